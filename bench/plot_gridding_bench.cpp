@@ -7,7 +7,7 @@
 #include <cmath>
 #include <random>
 
-#include "plots/plot_gridding.h"
+#include "models/plot_gridding.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <cmath>
 
-#include "plots/plot3d_model.h"
-#include "plots/plot_xyz.h"
+#include "models/plot3d_model.h"
+#include "models/plot_xyz.h"
 
 namespace {
 

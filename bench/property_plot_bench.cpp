@@ -6,7 +6,7 @@
 #include "core/globals.h"
 #include "core/substance_table.h"
 #include "driver/engine.h"
-#include "driver/property_plot_services.h"
+#include "models/property_plot_services.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Checks the include graph of src/: dependencies point down only, and no two units include each other.
 
-Floors, lowest first: platform; core; compiler, properties, tables, files, fitting; solver; driver; commands and
-report; the window folders (WINDOW_FOLDERS: shell, results, debug, formatted, table_windows, plots, diagram,
+Floors, lowest first: platform; core; compiler, properties, tables, files, fitting; solver; driver; models (the
+Qt-free models of the windows: plots, property diagrams, typeset equations, the diagram's drawing); commands and
+report; the window folders (WINDOW_FOLDERS: shell, results, window_kit, debug, formatted, table_windows, plots, diagram,
 report_window, settings_dialogs, macros, printing, plot_dialogs, fit_dialogs, plot3d); platform/widgets (the Qt form of the
 platform services) sits on the platform floor and includes nothing above it. A file may
 include files of its own floor or a lower one, with these exceptions: the solver never includes the compiler,
-properties never include the compiler or the solver, the report writer includes neither (it reaches
+properties never include the compiler or the solver, the models and the report writer include neither (they reach
 them through driver/), and no window folder includes the compiler or the
 solver (windows reach them through commands/ and driver/). These forbidden pairs hold also through other
 folders' headers: a window file that includes a driver/ header which includes a compiler/ header fails
@@ -35,19 +36,20 @@ FLOORS = {
     "compiler": 2, "properties": 2, "tables": 2, "files": 2, "fitting": 2,
     "solver": 3,
     "driver": 4,
-    "commands": 5, "report": 5,
+    "models": 5,
+    "commands": 6, "report": 6,
 }
 # The window folders: the Qt Widgets side of the program. Every one sits on the top floor and reaches the
 # engine through commands/, driver/, core/ and platform/ (and its sibling window folders), never through
 # the compiler or the solver. A new window folder is added here and nowhere else.
-WINDOW_FOLDERS = ("shell", "results", "debug", "formatted", "table_windows", "plots", "diagram", "report_window", "settings_dialogs", "macros", "printing", "plot_dialogs", "fit_dialogs", "plot3d")
-WINDOW_FLOOR = 6
+WINDOW_FOLDERS = ("shell", "results", "window_kit", "debug", "formatted", "table_windows", "plots", "diagram", "report_window", "settings_dialogs", "macros", "printing", "plot_dialogs", "fit_dialogs", "plot3d")
+WINDOW_FLOOR = 7
 for _window in WINDOW_FOLDERS:
     FLOORS[_window] = WINDOW_FLOOR
 # The folders whose units of code never include each other in a ring.
-UNIT_CYCLE_FOLDERS = ("driver", "commands", "platform/widgets") + WINDOW_FOLDERS
+UNIT_CYCLE_FOLDERS = ("driver", "models", "commands", "platform/widgets") + WINDOW_FOLDERS
 FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver"),
-             ("report", "compiler"), ("report", "solver")}
+             ("report", "compiler"), ("report", "solver"), ("models", "compiler"), ("models", "solver")}
 FORBIDDEN |= {(window, engine) for window in WINDOW_FOLDERS for engine in ("compiler", "solver")}
 FORBIDDEN |= {("platform/widgets", engine) for engine in ("compiler", "solver")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

@@ -10,18 +10,18 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/substance_table.h"
 #include "core/variable_lookup.h"
-#include "driver/property_plot_services.h"
+#include "models/plot_editing.h"
+#include "models/property_plot_services.h"
 #include "tables/table_model.h"
 
 namespace qor::commands {
 
 namespace {
-
-TPlotMacroService g_service;
 
 const char* const ColorReadNames[] = {"BLACK", "BLUE", "RED", "GREEN", "PURPLE", "MAROON",
                                       "YELLOW", "LIME", "OLIVE", "AQUA", "GRAY", "FUCHSIA",
@@ -73,14 +73,11 @@ bool PointNumber(const std::string& text, Extended& value) {
   return true;
 }
 
-bool ServiceReady(const char* command) {
-  if (g_service.AddCurve && g_service.ResizeFrame && g_service.DeletePlot && g_service.Refresh &&
-      g_service.PixelsPerInch)
-    return true;
-  ErrorNumber = msg::TextInMessageText;
-  MessageText = std::string("The macro command ") + command +
-                " needs the Plot window, which is not built into this program: the run stops here.";
-  return false;
+// The Plot window (or its headless stand-in) shows plot n as it now is.
+void ShowPlot(int n, bool bringToFront) { CurrentNeighbours().Plots->ShowPlot(n, bringToFront); }
+
+TPlotRecord* PlotAt(int n) {
+  return n >= 1 && n <= static_cast<int>(PlotList.size()) ? &PlotList[static_cast<std::size_t>(n - 1)] : nullptr;
 }
 
 // A plot command's error that stops the run: in a file run the message is also a plain log line.
@@ -150,15 +147,11 @@ std::int32_t ColorIndexOfName(const std::string& text) {
   return 0;
 }
 
-void SetPlotMacroService(TPlotMacroService service) { g_service = std::move(service); }
-const TPlotMacroService& PlotMacroService() { return g_service; }
-
 void MacroNewPlot(const std::string& upperLine, const TPlotMacroLog& log) {
   TTokens tokens(upperLine);
   const std::string first = tokens.Next();
   const bool overlay = first == "OVERLAYPLOT";
   if (!overlay && first != "NEWXYPLOT" && first != "NEWPLOT") return;
-  if (!ServiceReady(first.c_str())) return;
   std::string logText;
   int target = 0;
   if (overlay) {
@@ -175,7 +168,7 @@ void MacroNewPlot(const std::string& upperLine, const TPlotMacroLog& log) {
     CreatePlotRecord();
     target = static_cast<int>(PlotList.size());
     CurrentPlotNumber = target;
-    g_service.Refresh(target, false);
+    ShowPlot(target, false);
     logText = "NEWXYPlot ";
   }
   TPlotMacroCurve curve;
@@ -280,8 +273,9 @@ void MacroNewPlot(const std::string& upperLine, const TPlotMacroLog& log) {
     curve.FirstRow = 1;
     curve.LastRow = rowsOfKind();
   }
-  const bool built = g_service.AddCurve(curve, target);
-  g_service.Refresh(target, built && MacroWindowRunning);
+  TPlotRecord* plot = PlotAt(target);
+  const bool built = plot != nullptr && plots::AddMacroCurve(curve, *plot);
+  ShowPlot(target, built && MacroWindowRunning);
   if (!built && ErrorNumber == 0)
     StopWithText(log, "The plot line could not be built from the table: " + upperLine);
   finish();
@@ -291,7 +285,6 @@ void MacroModifyAxis(const std::string& upperLine, const TPlotMacroLog& log) {
   TTokens tokens(upperLine);
   const std::string first = tokens.Next();
   if (first.find("MODIFYAX") == std::string::npos) return;
-  if (!ServiceReady("MODIFYAX")) return;
   const std::string axisWord = tokens.Next();
   const int axis = axisWord == "X" ? 1 : axisWord == "Y" ? 2 : axisWord == "Y2" ? 3 : 0;
   if (axis == 0) {
@@ -318,7 +311,7 @@ void MacroModifyAxis(const std::string& upperLine, const TPlotMacroLog& log) {
       }
       plotNumber = *n;
       CurrentPlotNumber = plotNumber;
-      g_service.Refresh(plotNumber, false);
+      ShowPlot(plotNumber, false);
     } else if (token == "AUTOSCALE") {
       if (TPlotRecord* p = plot()) p->Settings.AutoScale[static_cast<std::size_t>(axis)] = 1;
     } else if (token == "MIN" || token == "MAX" || token == "INT") {
@@ -402,13 +395,12 @@ void MacroModifyAxis(const std::string& upperLine, const TPlotMacroLog& log) {
   }
   ProblemUnchanged = false;
   if (log.Line) log.Line(upperLine);
-  g_service.Refresh(plotNumber, false);
+  ShowPlot(plotNumber, false);
 }
 
 void MacroModifyPlot(const std::string& upperLine, const TPlotMacroLog& log) {
   TTokens tokens(upperLine);
   if (tokens.Next() != "MODIFYPLOT") return;
-  if (!ServiceReady("MODIFYPLOT")) return;
   int plotNumber = CurrentPlotNumber;
   const std::string& rest = tokens.Rest();
   const std::size_t start = rest.find_first_not_of(' ');
@@ -445,7 +437,7 @@ void MacroModifyPlot(const std::string& upperLine, const TPlotMacroLog& log) {
     (w ? widthSet : heightSet) = true;
   }
   TPlotRecord& plot = PlotList[static_cast<std::size_t>(plotNumber - 1)];
-  const int ppi = g_service.PixelsPerInch();
+  const int ppi = plots::LayoutPixelsPerInch;
   // A size far beyond any frame edge is kept far beyond it (refused below), never rounded past a whole number.
   const auto pixels = [ppi](Extended value, bool cm) -> std::int64_t {
     const Extended exact = (cm ? value * 0.875L / 2.54L : value * 0.875L) * ppi;
@@ -460,14 +452,13 @@ void MacroModifyPlot(const std::string& upperLine, const TPlotMacroLog& log) {
     log.LogError("The plot size is out of range: " + upperLine);
     return;
   }
-  g_service.ResizeFrame(plotNumber, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom));
+  plots::ResizeFrame(plot, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom), false);
   ProblemUnchanged = false;
   if (log.Line) log.Line(upperLine);
-  g_service.Refresh(plotNumber, false);
+  ShowPlot(plotNumber, false);
 }
 
 void MacroDeletePlot(const std::string& upperLine, const TPlotMacroLog& log) {
-  if (!ServiceReady("DELETEPLOT")) return;
   const std::size_t at = upperLine.find("DELETEPLOT");
   std::string rest = at == std::string::npos ? std::string() : upperLine.substr(at + 10);
   std::string token;
@@ -488,7 +479,9 @@ void MacroDeletePlot(const std::string& upperLine, const TPlotMacroLog& log) {
     if (log.Line) log.Line("DELETEPLOT " + std::to_string(n) + ": there is no such plot; nothing was deleted.");
     return;
   }
-  g_service.DeletePlot(n);
+  if (!plots::DisposePlot(PlotList, n)) return;
+  ProblemUnchanged = false;
+  CurrentNeighbours().Plots->PlotDeleted(n);
 }
 
 namespace {
@@ -651,7 +644,7 @@ void MacroPropertyPlot(const std::string& upperLine, const TPlotMacroLog& log) {
   CurrentPlotNumber = PlotCount;
   ProblemUnchanged = false;
   RememberPropertyPlotForm(form);
-  if (g_service.Refresh) g_service.Refresh(CurrentPlotNumber, true);
+  ShowPlot(CurrentPlotNumber, true);
 }
 
 }  // namespace qor::commands

@@ -1,10 +1,10 @@
 // The macro commands that make and change plots: NEWPLOT (NEWXYPLOT) and OVERLAYPLOT build a curve of
 // two table columns, MODIFYAX changes one axis of a plot, MODIFYPLOT the size of its frame, DELETEPLOT
 // removes it and PROPPLOT draws a property plot as the Property Plot dialog does; and the colour names
-// the plot commands read. The plot records are core's; what
-// needs the plot model (proposed scales, building a curve, moving items with the frame) and the Plot
-// window goes through TPlotMacroService, which the plot window's folder installs. Without it the
-// commands stop the run with an error that names what is missing.
+// the plot commands read. The plot records are core's and the plot model (proposed scales, building a
+// curve, moving items with the frame, property diagrams) is models/, so the commands build plots in a
+// run without windows too; the Plot window hears of each plot made, changed or deleted through core's
+// plot neighbour.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/plot_records.h"
+#include "models/plot_macro_curve.h"
 
 namespace qor::commands {
 
@@ -20,36 +21,8 @@ namespace qor::commands {
 // text ("BLACK" 0, "BLUE" 1, ... "WHITE" 16), and 0 for any other text.
 std::int32_t ColorIndexOfName(const std::string& text);
 
-// The curve a NEWPLOT or OVERLAYPLOT line asks for, with the starting values of the hidden setup.
-struct TPlotMacroCurve {
-  bool Overlay = false;
-  std::int32_t TableKind = 1;  // 1 Parametric, 2 Lookup, 3 Arrays, 4 Integral
-  std::int32_t FirstRow = 1, LastRow = 1;
-  std::int32_t XColumn = 0, YColumn = 0;  // Parametric, Integral: variable numbers; else column numbers
-  std::string XName, YName;
-  std::int16_t LineStyle = 1, Symbol = 1, SymbolSize = 6, Color = 1;
-  bool Right = false;  // overlays only: the curve goes on the right y axis
-};
-
-// What the plot commands need of the plot model and the Plot window.
-struct TPlotMacroService {
-  // Builds the curve into plot n (1-based) of PlotList: the proposed scales of the data (a new plot),
-  // or the plot's own scales with the proposed interval counts (an overlay), then the curve with its
-  // axis titles. False when it could not be built (the plot model has shown why).
-  std::function<bool(const TPlotMacroCurve& curve, int plotNumber)> AddCurve;
-  // Sets the frame of plot n to the given right and bottom edges, moving and scaling its text items
-  // and objects with it.
-  std::function<void(int plotNumber, std::int32_t right, std::int32_t bottom)> ResizeFrame;
-  // Deletes plot n and its tab.
-  std::function<void(int plotNumber)> DeletePlot;
-  // Shows plot n in the Plot window (bringToFront: the window is shown and raised) and redraws it.
-  std::function<void(int plotNumber, bool bringToFront)> Refresh;
-  // Pixels per inch of the screen the frame is measured on.
-  std::function<int()> PixelsPerInch;
-};
-// Installs the service (empty functions: not built).
-void SetPlotMacroService(TPlotMacroService service);
-const TPlotMacroService& PlotMacroService();
+// The curve a NEWPLOT or OVERLAYPLOT line asks for (the plot model's record).
+using TPlotMacroCurve = plots::TPlotMacroCurve;
 
 // How a plot command reports: its log text and its errors (MacroLogError: the run's error in a window
 // run, a log line of its own in a file run).

@@ -64,21 +64,8 @@ void SetPreferenceOptions(TPreferences& preferences, const TPreferenceOptions& o
 // The current preferences become the start-up defaults and QOR.DFT is written.
 bool StorePreferencesAsDefaults();
 
-// Offsets of the preferences block edited by the other pages of the Preferences dialog.
-namespace prefs {
-inline constexpr std::size_t FunctionNameCase = 2, UniformVariableCase = 3, AllowEqualInRoutines = 5,
-                             KeywordCase = 6, HideSolutionAfterChange = 7, PrinterFontIndex = 8,
-                             PrinterFontSize = 10, PrintLineSpacing = 12, WordWrapEquations = 20,
-                             ShowLineBreaks = 21, PrintIndentLines = 22, ScreenFontIndex = 25,
-                             ScreenFontSize = 27, PlotWidth = 33, PlotHeight = 35, PlotFonts = 41,
-                             ThickBorder = 75, GridLines = 76, GridColor = 78, MajorTickSize = 80,
-                             MinorTickSize = 82, CommentColors = 124, TextStyles = 128, CopyInColor = 149,
-                             PrintEnteredStyle = 154, PrintCalculatedStyle = 156, CopyResolution = 158,
-                             TabWidth = 164;
-// The plot font slots: four groups of four int16 (a value per slot, style codes, font indexes, sizes).
-inline constexpr std::size_t PlotFontStyles = PlotFonts + 8, PlotFontIndexes = PlotFonts + 16,
-                             PlotFontSizes = PlotFonts + 24;
-}  // namespace prefs
+// Offsets of the preferences block edited by the other pages of the Preferences dialog (core/settings.h).
+namespace prefs = ::qor::prefs;
 
 // Plot sizes are kept in pixels and shown in inches (English) or centimetres (SI): pixels / pixels per
 // inch / 0.875, times 2.54 for centimetres, with 2 decimals.

@@ -1,7 +1,7 @@
 // Display helpers shared by the windows, printing and pictures, in their computing form: the display
 // form of variable names (Greek letters, accents, subscripts), the colour, font and font-style codes of
 // plot and diagram records, packed rectangles, arrow-head geometry and the screen-font choices. The
-// drawing on a QPainter lives in the windows library (results/display_painting.h).
+// drawing on a QPainter lives in the windows library (window_kit/display_painting.h).
 #pragma once
 
 #include <array>

@@ -172,6 +172,11 @@ class TPlotService {
   virtual void ClearCurrentPlot() = 0;
   // Closes the plot window (tag 9).
   virtual void CloseWindow() = 0;
+  // Plot n (1-based) of PlotList was made or changed: the window shows it and redraws it (bringToFront:
+  // the window is shown and raised).
+  virtual void ShowPlot(int plotNumber, bool bringToFront) = 0;
+  // Plot n was taken out of PlotList: the window drops its tab.
+  virtual void PlotDeleted(int plotNumber) = 0;
 };
 
 // The Diagram window.
@@ -340,6 +345,10 @@ class THeadlessPlots final : public TPlotService {
   void DisposeAll() override { log_.push_back("Plots.DisposeAll"); }
   void ClearCurrentPlot() override { log_.push_back("Plots.ClearCurrentPlot"); }
   void CloseWindow() override { log_.push_back("Plots.CloseWindow"); }
+  void ShowPlot(int plotNumber, bool bringToFront) override {
+    log_.push_back("Plots.ShowPlot " + std::to_string(plotNumber) + (bringToFront ? " front" : ""));
+  }
+  void PlotDeleted(int plotNumber) override { log_.push_back("Plots.PlotDeleted " + std::to_string(plotNumber)); }
 
  private:
   std::vector<std::string>& log_;

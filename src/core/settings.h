@@ -93,6 +93,23 @@ struct TPreferences {
   friend bool operator==(const TPreferences&, const TPreferences&) = default;
 };
 
+// Offsets of the preferences block edited by the pages of the Preferences dialog and read by the plot
+// model.
+namespace prefs {
+inline constexpr std::size_t FunctionNameCase = 2, UniformVariableCase = 3, AllowEqualInRoutines = 5,
+                             KeywordCase = 6, HideSolutionAfterChange = 7, PrinterFontIndex = 8,
+                             PrinterFontSize = 10, PrintLineSpacing = 12, WordWrapEquations = 20,
+                             ShowLineBreaks = 21, PrintIndentLines = 22, ScreenFontIndex = 25,
+                             ScreenFontSize = 27, PlotWidth = 33, PlotHeight = 35, PlotFonts = 41,
+                             ThickBorder = 75, GridLines = 76, GridColor = 78, MajorTickSize = 80,
+                             MinorTickSize = 82, CommentColors = 124, TextStyles = 128, CopyInColor = 149,
+                             PrintEnteredStyle = 154, PrintCalculatedStyle = 156, CopyResolution = 158,
+                             TabWidth = 164;
+// The plot font slots: four groups of four int16 (a value per slot, style codes, font indexes, sizes).
+inline constexpr std::size_t PlotFontStyles = PlotFonts + 8, PlotFontIndexes = PlotFonts + 16,
+                             PlotFontSizes = PlotFonts + 24;
+}  // namespace prefs
+
 // The preferences the program starts with before the defaults file is read.
 TPreferences InitialPreferences();
 

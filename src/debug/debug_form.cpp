@@ -21,11 +21,11 @@
 #include "core/number_text.h"
 #include "core/postfix_code.h"
 #include "core/services.h"
+#include "models/recording_target.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
-#include "results/painter_target.h"
-#include "results/recording_target.h"
-#include "results/units_dialog.h"
+#include "window_kit/painter_target.h"
+#include "window_kit/units_dialog.h"
 
 namespace qor::debug {
 

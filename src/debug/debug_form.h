@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "core/problem_model.h"
-#include "driver/debug_diagnosis.h"
 #include "debug/list_view.h"
+#include "driver/debug_diagnosis.h"
+#include "models/draw_target.h"
 #include "platform/widgets/gform.h"
-#include "results/draw_target.h"
 
 class QMenu;
 

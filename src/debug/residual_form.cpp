@@ -21,10 +21,10 @@
 #include "core/number_text.h"
 #include "core/services.h"
 #include "debug/debug_form.h"
+#include "models/recording_target.h"
 #include "platform/services.h"
-#include "results/painter_target.h"
-#include "results/print_job.h"
-#include "results/recording_target.h"
+#include "window_kit/painter_target.h"
+#include "window_kit/print_job.h"
 
 namespace qor::debug {
 

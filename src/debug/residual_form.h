@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/residual_listing.h"
 #include "debug/list_view.h"
+#include "driver/residual_listing.h"
+#include "models/draw_target.h"
 #include "platform/widgets/gform.h"
-#include "results/draw_target.h"
 
 class QMenu;
 

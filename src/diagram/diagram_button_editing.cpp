@@ -15,7 +15,7 @@
 #include "diagram/diagram_buttons.h"
 #include "diagram/diagram_window.h"
 #include "platform/text_codec.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::diagram {
 

@@ -36,9 +36,9 @@
 #include "printing/print_dialog.h"
 #include "printing/print_run.h"
 #include "printing/printer_device.h"
-#include "results/print_job.h"
 #include "table_windows/table_menu_commands.h"
 #include "tables/table_model.h"
+#include "window_kit/print_job.h"
 
 namespace qor::diagram {
 

@@ -21,7 +21,7 @@
 #include "diagram/diagram_window.h"
 #include "printing/print_run.h"
 #include "printing/printer_device.h"
-#include "results/print_job.h"
+#include "window_kit/print_job.h"
 
 namespace qor::diagram {
 

@@ -35,17 +35,17 @@
 #include "diagram/diagram_clipboard.h"
 #include "diagram/diagram_edit_panel.h"
 #include "diagram/diagram_item_dialogs.h"
-#include "diagram/diagram_painting.h"
 #include "diagram/diagram_pictures.h"
 #include "diagram/diagram_rich_edit.h"
 #include "diagram/diagram_rich_text.h"
 #include "diagram/diagram_window.h"
-#include "plot_dialogs/plot_item_dialogs.h"
-#include "plots/plot_painter_target.h"
+#include "models/diagram_painting.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
-#include "results/modal_dialog.h"
+#include "plot_dialogs/plot_item_dialogs.h"
+#include "plots/plot_painter_target.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::diagram {
 

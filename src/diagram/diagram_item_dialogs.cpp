@@ -40,7 +40,7 @@
 #include "diagram/diagram_rich_text.h"
 #include "diagram/diagram_symbol_palette.h"
 #include "platform/text_codec.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::diagram {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "diagram/diagram_painting.h"
+#include "models/diagram_painting.h"
 
 class QPainter;
 class QRectF;

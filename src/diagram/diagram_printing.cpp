@@ -13,8 +13,8 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/settings.h"
-#include "diagram/diagram_painting.h"
 #include "diagram/diagram_pictures.h"
+#include "models/diagram_painting.h"
 #include "platform/text_codec.h"
 #include "plots/plot_painter_target.h"
 

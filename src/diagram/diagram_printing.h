@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/diagram_records.h"
-#include "results/print_job.h"
+#include "window_kit/print_job.h"
 
 namespace qor::diagram {
 

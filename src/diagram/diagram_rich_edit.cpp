@@ -20,7 +20,7 @@
 #include "diagram/diagram_insert_variable.h"
 #include "diagram/diagram_rich_text.h"
 #include "platform/text_codec.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::diagram {
 

@@ -27,7 +27,7 @@
 #include "core/services.h"
 #include "fitting/fitted_curve.h"
 #include "platform/text_codec.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::fit_dialogs {
 

@@ -10,8 +10,8 @@
 #include "fit_dialogs/curve_fit_dialog.h"
 #include "fit_dialogs/linear_regression_dialog.h"
 #include "plots/plot_window.h"
-#include "results/modal_dialog.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::fit_dialogs {
 

@@ -25,8 +25,8 @@
 #include "core/services.h"
 #include "fit_dialogs/curve_fit_dialog.h"
 #include "platform/text_codec.h"
-#include "results/modal_dialog.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::fit_dialogs {
 

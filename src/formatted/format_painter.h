@@ -9,7 +9,7 @@
 #include <map>
 #include <utility>
 
-#include "formatted/format_target.h"
+#include "models/format_target.h"
 
 namespace qor::formatted {
 

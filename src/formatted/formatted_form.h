@@ -13,9 +13,9 @@
 #include <functional>
 #include <string>
 
-#include "formatted/formatted_page.h"
+#include "models/formatted_page.h"
 #include "platform/widgets/gform.h"
-#include "results/print_job.h"
+#include "window_kit/print_job.h"
 
 namespace qor::formatted {
 

@@ -20,13 +20,13 @@
 #include "plots/plot_window.h"
 #include "printing/print_dialog.h"
 #include "printing/printer_device.h"
-#include "results/print_job.h"
-#include "results/solution_layout.h"
-#include "results/window_printing.h"
 #include "results/solution_commands.h"
 #include "results/solution_export.h"
 #include "results/solution_form.h"
+#include "results/solution_layout.h"
+#include "results/window_printing.h"
 #include "tables/table_model.h"
+#include "window_kit/print_job.h"
 
 namespace qor::macros {
 

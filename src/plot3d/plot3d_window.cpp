@@ -26,13 +26,13 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "models/plot_editing.h"
+#include "models/plot_painting.h"
 #include "plot_dialogs/plot_item_dialogs.h"
-#include "plots/plot_editing.h"
 #include "plots/plot_painter_target.h"
 #include "plots/plot_text_dialog.h"
-#include "plots/plot_painting.h"
 #include "plots/plot_window.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plot3d {
 

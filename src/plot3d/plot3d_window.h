@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "plots/plot3d_model.h"
+#include "models/plot3d_model.h"
 
 class QCheckBox;
 class QComboBox;

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "plots/plot_modify.h"
+#include "models/plot_modify.h"
 
 class QCheckBox;
 class QComboBox;

@@ -8,7 +8,7 @@
 #include <QDialog>
 
 #include "core/plot_records.h"
-#include "plots/plot_modify.h"
+#include "models/plot_modify.h"
 
 class QButtonGroup;
 class QCheckBox;

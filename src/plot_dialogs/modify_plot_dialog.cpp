@@ -24,13 +24,13 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "models/plot_axes.h"
+#include "models/plot_editing.h"
+#include "platform/text_codec.h"
 #include "plot_dialogs/auto_plot_data_dialog.h"
 #include "plot_dialogs/plot_dialog_widgets.h"
-#include "platform/text_codec.h"
-#include "plots/plot_axes.h"
-#include "plots/plot_editing.h"
-#include "results/modal_dialog.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plot_dialogs {
 

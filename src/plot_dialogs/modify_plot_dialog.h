@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/plot_records.h"
-#include "plots/plot_modify.h"
+#include "models/plot_modify.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -12,9 +12,9 @@
 #include <QPolygon>
 
 #include "core/messages.h"
+#include "models/plot_painting.h"
 #include "platform/text_codec.h"
-#include "plots/plot_painting.h"
-#include "results/display_painting.h"
+#include "window_kit/display_painting.h"
 
 namespace qor::plot_dialogs {
 

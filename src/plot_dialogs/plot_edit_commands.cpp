@@ -5,12 +5,12 @@
 #include "commands/command_registry.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "models/plot_auto_data.h"
 #include "plot_dialogs/modify_axis_dialog.h"
 #include "plot_dialogs/modify_plot_dialog.h"
 #include "plot_dialogs/plot_item_dialogs.h"
-#include "plots/plot_auto_data.h"
 #include "plots/plot_window.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plot_dialogs {
 

@@ -19,9 +19,9 @@
 
 #include "core/display_helpers.h"
 #include "core/globals.h"
-#include "plot_dialogs/plot_dialog_widgets.h"
+#include "models/plot_editing.h"
 #include "platform/text_codec.h"
-#include "plots/plot_editing.h"
+#include "plot_dialogs/plot_dialog_widgets.h"
 
 namespace qor::plot_dialogs {
 

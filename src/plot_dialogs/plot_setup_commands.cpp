@@ -8,8 +8,8 @@
 #include "plot_dialogs/delete_plot_dialog.h"
 #include "plot_dialogs/plot_setup_dialog.h"
 #include "plots/plot_window.h"
-#include "results/modal_dialog.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plot_dialogs {
 

@@ -32,13 +32,13 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "models/plot_auto_data.h"
+#include "models/plot_painting.h"
 #include "platform/text_codec.h"
-#include "plots/plot_auto_data.h"
-#include "plots/plot_painting.h"
 #include "plots/plot_window.h"
-#include "results/display_painting.h"
-#include "results/modal_dialog.h"
 #include "tables/table_model.h"
+#include "window_kit/display_painting.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plot_dialogs {
 

@@ -25,7 +25,7 @@
 #include "core/substance_table.h"
 #include "platform/text_codec.h"
 #include "plots/plot_window.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plot_dialogs {
 

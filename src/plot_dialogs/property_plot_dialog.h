@@ -9,7 +9,7 @@
 #include <array>
 #include <string>
 
-#include "driver/property_plot_services.h"
+#include "models/property_plot_services.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -4,7 +4,7 @@
 
 #include "commands/command_registry.h"
 #include "plot_dialogs/xyz_plot_dialog.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plot_dialogs {
 

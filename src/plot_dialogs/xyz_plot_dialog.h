@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plots/plot_xyz.h"
+#include "models/plot_xyz.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -10,7 +10,6 @@
 #include "commands/command_registry.h"
 #include "core/globals.h"
 #include "core/neighbours.h"
-#include "plots/plot_macro_service.h"
 #include "plots/plot_save.h"
 #include "plots/plot_window.h"
 
@@ -45,6 +44,19 @@ class TPlotWindowService final : public TPlotService {
     if (TPlotForm* form = PlotWindow()) form->Frame()->close();
     if (previous_ != nullptr) previous_->CloseWindow();
   }
+  void ShowPlot(int n, bool bringToFront) override {
+    if (TPlotForm* form = PlotWindow()) {
+      form->SyncTabs();
+      if (n >= 1 && n <= static_cast<int>(PlotList.size())) form->SelectPlot(n);
+      if (bringToFront) form->ShowWindow();
+      form->update();
+    }
+    if (previous_ != nullptr) previous_->ShowPlot(n, bringToFront);
+  }
+  void PlotDeleted(int n) override {
+    if (TPlotForm* form = PlotWindow()) form->RemovePlotTab(n);
+    if (previous_ != nullptr) previous_->PlotDeleted(n);
+  }
   TPlotService* previous_;
 };
 
@@ -57,7 +69,6 @@ void NotBuilt(const char* what) { TPlotForm::ReportNotBuilt(what); }
 void RegisterPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
   using commands::TCommandRecord;
   InstallPlotWindow(area);
-  InstallPlotMacroService();
   if (CurrentNeighbours().Plots != g_service || g_service == nullptr) {
     static std::vector<std::unique_ptr<TPlotWindowService>> services;
     services.push_back(std::make_unique<TPlotWindowService>(CurrentNeighbours().Plots));

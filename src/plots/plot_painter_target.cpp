@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "core/display_helpers.h"
+#include "models/plot_painting.h"
 #include "platform/text_codec.h"
-#include "plots/plot_painting.h"
 #include "plots/symbol_font.h"
 
 namespace qor::plots {

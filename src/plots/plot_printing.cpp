@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plots/plot3d_model.h"
-#include "plots/plot_axes.h"
-#include "plots/plot_painting.h"
+#include "models/plot3d_model.h"
+#include "models/plot_axes.h"
+#include "models/plot_painting.h"
 
 namespace qor::plots {
 

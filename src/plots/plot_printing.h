@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/plot_records.h"
-#include "plots/plot_draw_target.h"
-#include "results/print_job.h"
+#include "models/plot_draw_target.h"
+#include "window_kit/print_job.h"
 
 namespace qor::plots {
 

@@ -14,16 +14,16 @@
 #include <cctype>
 #include <filesystem>
 
-#include "core/file_dialogs.h"
 #include "commands/settings_changes.h"
+#include "core/file_dialogs.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "models/plot_editing.h"
+#include "models/plot_painting.h"
 #include "platform/text_codec.h"
-#include "plots/plot_editing.h"
 #include "plots/plot_painter_target.h"
-#include "plots/plot_painting.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plots {
 

@@ -29,9 +29,9 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
-#include "plots/plot_editing.h"
+#include "models/plot_editing.h"
+#include "models/plot_painting.h"
 #include "plots/plot_painter_target.h"
-#include "plots/plot_painting.h"
 
 namespace qor::plots {
 

@@ -39,18 +39,18 @@
 #include "commands/settings_changes.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
-#include "core/messages.h"
 #include "core/message_ids.h"
-#include "plots/plot_auto_data.h"
-#include "plots/plot_editing.h"
+#include "core/messages.h"
+#include "models/plot_auto_data.h"
+#include "models/plot_editing.h"
+#include "models/plot_painting.h"
+#include "platform/services.h"
+#include "platform/widgets/gform.h"
 #include "plots/plot_painter_target.h"
-#include "plots/plot_painting.h"
 #include "plots/plot_printing.h"
 #include "plots/plot_save.h"
 #include "plots/plot_text_dialog.h"
-#include "platform/services.h"
-#include "platform/widgets/gform.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plots {
 
@@ -636,11 +636,16 @@ void TPlotForm::UpdateCaption() {
 
 void TPlotForm::DisposePlot(int n) {
   if (!plots::DisposePlot(PlotList, n)) return;
+  ProblemUnchanged = false;
+  RemovePlotTab(n);
+}
+
+void TPlotForm::RemovePlotTab(int n) {
+  if (n < 1 || n > tabs_->count()) return;
   undo_.clear();
   syncing_ = true;
   tabs_->removeTab(n - 1);
   syncing_ = false;
-  ProblemUnchanged = false;
   if (tabs_->count() == 0) {
     frame_->close();
     UpdateCaption();

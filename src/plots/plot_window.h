@@ -15,7 +15,7 @@
 #include <string>
 
 #include "core/plot_records.h"
-#include "results/print_job.h"
+#include "window_kit/print_job.h"
 
 class QMdiArea;
 class QMimeData;
@@ -46,6 +46,8 @@ class TPlotForm : public QWidget {
   // Releases plot n (1-based; ignored out of range); the first tab becomes current, the window hides
   // with the last plot.
   void DisposePlot(int n);
+  // Drops the tab of plot n after the plot was taken out of PlotList (the undo steps go with it).
+  void RemovePlotTab(int n);
   void DisposeAll();
   // Appends a copy of plot n after the last tab and shows it.
   void DuplicatePlot(int n);

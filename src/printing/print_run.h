@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "results/print_job.h"
 #include "results/window_printing.h"
+#include "window_kit/print_job.h"
 
 namespace qor {
 class TTableForm;

@@ -10,9 +10,9 @@
 
 #include <optional>
 
-#include "results/painter_target.h"
-#include "results/print_job.h"
-#include "results/recording_target.h"
+#include "models/recording_target.h"
+#include "window_kit/painter_target.h"
+#include "window_kit/print_job.h"
 
 namespace qor::printing {
 

@@ -19,7 +19,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "platform/text_codec.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::results {
 namespace {

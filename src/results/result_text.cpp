@@ -1,13 +1,13 @@
 #include "results/result_text.h"
 
-#include "results/print_job.h"
+#include "window_kit/print_job.h"
 
 #include <cmath>
 
+#include "core/display_attributes.h"
 #include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/variable_lookup.h"
-#include "core/display_attributes.h"
 #include "driver/window_services.h"
 
 namespace qor::results {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/problem_model.h"
-#include "results/draw_target.h"
+#include "models/draw_target.h"
 
 namespace qor::results {
 

@@ -7,13 +7,14 @@
 
 #include "driver/debug_diagnosis.h"
 #include "driver/window_services.h"
+#include "core/display_attributes.h"
 #include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
 #include "core/variable_lookup.h"
-#include "core/display_attributes.h"
+#include "driver/window_services.h"
 #include "results/solution_layout.h"
 
 namespace qor::results {

@@ -23,8 +23,8 @@
 #include "core/variable_lookup.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
-#include "results/painter_target.h"
 #include "results/solution_form.h"
+#include "window_kit/painter_target.h"
 
 namespace qor::results {
 namespace {

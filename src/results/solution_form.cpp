@@ -20,11 +20,11 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/solution_records.h"
+#include "models/recording_target.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "results/format_dialog.h"
-#include "results/painter_target.h"
-#include "results/recording_target.h"
+#include "window_kit/painter_target.h"
 
 namespace qor::results {
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/widgets/gform.h"
 #include "results/format_undo.h"
 #include "results/solution_layout.h"
-#include "platform/widgets/gform.h"
 
 class QPushButton;
 class QTabBar;

@@ -7,6 +7,7 @@
 #include "driver/calculation_time.h"
 #include "driver/debug_diagnosis.h"
 #include "driver/window_services.h"
+#include "core/display_attributes.h"
 #include "core/display_helpers.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -14,7 +15,8 @@
 #include "core/numeric.h"
 #include "core/services.h"
 #include "core/solution_records.h"
-#include "core/display_attributes.h"
+#include "driver/calculation_time.h"
+#include "driver/window_services.h"
 
 namespace qor::results {
 

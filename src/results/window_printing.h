@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "results/print_job.h"
+#include "window_kit/print_job.h"
 
 namespace qor {
 class TTableForm;

@@ -27,9 +27,9 @@
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "platform/text_codec.h"
-#include "results/display_painting.h"
 #include "results/solution_form.h"
 #include "table_windows/table_menu_commands.h"
+#include "window_kit/display_painting.h"
 
 namespace qor::settings_dialogs {
 

@@ -2,8 +2,8 @@
 
 #include <QFileDialog>
 
-#include "core/file_dialogs.h"
 #include "core/external_routines.h"
+#include "core/file_dialogs.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/messages.h"

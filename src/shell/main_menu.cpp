@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "driver/window_services.h"
 #include "core/globals.h"
 #include "core/plot_records.h"
 #include "core/problem_model.h"
+#include "driver/window_services.h"
 #include "platform/widgets/gform.h"
 #include "plots/plot_window.h"
 #include "results/solution_form.h"

@@ -13,17 +13,17 @@
 
 #include <map>
 
-#include "driver/window_services.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/problem_model.h"
+#include "debug/debug_windows.h"
+#include "driver/window_services.h"
+#include "plots/plot_window.h"
+#include "results/solution_form.h"
 #include "shell/command_actions.h"
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
-#include "debug/debug_windows.h"
-#include "plots/plot_window.h"
-#include "results/solution_form.h"
 #include "tables/table_model.h"
 
 namespace qor::shell {

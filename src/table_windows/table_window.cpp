@@ -29,12 +29,12 @@
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "printing/print_dialog.h"
-#include "results/modal_dialog.h"
 #include "table_windows/alter_dialogs.h"
 #include "table_windows/table_dialogs.h"
 #include "table_windows/table_item_model.h"
 #include "tables/table_commands.h"
 #include "tables/table_text.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::table_windows {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "core/external_routines.h"
 #include "core/extended.h"
 #include "core/number_text.h"
+#include "core/plot_records.h"
 #include "driver/engine.h"
 #include "files/solution_file.h"
 #include "platform/headless.h"
@@ -105,7 +107,6 @@ TEST_F(MacroInterpreter, LinesThatStopTheRunNameTheirFault) {
       {"MERGE file.txt /end", "MERGE position is not a whole number: end: MERGE file.txt /end"},
       // the table commands need their table window
       {"SaveTable 'T' out.txt", "Unrecognized command: SaveTable 'T' out.txt."},
-      {"NewPlot Table=PAR 1", "The macro command NEWPLOT needs the Plot window, which is not built into this program: the run stops here."},
       {"Parametric['T',1,1]=5", "Unrecognized command: Parametric['T',1,1]=5."},
       {"AlterValues 'T' x First=1 Last=2", "ALTERVAL macro command cannot be processed;  Parametric table does not exist"},
       {"PRINT EQU", "The macro command PRINT (no command runs it here) is not built yet: the run stops here."},
@@ -118,6 +119,50 @@ TEST_F(MacroInterpreter, LinesThatStopTheRunNameTheirFault) {
     EXPECT_EQ(RunLine(c.line), c.message) << c.line;
     EXPECT_NE(log_.str().find(std::string("*** Error *** ") + c.message), std::string::npos) << log_.str();
   }
+}
+
+// The plot commands build their plots in the model, with no Plot window in the program: the window's
+// stand-in hears of each plot shown and deleted.
+TEST_F(MacroInterpreter, PlotCommandsBuildPlotsWithoutWindows) {
+  CreateMainProgramRecord();
+  PlotList.clear();
+  PlotCount = 0;
+  CurrentPlotNumber = 1;
+  const char* names[] = {"x", "y1"};
+  for (int i = 0; i < 2; ++i)
+    ParametricColumnVars[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(AppendVariable(*MainModule, names[i]));
+  TTableForm* form = NewTable(TableParametric, 10, 2);
+  ASSERT_NE(form, nullptr);
+  for (TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get())
+    for (int run = 1; run <= 10; ++run)
+      c->Values[static_cast<std::size_t>(run)] = c->VarNo == ParametricColumnVars[0] ? run : run * run;
+  FirstRun = 1;
+  LastRun = 10;
+  neighbours_->Log.clear();
+
+  ASSERT_EQ(RunLine("NEWPLOT TABLE PAR1 X x Y y1 COLOR RED"), "") << log_.str();
+  ASSERT_EQ(PlotList.size(), 1u);
+  ASSERT_EQ(PlotList[0].Curves.size(), 1u);
+  const TPlotCurve& curve = PlotList[0].Curves[0];
+  EXPECT_EQ(curve.XValues.size(), 10u);
+  EXPECT_EQ(curve.YValues.back(), 100);
+  EXPECT_EQ(curve.Color, 2);  // RED
+  EXPECT_LE(curve.YMin, 1);
+  EXPECT_GE(curve.YMax, 100);
+
+  ASSERT_EQ(RunLine("OVERLAYPLOT 1 TABLE PAR1 X x Y x"), "") << log_.str();
+  EXPECT_EQ(PlotList[0].Curves.size(), 2u);
+  const TPackedRect before = PlotList[0].Settings.Frame;
+  ASSERT_EQ(RunLine("MODIFYPLOT 1 WIDTH 2 CM"), "") << log_.str();
+  EXPECT_EQ(PlotList[0].Settings.Frame.Left, before.Left);
+  EXPECT_EQ(PlotList[0].Settings.Frame.Right - before.Left, 66);  // 2 cm x 0.875 at 96 pixels per inch
+
+  ASSERT_EQ(RunLine("DELETEPLOT 1"), "") << log_.str();
+  EXPECT_TRUE(PlotList.empty());
+  const std::vector<std::string>& calls = neighbours_->Log;
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "Plots.ShowPlot 1"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "Plots.PlotDeleted 1"), calls.end());
+  PlotList.clear();
 }
 
 TEST_F(MacroInterpreter, LinesThatDoNothingRaiseNoError) {

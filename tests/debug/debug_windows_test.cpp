@@ -29,10 +29,10 @@
 #include "debug/debug_windows.h"
 #include "debug/residual_form.h"
 #include "driver/engine.h"
+#include "models/recording_target.h"
 #include "platform/headless.h"
-#include "results/modal_dialog.h"
-#include "results/recording_target.h"
-#include "results/units_dialog.h"
+#include "window_kit/modal_dialog.h"
+#include "window_kit/units_dialog.h"
 
 namespace qor::debug {
 namespace {

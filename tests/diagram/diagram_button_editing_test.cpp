@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "../shell/shell_test_support.h"
 #include "core/diagram_records.h"
 #include "core/display_helpers.h"
 #include "core/globals.h"
@@ -25,9 +26,8 @@
 #include "diagram/diagram_edit_panel.h"
 #include "diagram/diagram_editor.h"
 #include "diagram/diagram_window.h"
-#include "results/modal_dialog.h"
 #include "shell/main_window.h"
-#include "../shell/shell_test_support.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::diagram {
 namespace {

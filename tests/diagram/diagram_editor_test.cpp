@@ -27,6 +27,7 @@
 
 #include <fstream>
 
+#include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
 #include "core/diagram_records.h"
 #include "core/globals.h"
@@ -42,10 +43,9 @@
 #include "diagram/diagram_item_dialogs.h"
 #include "diagram/diagram_window.h"
 #include "plot_dialogs/plot_item_dialogs.h"
-#include "results/modal_dialog.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
-#include "../shell/shell_test_support.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::diagram {
 namespace {

@@ -12,9 +12,9 @@
 #include "core/diagram_records.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
-#include "diagram/diagram_painting.h"
 #include "diagram/diagram_pictures.h"
-#include "plots/plot_recording_target.h"
+#include "models/diagram_painting.h"
+#include "models/plot_recording_target.h"
 
 namespace qor::diagram {
 namespace {

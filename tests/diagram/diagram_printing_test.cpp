@@ -22,7 +22,7 @@
 #include "diagram/diagram_printing.h"
 #include "platform/headless.h"
 #include "printing/printer_device.h"
-#include "results/print_job.h"
+#include "window_kit/print_job.h"
 
 namespace qor::diagram {
 namespace {

@@ -37,9 +37,9 @@
 #include "diagram/diagram_rich_edit.h"
 #include "diagram/diagram_rich_text.h"
 #include "diagram/diagram_window.h"
-#include "results/modal_dialog.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::diagram {
 namespace {

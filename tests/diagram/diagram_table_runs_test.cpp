@@ -19,13 +19,13 @@
 #include "core/globals.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
-#include "diagram/diagram_painting.h"
 #include "diagram/diagram_window.h"
-#include "results/modal_dialog.h"
+#include "models/diagram_painting.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 #include "table_windows/table_dialogs.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::diagram {
 namespace {

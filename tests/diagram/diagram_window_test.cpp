@@ -9,18 +9,18 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
 #include "core/diagram_records.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
-#include "diagram/diagram_painting.h"
 #include "diagram/diagram_window.h"
-#include "plots/plot_recording_target.h"
+#include "models/diagram_painting.h"
+#include "models/plot_recording_target.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
-#include "../shell/shell_test_support.h"
 
 namespace qor::diagram {
 namespace {

@@ -40,8 +40,8 @@
 #include "fitting/curve_fit.h"
 #include "plots/plot_commands.h"
 #include "plots/plot_window.h"
-#include "results/modal_dialog.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::fit_dialogs {
 namespace {

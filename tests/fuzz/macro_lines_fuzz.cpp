@@ -44,19 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > (1u << 16)) return 0;
   static bool started = [] {
     qor::StartEngine(qor::TEngineOptions::HeadlessOnly(true));
-    qc::TPlotMacroService service;
-    service.AddCurve = [](const qc::TPlotMacroCurve&, int plotNumber) {
-      if (plotNumber < 1 || plotNumber > 8) return false;
-      while (static_cast<int>(qor::PlotList.size()) < plotNumber) qor::CreatePlotRecord();
-      return true;
-    };
-    service.ResizeFrame = [](int, std::int32_t, std::int32_t) {};
-    service.DeletePlot = [](int n) {
-      if (n >= 1 && n <= static_cast<int>(qor::PlotList.size())) qor::PlotList.erase(qor::PlotList.begin() + (n - 1));
-    };
-    service.Refresh = [](int, bool) {};
-    service.PixelsPerInch = [] { return 96; };
-    qc::SetPlotMacroService(service);
     return true;
   }();
   (void)started;

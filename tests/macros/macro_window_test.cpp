@@ -36,6 +36,7 @@
 #include <sstream>
 #include <string>
 
+#include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
 #include "commands/command_requests.h"
 #include "commands/macro_words.h"
@@ -56,7 +57,6 @@
 #include "shell/main_window.h"
 #include "shell/problem_file_commands.h"
 #include "tables/table_model.h"
-#include "../shell/shell_test_support.h"
 
 namespace qor::macros {
 namespace {

@@ -35,15 +35,15 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "files/problem_file.h"
+#include "models/plot_editing.h"
+#include "models/plot_xyz.h"
 #include "plot3d/plot3d_commands.h"
 #include "plot3d/plot3d_window.h"
-#include "plots/plot_commands.h"
-#include "plots/plot_editing.h"
-#include "plots/plot_text_dialog.h"
 #include "plot_dialogs/plot_item_dialogs.h"
+#include "plots/plot_commands.h"
+#include "plots/plot_text_dialog.h"
 #include "plots/plot_window.h"
-#include "plots/plot_xyz.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plot3d {
 

@@ -14,12 +14,12 @@
 
 #include "commands/command_registry.h"
 #include "core/macro_recording.h"
+#include "models/plot_modify.h"
 #include "plot_dialogs/modify_axis_dialog.h"
 #include "plot_dialogs/plot_dialog_widgets.h"
 #include "plot_dialogs/plot_edit_commands.h"
 #include "plot_item_test_support.h"
 #include "plots/plot_commands.h"
-#include "plots/plot_modify.h"
 #include "plots/plot_window.h"
 
 namespace qor::plot_dialogs {

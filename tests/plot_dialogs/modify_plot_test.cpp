@@ -14,14 +14,14 @@
 #include "commands/command_registry.h"
 #include "core/display_helpers.h"
 #include "core/macro_recording.h"
+#include "models/plot_modify.h"
+#include "platform/headless.h"
 #include "plot_dialogs/auto_plot_data_dialog.h"
 #include "plot_dialogs/modify_plot_dialog.h"
 #include "plot_dialogs/plot_dialog_widgets.h"
 #include "plot_dialogs/plot_edit_commands.h"
 #include "plot_item_test_support.h"
-#include "platform/headless.h"
 #include "plots/plot_commands.h"
-#include "plots/plot_modify.h"
 #include "plots/plot_window.h"
 
 namespace qor::plot_dialogs {

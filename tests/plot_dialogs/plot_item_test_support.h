@@ -16,8 +16,8 @@
 #include "core/plot_records.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
-#include "results/modal_dialog.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plot_dialogs::testing {
 

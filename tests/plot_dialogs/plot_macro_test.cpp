@@ -18,10 +18,10 @@
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
+#include "models/plot_modify.h"
+#include "models/plot_setup.h"
 #include "plots/plot_commands.h"
-#include "plots/plot_modify.h"
 #include "plots/plot_save.h"
-#include "plots/plot_setup.h"
 #include "tables/table_model.h"
 
 namespace qor::plot_dialogs {
@@ -321,22 +321,6 @@ TEST_F(PlotMacroTest, APlotMadeByAMacroSavesItsPicture) {
     EXPECT_GT(std::filesystem::file_size(file), 100u) << name;
   }
   std::filesystem::remove_all(dir);
-}
-
-TEST(PlotMacroWithoutWindow, CommandsNameWhatIsMissing) {
-  const commands::TPlotMacroService saved = commands::PlotMacroService();
-  commands::SetPlotMacroService({});
-  const std::size_t plots = PlotList.size();
-  for (const char* line : {"NEWPLOT X x Y y", "MODIFYAX Y MIN 0", "MODIFYPLOT WIDTH 2", "DELETEPLOT 1"}) {
-    std::ostringstream log;
-    commands::TMacroRun run;
-    run.Log = &log;
-    const commands::TMacroOutcome out = commands::RunMacroLines({line}, run);
-    EXPECT_FALSE(out.Completed) << line;
-    EXPECT_NE(out.Message.find("needs the Plot window"), std::string::npos) << out.Message;
-  }
-  EXPECT_EQ(PlotList.size(), plots);
-  commands::SetPlotMacroService(saved);
 }
 
 }  // namespace

@@ -27,13 +27,13 @@
 #include "core/macro_recording.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
+#include "models/plot_setup.h"
 #include "plot_dialogs/plot_setup_commands.h"
 #include "plot_dialogs/plot_setup_dialog.h"
 #include "plots/plot_commands.h"
-#include "plots/plot_setup.h"
 #include "plots/plot_window.h"
-#include "results/modal_dialog.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plot_dialogs {
 namespace {

@@ -33,7 +33,7 @@
 #include "plot_dialogs/property_plot_dialog.h"
 #include "plots/plot_commands.h"
 #include "plots/plot_window.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plot_dialogs {
 namespace {

@@ -12,10 +12,10 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "plots/plot_auto_data.h"
+#include "models/plot_auto_data.h"
+#include "models/plot_painting.h"
+#include "models/plot_recording_target.h"
 #include "plots/plot_painter_target.h"
-#include "plots/plot_painting.h"
-#include "plots/plot_recording_target.h"
 
 namespace qor::plots {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "../results/print_test_support.h"
 #include "core/display_helpers.h"
-#include "plots/plot3d_model.h"
+#include "models/plot3d_model.h"
+#include "models/plot_recording_target.h"
 #include "plots/plot_printing.h"
-#include "plots/plot_recording_target.h"
 
 namespace qor::plots {
 namespace {

@@ -26,7 +26,7 @@
 #include "plots/plot_commands.h"
 #include "plots/plot_save.h"
 #include "plots/plot_window.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plots {
 namespace {

@@ -26,11 +26,11 @@
 #include "commands/command_registry.h"
 #include "commands/settings_changes.h"
 #include "core/globals.h"
+#include "models/plot_editing.h"
 #include "plots/plot_commands.h"
-#include "plots/plot_editing.h"
 #include "plots/plot_text_dialog.h"
 #include "plots/plot_window.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plots {
 namespace {

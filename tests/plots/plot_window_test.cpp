@@ -34,14 +34,14 @@
 #include "commands/problem_files.h"
 #include "core/globals.h"
 #include "core/neighbours.h"
+#include "models/plot_editing.h"
+#include "models/plot_painting.h"
+#include "models/plot_recording_target.h"
 #include "plots/plot_commands.h"
-#include "plots/plot_editing.h"
 #include "plots/plot_painter_target.h"
-#include "plots/plot_painting.h"
-#include "plots/plot_recording_target.h"
 #include "plots/plot_text_dialog.h"
 #include "plots/plot_window.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plots {
 namespace {

@@ -33,8 +33,8 @@
 #include "plot_dialogs/xyz_plot_dialog.h"
 #include "plots/plot_commands.h"
 #include "plots/plot_window.h"
-#include "results/modal_dialog.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::plot_dialogs {
 namespace {

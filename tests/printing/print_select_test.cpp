@@ -17,11 +17,11 @@
 #include <map>
 #include <memory>
 
-#include "pdf_reading.h"
 #include "../results/results_test_support.h"
 #include "core/print_selection.h"
 #include "core/problem_reset.h"
 #include "core/standalone_info.h"
+#include "pdf_reading.h"
 #include "platform/widgets/gform.h"
 #include "printing/print_dialog.h"
 #include "printing/print_preview.h"

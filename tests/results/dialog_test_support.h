@@ -2,8 +2,8 @@
 // silent), the problem unchanged at the start, and the modal dialogs back on exec() afterwards.
 #pragma once
 
-#include "results/modal_dialog.h"
 #include "results_test_support.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::results {
 

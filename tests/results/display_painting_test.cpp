@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "driver/engine.h"
-#include "results/display_painting.h"
+#include "window_kit/display_painting.h"
 
 namespace qor {
 namespace {

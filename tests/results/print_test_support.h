@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "results/print_job.h"
-#include "results/recording_target.h"
+#include "models/recording_target.h"
+#include "window_kit/print_job.h"
 
 namespace qor::results {
 

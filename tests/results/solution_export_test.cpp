@@ -6,8 +6,8 @@
 #include <QMimeData>
 
 #include "core/display_attributes.h"
-#include "platform/headless.h"
 #include "dialog_test_support.h"
+#include "platform/headless.h"
 
 namespace qor::results {
 namespace {

@@ -19,11 +19,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "results_test_support.h"
 #include "platform/services.h"
 #include "results/format_dialog.h"
-#include "results/modal_dialog.h"
 #include "results/solution_form.h"
+#include "results_test_support.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::results {
 namespace {

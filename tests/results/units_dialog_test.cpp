@@ -1,6 +1,6 @@
 // The units dialog for routine variables: rows, array rows, what OK stores and when the problem counts
 // as changed.
-#include "results/units_dialog.h"
+#include "window_kit/units_dialog.h"
 
 #include <QTableWidget>
 

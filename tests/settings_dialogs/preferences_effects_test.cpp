@@ -29,7 +29,6 @@
 #include "debug/debug_windows.h"
 #include "debug/residual_form.h"
 #include "printing/printer_device.h"
-#include "results/print_job.h"
 #include "results/solution_form.h"
 #include "settings_dialogs/preferences_dialog.h"
 #include "settings_dialogs/variable_info_dialog.h"
@@ -39,6 +38,7 @@
 #include "table_windows/table_menu_commands.h"
 #include "table_windows/table_window.h"
 #include "tables/table_model.h"
+#include "window_kit/print_job.h"
 
 namespace qor {
 namespace {

@@ -29,7 +29,6 @@
 
 #include "commands/problem_files.h"
 #include "commands/settings_changes.h"
-#include "files/defaults_file.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
@@ -39,13 +38,14 @@
 #include "core/services.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
+#include "files/defaults_file.h"
 #include "platform/headless.h"
 #include "results/solution_export.h"
-#include "tables/table_model.h"
 #include "settings_dialogs/preferences_dialog.h"
 #include "settings_dialogs/tolerances_dialog.h"
 #include "settings_dialogs/unit_system_dialog.h"
 #include "settings_dialogs/variable_info_dialog.h"
+#include "tables/table_model.h"
 
 namespace qor {
 namespace {

@@ -18,9 +18,9 @@
 #include "core/macro_recording.h"
 #include "debug/unit_check_commands.h"
 #include "results/solution_form.h"
-#include "shell/modal_runner.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "shell/modal_runner.h"
 #include "shell_test_support.h"
 
 namespace qor::shell {

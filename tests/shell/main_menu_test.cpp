@@ -29,13 +29,14 @@
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
-#include "results/modal_dialog.h"
+#include "window_kit/modal_dialog.h"
 #include "settings_dialogs/tolerances_dialog.h"
 #include "table_windows/table_dialogs.h"
 #include "table_windows/table_item_model.h"
 #include "table_windows/table_menu_commands.h"
 #include "table_windows/table_window.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::shell {
 namespace {

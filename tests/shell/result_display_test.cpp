@@ -29,6 +29,8 @@
 #include "core/problem_reset.h"
 #include "core/solution_records.h"
 #include "core/variable_lookup.h"
+#include "debug/debug_form.h"
+#include "debug/debug_windows.h"
 #include "platform/headless.h"
 #include "results/solution_form.h"
 #include "shell/calculation_commands.h"

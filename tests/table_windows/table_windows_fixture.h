@@ -20,11 +20,11 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "driver/engine.h"
-#include "results/modal_dialog.h"
 #include "table_windows/table_item_model.h"
 #include "table_windows/table_menu_commands.h"
 #include "table_windows/table_window.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::table_windows {
 

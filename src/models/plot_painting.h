@@ -1,0 +1,54 @@
+// Drawing a whole plot on a plot drawing target: the window background and the frame, every curve with
+// its scales (ticks, labels, grid and zero lines), its line (straight, separate segments or spline,
+// in the line kinds), error bars and symbols, then the drawing objects and the text items with their
+// markup and legend samples. The same code draws on the screen, into pictures and for tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/plot_records.h"
+#include "models/plot_axes.h"
+#include "models/plot_draw_target.h"
+
+namespace qor::plots {
+
+// The options of one drawing pass.
+struct TPlotDrawOptions {
+  Extended DrawScale = 1;     // 1 on the screen
+  bool CopyDrawing = false;   // drawing for a copy or a picture file: no selection marks, explicit clipping
+  bool DisplaySubscripts = true;
+  char ArgumentSeparator = ',';
+  std::int32_t TabRowBottom = 0;  // text items never rise above it
+  // Printing without colour (or copying without colour): curves, symbols, error bars, legend samples
+  // and every text are drawn in black, drawing objects in grey and colour bands in greys.
+  bool Grey = false;
+  // Drawing on a printed page: the window's background is left out.
+  bool Printing = false;
+};
+
+// The pen of a pen code: style and width (codes 1 to 6 the line kinds, 15 thin grid, 16 dotted grid).
+struct TPlotPen {
+  TPenStyle Style = TPenStyle::Solid;
+  std::int32_t Width = 1;
+  bool Plain = true;  // drawn with plain line drawing; else dashed by the dash routine with a solid pen
+};
+TPlotPen PlotPen(std::int32_t code, Extended drawScale);
+
+// The outline points of a symbol kind (1 to 15; kinds above 21 are reduced by 21 first) centred at
+// (x, y) with half-size r; a circle gives its bounding box's corners.
+std::vector<TPoint> SymbolOutline(std::int32_t kind, std::int32_t x, std::int32_t y, std::int32_t r);
+std::int32_t ReducedSymbol(std::int32_t kind);
+
+// Draws one plot. Returns the extent: the frame grown by every object and text item drawn.
+TIntRect DisplayPlot(TPlotDrawTarget& target, TPlotRecord& plot, const TPlotDrawOptions& options);
+// Draws only the plot's drawing objects and then its text items (the 3-D view draws them over its
+// picture). Returns their extent.
+TIntRect DrawObjectsAndTextItems(TPlotDrawTarget& target, TPlotRecord& plot, const TPlotDrawOptions& options);
+
+// Measures (draw = false) or draws a text item with its markup; the item's bounds take the measured
+// size when right or bottom is 999, and its Style takes the bold, italic and underline toggles.
+void LayoutText(TPlotDrawTarget& target, TPlotTextItem& item, bool draw, const TPlotDrawOptions& options);
+
+}  // namespace qor::plots

@@ -1,0 +1,157 @@
+// Print jobs and page layout: one job at a time, on a page device (a printer, a PDF file, the preview's
+// printer, or a recording in tests). A job is opened with a title and a copy count, receives lines from
+// one or more windows, breaks pages with a fixed three-line page header, leaves out the pages outside the
+// page range, and is closed again. All of it is computed here on the drawing target, without Qt, so the
+// pages can be checked without a printer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "models/draw_target.h"
+
+namespace qor::results {
+
+// The page device of a job. Sizes are device pixels.
+class TPrintDevice {
+ public:
+  virtual ~TPrintDevice() = default;
+  virtual TDrawTarget& Target() = 0;
+  virtual std::int32_t PageWidth() const = 0;
+  virtual std::int32_t PageHeight() const = 0;
+  virtual std::int32_t PixelsPerInch() const = 0;
+  // Prepares the printer fonts for the job's font height (pixels, negative: character height).
+  virtual void SetFontHeight(std::int32_t height) = 0;
+  // Height plus external leading of the normal printer font, and its average character width.
+  virtual std::int32_t FontLineHeight() = 0;
+  virtual std::int32_t AverageCharWidth() = 0;
+  // Starts the document; false when the device refuses (nothing is written then).
+  virtual bool BeginDocument(const std::string& title, std::int32_t copies) = 0;
+  // Ends the sheet drawn so far and starts the next one.
+  virtual void NewSheet() = 0;
+  // Ends the document (the output is complete), or abandons it (no output is left).
+  virtual void EndDocument() = 0;
+  virtual void AbortDocument() = 0;
+};
+
+// The job's drawing target: measures and selects on the device's target always, draws on it only while
+// the page lies in the page range (a page outside the range is laid out but leaves no trace).
+class TPageGate : public TDrawTarget {
+ public:
+  TPageGate(TPrintDevice& device, const bool& open) : device_(device), open_(open) {}
+  void SelectFont(TFontKind kind) override { inner().SelectFont(kind); }
+  std::int32_t TextWidth(const std::string& text) override { return inner().TextWidth(text); }
+  void SetTextColor(TRgb color) override { inner().SetTextColor(color); }
+  void SetBackColor(TRgb color) override { inner().SetBackColor(color); }
+  void DrawText(std::int32_t x, std::int32_t y, const std::string& text) override {
+    if (open_) inner().DrawText(x, y, text);
+  }
+  void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override {
+    if (open_) inner().DrawLine(x1, y1, x2, y2);
+  }
+  void FillRect(const TRect& rect, TRgb color) override {
+    if (open_) inner().FillRect(rect, color);
+  }
+  void InvertRect(const TRect& rect) override {
+    if (open_) inner().InvertRect(rect);
+  }
+  void DrawDot(std::int32_t cx, std::int32_t cy, std::int32_t radius) override {
+    if (open_) inner().DrawDot(cx, cy, radius);
+  }
+  void DrawBarAccent(char c, std::int32_t x, double scale, std::int32_t width, std::int32_t y) override {
+    if (open_) inner().DrawBarAccent(c, x, scale, width, y);
+  }
+  void DrawHatAccent(char c, std::int32_t x, double scale, std::int32_t width, std::int32_t y) override {
+    if (open_) inner().DrawHatAccent(c, x, scale, width, y);
+  }
+
+ private:
+  TDrawTarget& inner() { return device_.Target(); }
+  TPrintDevice& device_;
+  const bool& open_;
+};
+
+// Preview commands.
+inline constexpr std::int32_t PreviewNone = 0, PreviewNext = 1, PreviewCancel = 2, PreviewBack = 99;
+
+class TPrintJob {
+ public:
+  // The printer font size and the line spacing start from the preferences.
+  explicit TPrintJob(TPrintDevice& device);
+  TPrintJob(const TPrintJob&) = delete;
+  TPrintJob& operator=(const TPrintJob&) = delete;
+
+  // ---- Job state ----
+  bool PrintPreview = false;
+  bool PrintJobOpen = false;
+  std::string PrintJobTitle;
+  std::int32_t PrintCopies = 1;
+  std::int32_t PageWidth = 0, PageHeight = 0;
+  std::int32_t PrinterPixelsPerInch = 0, PrintDotsPerInch = 0;
+  std::int32_t PrintLeftMargin = 0, PrintRightMargin = 0;
+  std::int32_t PrintLineHeight = 0, PrintCharWidth = 0;
+  std::int32_t PrintLinesPerPage = 0;
+  std::int32_t PrintLine = 0;
+  std::int32_t PrintPageNumber = 0;
+  bool PrintAllPages = true;
+  std::string PageRangeText;
+  bool PageIsSelected = true;
+  std::int32_t PreviewCommand = PreviewNone;
+  // Sheets the device was given so far (the pages of the output).
+  std::int32_t SheetsOut = 0;
+
+  // ---- Settings read by the layout ----
+  std::int32_t PrinterFontSize = 0;   // size index 0..6
+  std::int32_t PrintLineSpacing = 0;  // 0 single, 1 one and a half, 2 double
+  bool PrintInColor = false;
+  bool HeaderOff = false;             // the Alt key is held: pages carry no header
+  std::string ProgramVersion;
+  // The header's left text after "File:" is the title; a distributable program names its own file.
+  std::string DistributableText;
+  // The date and time of the page header (the locale's short date and long time).
+  std::function<std::string()> DateText;
+  // A line height of a device without text metrics.
+  std::int32_t ScreenLineHeight = 16;
+
+  TPrintDevice& Device() { return device_; }
+  // Where the windows draw: the device's target, gated by the page range.
+  TDrawTarget& Target() { return gate_; }
+
+  // Opens the job and prints the first page header; false when the device refuses.
+  bool BeginPrintJob(const std::string& title, std::int32_t copies);
+  // Page metrics, fonts, margins, line height and lines per page; PrintLine := 1.
+  void SetupPrintPage();
+  // The three-line header of a new page; counts the page.
+  void PrintPageHeader();
+  // Moves PrintLine down n lines, breaking the page when it passes the last body line.
+  void AdvancePrintLines(std::int32_t n);
+  // Ends the current page and begins the next one with its header.
+  void NewPrintPage();
+  // Closes the job (the document is ended). Nothing happens when no job is open.
+  void EndPrintJob();
+  // Abandons an open job: the device leaves no output.
+  void AbortPrintJob();
+  // Whether page n lies in the page range; an illegal character sets ErrorNumber 376 (message 664 as
+  // its second parameter) and gives false.
+  bool PageSelected(std::int32_t n);
+  // The y of the current line, and the right edge of the body.
+  std::int32_t LineY() const { return PrintLine * PrintLineHeight; }
+  std::int32_t RightEdge() const { return PageWidth - PrintRightMargin; }
+  // The last body line of a page.
+  std::int32_t LastBodyLine() const { return PrintLinesPerPage - 3; }
+  // Whether drawing should stop (the preview was cancelled or Back was pressed).
+  bool Stopped() const { return PreviewCommand > PreviewNext; }
+
+ private:
+  void StartSheetIfKept();
+  TPrintDevice& device_;
+  TPageGate gate_;
+  bool sheetKept_ = false;  // the sheet holds a page in the range
+};
+
+// Fewest lines a page is given: the three header lines, the line advance after a break and one body
+// line below it need eight; fewer would break again inside the header without end.
+inline constexpr std::int32_t MinLinesPerPage = 8;
+
+}  // namespace qor::results
