@@ -34,6 +34,7 @@
 #include "files/lookup_file_reader.h"
 #include "files/lookup_open.h"
 #include "files/defaults_file.h"
+#include "files/startup_defaults.h"
 #include "platform/headless.h"
 #include "platform/services.h"
 #include "solver/block_decomposition.h"
