@@ -29,7 +29,7 @@ struct TSetup {
   std::vector<std::string> Lines;
   std::vector<TCommandRequest> Requests;
   TSetup() {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     engine.Neighbours->Editor.CharacterLimit = false;
     RegisterHeadlessCommands(Registry, engine.Neighbours->Editor);
     SilentMode = true;

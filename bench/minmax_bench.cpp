@@ -64,7 +64,7 @@ std::string LargeModel() {
 void Search(benchmark::State& state, const std::string& text, const TMinMaxRequest& request) {
   TEngineOptions options;
   options.DataFolder = QOR_SOURCE_DATA_DIR;
-  const TEngine engine = StartEngine(options);
+  const TEngine& engine = StartEngine(options);
   DispatchWindows().RunMinMax = &RunRequest;
   SilentMode = true;
   g_request = request;

@@ -44,7 +44,7 @@ from check_includes import WINDOW_FOLDERS  # noqa: E402  (the drawing follows th
 WINDOWS = ", ".join(folder + "/" for folder in WINDOW_FOLDERS)
 
 
-def drawing(windows=WINDOWS, engine="compiler/  properties/  tables/  files/  fitting/"):
+def drawing(windows=WINDOWS, engine="compiler/  properties/  tables/  files/  readers/  fitting/"):
     """A README with the drawing of the floors (windows first, platform last)."""
     return ("# Folders\n\n```\n"
             f"windows    {windows} (qor_ui):\n   |       they include commands/ and driver/\n"
@@ -83,6 +83,14 @@ class CheckIncludes(unittest.TestCase):
              {"shell/a.h": [], "shell/a.cpp": ["shell/a.h", "shell/b.h"], "shell/b.h": [],
               "shell/b.cpp": ["shell/b.h", "shell/a.h"]},
              "units of one folder include each other: shell/a, shell/b"),
+            ("units of the files folder in a ring",
+             {"files/a.h": [], "files/a.cpp": ["files/a.h", "files/b.h"], "files/b.h": [],
+              "files/b.cpp": ["files/b.h", "files/a.h"]},
+             "units of one folder include each other: files/a, files/b"),
+            ("units of the report folder in a ring",
+             {"report/a.h": ["report/b.h"], "report/a.cpp": ["report/a.h"], "report/b.h": [],
+              "report/b.cpp": ["report/b.h", "report/a.h"]},
+             "units of one folder include each other: report/a, report/b"),
             ("window folders in a ring", {"results/solution_view.cpp": ["shell/main_window.h"]},
              "folders include each other: results, shell"),
             ("window sees the compiler through a driver header",

@@ -32,7 +32,8 @@ def main():
             lines = f.read().splitlines()
         comments = [l for l in lines if l.startswith("#")]
         data = [l for l in lines if not l.startswith("#")]
-        name = comments[0][len("# fluid: "):].split(";")[0]
+        # the fluid's name and its equation's form, without a note of where the form was printed
+        name = re.sub(r"\s+printed in [^)]*", "", comments[0][len("# fluid: "):].split(";")[0])
         sizes = None
         saturation = None
         for c in comments:

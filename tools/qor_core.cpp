@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   if (dataFolder.empty()) dataFolder = qor::FindDataFolder();
   options.DataFolder = dataFolder;
   options.Units = true;
-  const qor::TEngine engine = qor::StartEngine(options);
+  const qor::TEngine& engine = qor::StartEngine(options);
   for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "%s\n", box.text.c_str());
   std::printf("%zu unit definitions loaded from %s\n", qor::UnitList.Count(), dataFolder.c_str());
   if (qor::UnitList.Empty()) return 1;

@@ -601,7 +601,7 @@ int RunSolveCli(const TSolveCliRequest& request) {
   qor::TEngineOptions options;
   options.DataFolder = request.DataFolder.empty() ? qor::FindDataFolder() : request.DataFolder;
   options.SystemLocale = true;
-  const qor::TEngine engine = qor::StartEngine(options);
+  const qor::TEngine& engine = qor::StartEngine(options);
   if (engine.MustEnd) {
     for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "error: %s\n", box.text.c_str());
     return 1;

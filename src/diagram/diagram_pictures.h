@@ -24,7 +24,7 @@ inline constexpr std::int64_t MaxPicturePixels = 40'000'000;
 // metafile, drawn by DrawMetafileStream, among them) or the image is larger than MaxPicturePixels.
 QImage PictureImage(const std::string& stream);
 
-// Plays a Windows metafile or enhanced metafile (core/metafile_reader) into the rectangle, clipped to
+// Plays a Windows metafile or enhanced metafile (readers/metafile_reader) into the rectangle, clipped to
 // it. False when its records did not read to their end (what was read is drawn); problem then says why.
 bool DrawMetafileStream(QPainter& painter, const std::string& stream, const QRectF& rect, std::string* problem);
 

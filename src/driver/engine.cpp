@@ -34,6 +34,7 @@
 #include "files/lookup_file_reader.h"
 #include "files/lookup_open.h"
 #include "files/defaults_file.h"
+#include "files/startup_defaults.h"
 #include "platform/headless.h"
 #include "platform/services.h"
 #include "solver/block_decomposition.h"
@@ -99,8 +100,7 @@ TWindowServices InstallWindows(const TWindowServices& windows) {
   return replaced;
 }
 
-}  // namespace
-
+// Takes installed services out again where they are still in place.
 void ReleaseWindows(const TWindowServices& installed, const TWindowServices& replaced) {
   const auto restore = [](auto& entry, auto service, auto previous) {
     if (service != nullptr && previous != nullptr && entry == service) entry = previous;
@@ -120,10 +120,50 @@ void ReleaseWindows(const TWindowServices& installed, const TWindowServices& rep
   FillWindowEntries();
 }
 
-TScopedWindowServices::TScopedWindowServices(const TWindowServices& services)
-    : installed_(services), replaced_(StartEngine(TEngineOptions::ForWindows(services)).ReplacedWindows) {}
+}  // namespace
 
-TScopedWindowServices::~TScopedWindowServices() { ReleaseWindows(installed_, replaced_); }
+TEngine& Engine() {
+  static TEngine engine;
+  return engine;
+}
+
+TWindowAttachment TEngine::Attach(const TWindowServices& windows) {
+  TAttachment attachment;
+  attachment.Number = ++lastNumber_;
+  attachment.Installed = windows;
+  attachment.Replaced = InstallWindows(windows);
+  attachments_.push_back(attachment);
+  return attachment.Number;
+}
+
+void TEngine::Detach(TWindowAttachment attachment) {
+  for (auto it = attachments_.begin(); it != attachments_.end(); ++it) {
+    if (it->Number != attachment) continue;
+    const TAttachment taken = *it;
+    attachments_.erase(it);
+    ReleaseWindows(taken.Installed, taken.Replaced);
+    return;
+  }
+}
+
+const TWindowServices& TEngine::Attached(TWindowAttachment attachment) const {
+  static const TWindowServices none;
+  for (const TAttachment& held : attachments_)
+    if (held.Number == attachment) return held.Installed;
+  return none;
+}
+
+void TEngine::LoadLibraries() {
+  if (ProgramFolder.empty()) return;
+  ReleaseExternalRoutines();
+  // USERLIB of the data folder, then the user-library folder (line 2 of the folder list) when there is one.
+  ReadExternals(FolderList.size() > 1 ? FolderList[1] : std::string());
+}
+
+TScopedWindowServices::TScopedWindowServices(const TWindowServices& services)
+    : attachment_(Engine().Attach(services)) {}
+
+TScopedWindowServices::~TScopedWindowServices() { Engine().Detach(attachment_); }
 
 TScopedTokenHandler::TScopedTokenHandler(std::int32_t token, THandler handler)
     : token_(token), previous_(GetTokenHandler(token)) {
@@ -150,8 +190,12 @@ void InstallSolver() {
   SeedFunctionRandomFromClock();
 }
 
-TEngine StartEngine(const TEngineOptions& options) {
-  TEngine engine;
+TEngine& StartEngine(const TEngineOptions& options) {
+  TEngine& engine = Engine();
+  engine.Headless = nullptr;
+  engine.Neighbours = nullptr;
+  engine.Warnings = nullptr;
+  engine.MustEnd = false;
   SetErrorDisplay(&DisplayEqnError);
   InstallTokenHandlers();
   FillWindowEntries();
@@ -203,12 +247,7 @@ TEngine StartEngine(const TEngineOptions& options) {
   if (options.Constants) LoadConstants();
   SetExternalFunctionFinder(&FindExternalFunction);
   if (options.Solver) InstallSolver();
-  if (options.Windows != nullptr) engine.ReplacedWindows = InstallWindows(*options.Windows);
-  if (options.Libraries && !ProgramFolder.empty()) {
-    ReleaseExternalRoutines();
-    // USERLIB of the data folder, then the user-library folder (line 2 of the folder list) when there is one.
-    ReadExternals(FolderList.size() > 1 ? FolderList[1] : std::string());
-  }
+  if (options.Libraries) engine.LoadLibraries();
   return engine;
 }
 

@@ -1,6 +1,7 @@
 // The one way in to the engine. StartEngine wires every service the engine needs (the platform
 // stand-ins, the neighbouring windows' services, the warnings view), loads the program's tables and
-// data files, makes the main program and connects the solver to the compiler. CompileAndSolve is
+// data files, makes the main program and connects the solver to the compiler, and returns the engine
+// object that owns what was installed; the windows attach their services to it. CompileAndSolve is
 // "compile, then report or solve": it compiles the Equations text, reports a failure or hands the
 // problem to the solver, and returns the outcome.
 //
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/calculation_clock.h"
 #include "core/compile_outcome.h"
@@ -37,9 +39,9 @@ class TFileDialogService;
 struct TModuleRecord;
 struct TEvaluation;
 
-// The services of the program's windows that the engine calls. The main window hands the ones it has to
-// StartEngine (TEngineOptions::Windows); an empty entry leaves that service as it is. None is owned: each
-// must stay alive until ReleaseWindows has taken it out again.
+// The services of the program's windows that the engine calls. The main window attaches the ones it has
+// to the engine object (TEngine::Attach); an empty entry leaves that service as it is. None is owned: each
+// must stay alive until the attachment is detached again.
 struct TWindowServices {
   // The main frame and the Equations editor among the neighbouring windows.
   TShellService* Shell = nullptr;
@@ -90,8 +92,6 @@ struct TEngineOptions {
   // The windowed forms of the platform services (installed in place of the headless ones, which
   // HeadlessServices then leaves out).
   void (*PlatformServices)() = nullptr;
-  // The services of the program's windows (not owned).
-  const TWindowServices* Windows = nullptr;
 
   // Only the headless platform services (and, when asked, the headless neighbours and warnings view):
   // the start of a test of one subsystem, which loads what it needs itself.
@@ -112,39 +112,61 @@ struct TEngineOptions {
     options.Locale = options.Defaults = false;
     return options;
   }
-  // Only the services of a window that has just been made: the engine as started stays as it is.
-  static TEngineOptions ForWindows(const TWindowServices& windows) {
-    TEngineOptions options = HeadlessOnly();
-    options.HeadlessServices = false;
-    options.HeadlessWarnings = false;
-    options.Windows = &windows;
-    return options;
-  }
 };
 
-// The headless forms installed by StartEngine (nullptr for those not asked for).
-struct TEngine {
+// The number of a window's attachment to the engine; 0 is none.
+using TWindowAttachment = int;
+
+// The engine of the process: what its last start installed, and the window services attached to it.
+class TEngine {
+ public:
+  TEngine() = default;
+  TEngine(const TEngine&) = delete;
+  TEngine& operator=(const TEngine&) = delete;
+
+  // The headless forms the last start installed (nullptr for those not asked for).
   platform::HeadlessState* Headless = nullptr;
   THeadlessNeighbours* Neighbours = nullptr;
   THeadlessWarningsView* Warnings = nullptr;
   // QOR.DFT was missing: message 560 has been shown and the program ends.
   bool MustEnd = false;
-  // What the window services of the options took the place of (the entries they left empty stay empty).
-  TWindowServices ReplacedWindows;
+
+  // Puts a window's services in place of the ones the engine calls now and keeps what they replaced.
+  // Services already in place stay as they are (nothing takes its own place). The attachment lasts until
+  // Detach.
+  TWindowAttachment Attach(const TWindowServices& windows);
+  // Takes an attachment's services out again (its window closes): each entry that still holds the
+  // attached service gets back the one it replaced (one that replaced nothing stays); the Compiling
+  // window, the Warnings view and the progress dialog go back to the headless forms. 0 or an attachment
+  // already detached changes nothing.
+  void Detach(TWindowAttachment attachment);
+  // The window services an attachment holds (empty entries for none).
+  const TWindowServices& Attached(TWindowAttachment attachment) const;
+
+  // The libraries of the data folder's USERLIB, then of the user-library folder (line 2 of the folder
+  // list); the routines loaded before are forgotten first.
+  void LoadLibraries();
+
+ private:
+  struct TAttachment {
+    TWindowAttachment Number = 0;
+    TWindowServices Installed;
+    TWindowServices Replaced;
+  };
+  std::vector<TAttachment> attachments_;
+  TWindowAttachment lastNumber_ = 0;
 };
+
+// The engine object of the process (started or not).
+TEngine& Engine();
 
 // Starting again wires the same services once more in place of the earlier ones; nothing is installed
 // twice. The engine's own services always go in; every entry the engine calls is filled (an entry no
-// window has filled gets the headless form, which shows nothing).
-TEngine StartEngine(const TEngineOptions& options = {});
+// window has filled gets the headless form, which shows nothing). The windows attached stay attached.
+TEngine& StartEngine(const TEngineOptions& options = {});
 
-// Takes the window services out again (a window closes): each entry that still holds the installed service
-// gets back the one it replaced (one that replaced nothing stays); the Compiling window, the Warnings view
-// and the progress dialog go back to the headless forms.
-void ReleaseWindows(const TWindowServices& installed, const TWindowServices& replaced);
-
-// Puts window services in place for its lifetime and takes them out after (tests and benchmarks that
-// stand in for one window service for a moment).
+// Attaches window services to the engine for its lifetime and detaches them after (tests and benchmarks
+// that stand in for one window service for a moment).
 class TScopedWindowServices {
  public:
   explicit TScopedWindowServices(const TWindowServices& services);
@@ -153,8 +175,7 @@ class TScopedWindowServices {
   TScopedWindowServices& operator=(const TScopedWindowServices&) = delete;
 
  private:
-  TWindowServices installed_;
-  TWindowServices replaced_;
+  TWindowAttachment attachment_;
 };
 
 // Puts a stand-in into one entry of a hook table for its lifetime and the entry's earlier value back

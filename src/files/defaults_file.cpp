@@ -17,7 +17,6 @@
 #include "core/settings.h"
 #include "core/user_state.h"
 #include "files/byte_io.h"
-#include "files/distributable.h"
 #include "files/preferences_block.h"
 #include "files/problem_file.h"
 #include "platform/program_file.h"
@@ -33,7 +32,6 @@ constexpr std::size_t VarInfoBytes = 26 * 64;
 constexpr std::size_t OldPreferencesBytes = 33;
 constexpr std::size_t NoticeBytes = 24;
 constexpr std::size_t ReservedWordsOffset = 16;  // the reserved words of the unit settings
-constexpr const char* DefaultsFileName = "QOR.DFT";
 constexpr const char* DvidFileName = "QOR_DFLT.DVI";
 
 // Preferences offsets the conversions and the integration settings use.
@@ -82,7 +80,47 @@ void ApplyOldVersionDefaults(TPreferences& p) {
   for (int i = 0; i < 6; ++i) SetExtendedAt(p, 184 + 10 * i, 0);
 }
 
-// Steps that make the stored values current and apply the conversions that act on the current copies.
+// Every field of a record within the range the program gives it: a file with bytes changed at random is
+// refused as a whole (and the shipped defaults used) rather than taken in part.
+bool UnitSettingsInRange(const TUnitSettings& u) {
+  const std::uint8_t pressureUnits = u.UnitSystem == 0 ? 3 : 1;  // Pa and MPa only in SI
+  return u.UnitSystem <= 1 && u.MolarUnits <= 1 && u.TemperatureUnit <= 1 && u.PressureUnit <= pressureUnits &&
+         u.AngleUnit <= 1 && u.EnergyUnit <= 1;
+}
+
+bool StopCriteriaInRange(const TStopCriteria& c) {
+  return std::isfinite(c.MaxResidual) && c.MaxResidual >= 0 && std::isfinite(c.MaxChange) && c.MaxChange >= 0 &&
+         c.MaxIterations >= 1 && c.MaxElapsedTime >= 0;
+}
+
+bool DefaultVarInfoInRange(const TDefaultVarInfoBlock& block) {
+  for (std::size_t row = 1; row <= 26; ++row) {
+    const TDefaultVarInfo& d = block[row];
+    if (!std::isfinite(d.Guess) || !std::isfinite(d.Lower) || !std::isfinite(d.Upper) || d.Lower > d.Upper) return false;
+    if (d.Style > StyleString || d.Digits < 0 || d.Digits > 9) return false;
+  }
+  return true;
+}
+
+bool PreferencesInRange(const TPreferences& p, std::uint8_t v) {
+  if (v <= 4) return true;  // the short blocks of old files are converted field by field
+  for (const std::size_t flag : {TPreferences::OffUseArraysWindow, TPreferences::OffShowRoutineValues,
+                                 TPreferences::OffTableSumRow, TPreferences::OffDisplaySubscripts,
+                                 TPreferences::OffDefaultUseRichardson, TPreferences::OffWarningsEnabled,
+                                 TPreferences::OffComplexMode, TPreferences::OffImaginaryJ,
+                                 TPreferences::OffCheckUnitsAutomatically})
+    if (p.Byte(flag) > 1) return false;
+  if (p.Word(TPreferences::OffAutosaveMinutes) < 0) return false;
+  if (v < 9) return true;  // older files take the integration settings from the program
+  for (const std::size_t offset : {OffMinStep, OffMaxStep, OffReduceError, OffIncreaseError}) {
+    const Extended value = ExtendedAt(p, offset);
+    if (!std::isfinite(value) || value <= 0) return false;
+  }
+  return std::isfinite(ExtendedAt(p, OffFixedStep)) && p.Word(OffStepInterval) >= 1;
+}
+
+}  // namespace
+
 void MakeDefaultsCurrent(std::uint8_t v) {
   if (v >= 9) {
     IntegrationSettings.MinStepFraction = ExtendedAt(DefaultPreferences, OffMinStep);
@@ -136,7 +174,6 @@ void MakeDefaultsCurrent(std::uint8_t v) {
   if (v < 12) Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
 }
 
-// Settles the default file mode, once the rest of the file has been read.
 void SettleFileMode(const std::string& path) {
   if (ProgramFolderWritable) {
     DefaultFileReadOnly = false;
@@ -152,47 +189,6 @@ void SettleFileMode(const std::string& path) {
   }
   ::close(fd);
 }
-
-// Every field of a record within the range the program gives it: a file with bytes changed at random is
-// refused as a whole (and the shipped defaults used) rather than taken in part.
-bool UnitSettingsInRange(const TUnitSettings& u) {
-  const std::uint8_t pressureUnits = u.UnitSystem == 0 ? 3 : 1;  // Pa and MPa only in SI
-  return u.UnitSystem <= 1 && u.MolarUnits <= 1 && u.TemperatureUnit <= 1 && u.PressureUnit <= pressureUnits &&
-         u.AngleUnit <= 1 && u.EnergyUnit <= 1;
-}
-
-bool StopCriteriaInRange(const TStopCriteria& c) {
-  return std::isfinite(c.MaxResidual) && c.MaxResidual >= 0 && std::isfinite(c.MaxChange) && c.MaxChange >= 0 &&
-         c.MaxIterations >= 1 && c.MaxElapsedTime >= 0;
-}
-
-bool DefaultVarInfoInRange(const TDefaultVarInfoBlock& block) {
-  for (std::size_t row = 1; row <= 26; ++row) {
-    const TDefaultVarInfo& d = block[row];
-    if (!std::isfinite(d.Guess) || !std::isfinite(d.Lower) || !std::isfinite(d.Upper) || d.Lower > d.Upper) return false;
-    if (d.Style > StyleString || d.Digits < 0 || d.Digits > 9) return false;
-  }
-  return true;
-}
-
-bool PreferencesInRange(const TPreferences& p, std::uint8_t v) {
-  if (v <= 4) return true;  // the short blocks of old files are converted field by field
-  for (const std::size_t flag : {TPreferences::OffUseArraysWindow, TPreferences::OffShowRoutineValues,
-                                 TPreferences::OffTableSumRow, TPreferences::OffDisplaySubscripts,
-                                 TPreferences::OffDefaultUseRichardson, TPreferences::OffWarningsEnabled,
-                                 TPreferences::OffComplexMode, TPreferences::OffImaginaryJ,
-                                 TPreferences::OffCheckUnitsAutomatically})
-    if (p.Byte(flag) > 1) return false;
-  if (p.Word(TPreferences::OffAutosaveMinutes) < 0) return false;
-  if (v < 9) return true;  // older files take the integration settings from the program
-  for (const std::size_t offset : {OffMinStep, OffMaxStep, OffReduceError, OffIncreaseError}) {
-    const Extended value = ExtendedAt(p, offset);
-    if (!std::isfinite(value) || value <= 0) return false;
-  }
-  return std::isfinite(ExtendedAt(p, OffFixedStep)) && p.Word(OffStepInterval) >= 1;
-}
-
-}  // namespace
 
 void SetShippedDefaults() {
   DefaultUnitSettings = TUnitSettings{};
@@ -325,79 +321,6 @@ bool ReadDefaultsRecord(const std::uint8_t* data, std::size_t size, bool exactSi
   StartupNoticeCount = std::clamp<std::int16_t>(noticeCount, 0, 11);
   StartupNoticeIds = noticeIds;
   version = v;
-  return true;
-}
-
-namespace {
-
-// The own program file's damaged block: message 355 with what is wrong and the file's path.
-bool ReportDamagedProgram(const std::string& what, const std::string& path) {
-  SetError(msg::IOErrorEncounteredWhile, "(distributable program block: " + what + ")", path);
-  ShowMessageBox(MessageTextOf(msg::IOErrorEncounteredWhile), MsgError, true);
-  ErrorNumber = 0;
-  return false;
-}
-
-}  // namespace
-
-TOwnProgramState ReadOwnProgramFile(const std::string& programFile) {
-  DistributableMode = false;
-  DistributableInfo = TStandAloneInfo{};
-  DistributableProgramFile.clear();
-  DistributableFileIndex = 1;
-  UnitsBlockFile.clear();
-  UnitsBlockOffset = 0;
-  const std::string self = programFile.empty() ? platform::RunningProgramPath() : programFile;
-  if (self.empty()) return TOwnProgramState::Ordinary;
-  TDistributableBlock block;
-  switch (ReadDistributableBlock(self, block)) {
-    case TDistributableState::Ordinary: return TOwnProgramState::Ordinary;
-    case TDistributableState::Damaged:
-      ReportDamagedProgram(block.Damage, self);
-      return TOwnProgramState::Damaged;
-    case TDistributableState::Distributable: break;
-  }
-  // The defaults record lies at DefaultsOffset, read as QOR.DFT would be.
-  std::string bytes(DefaultsRecordSize, '\0');
-  std::ifstream in(self, std::ios::binary);
-  in.seekg(block.Info.DefaultsOffset);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  std::uint8_t version = DefaultsVersion;
-  if (!in || !ReadDefaultsRecord(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), true, version)) {
-    ReportDamagedProgram("bad defaults record", self);
-    return TOwnProgramState::Damaged;
-  }
-  DistributableMode = true;
-  DistributableInfo = block.Info;
-  DistributableProgramFile = self;
-  UnitsBlockFile = self;
-  UnitsBlockOffset = block.Info.UnitsOffset;
-  MakeDefaultsCurrent(version);
-  SettleFileMode(self);
-  return TOwnProgramState::Distributable;
-}
-
-bool ReadDefaults(const std::string& programFile) {
-  switch (ReadOwnProgramFile(programFile)) {
-    case TOwnProgramState::Damaged: return false;
-    case TOwnProgramState::Distributable: return true;
-    case TOwnProgramState::Ordinary: break;
-  }
-  // the user's stored defaults, or the shipped ones until the user stores some
-  const std::string path = StateFileToRead(DefaultsFileName, ProgramFolder);
-  std::string data;
-  if (path.empty() || ReadFileText(path, data, 1 << 16) != 0) {
-    ShowMessageBox(MessageTextOf(msg::QORDFTFileEither), MsgError, true);
-    return false;
-  }
-  std::uint8_t version = DefaultsVersion;
-  if (!ReadDefaultsRecord(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), true, version)) {
-    ShowMessageBox(MessageTextOf(msg::QORDFTFileEither), MsgError, true);
-    SetShippedDefaults();
-    version = DefaultsVersion;
-  }
-  MakeDefaultsCurrent(version);
-  SettleFileMode(path);
   return true;
 }
 

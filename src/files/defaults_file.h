@@ -38,7 +38,8 @@ void WriteDefaultsRecord(TByteWriter& w);
 std::string DefaultsRecord();
 
 // Writes the record: at the end of `embedded` (a distributable program being built) when given, else to
-// the user's own QOR.DFT in UserStateFolder (created anew; the shipped one is never written). A failure is shown with ShowIOError; returns false then.
+// the user's own QOR.DFT in UserStateFolder (created anew; the shipped one is never written). A failure is
+// shown with ShowIOError; returns false then.
 bool WriteDefaultsFile(std::string* embedded = nullptr);
 
 // Reads a defaults record from bytes, converting older versions, into the stored copies (nothing is made
@@ -47,23 +48,15 @@ bool WriteDefaultsFile(std::string* embedded = nullptr);
 // unchanged); the version read goes to version.
 bool ReadDefaultsRecord(const std::uint8_t* data, std::size_t size, bool exactSize, std::uint8_t& version);
 
-// The start-up read: the user's own QOR.DFT, or the one of ProgramFolder (found with the letter case
-// ignored) until the user has one, converted and made current. A missing file shows message 560 and returns false (the program ends). A file that is refused
-// (truncated, unknown version, wrong size) shows message 560, and the shipped defaults are made current.
-// Then the default file mode is settled: read/write when the program folder is writable, else QOR.DFT is
-// test-opened for writing and a failure makes files read-only by default.
-// A distributable program reads the record from its own file instead (ReadOwnProgramFile first).
-// programFile: the program file to look at (empty: the running program's own file).
-bool ReadDefaults(const std::string& programFile = {});
+// The file name of the defaults in the program folder.
+inline constexpr const char* DefaultsFileName = "QOR.DFT";
 
-// What the start-up finds at the end of the program's own file.
-enum class TOwnProgramState { Ordinary, Distributable, Damaged };
-// Looks at the end of the program file (empty: the running program's own). An ordinary file clears
-// DistributableMode. A distributable one sets it, keeps the record in DistributableInfo and the file in
-// DistributableProgramFile, points the units reader at its units block (UnitsBlockFile, UnitsBlockOffset)
-// and makes its defaults record current. A damaged or cut block (or defaults record) shows message 355
-// with what is wrong and the file's path: the program ends.
-TOwnProgramState ReadOwnProgramFile(const std::string& programFile = {});
+// Makes the stored copies of a record of version `version` current and applies the conversions that
+// act on the current copies.
+void MakeDefaultsCurrent(std::uint8_t version);
+// Settles the default file mode once the defaults at path have been read: read/write when the program
+// folder is writable, else path is test-opened for writing and a failure makes files read-only.
+void SettleFileMode(const std::string& path);
 
 // QOR_DFLT.DVI of ProgramFolder, when it exists, replaces DefaultVarInfo (StoredDefaultVarInfo keeps the
 // rows of QOR.DFT). A file too short for its block is shown with ShowIOError and changes nothing.

@@ -8,15 +8,11 @@
 
 #include "core/number_text.h"
 #include "core/problem_model.h"
+#include "report/latex_colours.h"
 #include "report/latex_figures.h"
 #include "report/report_options.h"
 
 namespace qor::report {
-
-// Colour names of text colours, Solution backgrounds and table-cell backgrounds by colour code.
-std::string LatexColorName(std::int32_t code);
-std::string SolutionBackgroundName(std::int32_t code);
-std::string TableBackgroundName(std::int32_t code);
 
 // Everything up to and including the title.
 std::string LatexPreamble(const TReportOptions& options);

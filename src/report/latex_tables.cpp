@@ -5,7 +5,7 @@
 #include "core/globals.h"
 #include "core/problem_model.h"
 #include "core/text_helpers.h"
-#include "report/latex_report.h"
+#include "report/latex_colours.h"
 #include "report/latex_text.h"
 #include "tables/print_marks.h"
 #include "tables/table_model.h"

@@ -9,7 +9,7 @@
 #include <QDialog>
 
 #include "driver/calculation_displays.h"
-#include "core/routine_help.h"
+#include "shell/routine_help.h"
 #include "core/warnings.h"
 
 class QLabel;

@@ -71,7 +71,7 @@ TQOR_D::TQOR_D() {
   BuildCommands();
   InstallEngineHooks();
   CreateSpeedbar();
-  replacedServices_ = StartEngine(TEngineOptions::ForWindows(windowServices_)).ReplacedWindows;
+  attachment_ = Engine().Attach(windowServices_);
   resize(1000, 700);
   equations_->Frame()->resize(640, 420);
   solution_->Frame()->resize(420, 360);
@@ -82,18 +82,20 @@ TQOR_D::TQOR_D() {
 TQOR_D::~TQOR_D() {
   RemoveWindowHooks();
   if (&commands::Commands() == &registry_) commands::SetCurrentCommands(previousRegistry_);
-  ReleaseWindows(windowServices_, replacedServices_);
-  ReleaseWindows(calculationServices_, replacedCalculation_);
+  Engine().Detach(attachment_);
 }
 
 void TQOR_D::InstallCalculationWindows() {
-  if (calculationServices_.Compiling != nullptr) return;
-  calculationServices_.Compiling = compiling_;
-  calculationServices_.Warnings = warnings_;
-  calculationServices_.Progress = &TProgressForm::Make;
-  AddDispatchWindows(calculationServices_);
-  AddCalculationDialogs(calculationServices_);
-  replacedCalculation_ = StartEngine(TEngineOptions::ForWindows(calculationServices_)).ReplacedWindows;
+  if (windowServices_.Compiling != nullptr) return;
+  windowServices_.Compiling = compiling_;
+  windowServices_.Warnings = warnings_;
+  windowServices_.Progress = &TProgressForm::Make;
+  AddDispatchWindows(windowServices_);
+  AddCalculationDialogs(windowServices_);
+  // the window's services stay one attachment to the engine, now with the calculation windows
+  TEngine& engine = Engine();
+  engine.Detach(attachment_);
+  attachment_ = engine.Attach(windowServices_);
 }
 
 void TQOR_D::ShowWarnings() {

@@ -128,12 +128,10 @@ class TQOR_D : public QMainWindow, public TShellService {
   TReplaceDialog* replace_;
   TCompilingForm* compiling_;
   TWarningsForm* warnings_;
-  // The services this window hands to the engine, and what they took the place of.
+  // The services this window attaches to the engine, and its attachment.
   TWindowServices windowServices_;
-  TWindowServices replacedServices_;
+  TWindowAttachment attachment_ = 0;
   TQtFileDialogs fileDialogs_;
-  TWindowServices calculationServices_;
-  TWindowServices replacedCalculation_;
   QMenu* fileMenu_ = nullptr;
   std::unique_ptr<TProblemFileCommands> problemFile_;
   std::unique_ptr<TSearchCommands> search_;

@@ -312,13 +312,10 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
   }
   // The user libraries of USERLIB and of the user-library folder, before the start problem opens.
   {
-    TEngineOptions libraries = TEngineOptions::HeadlessOnly();
-    libraries.HeadlessServices = false;
-    libraries.Libraries = true;
     // a distributable program loads them as an ordinary program does
     const bool distributable = DistributableMode;
     DistributableMode = false;
-    StartEngine(libraries);
+    Engine().LoadLibraries();
     DistributableMode = distributable;
   }
   // the textbook menus the scan found; the choice among several is offered where the start is shown

@@ -23,7 +23,7 @@ namespace {
 class Calculator : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     headless_ = engine.Headless;
     engine.Neighbours->Editor.SetText("x = 2\r\ny = x^2 + 1\r\n");
     TCommandRequest request;
@@ -170,7 +170,7 @@ TEST_F(Calculator, ClosingRemovesOnlyTheVariablesDefinedSinceActivation) {
 class CalculatorOn : public ::testing::Test {
  protected:
   void Open(const std::string& equations) {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     headless_ = engine.Headless;
     engine.Neighbours->Editor.SetText(equations);
     TCommandRequest request;

@@ -55,7 +55,7 @@ TEST(ServerLines, AreReadIntoAMacroLineOrTheRequestOfTheirWord) {
 class CommandServerLines : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     neighbours_ = engine.Neighbours;
     RegisterHeadlessCommands(registry_, neighbours_->Editor);
     hooks_.Macro.Registry = &registry_;

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 class FunctionInfo : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     headless_ = engine.Headless;
     savedUnits_ = UnitSettings;
     ArgumentSeparator = ',';

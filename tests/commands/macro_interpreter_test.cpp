@@ -48,7 +48,7 @@ void WriteWhole(const fs::path& path, const std::string& text) {
 class MacroInterpreter : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     neighbours_ = engine.Neighbours;
     neighbours_->Editor.CharacterLimit = false;
     RegisterHeadlessCommands(registry_, neighbours_->Editor);

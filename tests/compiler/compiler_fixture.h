@@ -29,7 +29,7 @@ namespace qor {
 class CompilerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true, true));
+    const TEngine& engine = StartEngine(TEngineOptions::HeadlessOnly(true, true));
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
     warnings_ = engine.Warnings;

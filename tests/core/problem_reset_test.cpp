@@ -19,7 +19,7 @@ namespace {
 class ProblemReset : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true));
+    const TEngine& engine = StartEngine(TEngineOptions::HeadlessOnly(true));
     n_ = engine.Neighbours;
     ReleaseProblemModel();
     ResetIncludesLibraries = false;

@@ -109,7 +109,7 @@ TEST_F(UnitExpressionsTest, ParseUnitExpressionExamples) {
       EXPECT_EQ(MessageParams[1], c.param1) << c.text;
     }
   }
-  // The factor of the example to the digits it gives.
+  // The factor of a quotient of compound units to eight digits.
   Clear();
   TDimensionVector v;
   EXPECT_NEAR(static_cast<double>(ParseUnitExpression("(ft/s)/(ft3/lbm)", v)), 4.88242768, 5e-9);

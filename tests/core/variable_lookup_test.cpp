@@ -18,7 +18,7 @@ namespace {
 class VariableLookup : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true));
+    const TEngine& engine = StartEngine(TEngineOptions::HeadlessOnly(true));
     neighbours_ = engine.Neighbours;
     ReleaseProblemModel();
     DefaultVarInfo = InitialDefaultVarInfo();

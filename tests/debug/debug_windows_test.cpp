@@ -61,7 +61,7 @@ class DebugWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     shell::EnsureApplication();
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
     SilentMode = false;

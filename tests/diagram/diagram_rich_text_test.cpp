@@ -28,7 +28,7 @@ class RichTextBoxes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { shell::EnsureApplication(); }
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     engine.Neighbours->Editor.SetText(
         "T1 = 300\r\nP = 101.3\r\nv = 0.5\r\nT_1 = 4\r\nDELTAP = 2\r\nQ = 7\r\n"
         "Bxxxxxxxxxxxxxxxxxxxxxxxxxxxx = 1\r\nCyyyyyyyyyyyyyyyyyyyyyyyyyyyyy = 2\r\n");

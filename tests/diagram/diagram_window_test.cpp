@@ -50,7 +50,7 @@ class DiagramWindowTest : public ::testing::Test {
   static double Value(const std::string& name) {
     return static_cast<double>(MainModule->Variable(LookupVariable(*MainModule, name))->Value);
   }
-  // The equations compiled once (their variables exist), then the diagram of the example: a
+  // The equations compiled once (their variables exist), then a diagram with one item of each kind: a
   // picture, three inputs, two outputs, a list of choices, a Calculate button that solves, and a hot area.
   void MakeDiagram() {
     window_->Equations()->Memo()->SetText(

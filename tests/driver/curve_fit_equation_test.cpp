@@ -19,7 +19,7 @@ namespace {
 class CurveFitEquation : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     engine.Neighbours->Editor.SetText("T = 2\nP = 3*T\n");
     ErrorNumber = 0;
     CompileAndSolve(false);

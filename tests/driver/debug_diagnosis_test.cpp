@@ -60,7 +60,7 @@ std::vector<std::string> Names(const std::vector<TDiagnosedVariable>& list) {
 class DebugDiagnosis : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
     SilentMode = false;

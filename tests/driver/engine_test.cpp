@@ -156,26 +156,29 @@ bool Holds(const TWindowServices& services) {
          DispatchWindows().RunMinMax == services.RunMinMax;
 }
 
-TEST(StartEngine, WindowServicesGoInWithTheOptionsAndComeOutWhenTheWindowCloses) {
-  StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
-  const std::vector<TEntry> engine = EngineEntries(true);
+TEST(StartEngine, WindowServicesAttachToTheEngineAndComeOutWhenTheWindowCloses) {
+  TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+  const std::vector<TEntry> entries = EngineEntries(true);
   TFakeWindow outer, inner;
   const TWindowServices outerServices = outer.Services(), innerServices = inner.Services();
   {
-    const TEngine started = StartEngine(TEngineOptions::ForWindows(outerServices));
+    const TWindowAttachment started = engine.Attach(outerServices);
     EXPECT_TRUE(Holds(outerServices));
+    EXPECT_EQ(engine.Attached(started).Shell, outerServices.Shell);
     EXPECT_NE(CreateProgressDlg(), nullptr);
     ReleaseProgressDlg();
     EXPECT_EQ(TFakeWindow::ProgressMade, 1);
-    // the same services again: nothing takes its own place, nothing is reported replaced
-    const TEngine again = StartEngine(TEngineOptions::ForWindows(outerServices));
+    // the same services again: nothing takes its own place, so taking them out again leaves them
+    const TWindowAttachment again = engine.Attach(outerServices);
     EXPECT_TRUE(Holds(outerServices));
-    EXPECT_EQ(again.ReplacedWindows.Shell, nullptr);
-    EXPECT_EQ(again.ReplacedWindows.ShowDebugWindow, nullptr);
-    EXPECT_EQ(again.ReplacedWindows.RunMinMax, nullptr);
-    ReleaseWindows(outerServices, again.ReplacedWindows);
+    engine.Detach(again);
     EXPECT_EQ(CurrentNeighbours().Shell, outerServices.Shell);
     EXPECT_EQ(SolveHooks().ShowDebugWindow, outerServices.ShowDebugWindow);
+    EXPECT_EQ(DispatchWindows().RunMinMax, outerServices.RunMinMax);
+    // an attachment detached already, and none, change nothing
+    engine.Detach(again);
+    engine.Detach(0);
+    EXPECT_EQ(engine.Attached(again).Shell, nullptr);
     {
       // a second window over the first, taken out in turn
       const TScopedWindowServices second(innerServices);
@@ -185,10 +188,13 @@ TEST(StartEngine, WindowServicesGoInWithTheOptionsAndComeOutWhenTheWindowCloses)
     EXPECT_EQ(CurrentNeighbours().Editor, outerServices.Editor);
     EXPECT_EQ(SolveHooks().ShowDebugWindow, outerServices.ShowDebugWindow);
     EXPECT_EQ(DispatchWindows().RunMinMax, outerServices.RunMinMax);
-    ReleaseWindows(outerServices, started.ReplacedWindows);
+    // starting again keeps the window attached and hands back the same engine
+    EXPECT_EQ(&StartEngine(TEngineOptions::HeadlessOnly()), &engine);
+    EXPECT_EQ(engine.Attached(started).Editor, outerServices.Editor);
+    engine.Detach(started);
   }
   // the engine's own services are back, and none of the window's
-  EXPECT_EQ(EngineEntries(true), engine);
+  EXPECT_EQ(EngineEntries(true), entries);
   EXPECT_NE(&Compiling().Display(), outerServices.Compiling);
   EXPECT_NE(&WarningsView(), outerServices.Warnings);
   CreateProgressDlg();
@@ -203,7 +209,7 @@ TEST(StartEngine, InstallsTheWindowedPlatformServicesItIsGiven) {
   TEngineOptions options = TEngineOptions::HeadlessOnly();
   options.PlatformServices = &CountPlatformInstall;
   options.HeadlessServices = false;
-  const TEngine engine = StartEngine(options);
+  const TEngine& engine = StartEngine(options);
   EXPECT_EQ(g_platformInstalls, 1);
   EXPECT_EQ(engine.Headless, nullptr);
   StartEngine(TEngineOptions::HeadlessOnly());

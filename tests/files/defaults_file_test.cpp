@@ -20,6 +20,7 @@
 #include "driver/engine.h"
 #include "files/byte_io.h"
 #include "files/defaults_file.h"
+#include "files/startup_defaults.h"
 #include "files/problem_file.h"
 #include "platform/headless.h"
 
@@ -319,7 +320,7 @@ TEST_F(DefaultsFileTest, MissingFileEndsTheProgramCleanly) {
 
   TEngineOptions options;
   options.DataFolder = folder_.string();
-  const TEngine engine = StartEngine(options);
+  const TEngine& engine = StartEngine(options);
   EXPECT_TRUE(engine.MustEnd);
 }
 

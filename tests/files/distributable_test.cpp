@@ -76,11 +76,11 @@ class Distributable : public ::testing::Test {
     return path;
   }
   // Starts the engine as the program does, with the program file and a data folder of its own.
-  TEngine StartAs(const std::string& programFile, const std::string& dataFolder) {
+  const TEngine& StartAs(const std::string& programFile, const std::string& dataFolder) {
     TEngineOptions options = TEngineOptions::WithData(dataFolder);
     options.Libraries = false;
     StartProgramFile = programFile;
-    const TEngine engine = StartEngine(options);
+    const TEngine& engine = StartEngine(options);
     StartProgramFile.clear();
     headless_ = engine.Headless;
     return engine;
@@ -272,7 +272,7 @@ TEST_F(Distributable, TheProgramStartsWithTheSettingsUnitsAndProblemsOfItsOwnFil
   const fs::path data = dir_ / "data";
   fs::create_directories(data);
   fs::copy_file(fs::path(QOR_SOURCE_DATA_DIR) / "QOR.DFT", data / "QOR.DFT");
-  const TEngine engine = StartAs(built, data.string());
+  const TEngine& engine = StartAs(built, data.string());
   ASSERT_FALSE(engine.MustEnd);
   EXPECT_TRUE(DistributableMode);
   EXPECT_EQ(DistributableProgramFile, built);
@@ -305,7 +305,7 @@ TEST_F(Distributable, TheProgramStartsWithTheSettingsUnitsAndProblemsOfItsOwnFil
   }
 
   // The same data folder with an ordinary program file: its own defaults, and no units to read.
-  const TEngine ordinary = StartAs(program_, data.string());
+  const TEngine& ordinary = StartAs(program_, data.string());
   EXPECT_FALSE(ordinary.MustEnd);
   EXPECT_FALSE(DistributableMode);
   EXPECT_EQ(StopCriteria.MaxIterations, 250);
@@ -371,7 +371,7 @@ TEST_F(Distributable, ACutOrDamagedBlockEndsTheStartWithAMessage) {
   changed[whole.size() - StandAloneTailSize + 1039] = 9;  // the number of problems
   for (const std::string& bytes : {whole.substr(0, whole.size() - 1), whole.substr(0, whole.size() - 5000), changed}) {
     WriteAll(damaged, bytes);
-    const TEngine engine = StartAs(damaged, data.string());
+    const TEngine& engine = StartAs(damaged, data.string());
     EXPECT_TRUE(engine.MustEnd);
     EXPECT_FALSE(DistributableMode);
     ASSERT_EQ(headless_->boxes.size(), 1u);
@@ -380,7 +380,7 @@ TEST_F(Distributable, ACutOrDamagedBlockEndsTheStartWithAMessage) {
   }
   // The whole file and the plain executable start, without a message.
   for (const std::string& file : {(dir_ / "CUT.EXE").string(), elf}) {
-    const TEngine engine = StartAs(file, data.string());
+    const TEngine& engine = StartAs(file, data.string());
     EXPECT_FALSE(engine.MustEnd) << file;
     EXPECT_EQ(DistributableMode, file != elf);
     EXPECT_TRUE(headless_->boxes.empty());

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 class FilesTest : public ::testing::Test {
  public:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true));
+    const TEngine& engine = StartEngine(TEngineOptions::HeadlessOnly(true));
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
     DisposeAllTableWindows();

@@ -16,6 +16,7 @@
 #include "driver/engine.h"
 #include "files/defaults_file.h"
 #include "files/distributable.h"
+#include "files/startup_defaults.h"
 #include "fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/metafile_reader.h"
+#include "readers/metafile_reader.h"
 
 namespace {
 

@@ -72,7 +72,7 @@ class IdealGasTest : public ::testing::Test {
   void SetUp() override {
     savedUnits_ = UnitSettings;
     savedPreferences_ = Preferences;
-    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(false, true));
+    const TEngine& engine = StartEngine(TEngineOptions::HeadlessOnly(false, true));
     warnings_ = engine.Warnings;
     Preferences.SetWarningsEnabled(true);
     ApplyUnits(SI_K);

@@ -89,7 +89,8 @@ TEST_F(XenonTest, SinglePhaseStatesOfTheReferenceTable) {
             << static_cast<double>(worst[4]) << "\n";
 }
 
-// The Part's ancillary equations against the equation's own saturation states of the table.
+// The ancillary equations of the saturation pressure and densities against the equation's own saturation
+// states of the table.
 TEST_F(XenonTest, AncillariesAgainstTheEquationsSaturation) {
   TXenon xenon;
   const auto rows = ReadRows(std::string(QOR_TEST_DATA_DIR) + "/fluid_checks/xenon_reference.csv");

@@ -43,7 +43,7 @@ TEST(LatexFigureNames, FollowTheLatexFileName) {
 class LatexFigures : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     headless_ = engine.Headless;
     folder_ = std::filesystem::temp_directory_path() / ("qor_figures_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);

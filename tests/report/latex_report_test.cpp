@@ -30,7 +30,7 @@ namespace {
 class LatexReport : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
     SilentMode = false;

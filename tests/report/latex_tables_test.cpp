@@ -30,7 +30,7 @@ namespace {
 class LatexTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     neighbours_ = engine.Neighbours;
     DisposeAllTableWindows();
     SilentMode = true;

@@ -48,7 +48,7 @@ class ReportDialog : public ::testing::Test {
     if (QApplication::instance() == nullptr) new QApplication(argc, argv);
   }
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     neighbours_ = engine.Neighbours;
     headless_ = engine.Headless;
     folder_ = std::filesystem::temp_directory_path() / ("qor_report_dialog_" + std::to_string(::getpid()));

@@ -38,7 +38,7 @@ class ResultsTest : public ::testing::Test {
     shell::EnsureApplication();
     TEngineOptions options;
     options.DataFolder = QOR_SOURCE_DATA_DIR;
-    const TEngine engine = StartEngine(options);
+    const TEngine& engine = StartEngine(options);
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
     ScreenCharWidth = TestCharWidth;

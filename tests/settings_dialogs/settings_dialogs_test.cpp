@@ -64,7 +64,7 @@ class SettingsDialogs : public ::testing::Test {
     if (QApplication::instance() == nullptr) new QApplication(argc, argv);
   }
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
     SilentMode = false;

@@ -118,7 +118,7 @@ class DistributableProgram : public ::testing::Test {
     options.DataFolder = data_.string();
     options.Libraries = false;
     StartProgramFile = programFile;
-    const TEngine engine = StartEngine(options);
+    const TEngine& engine = StartEngine(options);
     StartProgramFile.clear();
     headless_ = engine.Headless;
     EXPECT_FALSE(engine.MustEnd);

@@ -25,7 +25,7 @@ namespace {
 class Guesses : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
     savedUnits_ = UnitSettings;

@@ -66,7 +66,7 @@ std::string Str(const std::string& text, std::int32_t raise = 0) {
 class CompiledTokens : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true, true));
+    const TEngine& engine = StartEngine(TEngineOptions::HeadlessOnly(true, true));
     neighbours_ = engine.Neighbours;
     ProgramFolder = QOR_SOURCE_DATA_DIR;
     BuildFunctionTable();

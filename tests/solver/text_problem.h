@@ -29,7 +29,7 @@ class TTextProblemTest : public ::testing::Test {
     ReleaseProblemModel();
     OpenProblemRecords.ReusableEquations.Clear();
     const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
-    const TEngine engine = StartEngine(options);
+    const TEngine& engine = StartEngine(options);
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
     Preferences = InitialPreferences();

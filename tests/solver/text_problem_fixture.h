@@ -19,7 +19,7 @@ class TTextProblemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
-    const TEngine engine = StartEngine(options);
+    const TEngine& engine = StartEngine(options);
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
     ErrorNumber = 0;

@@ -58,7 +58,7 @@ bool FakeLoader(TLookupFile& file, const std::string& path, std::int32_t positio
 class TableModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true));
+    const TEngine& engine = StartEngine(TEngineOptions::HeadlessOnly(true));
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
     DisposeAllTableWindows();

@@ -21,7 +21,7 @@ namespace qor {
 class TablesFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::HeadlessOnly(true));
+    const TEngine& engine = StartEngine(TEngineOptions::HeadlessOnly(true));
     headless_ = engine.Headless;
     DisposeAllTableWindows();
     ReleaseProblemModel();

@@ -57,7 +57,7 @@ void THelmholtzFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& index,
   const int diagram = kind / 10, curve = kind % 10;
   if (kind == 11 || kind == 16 || kind == 21 || kind == 31 || kind == 41 || kind == 61 || kind == 71) CheckOnly = 0;
 
-  // Values[i] of the Part is values[i - 1].
+  // The line values are numbered from 1: value(i) is values[i - 1].
   auto value = [&](int i) -> Extended& { return values[static_cast<std::size_t>(i - 1)]; };
   auto user = [this](int k, Extended v) {
     ConvertPropertyUnits = true;

@@ -1,4 +1,4 @@
-#include "core/metafile_reader.h"
+#include "readers/metafile_reader.h"
 
 #include <gtest/gtest.h>
 

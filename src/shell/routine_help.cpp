@@ -1,4 +1,4 @@
-#include "core/routine_help.h"
+#include "shell/routine_help.h"
 
 #include <algorithm>
 #include <cerrno>

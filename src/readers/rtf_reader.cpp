@@ -1,4 +1,4 @@
-#include "core/rtf_reader.h"
+#include "readers/rtf_reader.h"
 
 #include <array>
 #include <cstdint>
