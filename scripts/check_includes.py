@@ -7,8 +7,8 @@ report; the window folders (WINDOW_FOLDERS: shell, results, window_kit, debug, f
 report_window, settings_dialogs, macros, printing, plot_dialogs, fit_dialogs, plot3d); platform/widgets (the Qt form of the
 platform services) sits on the platform floor and includes nothing above it. A file may
 include files of its own floor or a lower one, with these exceptions: the solver never includes the compiler,
-properties never include the compiler or the solver, the models and the report writer include neither (they reach
-them through driver/), and no window folder includes the compiler or the
+properties never include the compiler or the solver, the models, the report writer and the commands include
+neither (they reach them through driver/), and no window folder includes the compiler or the
 solver (windows reach them through commands/ and driver/). These forbidden pairs hold also through other
 folders' headers: a window file that includes a driver/ header which includes a compiler/ header fails
 too (the headers of the file's own floor and below are followed to the end). Among the folders and among the headers the
@@ -49,7 +49,8 @@ for _window in WINDOW_FOLDERS:
 # The folders whose units of code never include each other in a ring.
 UNIT_CYCLE_FOLDERS = ("files", "readers", "fitting", "report", "driver", "models", "commands", "platform/widgets") + WINDOW_FOLDERS
 FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver"),
-             ("report", "compiler"), ("report", "solver"), ("models", "compiler"), ("models", "solver")}
+             ("report", "compiler"), ("report", "solver"), ("models", "compiler"), ("models", "solver"),
+             ("commands", "compiler"), ("commands", "solver")}
 FORBIDDEN |= {(window, engine) for window in WINDOW_FOLDERS for engine in ("compiler", "solver")}
 FORBIDDEN |= {("platform/widgets", engine) for engine in ("compiler", "solver")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

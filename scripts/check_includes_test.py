@@ -101,6 +101,12 @@ class CheckIncludes(unittest.TestCase):
             ("window sees the solver through a commands header",
              {"commands/runs.h": ["solver/solve_drivers.h"], "plots/plot.cpp": ["commands/runs.h"]},
              "plots/plot.cpp: sees solver/solve_drivers.h through commands/runs.h"),
+            ("commands includes the compiler", {"commands/solve_cli.cpp": ["compiler/compile_driver.h"]},
+             "commands/solve_cli.cpp: includes compiler/compile_driver.h: commands never includes compiler"),
+            ("commands sees the solver through a driver header",
+             {"driver/searches.h": ["solver/solve_drivers.h"], "commands/solve_cli.cpp": ["driver/searches.h"]},
+             "commands/solve_cli.cpp: sees solver/solve_drivers.h through driver/searches.h: "
+             "commands never includes solver"),
             ("the README puts a folder on another floor",
              {"README.md": drawing(engine="compiler/  properties/  tables/  files/")},
              "src/README.md draws the floors"),

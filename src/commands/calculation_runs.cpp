@@ -13,6 +13,7 @@
 #include "core/solution_records.h"
 #include "core/warnings.h"
 #include "driver/minmax_services.h"
+#include "driver/uncertainty_services.h"
 #include "tables/table_model.h"
 
 namespace qor::commands {
@@ -90,6 +91,36 @@ TCompileOutcome RunMinMax(const TCommandRequest& request) {
   // until the next Solve, Solve Table or Uncertainty Propagation.
   return request.Objective.empty() ? CompileAndSearch()
                                    : CompileAndSearchNamed(request.Objective, request.Independents, request.Maximize);
+}
+
+TCompileOutcome RunMinMaxSearch(const TCommandRequest& request, const TMinMaxRequest& search,
+                                std::int32_t* evaluations) {
+  TSilentScope silent(request.Silent);
+  if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
+  OpenProblemSolution.TableRun = 0;
+  OpenProblemSolution.UncertaintyResult = false;
+  OpenProblemSolution.UncertaintyTableResult = false;
+  return CompileAndSearchFor(search, evaluations);
+}
+
+TCompileOutcome RunUncertaintyPropagation(const TCommandRequest& request, const TUncertaintyRequest& propagation,
+                                          bool& propagated) {
+  TSilentScope silent(request.Silent);
+  propagated = false;
+  if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
+  OpenProblemSolution.MinMaxResult = false;
+  OpenProblemSolution.UncertaintyTableResult = false;
+  OpenProblemSolution.UncertaintyResult = true;
+  if (MainModule != nullptr)
+    for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
+      if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyScratch = 0;
+  // The propagation follows at once, so the compile is a solve command's (an $IntegralTable is set up).
+  TCompileRequest compile;
+  compile.SolveCommand = true;
+  compile.Uncertainty = true;
+  TCompileOutcome outcome = CompileAndSolve(compile);
+  if (!outcome.Failed()) propagated = PropagateUncertaintyRequest(propagation);
+  return outcome;
 }
 
 TCompileOutcome CompileForUncertainty(const TCommandRequest& request) {

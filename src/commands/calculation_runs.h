@@ -4,6 +4,7 @@
 #pragma once
 
 #include "commands/command_requests.h"
+#include "core/calculation_requests.h"
 #include "driver/engine.h"
 #include "driver/table_runs.h"
 
@@ -17,6 +18,11 @@ TCompileOutcome RunCheck(const TCommandRequest& request);
 // installed it). Only a search that found a solution leaves results shown as a search's
 // (OpenProblemSolution.MinMaxResult).
 TCompileOutcome RunMinMax(const TCommandRequest& request);
+// Min/Max over a search given whole (objective, bounds, guesses, method and limits: qor-solve's --min and
+// --max): the compile and the search, no dialog; evaluations (when given) receives the number of
+// objective evaluations.
+TCompileOutcome RunMinMaxSearch(const TCommandRequest& request, const TMinMaxRequest& search,
+                                std::int32_t* evaluations = nullptr);
 // Uncertainty Propagation's compile: the results noted as a propagation's, every variable's scratch value
 // cleared and the equations compiled for the propagation without a solve (the dialog that follows is the
 // window's).
@@ -25,6 +31,12 @@ TCompileOutcome CompileForUncertainty(const TCommandRequest& request);
 // as a table run with uncertainty checks them (the choice that follows is the window's, the runs are
 // RunSolveTable's with uncertainty); a failed compile clears the note.
 TCompileOutcome CompileForUncertaintyTable(const TCommandRequest& request);
+// Uncertainty Propagation given whole (the calculated variable and the measured ones with their
+// uncertainties: qor-solve's --uncertainty): the results noted as a propagation's, the equations compiled
+// and solved for the propagation, then the propagation. propagated is false when the propagation was
+// refused or failed (its error in ErrorNumber); the outcome is the compile's.
+TCompileOutcome RunUncertaintyPropagation(const TCommandRequest& request, const TUncertaintyRequest& propagation,
+                                          bool& propagated);
 // Solve Table: the Parametric table's runs (every run of the current table when the request names none).
 TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request);
 // Leaves the failure of a table run as the error of the command that ran it (ErrorNumber 100 with the

@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "core/diagnostics.h"
 
 namespace qor::commands {
 
@@ -193,13 +196,30 @@ struct TCommandRequest {
 };
 
 // What carrying out a request came to: done, or failed with the message the log and the command
-// server's answer give (an id of the message table with its first parameter, or the text itself).
+// server's answer give (an id of the message table with its first parameter, or the text itself). The
+// failure's whole record (parameters, line and range, equation) is its Diagnostic.
 struct TCommandOutcome {
   bool Ok = true;
   std::int32_t MessageId = 0;
   std::string Message;
+  TDiagnostic Diagnostic;
   static TCommandOutcome Done() { return {}; }
-  static TCommandOutcome Failed(std::int32_t id, std::string message) { return {false, id, std::move(message)}; }
+  static TCommandOutcome Failed(std::int32_t id, std::string message) {
+    TCommandOutcome outcome;
+    outcome.Ok = false;
+    outcome.MessageId = id;
+    outcome.Message = std::move(message);
+    outcome.Diagnostic.MessageId = id;
+    outcome.Diagnostic.Text = outcome.Message;
+    return outcome;
+  }
+  // The outcome of a step that handed back its failure whole (none: done).
+  static TCommandOutcome Of(const TDiagnostic& failure) {
+    if (!failure.Failed()) return Done();
+    TCommandOutcome outcome = Failed(failure.MessageId, failure.Text);
+    outcome.Diagnostic = failure;
+    return outcome;
+  }
 };
 
 // What reading a macro line came to: a request, a line of none of these commands (Foreign), or a line of

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "commands/command_registry.h"
+#include "core/diagnostics.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -21,7 +22,10 @@ namespace {
 constexpr std::size_t MaxRequest = 255;
 bool g_playing = false;
 
-std::string Answer() { return HasError() ? ErrorAnswer : CalcsDoneAnswer; }
+// The answer to a request: "Error" when the request ended with a failure, else "CalcsDone".
+std::string AnswerOf(const TDiagnostic& failure) { return failure.Failed() ? ErrorAnswer : CalcsDoneAnswer; }
+// The answer to the request that just ran, from the failure it left.
+std::string Answer() { return AnswerOf(PendingDiagnostic()); }
 
 std::string Trim(const std::string& text) {
   const std::size_t start = text.find_first_not_of(" \t");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "compiler/variable_table.h"
 #include "core/external_routines.h"
 #include "core/globals.h"
 #include "core/macro_recording.h"

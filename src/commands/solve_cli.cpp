@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/postfix.h"
-#include "compiler/compile_state.h"
-#include "compiler/unit_check.h"
-#include "compiler/variable_table.h"
+#include "commands/calculation_runs.h"
+#include "commands/problem_files.h"
+#include "core/diagnostics.h"
 #include "core/variable_lookup.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
@@ -33,18 +32,19 @@
 #include "core/warnings.h"
 #include "core/write_targets.h"
 #include "driver/debug_diagnosis.h"
+#include "driver/compiled_lists.h"
 #include "driver/engine.h"
+#include "driver/minmax_services.h"
 #include "driver/solve_dispatch.h"
 #include "driver/table_runs.h"
+#include "driver/uncertainty_services.h"
 #include "driver/unit_variables.h"
+#include "driver/window_services.h"
 #include "files/solution_file.h"
 #include "files/problem_file.h"
 #include "core/external_routines.h"
 #include "files/xpt.h"
 #include "platform/headless.h"
-#include "solver/minmax.h"
-#include "solver/solve_drivers.h"
-#include "solver/uncertainty.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
 
@@ -128,12 +128,7 @@ int Help() {
 }
 
 // An error as "error N: TEXT", or "error N (line L): TEXT" when the line of the Equations text is known.
-void PrintError(std::int32_t id, std::int32_t line, const std::string& text) {
-  if (line > 0)
-    std::fprintf(stderr, "error %d (line %d): %s\n", static_cast<int>(id), static_cast<int>(line), text.c_str());
-  else
-    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(id), text.c_str());
-}
+void PrintError(const qor::TDiagnostic& failure) { std::fprintf(stderr, "%s\n", qor::ErrorLineOf(failure).c_str()); }
 
 bool ParseNumber(const std::string& text, qor::Extended& value) {
   const char* end = text.data() + text.size();
@@ -207,7 +202,7 @@ void DumpCode() {
     std::printf("%s\n  words:", e->Text.c_str());
     for (std::int32_t i = 1; i <= e->CodeCount && i <= e->Code.Slots(); ++i) std::printf(" %d", e->Code[i]);
     std::printf("\n  postfix:");
-    for (const std::string& item : qor::DescribeCode(*e, unit)) std::printf(" %s", item.c_str());
+    for (const std::string& item : qor::EquationCodeText(*e, unit)) std::printf(" %s", item.c_str());
     std::printf("\n");
     if (e->SolvedAtCompile != 0) std::printf("  solved at compile\n");
   }
@@ -236,12 +231,15 @@ bool IsProblemFile(const std::string& file) {
   return ext == ".QOR" || ext == ".LIB" || ext == ".XPT";
 }
 
-// The text of the pending error (or of the last message box when the error left none).
-std::string ErrorText(std::int32_t error) {
-  if (error == msg::TextInMessageText || error == msg::WarningInMessageText) return qor::MessageText;
-  std::string message;
-  qor::GetMessageText(0, error, message);
-  return message;
+// The failure a step of the engine left: its pending error, or the message fallback (filled from the
+// parameters as they stand) when it left none.
+qor::TDiagnostic PendingFailure(std::int32_t fallback) {
+  if (qor::HasError()) return qor::PendingDiagnostic();
+  qor::TDiagnostic failure;
+  failure.MessageId = fallback;
+  failure.Params = qor::PendingMessageParams();
+  qor::GetMessageText(0, fallback, failure.Text);
+  return failure;
 }
 
 // Lines for stdout, written in batches of whole lines: one write for many lines, and a line (and so a
@@ -299,14 +297,14 @@ void PrintFailingBlock(std::int32_t id) {
       std::fprintf(stderr, "  block %d: %s\n", static_cast<int>(block), e->Text.c_str());
 }
 
-void PrintSearchOutcome(const qor::TMinMaxSearch& search) {
+void PrintSearchOutcome(std::int32_t evaluations) {
   const qor::TVariableInfo* objective = qor::MainModule->Variable(qor::MinMaxSettings.ObjectiveVar);
   if (objective == nullptr) return;
   if (qor::AbortRequested)
     std::fprintf(stderr, "warning: the search ended at the limit of %d objective evaluations\n",
                  static_cast<int>(qor::MinMaxSettings.MaxFunctionCalls));
   std::printf("objective: %s = %s\n", objective->Name.c_str(), ValueText(objective->Value).c_str());
-  std::printf("evaluations: %d\n", static_cast<int>(search.Tally.Calls));
+  std::printf("evaluations: %d\n", static_cast<int>(evaluations));
 }
 
 void PrintPropagation() {
@@ -315,7 +313,7 @@ void PrintPropagation() {
   if (result == nullptr) return;
   std::printf("uncertainty: %s = %s +/- %s\n", result->Name.c_str(), ValueText(result->Value).c_str(),
               ValueText(result->Uncertainty).c_str());
-  for (std::int32_t i = 1; i <= u.MeasuredCount && i <= qor::MaxMeasuredVariables; ++i)
+  for (std::int32_t i = 1; i <= u.MeasuredCount && i <= qor::MeasuredVariableLimit; ++i)
     if (const qor::TVariableInfo* v = qor::MainModule->Variable(u.MeasuredVars[static_cast<std::size_t>(i)]))
       std::printf("derivative: %s = %s\n", v->Name.c_str(), ValueText(u.UncertaintyValues[static_cast<std::size_t>(i)]).c_str());
 }
@@ -388,19 +386,23 @@ std::vector<std::string> TableColumnNames(const std::string& text, const std::st
 // false after printing the error.
 bool WriteRequestedFiles(const qor::TEngine& engine, const std::string& saveFile, const std::string& solutionFile,
                          bool solutionAppend) {
-  if (!saveFile.empty() && !qor::SaveProblemFile(saveFile, false, false, false)) {
+  if (!saveFile.empty() && !SaveProblemAs(saveFile, false, false)) {
     // without message boxes (qor-solve runs silent) the reason is the error's text, else the last box
-    const std::string box = qor::ErrorNumber == qor::msg::TextInMessageText ? qor::MessageText
-                            : engine.Headless->boxes.empty()                ? std::string()
-                                                                            : engine.Headless->boxes.back().text;
-    const int error = box == ErrorText(qor::msg::FileAccessDeniedEither) ? qor::msg::FileAccessDeniedEither
-                                                                       : qor::msg::UnexpectedIOError;
+    const qor::TDiagnostic pending = qor::PendingDiagnostic();
+    const bool changed = pending.MessageId == qor::msg::ChangedAnotherProgramSinceOpened;
+    const std::string box = pending.MessageId == qor::msg::TextInMessageText || changed ? pending.Text
+                            : engine.Headless->boxes.empty()                           ? std::string()
+                                                                : engine.Headless->boxes.back().text;
+    const int error = changed ? qor::msg::ChangedAnotherProgramSinceOpened
+                      : box == qor::MessageTextOf(qor::msg::FileAccessDeniedEither) ? qor::msg::FileAccessDeniedEither
+                                                                                    : qor::msg::UnexpectedIOError;
     std::fprintf(stderr, "error %d: %s was not saved: %s\n", error, saveFile.c_str(), box.c_str());
     return false;
   }
   if (!solutionFile.empty() && qor::SaveSolution(solutionFile, solutionAppend, true) != 0) {
-    std::fprintf(stderr, "error %d: %s was not written: %s\n", static_cast<int>(qor::ErrorNumber),
-                 solutionFile.c_str(), ErrorText(qor::ErrorNumber).c_str());
+    const qor::TDiagnostic failure = qor::PendingDiagnostic();
+    std::fprintf(stderr, "error %d: %s was not written: %s\n", static_cast<int>(failure.MessageId),
+                 solutionFile.c_str(), failure.Text.c_str());
     return false;
   }
   return true;
@@ -447,8 +449,9 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
     if (qor::AddNamedVariable(*qor::MainModule, name) <= 0 || qor::HasError()) break;
   }
   if (qor::HasError() || !qor::ReadParametricResultsText(text, tableFile)) {
-    const std::int32_t error = qor::HasError() ? qor::ErrorNumber : 389;
-    std::fprintf(stderr, "error %d: %s: %s\n", static_cast<int>(error), tableFile.c_str(), ErrorText(error).c_str());
+    const qor::TDiagnostic failure = PendingFailure(qor::msg::UnexpectedIOError);
+    std::fprintf(stderr, "error %d: %s: %s\n", static_cast<int>(failure.MessageId), tableFile.c_str(),
+                 failure.Text.c_str());
     return 1;
   }
   qor::TTableForm* form = qor::TableForm(qor::TableParametric);
@@ -465,7 +468,7 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
   check.CheckOnly = true;
   const qor::TCompileOutcome checked = qor::CompileAndSolve(check);
   if (checked.Failed()) {
-    PrintError(checked.MessageId, checked.Line, checked.Text);
+    PrintError(checked);
     return 1;
   }
   // Every column must be a variable of the equations: of the main program's, or one that a $COMMON
@@ -480,11 +483,32 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
       return 1;
     }
   }
-  const qor::TTableRunOutcome outcome = qor::SolveTableCommand(table, 1, qor::TableRows[qor::TableParametric]);
+  // Solve Table over every run of the table, as a SOLVETABLE line names it. A table of the problem file
+  // captioned as the new one (letter case aside) would be found first by its caption: the new one is then
+  // named by its place.
+  const auto sameTitle = [&title](const std::string& tab) {
+    return tab.size() == title.size() && std::equal(tab.begin(), tab.end(), title.begin(), [](char a, char b) {
+             return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+           });
+  };
+  const auto found = std::find_if(form->Tabs.begin(), form->Tabs.end(), sameTitle);
+  const std::int32_t rows = qor::TableRows[qor::TableParametric];
+  qor::TTableRunOutcome outcome;
+  if (found - form->Tabs.begin() == table - 1) {
+    TCommandRequest command;
+    command.Kind = TCommandKind::SolveTable;
+    command.Silent = true;
+    command.Table = title;
+    command.FirstRun = 1;
+    command.LastRun = rows;
+    outcome = RunSolveTableRequest(command);
+  } else {
+    outcome = qor::SolveTableCommand(table, 1, rows);
+  }
   PrintWarnings();
   int status = 0;
   if (outcome.Failed()) {
-    PrintError(outcome.MessageId, outcome.Line, outcome.Text);
+    PrintError(outcome);
     status = 1;
   }
   form = qor::TableForm(qor::TableParametric);
@@ -496,8 +520,9 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
     const int code = qor::WriteFileReplacing(tableOut, solved);
     if (code != 0) {
       qor::SetIOError(code);
-      std::fprintf(stderr, "error %d: %s (%s was not written)\n", static_cast<int>(qor::ErrorNumber),
-                   ErrorText(qor::ErrorNumber).c_str(), tableOut.c_str());
+      const qor::TDiagnostic failure = qor::PendingDiagnostic();
+      std::fprintf(stderr, "error %d: %s (%s was not written)\n", static_cast<int>(failure.MessageId),
+                   failure.Text.c_str(), tableOut.c_str());
       return 1;
     }
   }
@@ -550,7 +575,7 @@ std::optional<int> ParseSolveArguments(int argc, const char* const* argv, TSolve
       r.Search.Tolerance = tolerance;
     } else if (arg.rfind("--calls=", 0) == 0) {
       qor::Extended calls = 0;
-      if (!ParseNumber(arg.substr(8), calls) || calls < 1 || calls > qor::MaxFunctionCallLimit || calls != std::floor(calls))
+      if (!ParseNumber(arg.substr(8), calls) || calls < 1 || calls > qor::MinMaxCallLimit || calls != std::floor(calls))
         return Usage();
       r.Search.MaxFunctionCalls = static_cast<std::int16_t>(calls);
     } else if (arg.rfind("--uncertainty=", 0) == 0) {
@@ -620,17 +645,15 @@ int RunSolveCli(const TSolveCliRequest& request) {
     qor::ErrorNumber = 0;
     qor::LoadLibraryFile(library);
     if (qor::HasError()) {
-      const std::int32_t error = qor::ErrorNumber;
-      std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), ErrorText(error).c_str());
+      PrintError(qor::PendingDiagnostic());
       return 1;
     }
   }
 
   if (IsProblemFile(file)) {
-    const bool read = UpperExtension(file) == ".XPT" ? qor::ImportXpt(file, false) : qor::OpenProblemFile(false, file);
-    if (!read) {
-      const std::int32_t error = qor::HasError() ? qor::ErrorNumber : 368;
-      std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), ErrorText(error).c_str());
+    // Open: read as the File menu's Open and an OPEN macro line read a problem file.
+    if (!ReadProblem(file, engine.Neighbours->Editor)) {
+      PrintError(PendingFailure(368));
       return 1;
     }
     engine.Headless->boxes.clear();
@@ -649,33 +672,42 @@ int RunSolveCli(const TSolveCliRequest& request) {
     if (status != 0) return status;
     return WriteRequestedFiles(engine, request.SaveFile, request.SolutionFile, request.SolutionAppend) ? 0 : 1;
   }
-  // The state the search ends in, for its report.
-  qor::TMinMaxSearch searchEnd;
-  // The results written afterwards are a propagation's when one is asked for.
-  qor::OpenProblemSolution.UncertaintyResult = propagate;
+  // The calculation runs through the commands the Calculate menu and the macro lines run, without
+  // questions. qor-solve has no Diagram window: the problem's choice of Diagram inputs stays as it was read
+  // (and --save writes it back so).
+  TCommandRequest command;
+  command.Silent = true;
+  const bool useDiagramInput = qor::UseDiagramInput;
+  std::int32_t evaluations = 0;
+  bool propagated = true;
   qor::TCompileOutcome outcome;
   if (search) {
-    outcome = qor::CompileAndSearch([&](qor::TCalculationClock& clock) {
-      return qor::RunMinMaxSearchFor(request.Search, clock, &searchEnd);
-    });
+    command.Kind = TCommandKind::MinMax;
+    command.Maximize = request.Search.Maximize;
+    command.Objective = request.Search.Objective;
+    outcome = RunMinMaxSearch(command, request.Search, &evaluations);
+  } else if (propagate) {
+    command.Kind = TCommandKind::Uncertainty;
+    outcome = RunUncertaintyPropagation(command, request.Uncertainty, propagated);
+  } else if (check) {
+    command.Kind = TCommandKind::Check;
+    outcome = RunCheck(command);
   } else {
-    qor::TCompileRequest compile;
-    compile.CheckOnly = compile.ShowCheckResult = check;
-    compile.SolveCommand = !check;
-    compile.Uncertainty = propagate;
-    outcome = qor::CompileAndSolve(compile);
+    command.Kind = TCommandKind::Solve;
+    outcome = RunSolve(command);
   }
-  if (propagate && !outcome.Failed() && !qor::RunUncertaintyRequest(request.Uncertainty)) {
-    const std::int32_t error = qor::HasError() ? qor::ErrorNumber : 58;
-    std::fprintf(stderr, "error %d: %s\n", static_cast<int>(error), ErrorText(error).c_str());
-    PrintFailingBlock(error);
+  qor::UseDiagramInput = useDiagramInput;
+  if (!propagated) {
+    const qor::TDiagnostic failure = PendingFailure(qor::msg::CalculationsCancelledUser);
+    PrintError(failure);
+    PrintFailingBlock(failure.MessageId);
     return 1;
   }
 
   PrintWarnings();
   if (!outcome.Summary.empty()) std::printf("summary: %s\n", outcome.Summary.c_str());
   if (outcome.Failed()) {
-    PrintError(outcome.MessageId, outcome.Line, outcome.Text);
+    PrintError(outcome);
     PrintFailingBlock(outcome.MessageId);
     return 1;
   }
@@ -688,7 +720,7 @@ int RunSolveCli(const TSolveCliRequest& request) {
   } else {
     PrintVariables(check);
   }
-  if (search) PrintSearchOutcome(searchEnd);
+  if (search) PrintSearchOutcome(evaluations);
   if (propagate) PrintPropagation();
   if (!check) PrintUnitProblems();
   return 0;

@@ -1,5 +1,8 @@
 // The qor-solve command line as a request and its run: compiles an Equations text from a file and, when a
-// solver is installed (and --check is not given), solves it. For tests, benchmarks and scripting.
+// solver is installed (and --check is not given), solves it. For tests, benchmarks and scripting. The run
+// goes through the commands the menus and macro lines run (Open, Solve, Check, Min/Max, Uncertainty
+// Propagation, Solve Table, Save), silent; failures come back as their diagnostics and are printed from
+// them.
 //
 //   qor-solve [--check] [--dump=code|vars] [--data DIR] [--save OUT] [--library LIB]... [--table TABLE [--table-out OUT]]
 //             [--solution OUT | --solution-append OUT]
@@ -53,8 +56,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/minmax.h"
-#include "solver/uncertainty.h"
+#include "core/calculation_requests.h"
 
 namespace qor::commands {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "compiler/name_slots.h"
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "driver/unit_variables.h"
 #include "tables/table_model.h"
 
 namespace qor::commands {
@@ -72,7 +72,7 @@ void RenameVariableRecord(TModuleRecord& unit, std::int32_t k, const std::string
     if (slot > 0) unit.NameHash[static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(k);
   }
   // The compiler's side index of the names does not see a record renamed in place.
-  ForgetNameIndex();
+  ForgetUnitNameIndex();
 }
 
 std::int32_t RenameArrayRecords(TModuleRecord& unit, const std::string& oldBase, const std::string& newBase) {

@@ -16,6 +16,7 @@
 #include "compiler/variable_table.h"
 #include "core/diagram_outputs.h"
 #include "core/diagram_records.h"
+#include "core/diagnostics.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
@@ -192,6 +193,10 @@ TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, const
     outcome.Start = reported.Start;
     outcome.End = reported.End;
     outcome.Line = reported.Line;
+    outcome.Params = reported.Params;
+    outcome.Equation = reported.Equation;
+  } else {
+    outcome.Params = PendingMessageParams();
   }
   outcome.MessageId = error;
   return outcome;
@@ -504,6 +509,22 @@ TErrorDisplay g_errorDisplay = nullptr;
 
 void SetErrorDisplay(TErrorDisplay display) { g_errorDisplay = display; }
 
+namespace {
+
+// The text of the equation (of any program unit) whose part of the Equations text (TextStart to TextEnd,
+// both within) holds the range; empty for an empty range or one that lies in no equation.
+std::string EquationAtRange(std::int32_t start, std::int32_t end) {
+  if (end <= start) return {};
+  for (const std::unique_ptr<TModuleRecord>& unit : ModuleList) {
+    if (unit == nullptr) continue;
+    for (const TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
+      if (e->TextStart < e->TextEnd && e->TextStart <= start && end <= e->TextEnd + 1) return e->Text;
+  }
+  return {};
+}
+
+}  // namespace
+
 void ReportEqnError(TProblemCompileRecords& records, std::int32_t id, std::int32_t start, std::int32_t end,
                     std::int32_t line, bool generated) {
   std::string text;
@@ -513,7 +534,15 @@ void ReportEqnError(TProblemCompileRecords& records, std::int32_t id, std::int32
     GetMessageText(0, id, text);
     if (generated && !MessageText.empty()) text = MessageText + ".  " + text;
   }
-  records.LastReported = TReportedError{id, text, start, end, line};
+  TReportedError reported;
+  reported.Id = id;
+  reported.Text = text;
+  reported.Start = start;
+  reported.End = end;
+  reported.Line = line;
+  reported.Params = PendingMessageParams();
+  reported.Equation = EquationAtRange(start, end);
+  records.LastReported = std::move(reported);
   if (g_errorDisplay != nullptr) g_errorDisplay(id, text, start, end, line, generated);
 }
 
@@ -533,9 +562,15 @@ void ReportCompileError(TCompileState& state) {
     if (TModuleRecord* unit = records.DebugModule != nullptr ? records.DebugModule : state.Unit)
       state.DegreesOfFreedom = CheckSummaryText(*unit, 0, summary, state.CompileEndTime - state.CompileStartTime,
                                                 state.MinMaxSearch, state.CheckOnly);
-    records.LastReported = TReportedError{251, summary, state.StatementPosition,
-                                          state.StatementPosition + std::max(0, state.StatementEnd - state.StatementPosition),
-                                          state.CompileLineCount};
+    TReportedError reported;
+    reported.Id = msg::NumberEquationsModuleSubprogram;
+    reported.Text = summary;
+    reported.Start = state.StatementPosition;
+    reported.End = state.StatementPosition + std::max(0, state.StatementEnd - state.StatementPosition);
+    reported.Line = state.CompileLineCount;
+    reported.Params = PendingMessageParams();
+    reported.Equation = EquationAtRange(reported.Start, reported.End);
+    records.LastReported = std::move(reported);
     if (ShowMessageBox(summary + MessageTextOf(msg::ShowDebugInformation), MsgErrorYesNo, true) == MrYes) {
       // The decomposition runs without the pending error (it would report it again as its own).
       const std::int32_t pending = ErrorNumber;

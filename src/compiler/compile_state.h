@@ -6,6 +6,7 @@
 // the working text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -139,6 +140,9 @@ struct TReportedError {
   std::int32_t Start = 0;
   std::int32_t End = 0;
   std::int32_t Line = 0;
+  // The parameters the message was filled from, and the equation the range lies in (empty: none).
+  std::array<std::string, 4> Params;
+  std::string Equation;
 };
 // The records one compile of a problem leaves for the next compile of the same problem and for the
 // steps after it. The driver keeps one for the open problem and hands it to every compile.
@@ -290,9 +294,7 @@ struct TCompileState {
 void EnterUnit(TCompileState& state, TModuleRecord* unit);
 
 // ---- The text being compiled ---------------------------------------------------------------------
-// The longest Equations text: its length plus one must fit CompileBufferLength (and the int32 length
-// of the text section of a problem file).
-inline constexpr std::size_t MaxEquationsTextLength = 2147483646;
+// The longest Equations text: MaxEquationsTextLength (core/compile_outcome.h).
 
 // ---- Characters of the working text -------------------------------------------------------------
 inline constexpr char ProtectedBlankChar = static_cast<char>(160);  // a blank inside quotes

@@ -3,12 +3,19 @@
 // which read them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/diagnostics.h"
+
 namespace qor {
+
+// The longest Equations text: its length plus one must fit the compile buffer (and the int32 length of
+// the text section of a problem file).
+inline constexpr std::size_t MaxEquationsTextLength = 2147483646;
 
 // The directive results that the steps after a compile carry out: the $INTEGRALTABLE argument, the
 // $SaveLookup requests (the file text and the table reference: table index, or minus a string
@@ -61,18 +68,14 @@ struct TCompileRequest {
   std::int32_t Run = 0;
 };
 
-// What a compile (and the solve after it) ended with.
-struct TCompileOutcome {
+// What a compile (and the solve after it) ended with. The failure is the outcome's diagnostic: its
+// message id (0 when none), its text, the text range and line it was reported at (0-based offsets of the
+// Equations text, End exclusive; all 0 when it was not reported at a range), the message's parameters and
+// the equation. An unbalanced problem of a Solve is reported by the summary's own id (61 under-, 62
+// over-specified).
+struct TCompileOutcome : TDiagnostic {
   // ErrorNumber at the end (0 or below: success; 100 and 900 carry their text in MessageText).
   std::int32_t Result = 0;
-  // The failure: its message id (0 when none), its text, and the text range and line it was reported at
-  // (0-based offsets of the Equations text, End exclusive; all 0 when it was not reported at a range).
-  // An unbalanced problem of a Solve is reported by the summary's own id (61 under-, 62 over-specified).
-  std::int32_t MessageId = 0;
-  std::string Text;
-  std::int32_t Start = 0;
-  std::int32_t End = 0;
-  std::int32_t Line = 0;
   // The check summary of a Check (counts of equations and variables). A Check of an unbalanced problem
   // fails with 61 or 62; a balanced one succeeds with the summary here.
   std::string Summary;
@@ -85,7 +88,6 @@ struct TCompileOutcome {
   // The compile ended without error, was neither a check nor the loading of a library, and left a main
   // program with variables: the after-compile solve is due. Nothing has been solved yet.
   bool SolveDue = false;
-  bool Failed() const { return MessageId > 0; }
 };
 
 }  // namespace qor

@@ -1,6 +1,7 @@
 #include "driver/compiled_lists.h"
 
 #include "driver/problem_records.h"
+#include "compiler/postfix.h"
 #include "core/constants_list.h"
 
 namespace qor {
@@ -18,6 +19,10 @@ std::vector<std::string> IncludedFileNames() {
   std::vector<std::string> names;
   for (const auto& entry : OpenProblemRecords.IncludeFileList) names.push_back(entry.first);
   return names;
+}
+
+std::vector<std::string> EquationCodeText(const TEquationRecord& equation, const TModuleRecord* unit) {
+  return DescribeCode(equation, unit);
 }
 
 }  // namespace qor

@@ -20,6 +20,14 @@ TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::v
   });
 }
 
+TCompileOutcome CompileAndSearchFor(const TMinMaxRequest& request, std::int32_t* evaluations) {
+  TMinMaxSearch searchEnd;
+  TCompileOutcome outcome =
+      CompileAndSearch([&](TCalculationClock& clock) { return RunMinMaxSearchFor(request, clock, &searchEnd); });
+  if (evaluations != nullptr) *evaluations = searchEnd.Tally.Calls;
+  return outcome;
+}
+
 void SetValueFromItsGuess(std::int32_t variable) {
   if (MainModule != nullptr) SetValueFromGuess(*MainModule, variable);
 }

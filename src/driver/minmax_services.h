@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calculation_requests.h"
 #include "driver/engine.h"
 #include "driver/window_services.h"
 
@@ -31,6 +32,10 @@ bool RunMinMaxWithoutDialog(TCalculationClock& clock);
 // names (the variables' bounds and guesses, the method and limits already set); no dialog.
 TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::vector<std::string>& independents,
                                       bool maximize);
+// Compiles the Equations text and runs the search the request names, with its bounds, guesses, method
+// and limits; no dialog. evaluations (when given) receives the number of objective evaluations the search
+// made.
+TCompileOutcome CompileAndSearchFor(const TMinMaxRequest& request, std::int32_t* evaluations = nullptr);
 // A variable's value, or every unknown's, from its guess (the search's starting point).
 void SetValueFromItsGuess(std::int32_t variable);
 void SetValuesFromTheirGuesses();

@@ -533,6 +533,14 @@ TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty) {
     outcome.MessageId = reported.Id > 0 ? reported.Id : ErrorNumber;
     outcome.Text = reported.Text;
     outcome.Line = std::max(reported.Line, 0);
+    if (reported.Id > 0) {
+      outcome.Start = reported.Start;
+      outcome.End = reported.End;
+      outcome.Params = reported.Params;
+      outcome.Equation = reported.Equation;
+    } else {
+      outcome.Params = PendingMessageParams();
+    }
     return outcome;
   }
   if (ErrorNumber == 0 || ErrorNumber == msg::CalculationsCancelledUser) {
@@ -551,6 +559,7 @@ TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty) {
     SolutionCurrent = false;
     outcome.MessageId = ErrorNumber;
     outcome.Text = MessageText;
+    outcome.Params = PendingMessageParams();
     if (!SilentMode) {
       const int answer = ShowMessageBox(MessageText + MessageTextOf(msg::ShowDebugInformation), MsgErrorYesNo, true);
       ErrorNumber = 0;
@@ -570,6 +579,10 @@ TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty) {
                         ErrorNumber == msg::TextInMessageText || ErrorNumber == msg::CalculationWarningsOccurredRuns;
   ReportEqnError(OpenProblemRecords, ErrorNumber, start, end, line, ReportsAsDiagramInput(ErrorNumber, e));
   outcome.Line = std::max(line, 0);
+  outcome.Start = reported.Start;
+  outcome.End = reported.End;
+  outcome.Params = reported.Params;
+  outcome.Equation = reported.Equation;
   // The report names the run that failed.
   outcome.Text = namesRun || lastRun <= 0 ? reported.Text : "Run " + std::to_string(lastRun) + ": " + reported.Text;
   ResultsAvailable = true;

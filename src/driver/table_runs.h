@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/calculation_clock.h"
+#include "core/diagnostics.h"
 
 namespace qor {
 
@@ -23,15 +24,10 @@ struct TTableRunCounters {
   std::int32_t Run = 0;
 };
 
-// What a table run ended with: the message id of the error that stopped it (0 none; 100 with its text
-// in Text) and its text, as RunSolveTable reported it, with the counters of its runs.
-struct TTableRunOutcome {
-  std::int32_t MessageId = 0;
-  std::string Text;
-  // The line of the Equations text the failure was reported at (0 when it names no line).
-  std::int32_t Line = 0;
+// What a table run ended with: the diagnostic of the error that stopped it (message id 0 none, 100 with
+// its text given whole; its text and line), as RunSolveTable reported it, with the counters of its runs.
+struct TTableRunOutcome : TDiagnostic {
   TTableRunCounters Counters;
-  bool Failed() const { return MessageId > 0; }
 };
 
 // How SolveTableRuns ended: the equations did not compile (the compile's report stands), or the runs

@@ -26,4 +26,6 @@ bool StoreMeasuredUncertaintyEntry(std::int32_t row, const std::string& text) {
 }
 void SetMeasuredUncertaintyRelative(std::int32_t row, bool relative) { SetUncertaintyRelative(row, relative); }
 
+bool PropagateUncertaintyRequest(const TUncertaintyRequest& request) { return RunUncertaintyRequest(request); }
+
 }  // namespace qor

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calculation_requests.h"
 #include "driver/window_services.h"
 
 namespace qor {
@@ -31,5 +32,9 @@ bool PropagateChosenUncertainty(bool redChosen);
 bool CheckMeasuredUncertaintyEntry(const std::string& text, std::int32_t row, bool tableMode);
 bool StoreMeasuredUncertaintyEntry(std::int32_t row, const std::string& text);
 void SetMeasuredUncertaintyRelative(std::int32_t row, bool relative);
+
+// After a compile for an uncertainty propagation: the propagation the request names (the one-unknown
+// pass, the entries, the choice and the propagation). False with ErrorNumber set on any refusal.
+bool PropagateUncertaintyRequest(const TUncertaintyRequest& request);
 
 }  // namespace qor

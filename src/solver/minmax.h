@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calculation_requests.h"
 #include "core/extended.h"
 #include "core/progress_dialog.h"
 
@@ -77,21 +78,7 @@ struct TMinMaxSearch {
   std::int32_t FirstRun = 0;
 };
 
-// A search asked for by names, as a command line or a macro gives it: the objective, the independent
-// variables with their bounds (and optionally a guess), the direction and the method's settings.
-struct TMinMaxRequest {
-  struct TIndependent {
-    std::string Name;
-    Extended Lower = 0, Upper = 0;
-    std::optional<Extended> Guess;
-  };
-  std::string Objective;
-  std::vector<TIndependent> Independents;
-  bool Maximize = false;
-  std::int16_t Method = 2;
-  std::optional<Extended> Tolerance;
-  std::optional<std::int16_t> MaxFunctionCalls;
-};
+// A search asked for by names: TMinMaxRequest (core/calculation_requests.h).
 // Puts the request into MinMaxSettings and the independent variables' limits and guesses (main program,
 // after the compile). A name that is no variable, or more than 10 independent variables: message 2081; a
 // guess outside its bounds: message 52.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/calculation_clock.h"
+#include "core/calculation_requests.h"
 #include "core/extended.h"
 
 namespace qor {
@@ -62,16 +63,7 @@ bool StoreMeasuredUncertaintyText(std::int32_t row, const std::string& text);
 // variable's value (an unspecified one stays unspecified; a value of 0 keeps the number).
 void SetUncertaintyRelative(std::int32_t row, bool relative);
 
-// A propagation asked for by names, as a command line gives it.
-struct TUncertaintyRequest {
-  struct TMeasured {
-    std::string Name;
-    std::string Uncertainty;  // a number or the name of a variable
-    bool Relative = false;
-  };
-  std::string Calculated;
-  std::vector<TMeasured> Measured;
-};
+// A propagation asked for by names: TUncertaintyRequest (core/calculation_requests.h).
 // After a compile for an uncertainty propagation: the one-unknown pass, the entries, the choice and the
 // propagation. False with ErrorNumber set on any refusal (2082 for a name that is no variable, or a
 // measured variable whose value is calculated).

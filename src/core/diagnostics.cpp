@@ -1,0 +1,37 @@
+#include "core/diagnostics.h"
+
+#include "core/globals.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
+
+namespace qor {
+
+std::array<std::string, 4> PendingMessageParams() {
+  return {MessageParams[1], MessageParams[2], MessageParams[3], MessageParams[4]};
+}
+
+TDiagnostic PendingDiagnostic() {
+  TDiagnostic diagnostic;
+  diagnostic.MessageId = ErrorNumber;
+  diagnostic.Params = PendingMessageParams();
+  if (ErrorNumber == msg::TextInMessageText || ErrorNumber == msg::WarningInMessageText)
+    diagnostic.Text = MessageText;
+  else
+    GetMessageText(0, ErrorNumber, diagnostic.Text);
+  return diagnostic;
+}
+
+void RaiseDiagnostic(const TDiagnostic& diagnostic) {
+  ErrorNumber = diagnostic.MessageId;
+  for (std::size_t i = 0; i < diagnostic.Params.size(); ++i) MessageParams[i + 1] = diagnostic.Params[i];
+  if (diagnostic.MessageId == msg::TextInMessageText || diagnostic.MessageId == msg::WarningInMessageText)
+    MessageText = diagnostic.Text;
+}
+
+std::string ErrorLineOf(const TDiagnostic& diagnostic) {
+  std::string line = "error " + std::to_string(diagnostic.MessageId);
+  if (diagnostic.Line > 0) line += " (line " + std::to_string(diagnostic.Line) + ")";
+  return line + ": " + diagnostic.Text;
+}
+
+}  // namespace qor

@@ -1,0 +1,44 @@
+// A failure (or a warning) as it crosses from one layer to the next: the message of the message table with
+// its parameters, where in the Equations text it was reported and the equation it came from. The compile
+// records and the outcomes of a compile, a solve and a table run carry one; the commands, the command
+// server's answer and qor-solve read it instead of the program-wide error state (ErrorNumber, MessageText,
+// MessageParams), which stands only inside the folders that still set it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+struct TDiagnostic {
+  // The message id: 0 none, above 0 an error, below 0 a notice raised inside a calculation. 100 and 900
+  // carry a text given whole (Text).
+  std::int32_t MessageId = 0;
+  // The message text with its parameters filled in (the message table's text, or the text given whole).
+  std::string Text;
+  // Where it was reported: 0-based offsets of the Equations text (End exclusive; both 0 when it was not
+  // reported at a range) and the 1-based line (0 when it names no line).
+  std::int32_t Start = 0;
+  std::int32_t End = 0;
+  std::int32_t Line = 0;
+  // The parameters the text was filled from (MessageParams[1..4]).
+  std::array<std::string, 4> Params;
+  // The equation it was reported at, as the compiler keeps it (empty when it names none).
+  std::string Equation;
+
+  bool Failed() const { return MessageId > 0; }
+};
+
+// The pending error state as a record: ErrorNumber, MessageParams and the text (MessageText for 100 and
+// 900, else the message filled from the parameters). No range, line or equation.
+TDiagnostic PendingDiagnostic();
+// The parameters of the error state (MessageParams[1..4]) as a record holds them.
+std::array<std::string, 4> PendingMessageParams();
+// Leaves the record as the pending error for code that still reads the error state: ErrorNumber, the
+// parameters, and MessageText for a text given whole.
+void RaiseDiagnostic(const TDiagnostic& diagnostic);
+// The one-line form of an error: "error N: TEXT", or "error N (line L): TEXT" when it names a line.
+std::string ErrorLineOf(const TDiagnostic& diagnostic);
+
+}  // namespace qor
