@@ -356,7 +356,7 @@ void PrintUnitProblems() {
     ++problems;
     std::fprintf(stderr, "unit problem (line %d): %s\n", static_cast<int>(p.Equation->Line), p.Message.c_str());
   }
-  if (problems > 0) std::fprintf(stderr, "units: %s\n", qor::UnitProblemSummary(problems).c_str());
+  if (problems > 0) std::fprintf(stderr, "units: %s\n", qor::UnitProblemsSummaryText(problems).c_str());
 }
 
 // The column names of the first line of a Parametric table text (TAB-separated; commas, or the argument

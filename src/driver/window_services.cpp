@@ -52,6 +52,8 @@ TModuleRecord* UnitOfLastCalculation() {
   return MainModule;
 }
 
+std::string UnitProblemsSummaryText(std::int32_t count) { return UnitProblemSummary(count); }
+
 void SolveOneUnknownPass(TModuleRecord& unit, bool prepare, bool uncertainty) {
   OpenProblemRecords.LastCalculationUnit = &unit;
   SolveSingleEquations(unit, prepare, uncertainty);

@@ -37,6 +37,8 @@ void CheckUnitsOfEquation(TEquationRecord* equation, std::int32_t helpContext, s
 // the engine is at.
 void CheckUnitsOfEquation(TModuleRecord& unit, TEquationRecord* equation, std::int32_t helpContext,
                           bool insertCorrection);
+// The line that sums up count potential unit problems.
+std::string UnitProblemsSummaryText(std::int32_t count);
 // The unit the last calculation was at when it ended: the one whose ProblemEquation names the equation
 // it stopped at (the main program when none has ended, or when that unit is gone). Nil before any
 // problem exists.

@@ -20,7 +20,7 @@ namespace {
 class CommandFailures : public ::testing::Test {
  protected:
   void SetUp() override {
-    const TEngine engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+    const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     neighbours_ = engine.Neighbours;
     DisposeAllTableWindows();
     ErrorNumber = 0;

@@ -91,7 +91,7 @@ TEST_F(UserStateFiles, StoredDefaultsConstantsAndLibraryChoicesGoToTheUsersFolde
   const auto before = Snapshot(data_);
   TEngineOptions options = TEngineOptions::WithData(data_.string());
   options.Constants = true;
-  const TEngine engine = StartEngine(options);
+  const TEngine& engine = StartEngine(options);
   ASSERT_FALSE(engine.MustEnd);
   ASSERT_TRUE(ConstantsCommandEnabled);
   const fs::path own = UserStateFolder();
