@@ -93,6 +93,21 @@ TCompileOutcome RunMinMax(const TCommandRequest& request) {
                                    : CompileAndSearchNamed(request.Objective, request.Independents, request.Maximize);
 }
 
+namespace {
+
+// The results to come are an uncertainty propagation's: the other kinds of result are cleared, and so is
+// every variable's uncertainty of an earlier propagation.
+void MarkUncertaintyRun() {
+  OpenProblemSolution.MinMaxResult = false;
+  OpenProblemSolution.UncertaintyTableResult = false;
+  OpenProblemSolution.UncertaintyResult = true;
+  if (MainModule != nullptr)
+    for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
+      if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyScratch = 0;
+}
+
+}  // namespace
+
 TCompileOutcome RunMinMaxSearch(const TCommandRequest& request, const TMinMaxRequest& search,
                                 std::int32_t* evaluations) {
   TSilentScope silent(request.Silent);
@@ -108,12 +123,7 @@ TCompileOutcome RunUncertaintyPropagation(const TCommandRequest& request, const 
   TSilentScope silent(request.Silent);
   propagated = false;
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
-  OpenProblemSolution.MinMaxResult = false;
-  OpenProblemSolution.UncertaintyTableResult = false;
-  OpenProblemSolution.UncertaintyResult = true;
-  if (MainModule != nullptr)
-    for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
-      if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyScratch = 0;
+  MarkUncertaintyRun();
   // The propagation follows at once, so the compile is a solve command's (an $IntegralTable is set up).
   TCompileRequest compile;
   compile.SolveCommand = true;
@@ -126,12 +136,7 @@ TCompileOutcome RunUncertaintyPropagation(const TCommandRequest& request, const 
 TCompileOutcome CompileForUncertainty(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
-  OpenProblemSolution.MinMaxResult = false;
-  OpenProblemSolution.UncertaintyTableResult = false;
-  OpenProblemSolution.UncertaintyResult = true;
-  if (MainModule != nullptr)
-    for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
-      if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyScratch = 0;
+  MarkUncertaintyRun();
   TCompileRequest compile;
   compile.Uncertainty = true;
   return CompileAndSolve(compile);

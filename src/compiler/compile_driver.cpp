@@ -170,7 +170,7 @@ TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, const
   TCompileOutcome outcome;
   outcome.Result = ErrorNumber;
   outcome.DegreesOfFreedom = degreesOfFreedom;
-  std::int32_t error = HasError() ? ErrorNumber : reported.Id;
+  std::int32_t error = HasError() ? ErrorNumber : reported.MessageId;
   if (error <= 0) return outcome;
   if (error == msg::TextInMessageText && ErrorNumber == msg::TextInMessageText && request.CheckOnly && showCheckResult) {
     // The summary of a Check: a failure only when equations and variables do not balance.
@@ -180,7 +180,7 @@ TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, const
     outcome.Text = "The problem" + MessageTextOf(outcome.MessageId);
     return outcome;
   }
-  if (error == reported.Id && !reported.Text.empty()) {
+  if (error == reported.MessageId && !reported.Text.empty()) {
     outcome.Text = reported.Text;
   } else if (error == msg::TextInMessageText || error == msg::WarningInMessageText) {
     outcome.Text = MessageText;
@@ -189,7 +189,7 @@ TCompileOutcome OutcomeOfErrorState(const TProblemCompileRecords& records, const
   } else {
     GetMessageText(0, error, outcome.Text);
   }
-  if (error == reported.Id) {
+  if (error == reported.MessageId) {
     outcome.Start = reported.Start;
     outcome.End = reported.End;
     outcome.Line = reported.Line;
@@ -535,7 +535,7 @@ void ReportEqnError(TProblemCompileRecords& records, std::int32_t id, std::int32
     if (generated && !MessageText.empty()) text = MessageText + ".  " + text;
   }
   TReportedError reported;
-  reported.Id = id;
+  reported.MessageId = id;
   reported.Text = text;
   reported.Start = start;
   reported.End = end;
@@ -563,7 +563,7 @@ void ReportCompileError(TCompileState& state) {
       state.DegreesOfFreedom = CheckSummaryText(*unit, 0, summary, state.CompileEndTime - state.CompileStartTime,
                                                 state.MinMaxSearch, state.CheckOnly);
     TReportedError reported;
-    reported.Id = msg::NumberEquationsModuleSubprogram;
+    reported.MessageId = msg::NumberEquationsModuleSubprogram;
     reported.Text = summary;
     reported.Start = state.StatementPosition;
     reported.End = state.StatementPosition + std::max(0, state.StatementEnd - state.StatementPosition);

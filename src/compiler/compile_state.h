@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "core/compile_outcome.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
@@ -132,18 +133,9 @@ struct TReferenceDirective {
   std::int32_t Code = 0;
   bool Confirmed = true;
 };
-// The id, text and range of the last error ReportEqnError was given (0 and "" when none since the last
-// reset).
-struct TReportedError {
-  std::int32_t Id = 0;
-  std::string Text;
-  std::int32_t Start = 0;
-  std::int32_t End = 0;
-  std::int32_t Line = 0;
-  // The parameters the message was filled from, and the equation the range lies in (empty: none).
-  std::array<std::string, 4> Params;
-  std::string Equation;
-};
+// The last error ReportEqnError was given, with its text, range, parameters and equation (message id 0
+// and "" when none since the last reset).
+using TReportedError = TDiagnostic;
 // The records one compile of a problem leaves for the next compile of the same problem and for the
 // steps after it. The driver keeps one for the open problem and hands it to every compile.
 struct TProblemCompileRecords {

@@ -514,7 +514,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
 
 TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty) {
   TReportedError& reported = OpenProblemRecords.LastReported;
-  reported.Id = 0;
+  reported.MessageId = 0;
   reported.Text.clear();
   TTableRunOutcome outcome;
   TCalculationClock clock = TCalculationClock::StartingNow();
@@ -530,10 +530,10 @@ TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty) {
   // The variables hold the last run's values: no search result for the Solution window.
   OpenProblemSolution.MinMaxResult = false;
   if (ended == TTableRunsEnd::CompileFailed) {
-    outcome.MessageId = reported.Id > 0 ? reported.Id : ErrorNumber;
+    outcome.MessageId = reported.MessageId > 0 ? reported.MessageId : ErrorNumber;
     outcome.Text = reported.Text;
     outcome.Line = std::max(reported.Line, 0);
-    if (reported.Id > 0) {
+    if (reported.MessageId > 0) {
       outcome.Start = reported.Start;
       outcome.End = reported.End;
       outcome.Params = reported.Params;

@@ -166,7 +166,7 @@ TEST_F(StatementReader, ErrorsSelectTheStatementInTheEditorsOwnOffsets) {
   EXPECT_EQ(neighbours_->Editor.RawSelLength(), 7);
   ASSERT_EQ(headless_->boxes.size(), 1u);
   EXPECT_EQ(headless_->boxes[0].text, MessageTextOf(msg::SyntaxErrorErrorOccur));
-  EXPECT_EQ(OpenProblemRecords.LastReported.Id, msg::SyntaxErrorErrorOccur);
+  EXPECT_EQ(OpenProblemRecords.LastReported.MessageId, msg::SyntaxErrorErrorOccur);
   // The editor is released whatever happened.
   EXPECT_FALSE(neighbours_->Editor.Frozen);
   EXPECT_TRUE(neighbours_->Editor.Visible);

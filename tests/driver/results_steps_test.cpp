@@ -44,7 +44,7 @@ class ResultsSteps : public ::testing::Test {
     dialogs_ = &InstallHeadlessFileDialogs();
     ErrorNumber = 0;
     MessageText.clear();
-    OpenProblemRecords.LastReported.Id = 0;
+    OpenProblemRecords.LastReported.MessageId = 0;
     OpenProblemRecords.LastReported.Text.clear();
     SilentMode = false;
     FirstRun = 1;

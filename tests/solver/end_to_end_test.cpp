@@ -34,7 +34,7 @@ class EndToEnd : public ::testing::Test {
     neighbours_ = engine.Neighbours;
     ErrorNumber = 0;
     MessageText.clear();
-    OpenProblemRecords.LastReported.Id = 0;
+    OpenProblemRecords.LastReported.MessageId = 0;
     OpenProblemRecords.LastReported.Text.clear();
     SilentMode = false;
     StopCriteria = TStopCriteria{};
@@ -52,7 +52,7 @@ class EndToEnd : public ::testing::Test {
   std::int32_t Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
     CompileAndSolve(false);
-    return HasError() ? ErrorNumber : OpenProblemRecords.LastReported.Id;
+    return HasError() ? ErrorNumber : OpenProblemRecords.LastReported.MessageId;
   }
   void Check(const std::string& text) {
     neighbours_->Editor.SetText(text);

@@ -300,7 +300,7 @@ TEST_F(ExternalRoutines, HeldRoutinesAreNotRun) {
       ErrorNumber = 0;
       neighbours_->Editor.SetText(text);
       CheckEquationsIfChanged(true, true);
-      EXPECT_NE(OpenProblemRecords.LastReported.Id, msg::TextInMessageText);
+      EXPECT_NE(OpenProblemRecords.LastReported.MessageId, msg::TextInMessageText);
       ErrorNumber = 0;
     }
     EXPECT_EQ(ExternalFunctions.front()->CallCount, 0);

@@ -101,7 +101,7 @@ TEST_F(Modules, HeaderErrors) {
   for (const Case& c : cases) {
     SetUp();
     Solve(c.text);
-    EXPECT_EQ(OpenProblemRecords.LastReported.Id, c.error) << c.text.substr(0, 80);
+    EXPECT_EQ(OpenProblemRecords.LastReported.MessageId, c.error) << c.text.substr(0, 80);
   }
   // A unit named like a unit of a loaded library.
   SetUp();
@@ -109,18 +109,18 @@ TEST_F(Modules, HeaderErrors) {
   library->FromLibrary = 1;
   library->IsSubprogram = 1;
   Solve(Lines({"MODULE LibUnit(a : b)", "  b = a", "END"}));
-  EXPECT_EQ(OpenProblemRecords.LastReported.Id, msg::NameExistingUseDifferent);
+  EXPECT_EQ(OpenProblemRecords.LastReported.MessageId, msg::NameExistingUseDifferent);
   EXPECT_NE(OpenProblemRecords.LastReported.Text.find("external Subprogram"), std::string::npos) << OpenProblemRecords.LastReported.Text;
   // 299 inputs and one output fit the limit of 300.
   SetUp();
   Solve("MODULE W(i[1..299] : o1)\r\n");
-  EXPECT_NE(OpenProblemRecords.LastReported.Id, msg::OperationExceedsLimitInputs);
+  EXPECT_NE(OpenProblemRecords.LastReported.MessageId, msg::OperationExceedsLimitInputs);
   EXPECT_EQ(Unit("W")->InputCount, 299);
 }
 
 TEST_F(Modules, UnbalancedUnitGives251WithTheDebugOffer) {
   Solve(Lines({"MODULE M(a : b)", "  b = a + c", "END", "x = 1"}));
-  EXPECT_EQ(OpenProblemRecords.LastReported.Id, msg::NumberEquationsModuleSubprogram);
+  EXPECT_EQ(OpenProblemRecords.LastReported.MessageId, msg::NumberEquationsModuleSubprogram);
   EXPECT_EQ(OpenProblemRecords.DebugModule, Unit("M"));
   EXPECT_EQ(Unit("M")->CountsMismatch, 1);
   ASSERT_FALSE(headless_->boxes.empty());
@@ -133,7 +133,7 @@ TEST_F(Modules, UnbalancedUnitGives251WithTheDebugOffer) {
   implicitCheck.CheckOnly = true;
   implicitCheck.ImplicitCheck = true;
   CompileProgram(OpenProblemRecords, implicitCheck);
-  EXPECT_NE(OpenProblemRecords.LastReported.Id, msg::NumberEquationsModuleSubprogram);
+  EXPECT_NE(OpenProblemRecords.LastReported.MessageId, msg::NumberEquationsModuleSubprogram);
 }
 
 TEST_F(Modules, MainProgramRangeStartsAfterTheEnd) {
@@ -233,12 +233,12 @@ TEST_F(Modules, InlineCallErrors) {
   for (const Case& c : cases) {
     SetUp();
     Solve(c.text);
-    EXPECT_EQ(OpenProblemRecords.LastReported.Id, c.error) << c.text;
+    EXPECT_EQ(OpenProblemRecords.LastReported.MessageId, c.error) << c.text;
   }
   SetUp();
   Preferences.SetComplexMode(true);
   Solve(Lines({"MODULE N(a : b)", "  b = a", "END", "CALL N(1 : y)"}));
-  EXPECT_EQ(OpenProblemRecords.LastReported.Id, msg::CurrentImplementationNotAllow);
+  EXPECT_EQ(OpenProblemRecords.LastReported.MessageId, msg::CurrentImplementationNotAllow);
   Preferences.SetComplexMode(false);
 }
 
@@ -262,7 +262,7 @@ TEST_F(Modules, EquationCallsOfASubprogramWithAWrongOutputNumber) {
   for (const Case& c : cases) {
     SetUp();
     Solve(unit + c.equation);
-    EXPECT_EQ(OpenProblemRecords.LastReported.Id, c.error) << c.equation;
+    EXPECT_EQ(OpenProblemRecords.LastReported.MessageId, c.error) << c.equation;
     EXPECT_NE(OpenProblemRecords.LastReported.Text.find(c.call), std::string::npos)
         << c.equation << ": " << OpenProblemRecords.LastReported.Text;
     EXPECT_NE(OpenProblemRecords.LastReported.Text.find("Subprogram S"), std::string::npos) << c.equation;

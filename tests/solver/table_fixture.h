@@ -36,7 +36,7 @@ class TableProblem : public ::testing::Test {
     warnings_ = engine.Warnings;
     ErrorNumber = 0;
     MessageText.clear();
-    OpenProblemRecords.LastReported.Id = 0;
+    OpenProblemRecords.LastReported.MessageId = 0;
     SilentMode = true;
     StopCriteria = TStopCriteria{};
     IntegrationSettings = TIntegrationSettings{};
@@ -67,10 +67,10 @@ class TableProblem : public ::testing::Test {
     if (warnings_ != nullptr) warnings_->Lines.clear();
     ClearWarningsAfter(0);
     ErrorNumber = 0;
-    OpenProblemRecords.LastReported.Id = 0;
+    OpenProblemRecords.LastReported.MessageId = 0;
     neighbours_->Editor.SetText(text);
     CompileAndSolve(false);
-    return HasError() ? ErrorNumber : OpenProblemRecords.LastReported.Id;
+    return HasError() ? ErrorNumber : OpenProblemRecords.LastReported.MessageId;
   }
   Extended Value(const std::string& name) {
     const std::int32_t k = LookupVariable(*MainModule, name);

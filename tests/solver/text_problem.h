@@ -36,7 +36,7 @@ class TTextProblemTest : public ::testing::Test {
     ErrorNumber = 0;
     MessageText.clear();
     MessageParams = {};
-    OpenProblemRecords.LastReported.Id = 0;
+    OpenProblemRecords.LastReported.MessageId = 0;
     OpenProblemRecords.LastReported.Text.clear();
     SilentMode = false;
     AbortRequested = false;
@@ -54,9 +54,9 @@ class TTextProblemTest : public ::testing::Test {
   // Compiles and solves; the error the user is shown (0 when none).
   std::int32_t Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    OpenProblemRecords.LastReported.Id = 0;
+    OpenProblemRecords.LastReported.MessageId = 0;
     CompileAndSolve(false);
-    return HasError() ? ErrorNumber : OpenProblemRecords.LastReported.Id;
+    return HasError() ? ErrorNumber : OpenProblemRecords.LastReported.MessageId;
   }
   Extended Value(const std::string& name) {
     const std::int32_t k = LookupVariable(*MainModule, name);
