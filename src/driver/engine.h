@@ -72,8 +72,8 @@ struct TEngineOptions {
   bool FunctionTable = true;
   bool SubstanceTable = true;
   // Program initialisation: the separators and character sets from the locale (message 396 for a
-  // separator other than "." and ","), the French check summary, and the defaults: QOR.DFT of the data
-  // folder made current, then QOR_DFLT.DVI.
+  // separator other than "." and ","), the French check summary, and the defaults: the user's QOR.DFT, else
+  // the data folder's, made current, then QOR_DFLT.DVI.
   bool Locale = true;
   bool Defaults = true;
   // The separators of the system locale (QLocale) in the headless services, in place of "." and ",".
