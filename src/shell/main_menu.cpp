@@ -290,10 +290,12 @@ void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window) {
     };
   };
   using TEditState = table_windows::TTableWindow::TEditState;
-  for (const auto& [id, text] : {std::pair{"Edit.Cut", &TEditState::CutText}, std::pair{"Edit.Copy", &TEditState::CopyText},
-                                 std::pair{"Edit.Paste", &TEditState::PasteText},
-                                 std::pair{"Edit.Delete", &TEditState::DeleteText}})
-    Amend(registry, id, [&](TCommandRecord& r) { r.Caption = tableCaption(text); });
+  for (const auto& entry : {std::pair{"Edit.Cut", &TEditState::CutText}, std::pair{"Edit.Copy", &TEditState::CopyText},
+                            std::pair{"Edit.Paste", &TEditState::PasteText},
+                            std::pair{"Edit.Delete", &TEditState::DeleteText}}) {
+    const auto member = entry.second;
+    Amend(registry, entry.first, [&tableCaption, member](TCommandRecord& r) { r.Caption = tableCaption(member); });
+  }
   rule("Edit.SelectAll", [tag, calculator] {
     if (calculator() != nullptr) return true;
     const int t = tag();
