@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the include graph of src/: dependencies point down only, and no two units include each other.
 
-Floors, lowest first: platform; core; compiler, properties, tables, files, readers, fitting; solver; driver; models (the
+Floors, lowest first: platform; core; compiler, properties, tables, files, fitting; solver; driver; models (the
 Qt-free models of the windows: plots, property diagrams, typeset equations, the diagram's drawing); commands and
 report; the window folders (WINDOW_FOLDERS: shell, results, window_kit, debug, formatted, table_windows, plots, diagram,
 report_window, settings_dialogs, macros, printing, plot_dialogs, fit_dialogs, plot3d); platform/widgets (the Qt form of the
@@ -33,7 +33,7 @@ import sys
 FLOORS = {
     "platform": 0, "platform/widgets": 0,
     "core": 1,
-    "compiler": 2, "properties": 2, "tables": 2, "files": 2, "readers": 2, "fitting": 2,
+    "compiler": 2, "properties": 2, "tables": 2, "files": 2, "fitting": 2,
     "solver": 3,
     "driver": 4,
     "models": 5,
@@ -47,7 +47,7 @@ WINDOW_FLOOR = 7
 for _window in WINDOW_FOLDERS:
     FLOORS[_window] = WINDOW_FLOOR
 # The folders whose units of code never include each other in a ring.
-UNIT_CYCLE_FOLDERS = ("files", "readers", "fitting", "report", "driver", "models", "commands", "platform/widgets") + WINDOW_FOLDERS
+UNIT_CYCLE_FOLDERS = ("files", "fitting", "report", "driver", "models", "commands", "platform/widgets") + WINDOW_FOLDERS
 FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver"),
              ("report", "compiler"), ("report", "solver"), ("models", "compiler"), ("models", "solver"),
              ("commands", "compiler"), ("commands", "solver")}

@@ -44,7 +44,7 @@ from check_includes import WINDOW_FOLDERS  # noqa: E402  (the drawing follows th
 WINDOWS = ", ".join(folder + "/" for folder in WINDOW_FOLDERS)
 
 
-def drawing(windows=WINDOWS, engine="compiler/  properties/  tables/  files/  readers/  fitting/"):
+def drawing(windows=WINDOWS, engine="compiler/  properties/  tables/  files/  fitting/"):
     """A README with the drawing of the floors (windows first, platform last)."""
     return ("# Folders\n\n```\n"
             f"windows    {windows} (qor_ui):\n   |       they include commands/ and driver/\n"

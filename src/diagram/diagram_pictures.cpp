@@ -14,7 +14,7 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
-#include "readers/metafile_reader.h"
+#include "files/readers/metafile_reader.h"
 #include "diagram/diagram_rich_text.h"
 #include "platform/text_codec.h"
 

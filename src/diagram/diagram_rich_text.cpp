@@ -15,7 +15,7 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
-#include "readers/rtf_reader.h"
+#include "files/readers/rtf_reader.h"
 #include "core/variable_lookup.h"
 #include "platform/text_codec.h"
 

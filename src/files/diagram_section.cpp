@@ -11,7 +11,7 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
-#include "readers/rtf_reader.h"
+#include "files/readers/rtf_reader.h"
 #include "core/services.h"
 #include "core/text_helpers.h"
 #include "files/diagram_item_record.h"

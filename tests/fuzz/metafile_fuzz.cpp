@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/metafile_reader.h"
+#include "files/readers/metafile_reader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "readers/rtf_reader.h"
+#include "files/readers/rtf_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;

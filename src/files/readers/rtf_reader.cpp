@@ -1,4 +1,4 @@
-#include "readers/rtf_reader.h"
+#include "files/readers/rtf_reader.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "readers/metafile_reader.h"
+#include "files/readers/metafile_reader.h"
 
 #include <gtest/gtest.h>
 
