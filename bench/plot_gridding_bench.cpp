@@ -7,7 +7,7 @@
 #include <cmath>
 #include <random>
 
-#include "models/plot_gridding.h"
+#include "driver/models/plot_gridding.h"
 
 namespace {
 

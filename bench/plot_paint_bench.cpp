@@ -16,7 +16,7 @@
 #include "core/problem_reset.h"
 #include "driver/engine.h"
 #include "files/problem_file.h"
-#include "models/plot_painting.h"
+#include "driver/models/plot_painting.h"
 #include "plots/plot_painter_target.h"
 
 namespace {

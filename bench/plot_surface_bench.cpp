@@ -10,8 +10,8 @@
 
 #include <cmath>
 
-#include "models/plot3d_model.h"
-#include "models/plot_xyz.h"
+#include "driver/models/plot3d_model.h"
+#include "driver/models/plot_xyz.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/globals.h"
 #include "core/substance_table.h"
 #include "driver/engine.h"
-#include "models/property_plot_services.h"
+#include "driver/models/property_plot_services.h"
 
 namespace {
 

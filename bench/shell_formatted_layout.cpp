@@ -17,7 +17,7 @@
 #include "core/globals.h"
 #include "core/problem_model.h"
 #include "formatted/formatted_form.h"
-#include "models/formatted_page.h"
+#include "driver/models/formatted_page.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the include graph of src/: dependencies point down only, and no two units include each other.
 
-Floors, lowest first: platform; core; compiler, properties, tables, files, fitting; solver; driver; models (the
+Floors, lowest first: platform; core; compiler, properties, tables, files, fitting; solver; driver; driver/models (the
 Qt-free models of the windows: plots, property diagrams, typeset equations, the diagram's drawing); commands and
 report; the window folders (WINDOW_FOLDERS: shell, results, window_kit, debug, formatted, table_windows, plots, diagram,
 report_window, settings_dialogs, macros, printing, plot_dialogs, fit_dialogs, plot3d); platform/widgets (the Qt form of the
@@ -36,7 +36,7 @@ FLOORS = {
     "compiler": 2, "properties": 2, "tables": 2, "files": 2, "fitting": 2,
     "solver": 3,
     "driver": 4,
-    "models": 5,
+    "driver/models": 5,
     "commands": 6, "report": 6,
 }
 # The window folders: the Qt Widgets side of the program. Every one sits on the top floor and reaches the
@@ -47,9 +47,9 @@ WINDOW_FLOOR = 7
 for _window in WINDOW_FOLDERS:
     FLOORS[_window] = WINDOW_FLOOR
 # The folders whose units of code never include each other in a ring.
-UNIT_CYCLE_FOLDERS = ("files", "fitting", "report", "driver", "models", "commands", "platform/widgets") + WINDOW_FOLDERS
+UNIT_CYCLE_FOLDERS = ("files", "fitting", "report", "driver", "driver/models", "commands", "platform/widgets") + WINDOW_FOLDERS
 FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", "solver"),
-             ("report", "compiler"), ("report", "solver"), ("models", "compiler"), ("models", "solver"),
+             ("report", "compiler"), ("report", "solver"), ("driver/models", "compiler"), ("driver/models", "solver"),
              ("commands", "compiler"), ("commands", "solver")}
 FORBIDDEN |= {(window, engine) for window in WINDOW_FOLDERS for engine in ("compiler", "solver")}
 FORBIDDEN |= {("platform/widgets", engine) for engine in ("compiler", "solver")}
@@ -61,6 +61,8 @@ def folder_of(path):
     parts = path.split("/")
     if len(parts) >= 3 and parts[0] == "platform" and parts[1] == "widgets":
         return "platform/widgets"
+    if len(parts) >= 3 and parts[0] == "driver" and parts[1] == "models":
+        return "driver/models"
     return parts[0]
 
 

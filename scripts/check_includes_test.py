@@ -48,7 +48,7 @@ def drawing(windows=WINDOWS, engine="compiler/  properties/  tables/  files/  fi
     """A README with the drawing of the floors (windows first, platform last)."""
     return ("# Folders\n\n```\n"
             f"windows    {windows} (qor_ui):\n   |       they include commands/ and driver/\n"
-            "commands/  report/   the user commands\n   |\nmodels/    the Qt-free models of the windows\n   |\n"
+            "commands/  report/   the user commands\n   |\ndriver/models/    the Qt-free models of the windows\n   |\n"
             "driver/    StartEngine()\n   |\n"
             "solver/    evaluator   (never includes compiler/)\n   |\n"
             f"{engine}        (properties never include\n   |              compiler/ or solver/)\n"
@@ -72,13 +72,13 @@ class CheckIncludes(unittest.TestCase):
              "driver is below commands"),
             ("commands includes a window", {"commands/runs.cpp": ["shell/main_window.h"]},
              "commands is below shell"),
-            ("the models include the compiler", {"models/plot_setup.cpp": ["compiler/compile_driver.h"]},
-             "models/plot_setup.cpp: includes compiler/compile_driver.h: models never includes compiler"),
-            ("the models include a command", {"models/plot_setup.cpp": ["commands/command_registry.h"]},
-             "models is below commands"),
+            ("the models include the compiler", {"driver/models/plot_setup.cpp": ["compiler/compile_driver.h"]},
+             "driver/models/plot_setup.cpp: includes compiler/compile_driver.h: driver/models never includes compiler"),
+            ("the models include a command", {"driver/models/plot_setup.cpp": ["commands/command_registry.h"]},
+             "driver/models is below commands"),
             ("a window sees the solver through a models header",
-             {"models/plot_axes.h": ["solver/solve_drivers.h"], "plots/plot_window.cpp": ["models/plot_axes.h"]},
-             "plots/plot_window.cpp: sees solver/solve_drivers.h through models/plot_axes.h"),
+             {"driver/models/plot_axes.h": ["solver/solve_drivers.h"], "plots/plot_window.cpp": ["driver/models/plot_axes.h"]},
+             "plots/plot_window.cpp: sees solver/solve_drivers.h through driver/models/plot_axes.h"),
             ("units of a window folder in a ring",
              {"shell/a.h": [], "shell/a.cpp": ["shell/a.h", "shell/b.h"], "shell/b.h": [],
               "shell/b.cpp": ["shell/b.h", "shell/a.h"]},

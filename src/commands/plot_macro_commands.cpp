@@ -15,8 +15,8 @@
 #include "core/services.h"
 #include "core/substance_table.h"
 #include "core/variable_lookup.h"
-#include "models/plot_editing.h"
-#include "models/property_plot_services.h"
+#include "driver/models/plot_editing.h"
+#include "driver/models/property_plot_services.h"
 #include "tables/table_model.h"
 
 namespace qor::commands {

@@ -2,7 +2,7 @@
 // two table columns, MODIFYAX changes one axis of a plot, MODIFYPLOT the size of its frame, DELETEPLOT
 // removes it and PROPPLOT draws a property plot as the Property Plot dialog does; and the colour names
 // the plot commands read. The plot records are core's and the plot model (proposed scales, building a
-// curve, moving items with the frame, property diagrams) is models/, so the commands build plots in a
+// curve, moving items with the frame, property diagrams) is driver/models/, so the commands build plots in a
 // run without windows too; the Plot window hears of each plot made, changed or deleted through core's
 // plot neighbour.
 #pragma once
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/plot_records.h"
-#include "models/plot_macro_curve.h"
+#include "driver/models/plot_macro_curve.h"
 
 namespace qor::commands {
 

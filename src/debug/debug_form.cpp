@@ -21,7 +21,7 @@
 #include "core/number_text.h"
 #include "core/postfix_code.h"
 #include "core/services.h"
-#include "models/recording_target.h"
+#include "driver/models/recording_target.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "window_kit/painter_target.h"

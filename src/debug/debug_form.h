@@ -18,7 +18,7 @@
 #include "core/problem_model.h"
 #include "debug/list_view.h"
 #include "driver/debug_diagnosis.h"
-#include "models/draw_target.h"
+#include "driver/models/draw_target.h"
 #include "platform/widgets/gform.h"
 
 class QMenu;

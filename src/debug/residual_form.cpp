@@ -21,7 +21,7 @@
 #include "core/number_text.h"
 #include "core/services.h"
 #include "debug/debug_form.h"
-#include "models/recording_target.h"
+#include "driver/models/recording_target.h"
 #include "platform/services.h"
 #include "window_kit/painter_target.h"
 #include "window_kit/print_job.h"

@@ -13,7 +13,7 @@
 
 #include "debug/list_view.h"
 #include "driver/residual_listing.h"
-#include "models/draw_target.h"
+#include "driver/models/draw_target.h"
 #include "platform/widgets/gform.h"
 
 class QMenu;

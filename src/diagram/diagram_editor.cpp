@@ -39,7 +39,7 @@
 #include "diagram/diagram_rich_edit.h"
 #include "diagram/diagram_rich_text.h"
 #include "diagram/diagram_window.h"
-#include "models/diagram_painting.h"
+#include "driver/models/diagram_painting.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "plot_dialogs/plot_item_dialogs.h"

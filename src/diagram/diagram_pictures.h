@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "models/diagram_painting.h"
+#include "driver/models/diagram_painting.h"
 
 class QPainter;
 class QRectF;

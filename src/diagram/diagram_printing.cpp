@@ -14,7 +14,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "diagram/diagram_pictures.h"
-#include "models/diagram_painting.h"
+#include "driver/models/diagram_painting.h"
 #include "platform/text_codec.h"
 #include "plots/plot_painter_target.h"
 

@@ -21,7 +21,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "diagram/diagram_pictures.h"
-#include "models/diagram_painting.h"
+#include "driver/models/diagram_painting.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "plots/plot_painter_target.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <utility>
 
-#include "models/format_target.h"
+#include "driver/models/format_target.h"
 
 namespace qor::formatted {
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "models/formatted_page.h"
+#include "driver/models/formatted_page.h"
 #include "platform/widgets/gform.h"
 #include "window_kit/print_job.h"
 

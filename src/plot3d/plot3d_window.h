@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "models/plot3d_model.h"
+#include "driver/models/plot3d_model.h"
 
 class QCheckBox;
 class QComboBox;

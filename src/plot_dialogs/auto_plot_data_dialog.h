@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "models/plot_modify.h"
+#include "driver/models/plot_modify.h"
 
 class QCheckBox;
 class QComboBox;

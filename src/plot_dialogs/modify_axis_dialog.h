@@ -8,7 +8,7 @@
 #include <QDialog>
 
 #include "core/plot_records.h"
-#include "models/plot_modify.h"
+#include "driver/models/plot_modify.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/plot_records.h"
-#include "models/plot_modify.h"
+#include "driver/models/plot_modify.h"
 
 class QButtonGroup;
 class QCheckBox;

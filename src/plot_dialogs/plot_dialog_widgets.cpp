@@ -12,7 +12,7 @@
 #include <QPolygon>
 
 #include "core/messages.h"
-#include "models/plot_painting.h"
+#include "driver/models/plot_painting.h"
 #include "platform/text_codec.h"
 #include "window_kit/display_painting.h"
 

@@ -5,7 +5,7 @@
 #include "commands/command_registry.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "models/plot_auto_data.h"
+#include "driver/models/plot_auto_data.h"
 #include "plot_dialogs/modify_axis_dialog.h"
 #include "plot_dialogs/modify_plot_dialog.h"
 #include "plot_dialogs/plot_item_dialogs.h"

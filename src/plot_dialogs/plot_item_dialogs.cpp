@@ -19,7 +19,7 @@
 
 #include "core/display_helpers.h"
 #include "core/globals.h"
-#include "models/plot_editing.h"
+#include "driver/models/plot_editing.h"
 #include "platform/text_codec.h"
 #include "plot_dialogs/plot_dialog_widgets.h"
 

@@ -3,7 +3,7 @@
 // colour. Choosing columns proposes scales from the table data; OK makes one curve per y column in a new
 // plot or in the plot shown, Cancel removes the plot made for the dialog and leaves an existing plot as
 // it was. A refused entry keeps the dialog open with its box marked. The steps without the window are
-// models/plot_setup.
+// driver/models/plot_setup.
 #pragma once
 
 #include <QDialog>
@@ -11,7 +11,7 @@
 #include <array>
 #include <functional>
 
-#include "models/plot_setup.h"
+#include "driver/models/plot_setup.h"
 
 class QCheckBox;
 class QComboBox;

@@ -9,7 +9,7 @@
 #include <array>
 #include <string>
 
-#include "models/property_plot_services.h"
+#include "driver/models/property_plot_services.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "models/plot_xyz.h"
+#include "driver/models/plot_xyz.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "core/display_helpers.h"
-#include "models/plot_painting.h"
+#include "driver/models/plot_painting.h"
 #include "platform/text_codec.h"
 #include "plots/symbol_font.h"
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "core/plot_records.h"
-#include "models/plot_draw_target.h"
+#include "driver/models/plot_draw_target.h"
 
 namespace qor::plots {
 

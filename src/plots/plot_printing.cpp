@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "models/plot3d_model.h"
-#include "models/plot_axes.h"
-#include "models/plot_painting.h"
+#include "driver/models/plot3d_model.h"
+#include "driver/models/plot_axes.h"
+#include "driver/models/plot_painting.h"
 
 namespace qor::plots {
 

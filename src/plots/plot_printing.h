@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/plot_records.h"
-#include "models/plot_draw_target.h"
+#include "driver/models/plot_draw_target.h"
 #include "window_kit/print_job.h"
 
 namespace qor::plots {

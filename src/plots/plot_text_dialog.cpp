@@ -29,8 +29,8 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
-#include "models/plot_editing.h"
-#include "models/plot_painting.h"
+#include "driver/models/plot_editing.h"
+#include "driver/models/plot_painting.h"
 #include "plots/plot_painter_target.h"
 
 namespace qor::plots {

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "models/recording_target.h"
+#include "driver/models/recording_target.h"
 #include "window_kit/painter_target.h"
 #include "window_kit/print_job.h"
 

@@ -4,8 +4,8 @@
 #include "core/globals.h"
 #include "core/plot_records.h"
 #include "diagram/diagram_printing.h"
-#include "models/plot3d_model.h"
-#include "models/plot_auto_data.h"
+#include "driver/models/plot3d_model.h"
+#include "driver/models/plot_auto_data.h"
 #include "plots/plot_save.h"
 #include "printing/print_run.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/problem_model.h"
-#include "models/draw_target.h"
+#include "driver/models/draw_target.h"
 
 namespace qor::results {
 

@@ -20,7 +20,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/solution_records.h"
-#include "models/recording_target.h"
+#include "driver/models/recording_target.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "results/format_dialog.h"

@@ -11,7 +11,7 @@
 #include <array>
 #include <optional>
 
-#include "models/draw_target.h"
+#include "driver/models/draw_target.h"
 
 namespace qor::results {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "models/draw_target.h"
+#include "driver/models/draw_target.h"
 
 namespace qor::results {
 

@@ -29,7 +29,7 @@
 #include "debug/debug_windows.h"
 #include "debug/residual_form.h"
 #include "driver/engine.h"
-#include "models/recording_target.h"
+#include "driver/models/recording_target.h"
 #include "platform/headless.h"
 #include "window_kit/modal_dialog.h"
 #include "window_kit/units_dialog.h"

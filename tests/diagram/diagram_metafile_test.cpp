@@ -13,8 +13,8 @@
 #include "core/globals.h"
 #include "core/message_ids.h"
 #include "diagram/diagram_pictures.h"
-#include "models/diagram_painting.h"
-#include "models/plot_recording_target.h"
+#include "driver/models/diagram_painting.h"
+#include "driver/models/plot_recording_target.h"
 
 namespace qor::diagram {
 namespace {

@@ -20,7 +20,7 @@
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
 #include "diagram/diagram_window.h"
-#include "models/diagram_painting.h"
+#include "driver/models/diagram_painting.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 #include "table_windows/table_dialogs.h"

@@ -17,8 +17,8 @@
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
 #include "diagram/diagram_window.h"
-#include "models/diagram_painting.h"
-#include "models/plot_recording_target.h"
+#include "driver/models/diagram_painting.h"
+#include "driver/models/plot_recording_target.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 

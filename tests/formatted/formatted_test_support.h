@@ -10,7 +10,7 @@
 #include "../results/results_test_support.h"
 #include "core/globals.h"
 #include "core/problem_model.h"
-#include "models/formatted_page.h"
+#include "driver/models/formatted_page.h"
 
 namespace qor::formatted {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/message_ids.h"
-#include "models/plot_gridding.h"
+#include "driver/models/plot_gridding.h"
 
 namespace qor::plots {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/globals.h"
-#include "models/plot3d_model.h"
-#include "models/plot_xyz.h"
+#include "driver/models/plot3d_model.h"
+#include "driver/models/plot_xyz.h"
 
 namespace qor::plots {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "driver/engine.h"
-#include "models/plot_auto_data.h"
+#include "driver/models/plot_auto_data.h"
 #include "tables/table_model.h"
 
 namespace qor::plots {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "models/plot_axes.h"
+#include "driver/models/plot_axes.h"
 
 namespace qor::plots {
 namespace {

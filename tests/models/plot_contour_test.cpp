@@ -8,9 +8,9 @@
 #include <functional>
 #include <random>
 
-#include "models/plot_contour.h"
-#include "models/plot_painting.h"
-#include "models/plot_recording_target.h"
+#include "driver/models/plot_contour.h"
+#include "driver/models/plot_painting.h"
+#include "driver/models/plot_recording_target.h"
 
 namespace qor::plots {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "models/plot_editing.h"
+#include "driver/models/plot_editing.h"
 
 namespace qor::plots {
 namespace {

@@ -12,8 +12,8 @@
 #include "core/substance_table.h"
 #include "driver/engine.h"
 #include "driver/property_readout.h"
-#include "models/plot_editing.h"
-#include "models/property_plot_services.h"
+#include "driver/models/plot_editing.h"
+#include "driver/models/property_plot_services.h"
 #include "properties/substance_factory.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "models/plot_spline.h"
+#include "driver/models/plot_spline.h"
 
 namespace qor::plots {
 namespace {

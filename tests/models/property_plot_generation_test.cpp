@@ -14,8 +14,8 @@
 #include "core/property_units.h"
 #include "core/substance_table.h"
 #include "driver/engine.h"
-#include "models/plot_auto_data.h"
-#include "models/property_plot_services.h"
+#include "driver/models/plot_auto_data.h"
+#include "driver/models/property_plot_services.h"
 #include "properties/substance_factory.h"
 #include "tables/table_model.h"
 

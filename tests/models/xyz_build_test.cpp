@@ -8,8 +8,8 @@
 
 #include "core/extended.h"
 #include "core/message_ids.h"
-#include "models/plot_contour.h"
-#include "models/plot_xyz.h"
+#include "driver/models/plot_contour.h"
+#include "driver/models/plot_xyz.h"
 
 namespace qor::plots {
 namespace {

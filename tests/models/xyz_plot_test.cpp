@@ -7,10 +7,10 @@
 
 #include "core/display_helpers.h"
 #include "core/extended.h"
-#include "models/plot_contour.h"
-#include "models/plot_painting.h"
-#include "models/plot_recording_target.h"
-#include "models/plot_xyz.h"
+#include "driver/models/plot_contour.h"
+#include "driver/models/plot_painting.h"
+#include "driver/models/plot_recording_target.h"
+#include "driver/models/plot_xyz.h"
 
 namespace qor::plots {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "commands/command_registry.h"
 #include "core/macro_recording.h"
-#include "models/plot_modify.h"
+#include "driver/models/plot_modify.h"
 #include "plot_dialogs/modify_axis_dialog.h"
 #include "plot_dialogs/plot_dialog_widgets.h"
 #include "plot_dialogs/plot_edit_commands.h"

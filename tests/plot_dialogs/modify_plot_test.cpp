@@ -14,7 +14,7 @@
 #include "commands/command_registry.h"
 #include "core/display_helpers.h"
 #include "core/macro_recording.h"
-#include "models/plot_modify.h"
+#include "driver/models/plot_modify.h"
 #include "platform/headless.h"
 #include "plot_dialogs/auto_plot_data_dialog.h"
 #include "plot_dialogs/modify_plot_dialog.h"

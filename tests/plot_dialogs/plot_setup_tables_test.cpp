@@ -22,7 +22,7 @@
 #include "core/macro_recording.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
-#include "models/plot_setup.h"
+#include "driver/models/plot_setup.h"
 #include "plot_dialogs/plot_setup_commands.h"
 #include "plot_dialogs/plot_setup_dialog.h"
 #include "plots/plot_commands.h"

@@ -12,9 +12,9 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "models/plot_auto_data.h"
-#include "models/plot_painting.h"
-#include "models/plot_recording_target.h"
+#include "driver/models/plot_auto_data.h"
+#include "driver/models/plot_painting.h"
+#include "driver/models/plot_recording_target.h"
 #include "plots/plot_painter_target.h"
 
 namespace qor::plots {

@@ -8,8 +8,8 @@
 
 #include "../results/print_test_support.h"
 #include "core/display_helpers.h"
-#include "models/plot3d_model.h"
-#include "models/plot_recording_target.h"
+#include "driver/models/plot3d_model.h"
+#include "driver/models/plot_recording_target.h"
 #include "plots/plot_printing.h"
 
 namespace qor::plots {

@@ -26,7 +26,7 @@
 #include "commands/command_registry.h"
 #include "commands/settings_changes.h"
 #include "core/globals.h"
-#include "models/plot_editing.h"
+#include "driver/models/plot_editing.h"
 #include "plots/plot_commands.h"
 #include "plots/plot_text_dialog.h"
 #include "plots/plot_window.h"

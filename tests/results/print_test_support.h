@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "models/recording_target.h"
+#include "driver/models/recording_target.h"
 #include "window_kit/print_job.h"
 
 namespace qor::results {

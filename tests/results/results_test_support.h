@@ -17,7 +17,7 @@
 #include "core/variable_lookup.h"
 #include "driver/calculation_time.h"
 #include "driver/engine.h"
-#include "models/recording_target.h"
+#include "driver/models/recording_target.h"
 #include "results/solution_layout.h"
 
 namespace qor::results {

@@ -1,4 +1,4 @@
-#include "models/diagram_painting.h"
+#include "driver/models/diagram_painting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
-#include "models/plot_painting.h"
+#include "driver/models/plot_painting.h"
 
 namespace qor::diagram {
 

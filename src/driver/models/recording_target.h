@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "models/draw_target.h"
+#include "driver/models/draw_target.h"
 
 namespace qor::results {
 

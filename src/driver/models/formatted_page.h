@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "models/equation_layout.h"
+#include "driver/models/equation_layout.h"
 
 namespace qor::formatted {
 

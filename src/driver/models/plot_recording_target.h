@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "models/plot_draw_target.h"
+#include "driver/models/plot_draw_target.h"
 
 namespace qor::plots {
 

@@ -1,11 +1,11 @@
-#include "models/plot_painting.h"
+#include "driver/models/plot_painting.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "models/plot_contour.h"
-#include "models/plot_spline.h"
+#include "driver/models/plot_contour.h"
+#include "driver/models/plot_spline.h"
 
 namespace qor::plots {
 

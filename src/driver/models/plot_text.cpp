@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "models/plot_painting.h"
+#include "driver/models/plot_painting.h"
 
 namespace qor::plots {
 

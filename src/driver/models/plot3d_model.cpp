@@ -1,4 +1,4 @@
-#include "models/plot3d_model.h"
+#include "driver/models/plot3d_model.h"
 
 #include <algorithm>
 #include <cmath>

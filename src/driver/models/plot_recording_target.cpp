@@ -1,4 +1,4 @@
-#include "models/plot_recording_target.h"
+#include "driver/models/plot_recording_target.h"
 
 namespace qor::plots {
 

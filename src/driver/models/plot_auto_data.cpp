@@ -1,10 +1,10 @@
-#include "models/plot_auto_data.h"
+#include "driver/models/plot_auto_data.h"
 
 #include <cmath>
 
 #include "core/extended.h"
 #include "core/globals.h"
-#include "models/plot_axes.h"
+#include "driver/models/plot_axes.h"
 #include "tables/table_model.h"
 
 namespace qor::plots {

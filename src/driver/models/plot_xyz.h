@@ -11,7 +11,7 @@
 
 #include "core/number_text.h"
 #include "core/plot_records.h"
-#include "models/plot_gridding.h"
+#include "driver/models/plot_gridding.h"
 
 namespace qor::plots {
 

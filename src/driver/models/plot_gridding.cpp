@@ -1,4 +1,4 @@
-#include "models/plot_gridding.h"
+#include "driver/models/plot_gridding.h"
 
 #include <algorithm>
 #include <cmath>

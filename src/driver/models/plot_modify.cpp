@@ -1,4 +1,4 @@
-#include "models/plot_modify.h"
+#include "driver/models/plot_modify.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
-#include "models/plot_axes.h"
-#include "models/plot_editing.h"
-#include "models/plot_setup.h"
+#include "driver/models/plot_axes.h"
+#include "driver/models/plot_editing.h"
+#include "driver/models/plot_setup.h"
 #include "tables/table_model.h"
 
 namespace qor::plots {

@@ -1,4 +1,4 @@
-#include "models/formatted_page.h"
+#include "driver/models/formatted_page.h"
 
 #include <algorithm>
 #include <cmath>

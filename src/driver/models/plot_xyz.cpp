@@ -1,4 +1,4 @@
-#include "models/plot_xyz.h"
+#include "driver/models/plot_xyz.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,10 @@
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/settings.h"
-#include "models/plot3d_model.h"
-#include "models/plot_contour.h"
-#include "models/plot_editing.h"
-#include "models/plot_setup.h"
+#include "driver/models/plot3d_model.h"
+#include "driver/models/plot_contour.h"
+#include "driver/models/plot_editing.h"
+#include "driver/models/plot_setup.h"
 
 namespace qor::plots {
 

@@ -1,4 +1,4 @@
-#include "models/plot_contour.h"
+#include "driver/models/plot_contour.h"
 
 #include <algorithm>
 #include <cmath>

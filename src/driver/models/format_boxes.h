@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "models/format_target.h"
+#include "driver/models/format_target.h"
 
 namespace qor::formatted {
 

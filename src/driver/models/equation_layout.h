@@ -11,7 +11,7 @@
 
 #include "core/message_ids.h"
 #include "core/problem_model.h"
-#include "models/format_boxes.h"
+#include "driver/models/format_boxes.h"
 
 namespace qor::formatted {
 

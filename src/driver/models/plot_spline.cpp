@@ -1,9 +1,9 @@
-#include "models/plot_spline.h"
+#include "driver/models/plot_spline.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "models/plot_axes.h"
+#include "driver/models/plot_axes.h"
 
 namespace qor::plots {
 

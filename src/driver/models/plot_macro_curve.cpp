@@ -1,9 +1,9 @@
-#include "models/plot_macro_curve.h"
+#include "driver/models/plot_macro_curve.h"
 
 #include <vector>
 
 #include "core/globals.h"
-#include "models/plot_setup.h"
+#include "driver/models/plot_setup.h"
 
 namespace qor::plots {
 

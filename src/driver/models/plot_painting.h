@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/plot_records.h"
-#include "models/plot_axes.h"
-#include "models/plot_draw_target.h"
+#include "driver/models/plot_axes.h"
+#include "driver/models/plot_draw_target.h"
 
 namespace qor::plots {
 

@@ -1,4 +1,4 @@
-#include "models/format_boxes.h"
+#include "driver/models/format_boxes.h"
 
 #include <algorithm>
 

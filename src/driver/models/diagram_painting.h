@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/diagram_records.h"
-#include "models/plot_draw_target.h"
+#include "driver/models/plot_draw_target.h"
 
 namespace qor::diagram {
 

@@ -1,4 +1,4 @@
-#include "models/recording_target.h"
+#include "driver/models/recording_target.h"
 
 #include <algorithm>
 

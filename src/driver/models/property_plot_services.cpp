@@ -1,4 +1,4 @@
-#include "models/property_plot_services.h"
+#include "driver/models/property_plot_services.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "models/plot_setup.h"
+#include "driver/models/plot_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "models/plot_axes.h"
-#include "models/plot_editing.h"
+#include "driver/models/plot_axes.h"
+#include "driver/models/plot_editing.h"
 #include "tables/table_model.h"
 
 namespace qor::plots {

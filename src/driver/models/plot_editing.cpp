@@ -1,4 +1,4 @@
-#include "models/plot_editing.h"
+#include "driver/models/plot_editing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "core/property_units.h"
 #include "driver/property_readout.h"
-#include "models/plot_contour.h"
+#include "driver/models/plot_contour.h"
 
 namespace qor::plots {
 

@@ -1,4 +1,4 @@
-#include "models/equation_layout.h"
+#include "driver/models/equation_layout.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "models/plot_axes.h"
+#include "driver/models/plot_axes.h"
 
 #include <cfenv>
 #include <cmath>
