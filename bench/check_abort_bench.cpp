@@ -3,7 +3,8 @@
 // bare clock read through the same service table.
 #include <benchmark/benchmark.h>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/numeric.h"
 #include "driver/engine.h"
 #include "platform/headless.h"

@@ -12,7 +12,6 @@
 #include "compile_setup.h"
 #include "compiler/compile_driver.h"
 #include "core/function_table.h"
-#include "core/globals.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"

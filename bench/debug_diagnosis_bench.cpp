@@ -6,7 +6,7 @@
 #include <string>
 
 #include "compile_setup.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/problem_model.h"
 #include "driver/debug_diagnosis.h"
 #include "driver/engine.h"

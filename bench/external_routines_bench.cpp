@@ -22,7 +22,7 @@
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "core/external_routines.h"
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"

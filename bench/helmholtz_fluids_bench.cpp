@@ -18,7 +18,9 @@
 #include <random>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/substance_table.h"
 #include "driver/engine.h"
 #include "properties/helmholtz/helmholtz_fluids.h"

@@ -8,7 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/substance_table.h"
 #include "driver/engine.h"
 #include "properties/helmholtz/alkane_fluids.h"

@@ -15,7 +15,9 @@
 #include <random>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/substance_table.h"
 #include "driver/engine.h"
 #include "platform/headless.h"

@@ -11,7 +11,8 @@
 #include "commands/command_requests.h"
 #include "commands/headless_commands.h"
 #include "commands/macro_interpreter.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/neighbours.h"
 #include "driver/engine.h"
 

@@ -7,7 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/property_units.h"
 #include "driver/engine.h"
 #include "platform/headless.h"

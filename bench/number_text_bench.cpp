@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/number_text.h"
 
 namespace {

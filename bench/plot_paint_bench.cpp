@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/problem_reset.h"
 #include "driver/engine.h"
 #include "files/problem_file.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"

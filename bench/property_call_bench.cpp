@@ -13,7 +13,9 @@
 
 #include "per_call_timing.h"
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/property_object.h"
 #include "core/substance_table.h"
 #include "driver/engine.h"

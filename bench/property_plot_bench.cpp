@@ -3,7 +3,7 @@
 // scaled, titled and labelled. Wall time of one whole plot.
 #include <benchmark/benchmark.h>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/substance_table.h"
 #include "driver/engine.h"
 #include "driver/models/property_plot_services.h"

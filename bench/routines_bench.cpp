@@ -28,7 +28,6 @@
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "core/function_table.h"
-#include "core/globals.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"

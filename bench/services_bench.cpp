@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/services.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include <QScrollBar>
 
 #include "compile_setup.h"
-#include "core/globals.h"
 #include "core/problem_model.h"
 #include "formatted/formatted_form.h"
 #include "driver/models/formatted_page.h"

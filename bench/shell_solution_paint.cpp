@@ -13,7 +13,7 @@
 #include <QScrollBar>
 
 #include "compile_setup.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "driver/engine.h"

@@ -17,7 +17,7 @@
 #include "commands/calculation_runs.h"
 #include "commands/command_registry.h"
 #include "compile_setup.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
 #include "driver/table_runs.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/problem_model.h"
 #include "driver/engine.h"
 #include "solver/block_decomposition.h"

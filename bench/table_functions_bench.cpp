@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"

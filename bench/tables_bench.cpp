@@ -8,7 +8,7 @@
 
 #include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"

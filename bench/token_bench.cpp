@@ -11,7 +11,9 @@
 #include <new>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "core/substance_objects.h"

@@ -9,7 +9,7 @@
 #include "driver/problem_records.h"
 #include "compiler/compile_state.h"
 #include "compiler/unit_check.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"

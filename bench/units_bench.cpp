@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/unit_expressions.h"
 #include "core/units.h"
 #include "driver/engine.h"

@@ -26,7 +26,7 @@ import sys
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 TABLE = os.path.join(ROOT, "src", "core", "message_table.cpp")
 HEADER = os.path.join(ROOT, "src", "core", "message_ids.h")
-GLOBALS = os.path.join(ROOT, "src", "core", "globals.h")  # defines HasError and NoError
+GLOBALS = os.path.join(ROOT, "src", "core", "error_state.h")  # defines HasError and NoError
 INCLUDE_LINE = '#include "core/message_ids.h"'
 
 STOP_WORDS = {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/unit_expressions.h"

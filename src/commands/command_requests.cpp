@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 
 

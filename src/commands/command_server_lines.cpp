@@ -8,7 +8,8 @@
 
 #include "commands/command_registry.h"
 #include "core/diagnostics.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"

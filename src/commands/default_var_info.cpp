@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"

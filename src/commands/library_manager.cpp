@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "core/external_routines.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/extended.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"

@@ -2,7 +2,8 @@
 
 #include "commands/plot_macro_commands.h"
 #include "commands/word_macro_commands.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/variable_lookup.h"

@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/macro_recording.h"
 #include "core/messages.h"
 #include "core/neighbours.h"

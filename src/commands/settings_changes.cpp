@@ -6,7 +6,9 @@
 
 #include "core/display_helpers.h"
 #include "core/extended.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/macro_recording.h"
 #include "core/number_text.h"
 #include "core/problem_reset.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"

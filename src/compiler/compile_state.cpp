@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/globals.h"
 #include "core/services.h"
 #include "core/text_helpers.h"
 

@@ -22,6 +22,7 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/text_helpers.h"
+#include "core/program_settings.h"
 
 namespace qor {
 

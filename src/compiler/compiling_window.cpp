@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/problem_model.h"
 #include "platform/services.h"

@@ -6,7 +6,8 @@
 
 #include "compiler/compile_state.h"
 #include "compiler/name_resolution.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"

@@ -8,7 +8,9 @@
 #include <unordered_map>
 
 #include "core/constants_list.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"

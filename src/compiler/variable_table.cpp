@@ -13,7 +13,8 @@
 
 #include "compiler/compile_state.h"
 #include "compiler/name_slots.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"

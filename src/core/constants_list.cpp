@@ -8,7 +8,8 @@
 #include <iterator>
 
 #include "core/replace_file.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"

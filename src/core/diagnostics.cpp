@@ -1,6 +1,6 @@
 #include "core/diagnostics.h"
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/services.h"
 
 namespace qor {

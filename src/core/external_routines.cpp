@@ -10,7 +10,8 @@
 #include <fstream>
 #include <limits>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/replace_file.h"

@@ -1,6 +1,6 @@
 #include "core/macro_recording.h"
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 
 namespace qor {
 

@@ -1,12 +1,11 @@
 // Error state and messages: the message table, placeholder filling, message boxes, I/O-error boxes and
-// the rate-limited beep. The state itself (ErrorNumber, MessageParams, ...) is in core/globals.h.
+// the rate-limited beep. The state itself (ErrorNumber, MessageParams, ...) is in core/error_state.h.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 
-#include "core/globals.h"
 #include "core/message_ids.h"
 
 namespace qor {

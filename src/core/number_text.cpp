@@ -18,7 +18,8 @@
 #include <cstring>
 #include <limits>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/services.h"

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "platform/services.h"
 
 namespace qor {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 
 namespace qor {
 

@@ -12,6 +12,9 @@
 #include "core/services.h"
 #include "core/variable_append.h"
 #include "core/property_object.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 
 namespace qor {
 

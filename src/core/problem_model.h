@@ -26,7 +26,6 @@
 
 #include "core/extended.h"
 #include "core/postfix_code.h"
-#include "core/globals.h"
 #include "core/number_text.h"
 #include "core/services.h"
 

@@ -10,6 +10,10 @@
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/solution_records.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 
 namespace qor {
 

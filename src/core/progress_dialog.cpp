@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
 #include "core/services.h"

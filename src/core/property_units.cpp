@@ -6,7 +6,8 @@
 
 #include <cstdlib>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 

@@ -19,7 +19,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/text_helpers.h"

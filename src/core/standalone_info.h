@@ -53,7 +53,7 @@ struct TStandAloneInfo {
   }
 };
 
-// ---- The program-wide state of a distributable program (with DistributableMode of core/globals.h) ----
+// ---- The program-wide state of a distributable program (with DistributableMode of core/program_settings.h) ----
 // The information record read at start-up from the program's own file, that file, and the number (1..5)
 // of the embedded problem in use.
 inline TStandAloneInfo DistributableInfo;

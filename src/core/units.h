@@ -1,9 +1,9 @@
 // Unit definitions: the list of units read from UNITS.TXT (or from the units block of a distributable
 // program), the lookup of a unit by name in either search direction, and the text form of a dimension.
-// The list itself (UnitList) is program-wide state in core/globals.h.
+// The list itself (UnitList) is program-wide state in core/program_settings.h.
 //
 // This header holds types and declarations only and includes nothing of the program-wide state, so that
-// core/globals.h can include it.
+// core/program_settings.h can include it.
 #pragma once
 
 #include <array>

@@ -9,6 +9,9 @@
 #include "core/neighbours.h"
 #include "core/numeric.h"
 #include "platform/services.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 
 namespace qor {
 

@@ -1,6 +1,7 @@
 #include "core/warnings.h"
 
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 
 namespace qor {
 

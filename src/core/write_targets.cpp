@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/neighbours.h"
 #include "core/problem_reset.h"
 #include "debug/debug_form.h"

@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "commands/command_registry.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "debug/debug_windows.h"
 #include "driver/debug_diagnosis.h"

@@ -22,7 +22,7 @@
 #include <cmath>
 
 #include "core/file_dialogs.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/messages.h"
 #include "core/services.h"
 #include "diagram/diagram_item_dialogs.h"

@@ -7,7 +7,8 @@
 #include <map>
 
 #include "core/display_helpers.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/text_helpers.h"

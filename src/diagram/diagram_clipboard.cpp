@@ -5,7 +5,6 @@
 #include <cstring>
 #include <functional>
 
-#include "core/globals.h"
 #include "core/problem_model.h"
 #include "files/byte_io.h"
 #include "files/diagram_item_record.h"

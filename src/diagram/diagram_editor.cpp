@@ -24,7 +24,9 @@
 
 #include "commands/command_registry.h"
 #include "core/display_helpers.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"

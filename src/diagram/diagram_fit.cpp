@@ -4,7 +4,8 @@
 #include <cmath>
 #include <map>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/standalone_info.h"
 
 namespace qor::diagram {

@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/globals.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "diagram/diagram_rich_text.h"

@@ -30,7 +30,8 @@
 #include <fstream>
 
 #include "core/file_dialogs.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "files/readers/metafile_reader.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/settings.h"

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "diagram/diagram_button_dialogs.h"
 #include "diagram/diagram_insert_variable.h"
 #include "diagram/diagram_rich_text.h"

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
 #include "files/readers/rtf_reader.h"

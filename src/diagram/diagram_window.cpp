@@ -14,7 +14,8 @@
 
 #include <algorithm>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/postfix_code.h"
 #include "core/problem_model.h"

@@ -1,7 +1,7 @@
 #include "driver/curve_fit_equation.h"
 
 #include "driver/expression_compile.h"
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/postfix_code.h"
 #include "core/problem_model.h"
 #include "core/text_helpers.h"

@@ -2,7 +2,6 @@
 
 #include "compiler/compile_state.h"
 #include "compiler/statement_hooks.h"
-#include "core/globals.h"
 #include "driver/problem_records.h"
 
 namespace qor {

@@ -4,7 +4,7 @@
 
 #include "compiler/include_files.h"
 #include "core/external_routines.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"

@@ -5,7 +5,8 @@
 
 #include "compiler/compile_state.h"
 #include "core/file_dialogs.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"

@@ -1,6 +1,6 @@
 // What the Find Minimum or Maximum dialog calls: the search's preparation and bounds check, the search
 // itself, and the guesses the search starts from. The settings it edits are the program's
-// (MinMaxSettings in core/globals.h).
+// (MinMaxSettings in core/problem_state.h).
 #pragma once
 
 #include <cstdint>

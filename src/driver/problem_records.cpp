@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"

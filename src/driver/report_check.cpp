@@ -2,7 +2,8 @@
 
 #include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "files/problem_file.h"
 
 namespace qor {

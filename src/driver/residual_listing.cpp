@@ -5,7 +5,8 @@
 #include <unordered_map>
 
 #include "compiler/unit_check.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"

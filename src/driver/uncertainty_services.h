@@ -1,6 +1,6 @@
 // What the Uncertainty Propagation dialogs call: the choice of measured and calculated variables, their
 // uncertainty entries and the propagation itself. The choice and the entries are kept in the program's
-// UncertaintySettings (core/globals.h) and in the variables.
+// UncertaintySettings (core/problem_state.h) and in the variables.
 #pragma once
 
 #include <cstdint>

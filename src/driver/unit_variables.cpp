@@ -2,7 +2,7 @@
 
 #include "compiler/name_slots.h"
 #include "compiler/variable_table.h"
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/problem_model.h"
 
 namespace qor {

@@ -9,7 +9,8 @@
 #include <fstream>
 
 #include "core/replace_file.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"

@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
 #include "files/readers/rtf_reader.h"

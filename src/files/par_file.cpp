@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "core/replace_file.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"

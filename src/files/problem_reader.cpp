@@ -8,7 +8,9 @@
 #include <iterator>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/number_text.h"

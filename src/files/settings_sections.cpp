@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"

@@ -4,7 +4,8 @@
 #include <filesystem>
 
 #include "core/display_attributes.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"

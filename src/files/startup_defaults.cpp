@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <fstream>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"

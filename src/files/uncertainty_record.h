@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 
 namespace qor {
 

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"

@@ -4,7 +4,7 @@
 #include <QMdiSubWindow>
 
 #include "commands/command_registry.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "fit_dialogs/curve_fit_dialog.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
 #include "fitting/curve_fit.h"

@@ -1,7 +1,8 @@
 #include "formatted/formatted_commands.h"
 
 #include "commands/command_registry.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "driver/window_services.h"
 #include "formatted/formatted_form.h"
 

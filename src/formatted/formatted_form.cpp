@@ -16,7 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/settings.h"

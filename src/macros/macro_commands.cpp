@@ -17,7 +17,7 @@
 #include "commands/command_server_lines.h"
 #include "commands/macro_interpreter.h"
 #include "commands/request_commands.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"

@@ -14,7 +14,8 @@
 #include <QVBoxLayout>
 
 #include "commands/macro_interpreter.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "platform/text_codec.h"

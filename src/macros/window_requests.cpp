@@ -10,7 +10,9 @@
 #include <string>
 
 #include "commands/request_commands.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"

@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "driver/models/plot_editing.h"

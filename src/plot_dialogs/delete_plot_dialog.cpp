@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/macro_recording.h"
 #include "platform/text_codec.h"
 #include "plots/plot_window.h"

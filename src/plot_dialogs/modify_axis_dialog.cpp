@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/macro_recording.h"
 #include "core/messages.h"
 #include "plot_dialogs/plot_dialog_widgets.h"

@@ -3,7 +3,7 @@
 #include <QMdiSubWindow>
 
 #include "commands/command_registry.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/messages.h"
 #include "driver/models/plot_auto_data.h"
 #include "plot_dialogs/modify_axis_dialog.h"

@@ -18,7 +18,7 @@
 #include <charconv>
 
 #include "core/display_helpers.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "driver/models/plot_editing.h"
 #include "platform/text_codec.h"
 #include "plot_dialogs/plot_dialog_widgets.h"

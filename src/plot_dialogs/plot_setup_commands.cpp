@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "commands/command_registry.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/messages.h"
 #include "plot_dialogs/delete_plot_dialog.h"
 #include "plot_dialogs/plot_setup_dialog.h"

@@ -28,7 +28,9 @@
 
 #include "commands/settings_changes.h"
 #include "core/display_helpers.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"

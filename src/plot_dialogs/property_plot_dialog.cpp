@@ -17,7 +17,9 @@
 
 #include <algorithm>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/property_caches.h"
 #include "core/macro_recording.h"
 #include "core/messages.h"
 #include "core/number_text.h"

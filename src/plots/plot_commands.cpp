@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/command_registry.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/neighbours.h"
 #include "plots/plot_save.h"
 #include "plots/plot_window.h"

@@ -16,7 +16,7 @@
 
 #include "commands/settings_changes.h"
 #include "core/file_dialogs.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/services.h"
 #include "driver/models/plot_editing.h"

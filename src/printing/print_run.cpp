@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "results/solution_layout.h"
 #include "results/window_printing.h"
 #include "tables/table_model.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/messages.h"
 #include "core/plot_records.h"
 #include "core/services.h"

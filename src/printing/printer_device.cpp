@@ -7,7 +7,7 @@
 
 #include "commands/settings_changes.h"
 #include "core/display_helpers.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "platform/text_codec.h"
 
 namespace qor::printing {

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "core/extended.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/services.h"
 #include "platform/shared_library.h"
 

@@ -5,7 +5,7 @@
 // to the library) and MIXTURES/*.MIX (predefined mixtures, read here).
 //
 // The string argument names one to five fluids joined by "+", or a predefined mixture, optionally
-// preceded by the library folder. The folder comes from FluidLibraryFolders (core/globals.h): the first
+// preceded by the library folder. The folder comes from FluidLibraryFolders (core/program_settings.h): the first
 // entry is used when the text names none, and a folder named in the text is loaded only when the user
 // has chosen it there; equation text alone never makes the program load a library.
 #pragma once

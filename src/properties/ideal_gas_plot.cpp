@@ -8,7 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/property_units.h"
 #include "properties/ideal_gas.h"
 

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"

@@ -1,6 +1,6 @@
 #include "properties/state_pair.h"
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/numeric.h"
 #include "properties/helmholtz/water_iapws95.h"

@@ -4,7 +4,9 @@
 // user's units.
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "properties/steam_nbs.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/substance_table.h"

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "core/builtin_substances.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"

@@ -6,7 +6,8 @@
 
 #include "core/external_routines.h"
 #include "core/function_table.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "core/substance_table.h"
 #include "core/text_helpers.h"

@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/plot_records.h"
 #include "report/latex_text.h"
+#include "core/problem_state.h"
 
 namespace qor::report {
 

@@ -8,7 +8,8 @@
 
 #include "core/display_helpers.h"
 #include "core/display_attributes.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"

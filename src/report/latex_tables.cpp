@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "core/text_helpers.h"
 #include "report/latex_colours.h"

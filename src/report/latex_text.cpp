@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstddef>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 
 namespace qor::report {
 namespace {

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <fstream>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/text_helpers.h"
 #include "core/user_state.h"
 

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "core/globals.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "report/latex_report.h"

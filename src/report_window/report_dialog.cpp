@@ -24,7 +24,7 @@
 #include <algorithm>
 
 #include "core/file_dialogs.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/number_text.h"

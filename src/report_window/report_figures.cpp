@@ -1,7 +1,7 @@
 #include "report_window/report_figures.h"
 
 #include "core/diagram_records.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/plot_records.h"
 #include "diagram/diagram_printing.h"
 #include "driver/models/plot3d_model.h"

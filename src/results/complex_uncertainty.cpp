@@ -1,7 +1,8 @@
 // Complex values and the uncertainty table of the Solution window.
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/numeric.h"
 #include "results/solution_layout.h"
 

@@ -16,7 +16,8 @@
 #include <cstdlib>
 
 #include "core/display_attributes.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/settings.h"
 #include "platform/text_codec.h"
 #include "window_kit/modal_dialog.h"

@@ -6,7 +6,8 @@
 
 #include "core/display_attributes.h"
 #include "core/display_helpers.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/variable_lookup.h"
 #include "driver/window_services.h"
 

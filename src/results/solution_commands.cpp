@@ -1,6 +1,6 @@
 #include "results/solution_commands.h"
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/macro_recording.h"
 #include "results/solution_form.h"
 

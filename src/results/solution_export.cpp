@@ -14,7 +14,6 @@
 #include <new>
 
 #include "core/display_attributes.h"
-#include "core/globals.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"

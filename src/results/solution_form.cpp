@@ -16,7 +16,7 @@
 #include <cstdlib>
 
 #include "core/display_helpers.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/solution_records.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/extended.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "results/solution_layout.h"
 #include "tables/table_model.h"
 

@@ -22,7 +22,8 @@
 #include <QVBoxLayout>
 
 #include "commands/settings_changes.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/file_dialogs.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/macro_recording.h"
 #include "core/messages.h"
 #include "core/services.h"

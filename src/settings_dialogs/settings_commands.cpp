@@ -1,7 +1,8 @@
 #include "settings_dialogs/settings_commands.h"
 
 #include "commands/command_registry.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/problem_model.h"
 #include "driver/window_services.h"
 #include "settings_dialogs/default_info_dialog.h"

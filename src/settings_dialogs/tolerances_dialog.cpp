@@ -13,7 +13,8 @@
 #include <QVBoxLayout>
 
 #include "commands/settings_changes.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/messages.h"
 #include "platform/text_codec.h"
 

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "commands/settings_changes.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 
 namespace qor::settings_dialogs {
 

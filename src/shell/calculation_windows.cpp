@@ -12,7 +12,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/number_text.h"
 #include "platform/text_codec.h"
 

@@ -8,7 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/services.h"
 #include "platform/text_codec.h"
 #include "shell/equation_form.h"

@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/macro_recording.h"
 #include "core/problem_model.h"
 #include "debug/debug_windows.h"

@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include "driver/window_services.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "files/problem_file.h"
 

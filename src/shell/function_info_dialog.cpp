@@ -18,7 +18,7 @@
 
 #include "core/external_routines.h"
 #include "core/function_table.h"
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"

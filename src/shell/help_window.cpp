@@ -11,7 +11,7 @@
 
 #include "commands/function_info.h"
 #include "core/function_table.h"
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/substance_table.h"

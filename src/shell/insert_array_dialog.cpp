@@ -21,7 +21,9 @@
 
 #include "driver/window_services.h"
 #include "core/display_helpers.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"

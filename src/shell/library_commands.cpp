@@ -4,7 +4,8 @@
 
 #include "core/external_routines.h"
 #include "core/file_dialogs.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/macro_recording.h"
 #include "core/messages.h"
 #include "core/problem_reset.h"

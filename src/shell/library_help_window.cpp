@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "commands/library_help.h"
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "platform/text_codec.h"

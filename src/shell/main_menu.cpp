@@ -15,7 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/plot_records.h"
 #include "core/problem_model.h"
 #include "driver/window_services.h"

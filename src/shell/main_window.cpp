@@ -10,7 +10,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_reset.h"

@@ -20,7 +20,9 @@
 #include <QVBoxLayout>
 
 #include "driver/minmax_services.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"

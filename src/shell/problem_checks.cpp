@@ -6,7 +6,8 @@
 #include <QTextCursor>
 
 #include "core/external_routines.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/problem_model.h"
 #include "core/solver_interface.h"
 #include "driver/window_services.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"

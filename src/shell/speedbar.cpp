@@ -13,7 +13,9 @@
 
 #include <map>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/problem_model.h"
 #include "debug/debug_windows.h"

@@ -1,7 +1,8 @@
 #include "shell/table_calculation_commands.h"
 
 #include "commands/calculation_runs.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"

@@ -14,7 +14,9 @@
 
 #include "core/file_dialogs.h"
 #include "core/external_routines.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/textbook_scan.h"
 #include "core/messages.h"

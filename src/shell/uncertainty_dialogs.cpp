@@ -21,7 +21,8 @@
 
 #include "driver/uncertainty_services.h"
 #include "driver/window_services.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"

@@ -12,7 +12,7 @@
 #include <QMdiArea>
 #include <QMimeData>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"

@@ -7,7 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "platform/widgets/gform.h"
 #include "plots/plot_window.h"
 #include "table_windows/table_menu_commands.h"

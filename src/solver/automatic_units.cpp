@@ -3,7 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "core/services.h"

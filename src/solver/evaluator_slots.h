@@ -21,6 +21,7 @@
 
 #include "core/postfix_code.h"
 #include "core/problem_model.h"
+#include "core/problem_state.h"
 
 namespace qor {
 

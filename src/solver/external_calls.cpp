@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/external_routines.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/heap_sort.h"
 #include "core/message_ids.h"
 #include "core/messages.h"

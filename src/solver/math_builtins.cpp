@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/numeric.h"

@@ -1,6 +1,5 @@
 #include "solver/structure_cache.h"
 
-#include "core/globals.h"
 
 namespace qor {
 

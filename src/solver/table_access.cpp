@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"

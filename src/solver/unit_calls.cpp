@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/progress_dialog.h"

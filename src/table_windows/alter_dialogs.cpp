@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/macro_recording.h"
 #include "core/messages.h"
 #include "core/number_text.h"

@@ -20,7 +20,9 @@
 
 #include "core/diagram_outputs.h"
 #include "core/diagram_records.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/neighbours.h"

@@ -2,7 +2,9 @@
 
 #include <QFont>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/display_helpers.h"
 #include "core/settings.h"
 #include "platform/text_codec.h"

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
 #include "core/services.h"

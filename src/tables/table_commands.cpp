@@ -6,7 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/heap_sort.h"
 #include "core/message_ids.h"
 #include "core/messages.h"

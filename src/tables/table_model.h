@@ -308,7 +308,7 @@ class TTableForm {
 };
 
 // ---- Program-wide state (TableRows, TableColumns, ActiveTableKind, ParametricColumnVars and
-// ArraysFirstIndex are in core/globals.h) -----------------------------------------------------------
+// ArraysFirstIndex are in core/problem_state.h) -----------------------------------------------------------
 // The form of each kind (index 1..4), nullptr while it does not exist.
 inline std::array<std::unique_ptr<TTableForm>, 5> TableForms;
 // The tables of each kind in tab order (kinds 1 and 2), nullptr until the first table of the kind.

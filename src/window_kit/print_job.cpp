@@ -5,7 +5,8 @@
 
 #include "commands/settings_changes.h"
 #include "core/display_helpers.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/services.h"
 #include "platform/text_codec.h"
 #include "window_kit/modal_dialog.h"

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "compiler/compile_driver.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/neighbours.h"

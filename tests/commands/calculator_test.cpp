@@ -7,7 +7,9 @@
 #include <string>
 
 #include "commands/calculation_runs.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/settings.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"

@@ -6,7 +6,8 @@
 
 #include "commands/calculation_runs.h"
 #include "core/diagnostics.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"

@@ -9,7 +9,9 @@
 
 #include "commands/command_registry.h"
 #include "commands/headless_commands.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "driver/engine.h"

@@ -11,7 +11,9 @@
 
 #include "commands/command_registry.h"
 #include "commands/headless_commands.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/neighbours.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "driver/engine.h"
 
 namespace qor::commands {

@@ -18,7 +18,7 @@
 #include "commands/settings_changes.h"
 #include "core/constants_list.h"
 #include "core/external_routines.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/settings.h"
 #include "core/services.h"
 #include "core/user_state.h"

@@ -12,7 +12,7 @@
 
 #include "commands/macro_interpreter.h"
 #include "commands/word_macro_commands.h"
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "driver/engine.h"
 #include "files/odt_document.h"
 #include "platform/headless.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/display_helpers.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "driver/engine.h"
 
 namespace qor {

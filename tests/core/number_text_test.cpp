@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "core/extended.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
 

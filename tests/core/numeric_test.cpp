@@ -8,7 +8,8 @@
 #include <functional>
 #include <limits>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/numeric.h"
 #include "core/problem_model.h"

@@ -13,6 +13,8 @@
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "core/property_object.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 
 namespace qor {
 namespace {

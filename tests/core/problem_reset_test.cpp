@@ -12,6 +12,11 @@
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "core/property_object.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
+#include "core/settings.h"
 
 namespace qor {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/program_start.h"
 #include "driver/engine.h"
 #include "platform/headless.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/substance_table.h"

@@ -5,7 +5,8 @@
 #include <map>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/unit_expressions.h"
 #include "core/units.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "driver/engine.h"
 
 namespace qor {

@@ -11,6 +11,9 @@
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 
 namespace qor {
 namespace {

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/warnings.h"
 
 namespace qor {

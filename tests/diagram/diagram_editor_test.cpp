@@ -30,7 +30,7 @@
 #include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
 #include "core/diagram_records.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/services.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/diagram_records.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/standalone_info.h"
 #include "diagram/diagram_fit.h"
 

@@ -7,7 +7,8 @@
 
 #include "commands/calculation_runs.h"
 #include "core/diagram_records.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/number_text.h"
 #include "core/message_ids.h"
 #include "core/neighbours.h"

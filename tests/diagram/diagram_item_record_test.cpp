@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/diagram_records.h"
-#include "core/globals.h"
 #include "diagram/diagram_clipboard.h"
 #include "files/diagram_section.h"
 

@@ -10,7 +10,7 @@
 
 #include "../shell/shell_test_support.h"
 #include "core/diagram_records.h"
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "diagram/diagram_pictures.h"
 #include "driver/models/diagram_painting.h"

@@ -14,7 +14,6 @@
 
 #include "../shell/shell_test_support.h"
 #include "commands/calculation_runs.h"
-#include "core/globals.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"

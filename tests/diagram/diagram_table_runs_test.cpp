@@ -16,7 +16,7 @@
 #include "commands/command_requests.h"
 #include "core/diagram_outputs.h"
 #include "core/diagram_records.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"
 #include "diagram/diagram_window.h"

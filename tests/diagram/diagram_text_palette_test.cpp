@@ -16,7 +16,7 @@
 #include "core/diagram_records.h"
 #include "core/display_helpers.h"
 #include "plots/symbol_font.h"
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "diagram/diagram_editing.h"
 #include "diagram/diagram_item_dialogs.h"
 #include "diagram/diagram_symbol_palette.h"

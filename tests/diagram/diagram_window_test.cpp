@@ -12,7 +12,7 @@
 #include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
 #include "core/diagram_records.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/problem_model.h"
 #include "core/variable_lookup.h"

@@ -8,7 +8,9 @@
 
 #include "compiler/compile_driver.h"
 #include "compiler/unit_check.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"

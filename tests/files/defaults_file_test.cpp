@@ -14,7 +14,8 @@
 #include <iterator>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "driver/engine.h"

@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/neighbours.h"
 #include "core/units.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <random>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "driver/engine.h"
 #include "files/byte_io.h"
 #include "files/uncertainty_record.h"

@@ -31,7 +31,7 @@
 #include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
 #include "core/fit_equation.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "fit_dialogs/curve_fit_dialog.h"

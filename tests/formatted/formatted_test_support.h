@@ -8,7 +8,8 @@
 #include <string>
 
 #include "../results/results_test_support.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "driver/models/formatted_page.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/constants_list.h"
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/units.h"
 #include "driver/engine.h"
 #include "platform/headless.h"

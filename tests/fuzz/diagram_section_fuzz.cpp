@@ -10,7 +10,8 @@
 #include <string>
 
 #include "core/diagram_records.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "driver/engine.h"

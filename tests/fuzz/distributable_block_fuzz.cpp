@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "core/standalone_info.h"

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "commands/default_var_info.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "driver/engine.h"

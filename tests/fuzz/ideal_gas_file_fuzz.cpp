@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/substance_table.h"
 #include "driver/engine.h"
 #include "platform/headless.h"

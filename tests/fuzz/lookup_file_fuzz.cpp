@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "driver/engine.h"
 #include "files/lookup_file_reader.h"
 #include "solver/table_access.h"

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "driver/engine.h"
 #include "files/lookup_file_reader.h"
 #include "fuzz_files.h"

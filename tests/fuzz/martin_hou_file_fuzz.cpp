@@ -10,7 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"
 #include "driver/engine.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "driver/engine.h"
 #include "files/distributable.h"
 

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/plot_records.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"

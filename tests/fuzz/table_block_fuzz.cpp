@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "driver/engine.h"
 #include "fuzz_files.h"
 #include "shell/textbook_menus.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/unit_expressions.h"
 #include "core/units.h"
 #include "driver/engine.h"

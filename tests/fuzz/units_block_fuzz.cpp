@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/units.h"
 #include "driver/engine.h"
 #include "platform/headless.h"

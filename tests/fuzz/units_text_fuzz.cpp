@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/units.h"
 #include "driver/engine.h"
 #include "platform/headless.h"

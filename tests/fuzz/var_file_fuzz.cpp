@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "driver/engine.h"

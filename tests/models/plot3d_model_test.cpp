@@ -8,7 +8,6 @@
 #include <limits>
 #include <string>
 
-#include "core/globals.h"
 #include "driver/models/plot3d_model.h"
 #include "driver/models/plot_xyz.h"
 

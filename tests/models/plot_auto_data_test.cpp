@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "driver/engine.h"

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/number_text.h"
 #include "core/property_object.h"
 #include "core/property_units.h"

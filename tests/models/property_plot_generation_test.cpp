@@ -7,7 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "core/property_object.h"

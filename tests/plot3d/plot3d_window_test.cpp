@@ -32,7 +32,8 @@
 
 #include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/messages.h"
 #include "files/problem_file.h"
 #include "driver/models/plot_editing.h"

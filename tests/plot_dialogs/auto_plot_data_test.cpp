@@ -22,6 +22,7 @@
 #include "plots/plot_commands.h"
 #include "plots/plot_window.h"
 #include "tables/table_text.h"
+#include "core/error_state.h"
 
 namespace qor::plot_dialogs {
 namespace {

@@ -23,6 +23,8 @@
 #include "plot_item_test_support.h"
 #include "plots/plot_commands.h"
 #include "plots/plot_window.h"
+#include "core/program_settings.h"
+#include "core/settings.h"
 
 namespace qor::plot_dialogs {
 namespace {

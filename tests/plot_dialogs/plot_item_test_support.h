@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../shell/shell_test_support.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/plot_records.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"

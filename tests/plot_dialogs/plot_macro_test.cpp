@@ -14,7 +14,7 @@
 #include "commands/command_registry.h"
 #include "commands/macro_interpreter.h"
 #include "commands/plot_macro_commands.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"

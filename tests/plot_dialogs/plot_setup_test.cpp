@@ -23,7 +23,7 @@
 
 #include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/macro_recording.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"

@@ -10,7 +10,6 @@
 #include <QSpinBox>
 
 #include "../shell/shell_test_support.h"
-#include "core/globals.h"
 #include "plots/plot_text_dialog.h"
 
 namespace qor::plots {

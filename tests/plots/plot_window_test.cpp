@@ -32,7 +32,7 @@
 #include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
 #include "commands/problem_files.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/neighbours.h"
 #include "driver/models/plot_editing.h"
 #include "driver/models/plot_painting.h"

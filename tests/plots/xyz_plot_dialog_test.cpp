@@ -27,7 +27,7 @@
 
 #include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/macro_recording.h"
 #include "plot_dialogs/xyz_plot_commands.h"
 #include "plot_dialogs/xyz_plot_dialog.h"

@@ -15,7 +15,8 @@
 
 #include "pdf_reading.h"
 #include "../results/results_test_support.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "printing/print_dialog.h"
 #include "printing/print_run.h"
 #include "printing/printer_device.h"

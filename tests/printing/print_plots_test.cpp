@@ -21,7 +21,7 @@
 
 #include "pdf_reading.h"
 #include "../results/results_test_support.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/print_selection.h"
 #include "core/plot_records.h"
 #include "printing/print_dialog.h"

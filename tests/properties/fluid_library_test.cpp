@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/extended.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 
 namespace qor {
 namespace {

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"
 #include "driver/engine.h"

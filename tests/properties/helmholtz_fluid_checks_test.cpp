@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/message_ids.h"
 #include "driver/engine.h"
 #include "core/messages.h"

@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "driver/engine.h"
 #include "core/messages.h"
 #include "core/property_units.h"

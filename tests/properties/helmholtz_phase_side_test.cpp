@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/property_caches.h"
 #include "helmholtz_test_support.h"
 #include "properties/helmholtz/helmholtz_fluid.h"
 #include "properties/substance_factory.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"
 #include "driver/engine.h"

@@ -10,7 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/property_caches.h"
 #include "core/messages.h"
 #include "properties/helmholtz/alkane_fluids.h"
 #include "properties/helmholtz/bwr_fluids.h"

@@ -7,7 +7,10 @@
 
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/property_object.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"

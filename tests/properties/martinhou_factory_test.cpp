@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/property_caches.h"
 #include "core/substance_table.h"
 #include "martinhou_test_support.h"
 #include "properties/substance_factory.h"

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/property_units.h"

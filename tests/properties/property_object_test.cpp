@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/messages.h"
 #include "core/substance_table.h"
 #include "properties/substance_classes.h"

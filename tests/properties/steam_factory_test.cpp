@@ -4,7 +4,9 @@
 
 #include <memory>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/property_units.h"
 #include "driver/engine.h"
 #include "properties/substance_factory.h"

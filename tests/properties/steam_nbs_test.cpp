@@ -10,7 +10,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "platform/headless.h"
 
 namespace qor {

@@ -6,7 +6,10 @@
 
 #include <memory>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/property_units.h"
 #include "driver/engine.h"
 #include "platform/headless.h"

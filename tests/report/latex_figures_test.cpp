@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/plot_records.h"
 #include "driver/engine.h"
 #include "platform/headless.h"

@@ -14,7 +14,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/number_text.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"

@@ -14,7 +14,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "driver/engine.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "report/latex_text.h"
 
 namespace qor::report {

@@ -23,7 +23,8 @@
 #include <QScrollArea>
 
 #include "core/diagram_records.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/neighbours.h"
 #include "core/plot_records.h"
 #include "core/variable_lookup.h"

@@ -12,7 +12,9 @@
 #include <QApplication>
 
 #include "commands/default_var_info.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/macro_recording.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"

@@ -23,7 +23,9 @@
 
 #include "../shell/shell_test_support.h"
 #include "commands/settings_changes.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/plot_records.h"
 #include "debug/debug_windows.h"

@@ -20,7 +20,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"

@@ -15,7 +15,8 @@
 #include <QTimer>
 
 #include "compiler/compiling_window.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/unit_info.h"
 #include "core/warnings.h"

@@ -8,7 +8,8 @@
 
 #include <memory>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "core/settings.h"
 #include "core/variable_lookup.h"

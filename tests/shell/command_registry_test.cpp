@@ -14,7 +14,8 @@
 #include <QToolBar>
 
 #include "commands/command_registry.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/macro_recording.h"
 #include "debug/unit_check_commands.h"
 #include "results/solution_form.h"

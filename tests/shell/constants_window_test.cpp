@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "driver/engine.h"
 #include "shell_test_support.h"
 #include "platform/headless.h"

@@ -21,7 +21,9 @@
 
 #include "commands/command_registry.h"
 #include "core/diagram_records.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "core/variable_lookup.h"

@@ -17,7 +17,9 @@
 
 #include "../printing/pdf_reading.h"
 #include "compiler/compile_driver.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/problem_model.h"

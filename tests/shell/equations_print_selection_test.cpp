@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "../printing/pdf_reading.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "shell/equation_form.h"
 #include "shell/equations_print_selection.h"
 #include "shell/main_window.h"

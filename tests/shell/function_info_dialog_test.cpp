@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 #include "core/external_routines.h"
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/problem_model.h"
 #include "driver/equation_library.h"
 #include "shell/equation_form.h"

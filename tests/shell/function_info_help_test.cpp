@@ -16,7 +16,8 @@
 #include <QTreeWidget>
 
 #include "core/external_routines.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/substance_table.h"
 #include "driver/equation_library.h"
 #include "files/lookup_writer.h"

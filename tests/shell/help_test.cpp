@@ -17,7 +17,8 @@
 #include <QTextDocument>
 
 #include "core/function_table.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/substance_table.h"

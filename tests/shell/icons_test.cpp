@@ -12,7 +12,7 @@
 #include <QToolBar>
 #include <QWidget>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
 

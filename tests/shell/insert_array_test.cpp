@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "core/problem_reset.h"
 #include "shell/array_block.h"
 #include "shell/equation_form.h"

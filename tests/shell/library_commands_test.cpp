@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "commands/command_registry.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "core/variable_lookup.h"

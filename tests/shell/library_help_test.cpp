@@ -19,7 +19,7 @@
 
 #include "commands/library_help.h"
 #include "core/external_routines.h"
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "driver/equation_library.h"
 #include "shell/command_actions.h"
 #include "shell/main_window.h"

@@ -21,7 +21,8 @@
 #include <QTimer>
 
 #include "commands/command_registry.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "results/solution_form.h"
 #include "shell/command_actions.h"

@@ -15,7 +15,7 @@
 #include <QMenu>
 
 #include "core/external_routines.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/textbook_scan.h"
 #include "shell/main_window.h"
 #include "shell/textbook_menus.h"

@@ -11,7 +11,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "shell/command_actions.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"

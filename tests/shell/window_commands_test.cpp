@@ -19,7 +19,9 @@
 #include <QToolBar>
 
 #include "commands/command_registry.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/property_units.h"
 #include "core/services.h"
 #include "solver/solve_drivers.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/messages.h"
 #include "platform/headless.h"
 #include "solver_test_support.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/warnings.h"
 #include "solver/solver_numerics.h"

@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/postfix_code.h"
 #include "core/warnings.h"

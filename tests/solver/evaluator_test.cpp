@@ -7,7 +7,9 @@
 #include <cmath>
 #include <optional>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/numeric.h"
 #include "driver/engine.h"
 #include "solver/solver_numerics.h"

@@ -13,7 +13,7 @@
 #include "compiler/module_headers.h"
 #include "compiler/variable_table.h"
 #include "core/function_table.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"

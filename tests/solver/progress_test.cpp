@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "platform/headless.h"
 #include "solver_test_support.h"
 

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/messages.h"
 #include "platform/headless.h"
 #include "solver/block_decomposition.h"

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/messages.h"
 #include "core/warnings.h"
 #include "solver/block_decomposition.h"

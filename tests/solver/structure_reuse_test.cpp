@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/globals.h"
 #include "core/problem_model.h"
 #include "solver/structure_cache.h"
 #include "text_problem.h"

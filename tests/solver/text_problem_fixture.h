@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/solution_records.h"

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "driver/problem_records.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"

@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iterator>
 #include "table_windows_fixture.h"
+#include "core/program_settings.h"
 
 namespace qor::table_windows {
 namespace {

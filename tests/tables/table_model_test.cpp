@@ -11,7 +11,9 @@
 
 #include <unistd.h>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/solution_records.h"
 #include "core/macro_recording.h"
 #include "core/messages.h"

@@ -5,7 +5,7 @@
 
 #include "core/diagram_outputs.h"
 #include "core/display_helpers.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"

@@ -8,7 +8,7 @@
 
 #include "core/display_helpers.h"
 #include "core/external_routines.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/postfix_code.h"
 #include "core/property_object.h"
 #include "core/services.h"

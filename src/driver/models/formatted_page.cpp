@@ -5,7 +5,8 @@
 #include <limits>
 
 #include "core/display_helpers.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "core/settings.h"
 #include "core/text_helpers.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/extended.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "driver/models/plot_axes.h"
 #include "tables/table_model.h"
 

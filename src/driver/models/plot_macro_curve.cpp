@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/globals.h"
+#include "core/problem_state.h"
 #include "driver/models/plot_setup.h"
 
 namespace qor::plots {

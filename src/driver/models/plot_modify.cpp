@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "core/display_helpers.h"
-#include "core/globals.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"

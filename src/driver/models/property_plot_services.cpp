@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "core/display_helpers.h"
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"

@@ -3,7 +3,8 @@
 // The residual part is in fluid_tables.cpp.
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "properties/helmholtz/fluid_tables.h"

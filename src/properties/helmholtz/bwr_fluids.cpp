@@ -8,7 +8,6 @@
 
 #include <cmath>
 
-#include "core/globals.h"
 #include "core/numeric.h"
 #include "properties/helmholtz/fluid_tables.h"
 #include "properties/helmholtz/helmholtz_support.h"

@@ -6,7 +6,9 @@
 // 763 (1990), with a critical enhancement.
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"

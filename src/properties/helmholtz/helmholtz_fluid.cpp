@@ -7,7 +7,9 @@
 #include <random>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
+#include "core/property_caches.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "core/extended.h"
-#include "core/globals.h"
 #include "core/property_object.h"
 
 namespace qor {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/extended.h"
-#include "core/globals.h"
+#include "core/program_settings.h"
 #include "core/number_text.h"
 #include "core/numeric.h"
 #include "core/property_units.h"

@@ -7,7 +7,8 @@
 // K. Watanabe, Int. J. Thermophys. 19, 1623 (1998). R23 and R125 carry their own transport correlations.
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/program_settings.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "properties/helmholtz/fluid_tables.h"

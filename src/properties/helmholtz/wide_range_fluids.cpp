@@ -7,7 +7,7 @@
 // J. Phys. Chem. Ref. Data 20, 275 (1991) (also its ideal-gas part).
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/error_state.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/property_units.h"

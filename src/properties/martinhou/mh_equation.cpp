@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/property_caches.h"
 #include "core/message_ids.h"
 #include "core/numeric.h"
 #include "properties/martinhou/mh_sets_data.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/extended.h"
-#include "core/globals.h"
+#include "core/property_caches.h"
 
 namespace qor {
 

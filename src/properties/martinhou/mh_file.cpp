@@ -15,7 +15,8 @@
 #include <new>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/property_caches.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "properties/martinhou/mh_fluid.h"

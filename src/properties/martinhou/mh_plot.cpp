@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/problem_state.h"
+#include "core/property_caches.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "properties/martinhou/mh_fluid.h"

@@ -9,7 +9,8 @@
 #include <new>
 #include <string>
 
-#include "core/globals.h"
+#include "core/error_state.h"
+#include "core/property_caches.h"
 #include "core/message_ids.h"
 #include "properties/martinhou/mh_equation.h"
 #include "properties/martinhou/mh_sets_data.h"
