@@ -26,14 +26,14 @@ def run_on(files):
 
 
 CLEAN = {
-    "core/globals.h": [],
-    "compiler/compile_driver.h": ["core/globals.h"],
-    "solver/solve_drivers.h": ["core/globals.h"],
-    "driver/engine.h": ["core/globals.h"],
+    "core/problem_state.h": [],
+    "compiler/compile_driver.h": ["core/problem_state.h"],
+    "solver/solve_drivers.h": ["core/problem_state.h"],
+    "driver/engine.h": ["core/problem_state.h"],
     "driver/engine.cpp": ["driver/engine.h", "compiler/compile_driver.h", "solver/solve_drivers.h"],
     "commands/command_registry.h": ["driver/engine.h"],
     "results/solution_form.h": ["commands/command_registry.h"],
-    "shell/main_window.h": ["results/solution_form.h", "driver/engine.h", "core/globals.h"],
+    "shell/main_window.h": ["results/solution_form.h", "driver/engine.h", "core/problem_state.h"],
     "shell/main_window.cpp": ["shell/main_window.h"],
 }
 
@@ -66,8 +66,8 @@ class CheckIncludes(unittest.TestCase):
              "shell/speedbar.cpp: includes compiler/compile_driver.h: shell never includes compiler"),
             ("window includes the solver", {"plots/plot.cpp": ["solver/solve_drivers.h"]},
              "plots/plot.cpp: includes solver/solve_drivers.h: plots never includes solver"),
-            ("the Qt form of the platform includes core", {"platform/widgets/gform.cpp": ["core/globals.h"]},
-             "platform/widgets/gform.cpp: includes core/globals.h: platform/widgets is below core"),
+            ("the Qt form of the platform includes core", {"platform/widgets/gform.cpp": ["core/problem_state.h"]},
+             "platform/widgets/gform.cpp: includes core/problem_state.h: platform/widgets is below core"),
             ("upward include", {"driver/table_runs.cpp": ["commands/command_registry.h"]},
              "driver is below commands"),
             ("commands includes a window", {"commands/runs.cpp": ["shell/main_window.h"]},
