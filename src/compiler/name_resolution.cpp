@@ -306,8 +306,8 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
 
   // The arguments as the translator reads them: the sub-code, the value of each input (each "L=value"
   // names its quantity by the letter L) and the substance.
-  std::string joined;
-  joined.reserve(frame.Close - frame.Open + 8 + written.size());
+  thread_local std::string joined;  // kept, with its storage, from one call to the next
+  joined.clear();
   bool separate = false;  // an argument is written: the next one follows a separator
   if (f.SubCode > 0) {
     joined += std::to_string(f.SubCode);
@@ -777,7 +777,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
   if (call) {
     TCallFrame frame;
     frame.Written = CutName(name);
-    frame.Upper = UpperText(frame.Written);
+    frame.Upper = frame.Written.size() == name.size() ? upper : UpperText(frame.Written);
     frame.Start = start;
     frame.Open = i;
     frame.Close = i;
