@@ -117,6 +117,15 @@ std::int32_t TokenOfName(const std::string& upper) {
   return 0;
 }
 
+// How many times the token stands in text before start (0 for token 0).
+[[gnu::noinline]] std::int32_t TokensBefore(const std::string& text, std::size_t start, std::int32_t token) {
+  std::int32_t count = 0;
+  if (token > 0)
+    for (std::size_t j = 0; j < start && j < text.size(); ++j)
+      if (static_cast<unsigned char>(text[j]) == token) ++count;
+  return count;
+}
+
 // ---- External functions ----------------------------------------------------------------------------
 
 bool TranslateExternalCall(std::string& text, std::size_t& position, TCallFrame& frame, TCompileState& state) {
@@ -754,21 +763,14 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
   // the calls of the same token before it. A built-in call may rewrite the text anywhere, so its calls are
   // counted first; the other kinds rewrite the text only from the call on, so theirs are counted when a
   // call fails.
-  std::size_t tokensBefore = 0;
-  bool counted = !call;
-  auto countTokensBefore = [&](std::int32_t token) {
-    counted = true;
-    if (token > 0)
-      for (std::size_t j = 0; j < start; ++j)
-        if (static_cast<unsigned char>(text[j]) == token) ++tokensBefore;
-  };
+  std::int32_t tokensBefore = -1;  // -1 while not counted
   if (call)
     if (const int row = FindFunctionEntry(upper); row > 0)
-      countTokensBefore(FunctionTable[static_cast<std::size_t>(row)].Opcode);
+      tokensBefore = TokensBefore(text, start, FunctionTable[static_cast<std::size_t>(row)].Opcode);
   auto failedCall = [&]() {
     if (!call || !HasError()) return;
-    if (!counted) countTokensBefore(TokenOfName(upper));
-    SelectCallText(name, static_cast<std::int32_t>(tokensBefore), state);
+    if (tokensBefore < 0) tokensBefore = TokensBefore(text, start, TokenOfName(upper));
+    SelectCallText(name, tokensBefore, state);
   };
   if (TranslateBuiltinCall(text, position, start, i, maxLength, state)) {
     failedCall();
@@ -777,7 +779,10 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
   if (call) {
     TCallFrame frame;
     frame.Written = CutName(name);
-    frame.Upper = frame.Written.size() == name.size() ? upper : UpperText(frame.Written);
+    if (frame.Written.size() == name.size())
+      frame.Upper = upper;
+    else
+      frame.Upper = UpperText(frame.Written);
     frame.Start = start;
     frame.Open = i;
     frame.Close = i;
