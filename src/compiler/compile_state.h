@@ -123,6 +123,15 @@ struct TCompileWork {
   bool DuplicateRunning = false;
   // The record of a single expression compiled with CompilingExpression set (not linked into a unit).
   std::unique_ptr<TEquationRecord> CompiledExpressionRecord;
+  // The substances the property calls of this compile named, by the text written for the substance: its
+  // row of the substance table (with the row's upper-case name, which shows that the row still holds it)
+  // and the string value that holds the row's name. A second call of the same substance is a lookup.
+  struct TPropertySubstance {
+    std::int32_t Row = 0;
+    std::string UpperName;
+    long NameIndex = 0;
+  };
+  std::unordered_map<std::string, TPropertySubstance> PropertySubstances;
 };
 
 // ---- What lasts from one compile of the open problem to the next ----------------------------------

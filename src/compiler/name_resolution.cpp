@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "compiler/argument_lists.h"
 #include "compiler/builtin_calls.h"
@@ -17,6 +18,7 @@
 #include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
+#include "core/problem_state.h"
 #include "core/services.h"
 #include "core/substance_objects.h"
 #include "properties/substance_factory.h"
@@ -115,6 +117,15 @@ std::int32_t TokenOfName(const std::string& upper) {
   return 0;
 }
 
+// How many times the token stands in text before start (0 for token 0).
+[[gnu::noinline]] std::int32_t TokensBefore(const std::string& text, std::size_t start, std::int32_t token) {
+  std::int32_t count = 0;
+  if (token > 0)
+    for (std::size_t j = 0; j < start && j < text.size(); ++j)
+      if (static_cast<unsigned char>(text[j]) == token) ++count;
+  return count;
+}
+
 // ---- External functions ----------------------------------------------------------------------------
 
 bool TranslateExternalCall(std::string& text, std::size_t& position, TCallFrame& frame, TCompileState& state) {
@@ -158,6 +169,89 @@ void IndicatorError(bool unknownLetter) {
   if (unknownLetter) MessageHelpContext = 129;
 }
 
+// The arguments of a property call, read as SplitArguments reads them but as views into the text: the
+// first few are kept (a call with more is refused by the fourth input at the latest) and all are counted.
+struct TPropertyArguments {
+  static constexpr std::size_t Kept = 2 + layout::MaxPropertyInputs;
+  std::array<std::string_view, Kept> Texts{};
+  std::size_t Count = 0;
+  void Add(std::string_view argument) {
+    if (Count < Kept) Texts[Count] = argument;
+    ++Count;
+  }
+};
+
+// False with message 43 or 175 as SplitArguments gives them; close takes the call's ")".
+bool SplitPropertyArguments(const std::string& text, std::size_t open, std::size_t& close,
+                            TPropertyArguments& arguments) {
+  const std::string_view all(text);
+  std::int32_t depth = 1, brackets = 0;
+  std::size_t start = open + 1;
+  // The characters below 64 that matter, as bits: the rest of a name or number is passed over at once.
+  const auto separator = static_cast<unsigned char>(ArgumentSeparator);
+  const std::uint64_t marks = (std::uint64_t{1} << '\'') | (std::uint64_t{1} << '(') | (std::uint64_t{1} << ')') |
+                              (separator < 64 ? std::uint64_t{1} << separator : 0);
+  for (std::size_t i = open + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 64 ? ((marks >> u) & 1) == 0 : (c != '[' && c != ']' && u != separator)) continue;
+    if (c == '\'') {
+      const std::size_t quote = text.find('\'', i + 1);
+      if (quote == std::string::npos) {
+        ErrorNumber = msg::MissingSingleQuoteMark;
+        return false;
+      }
+      i = quote;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) {
+        arguments.Add(all.substr(start, i - start));
+        close = i;
+        return true;
+      }
+    } else if (c == '[') {
+      ++brackets;
+    } else if (c == ']') {
+      if (brackets > 0) --brackets;
+    } else if (c == ArgumentSeparator && depth == 1 && brackets == 0) {
+      arguments.Add(all.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  ErrorNumber = msg::UnmatchedParentheses;
+  return false;
+}
+
+// The row of the substance written (blanks and quotes taken off) and the string value that holds the
+// row's name, from this compile's table when an earlier call named it the same way; false with message 29
+// for a name the table does not hold.
+bool FindPropertySubstance(const std::string& written, std::int32_t& row, long& nameIndex, TCompileState& state) {
+  auto& known = state.Work->PropertySubstances;
+  auto entry = known.find(written);
+  if (entry == known.end() || entry->second.Row < 0 || entry->second.Row > SubstanceCount ||
+      SubstanceTable[static_cast<std::size_t>(entry->second.Row)].UpperName != entry->second.UpperName) {
+    const std::string upper = UpperText(written);
+    const std::int32_t found = FindSubstanceRow(upper);
+    if (found == 0 && !(upper == SubstanceTable[0].UpperName && !upper.empty())) {
+      SetError(msg::NotRecognizedSubstanceName, written);
+      MessageHelpContext = 360;
+      return false;
+    }
+    TCompileWork::TPropertySubstance fresh{found, SubstanceTable[static_cast<std::size_t>(found)].UpperName, 0};
+    entry = known.insert_or_assign(written, std::move(fresh)).first;
+  }
+  // The string value is stored again only when it no longer holds the name as the row writes it.
+  TCompileWork::TPropertySubstance& substance = entry->second;
+  const std::string& name = SubstanceTable[static_cast<std::size_t>(substance.Row)].Name;
+  if (substance.NameIndex < 1 || static_cast<std::size_t>(substance.NameIndex) > StringValues.size() ||
+      StringValues[static_cast<std::size_t>(substance.NameIndex - 1)] != name)
+    substance.NameIndex = StoreStringValue(name);
+  nameIndex = substance.NameIndex;
+  row = substance.Row;
+  return true;
+}
+
 bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame& frame, TCompileState& state) {
   int row = 0;
   for (int r = 1; r <= PropertyFunctionCount; ++r)
@@ -170,37 +264,29 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
   MatchNameCase(state, frame.Written, f.Name, frame.Window, NameKindFunction);
   const bool noInputs = f.Usage == "-1";
 
-  TArgumentTexts arguments;
-  if (!SplitArguments(text, frame.Open, frame.Close, arguments)) {
+  TPropertyArguments arguments;
+  if (!SplitPropertyArguments(text, frame.Open, frame.Close, arguments)) {
     if (ErrorNumber == msg::UnmatchedParentheses) PropertySyntaxError();
     return true;
   }
-  if (noInputs ? arguments.size() != 1 : arguments.size() < 2) {
+  if (noInputs ? arguments.Count != 1 : arguments.Count < 2) {
     PropertySyntaxError();
     return true;
   }
 
   // The substance: a name of the substance table, or a string variable resolved at run time.
-  const std::string written = StripQuotes(TrimBlanks(arguments[0]));
+  std::string_view substanceArgument = TrimBlanksView(arguments.Texts[0]);
+  if (substanceArgument.size() >= 2 && substanceArgument.front() == '\'' && substanceArgument.back() == '\'')
+    substanceArgument = substanceArgument.substr(1, substanceArgument.size() - 2);
+  const std::string written(substanceArgument);
   std::int32_t substanceRow = 0;
-  std::string substanceText;
-  std::int32_t nameIndex = 0;
+  long nameIndex = 0;
   const bool byVariable = (!written.empty() && written.back() == '$') ||
                           (!written.empty() && written.back() == ']' && written.find("$[") != std::string::npos);
-  if (byVariable) {
-    substanceText = written;
-  } else {
-    const std::string upper = UpperText(written);
-    substanceRow = FindSubstanceRow(upper);
-    if (substanceRow == 0 && !(upper == SubstanceTable[0].UpperName && !upper.empty())) {
-      SetError(msg::NotRecognizedSubstanceName, written);
-      MessageHelpContext = 360;
-      return true;
-    }
-    const TSubstanceInfo& substance = SubstanceTable[static_cast<std::size_t>(substanceRow)];
-    MatchNameCase(state, written, substance.Name, frame.Window, NameKindKeyword);
-    substanceText = "'" + substance.Name + "'";
-    nameIndex = static_cast<std::int32_t>(StoreStringValue(substance.Name));
+  if (!byVariable) {
+    if (!FindPropertySubstance(written, substanceRow, nameIndex, state)) return true;
+    MatchNameCase(state, written, SubstanceTable[static_cast<std::size_t>(substanceRow)].Name, frame.Window,
+                  NameKindKeyword);
   }
 
   TPropertyObject* object = CreateSubstanceObject(substanceRow).release();
@@ -214,7 +300,7 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
     if (!HasError()) ErrorNumber = msg::ErrorOccurredWhileAllocating;
     return true;
   }
-  object->NameIndex = nameIndex;
+  object->NameIndex = static_cast<std::int32_t>(nameIndex);
   object->Token = f.Opcode;
   TEquationRecord* e = state.CurrentEquation;
   if (e == nullptr) {
@@ -227,15 +313,21 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
   *tail = object;
   state.CurrentPropertyObject = object;
 
-  // The inputs: each "L=value" names its quantity by the letter L.
-  TArgumentTexts rewritten;
-  if (f.SubCode > 0) rewritten.push_back(std::to_string(f.SubCode));
+  // The arguments as the translator reads them: the sub-code, the value of each input (each "L=value"
+  // names its quantity by the letter L) and the substance.
+  thread_local std::string joined;  // kept, with its storage, from one call to the next
+  joined.clear();
+  bool separate = false;  // an argument is written: the next one follows a separator
+  if (f.SubCode > 0) {
+    joined += std::to_string(f.SubCode);
+    separate = true;
+  }
   if (!noInputs) {
     std::int32_t count = 0;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-      const std::string& argument = arguments[i];
+    for (std::size_t i = 1; i < arguments.Count; ++i) {
+      const std::string_view argument = arguments.Texts[std::min(i, TPropertyArguments::Kept - 1)];
       const std::size_t equal = argument.find('=');
-      if (equal == std::string::npos) {
+      if (equal == std::string_view::npos) {
         PropertySyntaxError();
         return true;
       }
@@ -243,7 +335,9 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
         IndicatorError(false);
         return true;
       }
-      const char letter = UpperText(argument.substr(0, 1))[0];
+      // A letter beyond ASCII stays one beyond ASCII when upper-cased: it is no indicator either way.
+      char letter = argument[0];
+      if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
       const std::size_t at = layout::PropertyIndicatorLetters.find(letter);
       if (at == std::string_view::npos) {
         IndicatorError(true);
@@ -257,12 +351,27 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
       }
       object->InputKinds[static_cast<std::size_t>(count)] = code;
       ++count;
-      rewritten.push_back(argument.substr(equal + 1));
+      if (separate) joined += ArgumentSeparator;
+      joined += argument.substr(equal + 1);
+      separate = true;
     }
     object->InputCount = count;
   }
-  rewritten.push_back(substanceText);
-  if (!RewriteArguments(text, frame, rewritten)) return true;
+  if (separate) joined += ArgumentSeparator;
+  if (byVariable) {
+    joined += written;
+  } else {
+    joined += '\'';
+    joined += SubstanceTable[static_cast<std::size_t>(substanceRow)].Name;
+    joined += '\'';
+  }
+  const std::size_t oldLength = frame.Close - frame.Open - 1;
+  if (text.size() - oldLength + joined.size() > frame.MaxLength) {
+    ErrorNumber = msg::EachLineLessCharacters;
+    return true;
+  }
+  text.replace(frame.Open + 1, oldLength, joined);
+  frame.Close = frame.Open + 1 + joined.size();
 
   CheckPropertyCall(*object, f.Opcode, f.SubCode);
   if (HasError()) return true;
@@ -650,16 +759,18 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
   const bool call = i < text.size() && text[i] == '(';
   const std::int32_t window = WindowPosition(start, state);
 
-  // Built-in functions, then the other kinds of call.
-  std::size_t tokensBefore = 0;
-  if (call) {
-    const std::int32_t token = TokenOfName(upper);
-    if (token > 0)
-      for (std::size_t j = 0; j < start; ++j)
-        if (static_cast<unsigned char>(text[j]) == token) ++tokensBefore;
-  }
+  // Built-in functions, then the other kinds of call. A failed call is selected in the Equations text by
+  // the calls of the same token before it. A built-in call may rewrite the text anywhere, so its calls are
+  // counted first; the other kinds rewrite the text only from the call on, so theirs are counted when a
+  // call fails.
+  std::int32_t tokensBefore = -1;  // -1 while not counted
+  if (call)
+    if (const int row = FindFunctionEntry(upper); row > 0)
+      tokensBefore = TokensBefore(text, start, FunctionTable[static_cast<std::size_t>(row)].Opcode);
   auto failedCall = [&]() {
-    if (call && HasError()) SelectCallText(name, static_cast<std::int32_t>(tokensBefore), state);
+    if (!call || !HasError()) return;
+    if (tokensBefore < 0) tokensBefore = TokensBefore(text, start, TokenOfName(upper));
+    SelectCallText(name, tokensBefore, state);
   };
   if (TranslateBuiltinCall(text, position, start, i, maxLength, state)) {
     failedCall();
@@ -668,7 +779,10 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
   if (call) {
     TCallFrame frame;
     frame.Written = CutName(name);
-    frame.Upper = UpperText(frame.Written);
+    if (frame.Written.size() == name.size())
+      frame.Upper = upper;
+    else
+      frame.Upper = UpperText(frame.Written);
     frame.Start = start;
     frame.Open = i;
     frame.Close = i;

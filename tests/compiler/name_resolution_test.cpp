@@ -6,7 +6,10 @@
 
 #include "call_fixture.h"
 #include "core/constants_list.h"
+#include "core/problem_state.h"
 #include "core/property_object.h"
+#include "core/services.h"
+#include "core/substance_table.h"
 
 namespace qor {
 namespace {
@@ -137,6 +140,45 @@ TEST_F(NameResolution, PropertyCallsMakeTheirObjectAndCompileInputsAndSubstance)
   EXPECT_EQ(object->Next->InputKinds, (std::array<std::int32_t, 3>{2, 7, 0}));
 }
 
+// Calls that name one substance, however its name is written, compile alike: each gets its own object, and
+// every object's name index is the string value that holds the name as the substance table writes it.
+TEST_F(NameResolution, CallsOfOneSubstanceCompileAlikeWithAnObjectEach) {
+  ASSERT_EQ(Compile("h1=Enthalpy(R134a,T=300,P=500)\r\n"
+                    "h2=Enthalpy(r134a,T=310,P=500)\r\n"
+                    "h3=Enthalpy('R134A',T=320,P=500)\r\n"
+                    "s$='r134a'\r\n"
+                    "h4=Enthalpy( R134a ,T=330,P=500)\r\n"
+                    "t=Temperature(R134a,P=500,h=h1)\r\n"
+                    "m=MolarMass(R134a)"),
+            0);
+  const long name = StoreStringValue("R134a");
+  const struct {
+    int equation;
+    Items code;
+    std::array<std::int32_t, 3> kinds;
+  } cases[] = {
+      {0, {"h1", "300", "500", ",", "'R134a'", ",", "#211", "="}, {1, 2, 0}},
+      {1, {"h2", "310", "500", ",", "'R134a'", ",", "#211", "="}, {1, 2, 0}},
+      {2, {"h3", "320", "500", ",", "'R134a'", ",", "#211", "="}, {1, 2, 0}},
+      {4, {"h4", "330", "500", ",", "'R134a'", ",", "#211", "="}, {1, 2, 0}},
+      {5, {"t", "500", "h1", ",", "'R134a'", ",", "#209", "="}, {2, 3, 0}},
+      {6, {"m", "1", "'R134a'", ",", "#217", "="}, {0, 0, 0}},
+  };
+  std::vector<const TPropertyObject*> objects;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Postfix(c.equation), c.code) << c.equation;
+    const TPropertyObject* object = Equation(c.equation)->PropertyObjects;
+    ASSERT_NE(object, nullptr) << c.equation;
+    EXPECT_EQ(object->SubstanceRow, FindSubstanceRow("R134A")) << c.equation;
+    EXPECT_EQ(object->NameIndex, name) << c.equation;
+    EXPECT_EQ(object->InputKinds, c.kinds) << c.equation;
+    EXPECT_EQ(object->Next, nullptr) << c.equation;
+    for (const TPropertyObject* other : objects) EXPECT_NE(object, other) << c.equation;
+    objects.push_back(object);
+  }
+  EXPECT_EQ(StringValues[static_cast<std::size_t>(name - 1)], "R134a");
+}
+
 TEST_F(NameResolution, BadPropertyCallsGiveTheirMessages) {
   const struct {
     const char* text;
@@ -153,6 +195,13 @@ TEST_F(NameResolution, BadPropertyCallsGiveTheirMessages) {
       {"h=Enthalpy(Steam)", 27, "", 129},
       {"h=Enthalpy(Steam,100,P=1)", 27, "", 129},
       {"m=MolarMass(Steam,T=1)", 27, "", 129},
+      {"h=Enthalpy(Steam,T=1,P=1,H=2)", 201, "", 0},
+      {"h=Enthalpy(Steam,T=1,P=1,H=2,U=3,S=4)", 28, "", 0},
+      {"h=Enthalpy(Steam,=1,P=1)", 28, "", 0},
+      {"h=Enthalpy(Steam,\xE9=1,P=1)", 28, "", 129},
+      {"h=Enthalpy(Steam,T=1,P)", 27, "", 129},
+      {"h=Enthalpy(,T=1,P=1)", 29, "", 360},
+      {"h=Enthalpy(Steam,T=1,P=1)+Enthalpy(Stem,T=1,P=1)", 29, "Stem", 360},
       // The check call of the operation refuses what it cannot compute.
       {"t=Temperature(Air,T=300)", 101, "", 0},
   };
@@ -247,6 +296,11 @@ TEST_F(NameResolution, AFailedCallIsSelectedInTheEquationsWindow) {
   EXPECT_EQ(neighbours_->Editor.Text().substr(static_cast<std::size_t>(neighbours_->Editor.SelStart()),
                                               static_cast<std::size_t>(neighbours_->Editor.SelLength())),
             "sin(x, 2)");
+  // The second property call of a line, whose first call compiled.
+  EXPECT_EQ(Compile("y = Enthalpy(Steam, T=100, P=1) + Enthalpy(Steam, TT=100, P=1)"), 28);
+  EXPECT_EQ(neighbours_->Editor.Text().substr(static_cast<std::size_t>(neighbours_->Editor.SelStart()),
+                                              static_cast<std::size_t>(neighbours_->Editor.SelLength())),
+            "Enthalpy(Steam, TT=100, P=1)");
 }
 
 }  // namespace

@@ -293,6 +293,21 @@ TEST_F(HelmholtzFluidsTest, AFluidMadeAgainKeepsTheOffsetsOfItsOption) {
   EXPECT_EQ(SubstanceTable[29].EnthalpyOffset, iirH);
   EXPECT_EQ(SubstanceTable[29].EntropyOffset, iirS);
   EXPECT_NEAR(static_cast<double>(Call(third, &TPropertyObject::Enthalpy, T, 273.15L, X, 0)), 200, 1e-8);
+  // made again right after, with the row's offsets cleared in between, and after another fluid
+  SubstanceTable[29].EnthalpyOffset = 0;
+  SubstanceTable[29].EntropyOffset = 0;
+  TCarbonDioxide fourth;
+  EXPECT_EQ(SubstanceTable[29].EnthalpyOffset, iirH);
+  EXPECT_EQ(SubstanceTable[29].EntropyOffset, iirS);
+  SubstanceTable[28].ReferenceState = ReferenceNBP;
+  TNitrogen nitrogen;
+  const Extended nbpH = SubstanceTable[28].EnthalpyOffset;
+  TCarbonDioxide fifth;
+  EXPECT_EQ(SubstanceTable[29].EnthalpyOffset, iirH);
+  EXPECT_EQ(SubstanceTable[28].EnthalpyOffset, nbpH);
+  SubstanceTable[29].ReferenceState = ReferenceASH;
+  TCarbonDioxide sixth;
+  EXPECT_NEAR(static_cast<double>(Call(sixth, &TPropertyObject::Enthalpy, T, 233.15L, X, 0)), 0, 1e-8);
   for (int attempt = 0; attempt < 2; ++attempt) {
     SubstanceTable[51].ReferenceState = ReferenceIIR;  // methane, Tc 190.564 K
     ErrorNumber = 0;

@@ -400,7 +400,27 @@ void THelmholtzFluid::ReferenceState() {
   }
 
   // The offsets depend only on the equation of state and the option: a fluid made again for every call
-  // of a problem takes them from the first object of its kind instead of solving the state again.
+  // of a problem takes them from the first object of its kind instead of solving the state again. The
+  // fluid made last is compared first, without building the key (the calls of a problem mostly name one
+  // fluid after another of the same kind).
+  struct TLastFluid {
+    const std::type_info* Class = nullptr;
+    std::string Name;
+    int Option = -1;
+    Extended Tc = 0, Pc = 0, Mw = 0, vc = 0, R = 0, EnthalpyOffset = 0, EntropyOffset = 0;
+  };
+  thread_local TLastFluid last;
+  if (last.Class == &typeid(*this) && last.Option == option && last.Name == row.Name && last.Tc == Tc &&
+      last.Pc == Pc && last.Mw == Mw && last.vc == vc && last.R == GasConstant) {
+    row.EnthalpyOffset = last.EnthalpyOffset;
+    row.EntropyOffset = last.EntropyOffset;
+    HelmholtzState[11] = 999;
+    return;
+  }
+  auto remember = [&] {
+    last = TLastFluid{&typeid(*this), row.Name, option, Tc, Pc, Mw, vc, GasConstant, row.EnthalpyOffset,
+                      row.EntropyOffset};
+  };
   const TReferenceKey key{typeid(*this).name(), row.Name, option, Tc, Pc, Mw, vc, GasConstant};
   {
     const std::lock_guard<std::mutex> lock(ReferenceOffsetsMutex());
@@ -409,6 +429,7 @@ void THelmholtzFluid::ReferenceState() {
       row.EnthalpyOffset = found->second.first;
       row.EntropyOffset = found->second.second;
       HelmholtzState[11] = 999;
+      remember();
       return;
     }
   }
@@ -436,6 +457,7 @@ void THelmholtzFluid::ReferenceState() {
     row.EntropyOffset = s - sRef;
     const std::lock_guard<std::mutex> lock(ReferenceOffsetsMutex());
     ReferenceOffsets().emplace(key, std::make_pair(row.EnthalpyOffset, row.EntropyOffset));
+    remember();
   }
   HelmholtzState[11] = 999;
 }
