@@ -58,6 +58,17 @@ def pinning(cpus):
     return lambda: os.sched_setaffinity(0, cpus)
 
 
+def page_faults(pid):
+    """The minor page faults of the process so far (all its threads), from /proc: a count that other work
+    on the machine hardly changes, unlike the times."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[7])
+    except (OSError, ValueError, IndexError):
+        return -1
+
+
 def one_round(program, env, timeout, cpus):
     with tempfile.TemporaryDirectory() as home:
         # a runtime folder of the round's own: no lock or socket of an earlier round (or of a copy the
@@ -76,7 +87,7 @@ def one_round(program, env, timeout, cpus):
                     raise SystemExit(f"{program} ended with status {process.returncode} before showing a window:\n"
                                      + errors.read()[-2000:])
                 if window_shown(run_env, process.pid):
-                    return time.perf_counter() - start, processor_seconds(process.pid)
+                    return time.perf_counter() - start, processor_seconds(process.pid), page_faults(process.pid)
                 time.sleep(0.002)
             raise SystemExit(f"no window of {program} within {timeout} s")
         finally:
@@ -119,8 +130,9 @@ def main():
         server.terminate()
         server.wait()
     load = os.getloadavg()
-    times = [wall for wall, _ in rounds]
-    processor = [cpu for _, cpu in rounds]
+    times = [wall for wall, _, _ in rounds]
+    processor = [cpu for _, cpu, _ in rounds]
+    faults = [count for _, _, count in rounds]
     print(f"window shown after launch: min {min(times) * 1000:.0f} ms, median "
           f"{statistics.median(times) * 1000:.0f} ms over {len(times)} rounds "
           f"(load {load_before[0]:.1f} before, {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} after"
@@ -128,7 +140,7 @@ def main():
     # On a busy machine the wall time mostly measures the wait for a processor; the program's own
     # processor time up to the shown window is the steadier figure.
     print(f"processor time of the program until then: min {min(processor) * 1000:.0f} ms, median "
-          f"{statistics.median(processor) * 1000:.0f} ms")
+          f"{statistics.median(processor) * 1000:.0f} ms; minor page faults: median {statistics.median(faults):.0f}")
     return 0
 
 
