@@ -10,9 +10,11 @@ with them the processor time the program used until its window was seen (all its
 
 Needs Xvfb and xdotool (Debian packages xvfb and xdotool); exits 77 with a note when either is missing.
 
-    bench/window_start.py build/release/qorvant [--rounds 7] [--display N]
+    bench/window_start.py build/release/qorvant [--rounds 11] [--display N] [--cpus 2,3]
 
---display N uses display :N (a free number) instead of the first free one from 90 up.
+--display N uses display :N (a free number) instead of the first free one from 90 up. --cpus pins the
+program and the X server to the processors listed (the figures of one machine then compare from run to
+run: the program does not wander between processors that other work keeps busy).
 """
 import argparse
 import os
@@ -49,12 +51,35 @@ def processor_seconds(pid):
     return total / 1e9
 
 
-def one_round(program, env, timeout):
+def pinning(cpus):
+    """What a child runs before the program: pinned to the processors given (None: not pinned)."""
+    if not cpus:
+        return None
+    return lambda: os.sched_setaffinity(0, cpus)
+
+
+def page_faults(pid):
+    """The minor page faults of the process so far (all its threads), from /proc: a count that other work
+    on the machine hardly changes, unlike the times."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[7])
+    except (OSError, ValueError, IndexError):
+        return -1
+
+
+def one_round(program, env, timeout, cpus):
     with tempfile.TemporaryDirectory() as home:
-        run_env = dict(env, HOME=home, XDG_CONFIG_HOME=home)
+        # a runtime folder of the round's own: no lock or socket of an earlier round (or of a copy the
+        # user runs) makes this copy wait for another one
+        runtime = os.path.join(home, "run")
+        os.mkdir(runtime, 0o700)
+        run_env = dict(env, HOME=home, XDG_CONFIG_HOME=home, XDG_RUNTIME_DIR=runtime)
         start = time.perf_counter()
         errors = open(os.path.join(home, "stderr.txt"), "w+")
-        process = subprocess.Popen([program], env=run_env, stdout=subprocess.DEVNULL, stderr=errors)
+        process = subprocess.Popen([program], env=run_env, stdout=subprocess.DEVNULL, stderr=errors,
+                                   preexec_fn=pinning(cpus))
         try:
             while time.perf_counter() - start < timeout:
                 if process.poll() is not None:
@@ -62,7 +87,7 @@ def one_round(program, env, timeout):
                     raise SystemExit(f"{program} ended with status {process.returncode} before showing a window:\n"
                                      + errors.read()[-2000:])
                 if window_shown(run_env, process.pid):
-                    return time.perf_counter() - start, processor_seconds(process.pid)
+                    return time.perf_counter() - start, processor_seconds(process.pid), page_faults(process.pid)
                 time.sleep(0.002)
             raise SystemExit(f"no window of {program} within {timeout} s")
         finally:
@@ -78,17 +103,20 @@ def one_round(program, env, timeout):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("program")
-    parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--rounds", type=int, default=11)
     parser.add_argument("--timeout", type=float, default=30.0)
     parser.add_argument("--display", type=int, help="the X display number to start Xvfb on")
+    parser.add_argument("--cpus", help="processors to pin the program and the X server to, e.g. 2,3")
     args = parser.parse_args()
+    cpus = {int(c) for c in args.cpus.split(",")} if args.cpus else None
     for tool in ("Xvfb", "xdotool"):
         if shutil.which(tool) is None:
             print(f"skipped: {tool} is not installed")
             return 77
     display = args.display if args.display is not None else free_display()
+    load_before = os.getloadavg()
     server = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=pinning(cpus))
     try:
         env = dict(os.environ, DISPLAY=f":{display}", QT_QPA_PLATFORM="xcb")
         deadline = time.time() + 10
@@ -97,20 +125,22 @@ def main():
             if time.time() > deadline:
                 raise SystemExit("Xvfb did not start")
             time.sleep(0.05)
-        rounds = [one_round(os.path.abspath(args.program), env, args.timeout) for _ in range(args.rounds)]
+        rounds = [one_round(os.path.abspath(args.program), env, args.timeout, cpus) for _ in range(args.rounds)]
     finally:
         server.terminate()
         server.wait()
     load = os.getloadavg()
-    times = [wall for wall, _ in rounds]
-    processor = [cpu for _, cpu in rounds]
+    times = [wall for wall, _, _ in rounds]
+    processor = [cpu for _, cpu, _ in rounds]
+    faults = [count for _, _, count in rounds]
     print(f"window shown after launch: min {min(times) * 1000:.0f} ms, median "
           f"{statistics.median(times) * 1000:.0f} ms over {len(times)} rounds "
-          f"(load {load[0]:.1f} {load[1]:.1f} {load[2]:.1f})")
+          f"(load {load_before[0]:.1f} before, {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} after"
+          f"{', pinned to ' + args.cpus if cpus else ''})")
     # On a busy machine the wall time mostly measures the wait for a processor; the program's own
     # processor time up to the shown window is the steadier figure.
     print(f"processor time of the program until then: min {min(processor) * 1000:.0f} ms, median "
-          f"{statistics.median(processor) * 1000:.0f} ms")
+          f"{statistics.median(processor) * 1000:.0f} ms; minor page faults: median {statistics.median(faults):.0f}")
     return 0
 
 

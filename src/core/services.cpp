@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -609,11 +610,16 @@ int ReadFileText(const std::string& path, std::string& data, std::size_t limit) 
   }
   int code = 0;
   try {
-    std::vector<char> buffer(std::size_t{1} << 20);
+    // The buffer fits the file as it stands (a small file is read in one go without a megabyte to
+    // allocate and clear); a file that grows meanwhile is read on in further chunks.
+    const std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    const std::size_t chunk = std::min<std::size_t>(std::size_t{1} << 20, std::max<std::size_t>(4096, expected + 1));
+    const std::unique_ptr<char[]> buffer(new char[chunk]);
+    data.reserve(std::min(expected, limit) + 1);
     for (;;) {
-      const std::size_t want = std::min(buffer.size(), limit + 1 - data.size());
-      const std::size_t got = std::fread(buffer.data(), 1, want, file);
-      data.append(buffer.data(), got);
+      const std::size_t want = std::min(chunk, limit + 1 - data.size());
+      const std::size_t got = std::fread(buffer.get(), 1, want, file);
+      data.append(buffer.get(), got);
       if (data.size() > limit) break;
       if (got < want) {
         if (std::ferror(file)) code = IoCodeOfErrno(errno);

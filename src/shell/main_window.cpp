@@ -34,13 +34,14 @@
 #include "shell/save_dialog.h"
 #include "shell/unit_info_dialog.h"
 #include "shell/window_places.h"
+#include "window_kit/svg_picture.h"
 
 namespace qor::shell {
 
 TQOR_D::TQOR_D() {
   setWindowTitle(QStringLiteral("QOR"));
   // The program's own icon on the frame, its document windows and its dialogs.
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/qorvant.svg")));
+  QApplication::setWindowIcon(window_kit::SvgPicture(QStringLiteral(":/qorvant.svg")));
   setWindowIcon(QApplication::windowIcon());
   area_ = new QMdiArea(this);
   area_->setBackground(palette().brush(QPalette::Dark));

@@ -27,6 +27,7 @@
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 #include "tables/table_model.h"
+#include "window_kit/svg_picture.h"
 
 namespace qor::shell {
 
@@ -96,7 +97,8 @@ const std::map<QString, QString>& ButtonPictures() {
   return pictures;
 }
 
-QIcon Picture(const QString& name) { return QIcon(QStringLiteral(":/icons/%1.svg").arg(name)); }
+// The picture is read when the tool bar first draws it.
+QIcon Picture(const QString& name) { return window_kit::SvgPicture(QStringLiteral(":/icons/%1.svg").arg(name)); }
 
 // The message hook as an application event filter.
 class TMessageHook : public QObject {

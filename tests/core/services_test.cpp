@@ -676,5 +676,45 @@ TEST_F(RunOrOpenFileTest, MissingFileGivesMessage374) {
   EXPECT_TRUE(state_->openedDocuments.empty());
 }
 
+// A whole file is read whatever its size: smaller than a read chunk, larger than several, empty, and a
+// file the system reports as empty that has content (as files of /proc do); a limit leaves limit + 1
+// bytes so that the caller can refuse the file.
+TEST(ReadFileText, ReadsEveryByteAndStopsJustPastTheLimit) {
+  const fs::path folder = fs::temp_directory_path() / ("qor_read_text_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  struct TCase {
+    std::size_t size;
+    std::size_t limit;
+    std::size_t expected;
+  };
+  const std::size_t noLimit = static_cast<std::size_t>(-1) - 1;
+  const TCase cases[] = {
+      {0, noLimit, 0},
+      {37, noLimit, 37},
+      {(std::size_t{5} << 20) / 2 + 3, noLimit, (std::size_t{5} << 20) / 2 + 3},
+      {100, 10, 11},
+      {100, 100, 100},
+      {(std::size_t{3} << 20) + 5, std::size_t{2} << 20, (std::size_t{2} << 20) + 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
+    std::string content(c.size, '\0');
+    for (std::size_t k = 0; k < c.size; ++k) content[k] = static_cast<char>('a' + k * 7 % 26);
+    const fs::path file = folder / "text.bin";
+    std::ofstream(file, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
+    std::string data = "left over";
+    EXPECT_EQ(ReadFileText(file.string(), data, c.limit), 0);
+    EXPECT_EQ(data, content.substr(0, c.expected));
+  }
+  std::string status;
+  EXPECT_EQ(ReadFileText("/proc/self/status", status), 0);
+  EXPECT_NE(status.find("Pid:"), std::string::npos);
+  EXPECT_GT(status.size(), 100u);
+  std::string none;
+  EXPECT_EQ(ReadFileText(folder.string(), none), IoAccessDenied);
+  EXPECT_EQ(ReadFileText((folder / "missing.txt").string(), none), IoFileNotFound);
+  fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace qor

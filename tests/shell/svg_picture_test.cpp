@@ -1,0 +1,68 @@
+// The program's SVG pictures draw as the SVG icon plugin draws them, from one reading of the file.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include "shell_test_support.h"
+#include "window_kit/svg_picture.h"
+
+namespace qor::window_kit {
+namespace {
+
+TEST(SvgPicture, DrawsEverySizeAndModeAsTheSvgIconPluginDoes) {
+  shell::EnsureApplication();
+  struct TCase {
+    const char* path;
+    QSize size;
+    QIcon::Mode mode;
+  };
+  // square pictures in square and oblong sizes, in each mode the style draws its own form of; the
+  // program's icon holds text
+  const TCase cases[] = {
+      {":/icons/solve.svg", {16, 16}, QIcon::Normal},   {":/icons/solve.svg", {24, 24}, QIcon::Disabled},
+      {":/icons/solve.svg", {48, 32}, QIcon::Normal},   {":/icons/unit_si.svg", {24, 24}, QIcon::Active},
+      {":/icons/unit_eng.svg", {32, 20}, QIcon::Disabled}, {":/qorvant.svg", {64, 64}, QIcon::Normal},
+      {":/qorvant.svg", {16, 16}, QIcon::Selected},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()) +
+                 " mode " + std::to_string(static_cast<int>(c.mode)));
+    const QIcon ours = SvgPicture(QString::fromLatin1(c.path));
+    const QIcon plugin(QString::fromLatin1(c.path));
+    ASSERT_FALSE(ours.isNull());
+    ASSERT_FALSE(plugin.isNull());
+    EXPECT_EQ(ours.actualSize(c.size, c.mode), plugin.actualSize(c.size, c.mode));
+    const QImage drawn = ours.pixmap(c.size, c.mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = plugin.pixmap(c.size, c.mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(drawn.size(), expected.size());
+    EXPECT_TRUE(drawn == expected);
+    // drawn again (from the cache or the one reading), the picture is the same
+    EXPECT_TRUE(ours.pixmap(c.size, c.mode).toImage().convertToFormat(QImage::Format_ARGB32) == drawn);
+  }
+}
+
+TEST(SvgPicture, AMissingFileOrOneOfNoPictureGivesANullIcon) {
+  shell::EnsureApplication();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile text(dir.filePath("text.svg"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("no picture here\n");
+  text.close();
+  for (const QString& path : {QStringLiteral(":/icons/no_such_picture.svg"), dir.filePath("missing.svg"),
+                              dir.filePath("text.svg")}) {
+    SCOPED_TRACE(path.toStdString());
+    const QIcon icon = SvgPicture(path);
+    EXPECT_TRUE(icon.isNull());
+    EXPECT_TRUE(icon.pixmap(QSize(24, 24)).isNull());
+    EXPECT_TRUE(icon.pixmap(QSize(24, 24), QIcon::Disabled).isNull());
+    EXPECT_TRUE(icon.actualSize(QSize(24, 24)).isEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace qor::window_kit
