@@ -1,0 +1,185 @@
+// Plots as the screen and picture files show them, drawn with the real fonts: the line labels, the
+// title, the axis titles and the tick labels of the plots the Property Plot dialog makes with its
+// default lines never cover one another and no text runs out of the picture; where the scales of an
+// X-Y plot meet at the frame's corners, no tick label covers another.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../shell/shell_test_support.h"
+#include "core/program_settings.h"
+#include "driver/models/plot_painting.h"
+#include "driver/models/property_plot_services.h"
+#include "plots/plot_painter_target.h"
+#include "core/substance_table.h"
+
+namespace qor::plots {
+namespace {
+
+// The painter target that also notes where each text's ink lies: its tight box, turned with the text.
+class TInkTarget : public TPlotPainterTarget {
+ public:
+  struct TInk {
+    std::string Text;
+    QPolygonF Area;
+  };
+  explicit TInkTarget(QPainter& painter) : TPlotPainterTarget(painter), painter_(painter) {}
+  void SetFont(const TPlotFont& font) override {
+    font_ = font;
+    TPlotPainterTarget::SetFont(font);
+  }
+  void Text(std::int32_t x, std::int32_t y, const std::string& text, TRgb color) override {
+    TPlotPainterTarget::Text(x, y, text, color);
+    const QFontMetricsF m(painter_.font(), painter_.device());
+    QRectF ink = m.tightBoundingRect(QString::fromLatin1(text.c_str()));
+    if (ink.isEmpty()) return;
+    ink.translate(0, m.ascent());
+    QTransform turn;
+    turn.translate(x, y);
+    turn.rotate(-font_.Angle);
+    Inks.push_back({text, turn.map(QPolygonF(ink))});
+  }
+  std::vector<TInk> Inks;
+
+ private:
+  QPainter& painter_;
+  TPlotFont font_;
+};
+
+bool Overlap(const QPolygonF& a, const QPolygonF& b) {
+  return !a.intersected(b).isEmpty() || a.containsPoint(b.first(), Qt::OddEvenFill) ||
+         b.containsPoint(a.first(), Qt::OddEvenFill);
+}
+
+std::string Shown(const TInkTarget::TInk& ink) {
+  std::string s = "\"";
+  for (const char c : ink.Text) s += static_cast<unsigned char>(c) < 128 ? std::string(1, c) : std::string("?");
+  const QRectF r = ink.Area.boundingRect();
+  return s + "\" at (" + std::to_string(static_cast<int>(r.left())) + ", " + std::to_string(static_cast<int>(r.top())) +
+         ") to (" + std::to_string(static_cast<int>(r.right())) + ", " + std::to_string(static_cast<int>(r.bottom())) + ")";
+}
+
+class PlotLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shell::EnsureApplication();
+    shell::StartEngineWithData();
+  }
+
+  // The plot the dialog makes for a substance and a diagram with its default lines (and quality lines).
+  static TPropertyPlotResult DefaultPlot(const char* substance, std::int32_t kind) {
+    TPropertyPlotForm form;
+    form.Row = FindSubstanceRow(substance);
+    EXPECT_GT(form.Row, 0) << substance;
+    const TPropertyPlotDefaults d = PropertyPlotDefaults(form.Row, kind);
+    EXPECT_TRUE(d.Ok) << substance;
+    form.PlotKind = d.PlotKind;
+    form.QualityShown = d.QualityShown;
+    form.QualityChecked = true;
+    form.SecondFamilyShown = d.SecondFamilyShown;
+    form.PressureText = d.PressureText;
+    form.TLowText = d.TLowText;
+    form.THighText = d.THighText;
+    for (std::size_t i = 0; i < 6; ++i) {
+      form.FirstTexts[i] = d.FirstTexts[i];
+      form.FirstOn[i] = !d.FirstTexts[i].empty();
+      form.SecondTexts[i] = d.SecondTexts[i];
+      form.SecondOn[i] = !d.SecondTexts[i].empty();
+    }
+    const TPropertyPlotReading reading = ReadPropertyPlotForm(form);
+    EXPECT_TRUE(reading.Ok) << substance;
+    return BuildPropertyPlot(reading.Choice);
+  }
+
+  // Draws the plot as the window does and gives every text's ink.
+  static std::vector<TInkTarget::TInk> Draw(TPlotRecord& plot, const std::string& name) {
+    const TPlotSettings& s = plot.Settings;
+    QImage image(std::max<int>(s.WindowWidth, s.Frame.Right + 80), std::max<int>(s.WindowHeight, s.Frame.Bottom + 100),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    std::vector<TInkTarget::TInk> inks;
+    {
+      QPainter painter(&image);
+      TInkTarget target(painter);
+      DisplayPlot(target, plot, TPlotDrawOptions{});
+      inks = target.Inks;
+    }
+    if (std::getenv("QOR_KEEP_PICTURES") != nullptr)
+      image.save(QString::fromStdString((std::filesystem::temp_directory_path() / (name + ".png")).string()));
+    for (const auto& ink : inks) {
+      const QRectF r = ink.Area.boundingRect();
+      EXPECT_TRUE(r.left() >= 0 && r.top() >= 0 && r.right() <= image.width() && r.bottom() <= image.height())
+          << name << ": \"" << ink.Text << "\" runs out of the picture";
+    }
+    return inks;
+  }
+};
+
+TEST_F(PlotLayoutTest, NoTextOfADefaultPlotCoversAnother) {
+  struct TCase {
+    const char* Substance;
+    std::int32_t Kind;
+  };
+  const TCase cases[] = {
+      {"WATER", PlotTs}, {"WATER", PlotPh}, {"WATER", PlotPv}, {"WATER", PlotTv}, {"WATER", PlotHs},
+      {"R134A", PlotTs}, {"R134A", PlotPh}, {"R134A", PlotPv}, {"R134A", PlotTv}, {"R134A", PlotHs},
+      {"CARBONDIOXIDE", PlotTs}, {"CARBONDIOXIDE", PlotPh}, {"CARBONDIOXIDE", PlotPv}, {"CARBONDIOXIDE", PlotTv},
+      {"CARBONDIOXIDE", PlotHs}, {"AIR", PlotTs}, {"AIR", PlotPh}, {"AIR", PlotPv}, {"AIR", PlotTv},
+      {"AIR", PlotHs}, {"CO2", PlotTs}, {"CO2", PlotPh}, {"AIRH2O", PlotPsychrometric},
+  };
+  for (const TCase& c : cases) {
+    const std::string name = std::string(c.Substance) + "-" + std::to_string(c.Kind);
+    SCOPED_TRACE(name);
+    TPropertyPlotResult r = DefaultPlot(c.Substance, c.Kind);
+    ASSERT_TRUE(r.Made);
+    const auto inks = Draw(r.Plot, name);
+    for (std::size_t i = 0; i < inks.size(); ++i)
+      for (std::size_t j = i + 1; j < inks.size(); ++j)
+        EXPECT_FALSE(Overlap(inks[i].Area, inks[j].Area)) << Shown(inks[i]) << " and " << Shown(inks[j]);
+  }
+}
+
+// Log scales on all sides (a right-hand y scale from a second curve): the labels of the lower x scale
+// and of both y scales meet at the lower corners of the frame.
+TEST_F(PlotLayoutTest, TickLabelsOfScalesMeetingAtACornerDoNotCoverOneAnother) {
+  TPlotRecord plot;
+  plot.Settings.Frame = TPackedRect{70, 30, 470, 290};
+  plot.Settings.WindowWidth = 550;
+  plot.Settings.WindowHeight = 390;
+  for (std::int16_t axis : {1, 2}) {
+    TPlotCurve c;
+    c.CurveNumber = axis;
+    c.YAxis = axis;
+    c.XLog = c.YLog = 1;
+    c.XMin = 1E-3L;
+    c.XMax = 1E2L;
+    c.YMin = 1;
+    c.YMax = axis == 1 ? 1E5L : 1E3L;
+    c.XStyle = c.YStyle = 0;  // powers of ten
+    c.XDigits = c.YDigits = 0;
+    c.LineCode = 1;
+    c.XValues = {c.XMin, c.XMax};
+    c.YValues = {c.YMin, c.YMax};
+    c.PointCount = 2;
+    plot.Curves.push_back(c);
+  }
+  const auto inks = Draw(plot, "xy-log");
+  ASSERT_GE(inks.size(), 14u);
+  for (std::size_t i = 0; i < inks.size(); ++i)
+    for (std::size_t j = i + 1; j < inks.size(); ++j)
+      EXPECT_FALSE(Overlap(inks[i].Area, inks[j].Area)) << Shown(inks[i]) << " and " << Shown(inks[j]);
+}
+
+}  // namespace
+}  // namespace qor::plots
