@@ -163,6 +163,8 @@ class TPlotForm : public QWidget {
   bool draggingToolBar_ = false;
   QPoint toolBarMouse_;
   QWidget* toolBar_ = nullptr;
+  // The frame with its scales as last painted (plot coordinates): the tool bar is shown clear of it.
+  TIntRect scalesExtent_{};
   // The object being drawn: its kind (-1 none), whether the button went down, its start and end.
   int addKind_ = -1;
   bool adding_ = false;

@@ -532,6 +532,40 @@ TEST_F(PlotWindowTest, FormatTextItemDialog) {
   EXPECT_EQ(PlotList[0].TextItems[1].Text, "Hello");
 }
 
+// The tool bar in its place right of the frame would cover the labels of a right-hand scale: it is
+// shown right of them, and its kept place stays. Without labels there it stays where it was put.
+TEST_F(PlotWindowTest, TheToolBarIsShownClearOfTheScales) {
+  QWidget* bar = form_->ToolBar();
+  for (const bool rightScale : {false, true}) {
+    SCOPED_TRACE(rightScale ? "right-hand scale" : "no right-hand scale");
+    TPlotRecord& plot = Plot();
+    plot.Curves[1].YAxis = rightScale ? 2 : 1;
+    plot.Curves[1].YMax = 100000;
+    plot.Curves[1].YInterval = 20000;
+    plot.Settings.ToolBarVisible = 1;
+    plot.Settings.ToolBarLeft = static_cast<std::int16_t>(plot.Settings.Frame.Right + 20);
+    plot.Settings.ToolBarTop = plot.Settings.Frame.Top;
+    form_->SelectPlot(1);
+    form_->repaint();
+    QApplication::processEvents();
+    ASSERT_TRUE(bar->isVisible());
+    // where the scales are drawn
+    QImage image(600, 400, QImage::Format_RGB32);
+    TIntRect scales{};
+    {
+      QPainter painter(&image);
+      TPlotPainterTarget target(painter);
+      TPlotDrawOptions options;
+      options.ScalesExtent = &scales;
+      DisplayPlot(target, plot, options);
+    }
+    EXPECT_EQ(scales.Right > plot.Settings.Frame.Right + 20, rightScale);
+    EXPECT_FALSE(bar->geometry().intersects(QRect(QPoint(scales.Left, scales.Top), QPoint(scales.Right, scales.Bottom))));
+    EXPECT_EQ(bar->x() == plot.Settings.Frame.Right + 20, !rightScale);
+    EXPECT_EQ(plot.Settings.ToolBarLeft, plot.Settings.Frame.Right + 20) << "the kept place";
+  }
+}
+
 TEST_F(PlotWindowTest, ToolBarDrawsNewLinesAndBoxes) {
   QWidget* bar = form_->ToolBar();
   ASSERT_TRUE(bar->isVisible());

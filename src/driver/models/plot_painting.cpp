@@ -133,6 +133,7 @@ TIntRect TPlotPass::Run() {
     t_.FillRect(TIntRect{0, 0, std::max<std::int32_t>(s.WindowWidth, right_ + 80),
                          std::max<std::int32_t>(s.WindowHeight, bottom_ + 100)},
                 s.WhiteWindow != 0 ? White : ButtonFace);
+  if (o_.ScalesExtent != nullptr) *o_.ScalesExtent = extent_;
   if (plot_.Curves.empty()) return extent_;
   t_.FillRect(TIntRect{left_, top_, right_, bottom_}, White);
   bool upperUsed = false, rightUsed = false;
@@ -155,6 +156,8 @@ TIntRect TPlotPass::Run() {
     FrameAndZeroLines(c);
     if (c.XAxis == 2) x2Drawn_ = true;
   }
+  // So far the extent has grown by the scales only.
+  if (o_.ScalesExtent != nullptr) *o_.ScalesExtent = extent_;
   DrawObjects();
   DrawTextItems();
   return extent_;
