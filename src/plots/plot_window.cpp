@@ -1351,7 +1351,14 @@ TPlotForm* PlotWindow() {
   return g_form.data();
 }
 
-void InstallPlotWindow(QMdiArea* area) { g_area = area; }
+void InstallPlotWindow(QMdiArea* area) {
+  g_area = area;
+  // New plots are laid out below the window's tab row (their titles above the frame then show whole).
+  QTabBar row;
+  row.setDrawBase(false);
+  row.addTab(QStringLiteral("Plot 1"));
+  PlotTabRowHeight = row.sizeHint().height();
+}
 
 void ShowPlotWindow() {
   TPlotForm* form = PlotWindow();

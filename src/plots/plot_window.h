@@ -200,7 +200,8 @@ std::int16_t PreferencesPlotFont();
 // chosen horizontal and vertical alignments (TAlignChoice) and true.
 bool AskAlignment(QWidget* parent, int selected, int& horizontal, int& vertical);
 
-// The program's Plot window (made on first use in the MDI area given to InstallPlotWindow).
+// The program's Plot window (made on first use in the MDI area given to InstallPlotWindow, which also
+// sets PlotTabRowHeight to the height of the window's tab row).
 TPlotForm* PlotWindow();
 void InstallPlotWindow(QMdiArea* area);
 // Windows > Plot Windows: the plots of PlotList in the window, brought to the front; a message when

@@ -37,6 +37,8 @@
 #include "driver/models/plot_editing.h"
 #include "driver/models/plot_painting.h"
 #include "driver/models/plot_recording_target.h"
+#include "driver/models/property_plot_services.h"
+#include "core/substance_table.h"
 #include "plots/plot_commands.h"
 #include "plots/plot_painter_target.h"
 #include "plots/plot_text_dialog.h"
@@ -530,6 +532,37 @@ TEST_F(PlotWindowTest, FormatTextItemDialog) {
   form_->Undo().undo();
   ASSERT_EQ(PlotList[0].TextItems.size(), 2u);
   EXPECT_EQ(PlotList[0].TextItems[1].Text, "Hello");
+}
+
+// A property plot made while the window is installed lies below the window's tab row, with room for
+// its title between the tab row and the frame: the title is neither pushed into the frame nor cut.
+TEST_F(PlotWindowTest, APropertyPlotsTitleShowsBetweenTheTabRowAndTheFrame) {
+  TPropertyPlotChoice choice;
+  choice.Row = FindSubstanceRow("WATER");
+  ASSERT_GT(choice.Row, 0);
+  choice.PlotKind = PlotTs;
+  choice.FirstOn[0] = true;
+  choice.FirstValues[0] = 1000;
+  TPropertyPlotResult made = BuildPropertyPlot(choice);
+  ASSERT_TRUE(made.Made);
+  PlotList.push_back(std::move(made.Plot));
+  form_->SyncTabs();
+  form_->SelectPlot(static_cast<int>(PlotList.size()));
+  QApplication::processEvents();
+  const int tabRow = form_->findChild<QTabBar*>()->height();
+  EXPECT_EQ(PlotTabRowHeight, tabRow);
+  TPlotRecord& plot = Plot();
+  TPlotTextItem title = plot.TextItems.back();
+  ASSERT_EQ(title.Text, "Water");
+  // measured as the window draws it
+  QImage image(10, 10, QImage::Format_RGB32);
+  QPainter painter(&image);
+  TPlotPainterTarget target(painter);
+  TPlotDrawOptions options;
+  options.TabRowBottom = tabRow;
+  LayoutText(target, title, false, options);
+  EXPECT_GE(title.Bounds.Top, tabRow);
+  EXPECT_LE(title.Bounds.Bottom, plot.Settings.Frame.Top);
 }
 
 // The tool bar in its place right of the frame would cover the labels of a right-hand scale: it is

@@ -1292,7 +1292,8 @@ TPlotTextItem TPropertyPlotBuilder::Title() const {
   t.Size = 14;
   t.Color = 0;
   t.Opaque = 0;
-  t.Bounds.Top = static_cast<std::int16_t>(f.Top - 20);
+  // the title's line (its font's height and a little) ends just above the frame
+  t.Bounds.Top = static_cast<std::int16_t>(f.Top - 29);
   t.Bounds.Left =
       static_cast<std::int16_t>((f.Left + f.Right + 1) / 2 - (ScreenCharWidth * static_cast<std::int32_t>(name.size())) / 2);
   t.Bounds.Right = t.Bounds.Bottom = 999;
