@@ -14,12 +14,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "../shell/shell_test_support.h"
 #include "core/program_settings.h"
 #include "driver/models/plot_painting.h"
+#include "driver/models/plot_xyz.h"
 #include "driver/models/property_plot_services.h"
 #include "plots/plot_painter_target.h"
 #include "core/substance_table.h"
@@ -179,6 +181,45 @@ TEST_F(PlotLayoutTest, TickLabelsOfScalesMeetingAtACornerDoNotCoverOneAnother) {
   for (std::size_t i = 0; i < inks.size(); ++i)
     for (std::size_t j = i + 1; j < inks.size(); ++j)
       EXPECT_FALSE(Overlap(inks[i].Area, inks[j].Area)) << Shown(inks[i]) << " and " << Shown(inks[j]);
+}
+
+// Contour lines with their labels, and colour bands with the colour scale right of the frame.
+TEST_F(PlotLayoutTest, NoTextOfAContourPlotCoversAnother) {
+  TScatteredData data;
+  std::mt19937 gen(9);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int k = 0; k < 400; ++k) {
+    data.X.push_back(u(gen));
+    data.Y.push_back(u(gen));
+    data.Z.push_back(data.X.back() * data.X.back() + data.Y.back() * data.Y.back());
+  }
+  TXyzBuildRequest request;
+  request.Smoothing = 1;
+  request.ZLow = 0.2L;
+  request.ZHigh = 1.8L;
+  request.ZStep = 0.2L;
+  request.ZMin = 0;
+  request.ZMax = 2;
+  request.Place = {70, 470, 290, 30, 10, 0};
+  for (const std::uint8_t kind : {std::uint8_t{4}, std::uint8_t{5}}) {
+    SCOPED_TRACE(kind == 4 ? "lines" : "bands");
+    TPlotRecord plot;
+    plot.Settings.Frame = TPackedRect{70, 30, 470, 290};
+    plot.Settings.WindowWidth = 550;
+    plot.Settings.WindowHeight = 390;
+    TPlotCurve c;
+    c.Kind = kind;
+    c.XMin = c.YMin = -1;
+    c.XMax = c.YMax = 1;
+    c.XInterval = c.YInterval = 0.5L;
+    plot.Curves.push_back(c);
+    ASSERT_EQ(BuildXyzPlot(plot, data, request).Status, TGridStatus::Done);
+    const auto inks = Draw(plot, kind == 4 ? "contour-lines" : "contour-bands");
+    ASSERT_GE(inks.size(), 10u);
+    for (std::size_t i = 0; i < inks.size(); ++i)
+      for (std::size_t j = i + 1; j < inks.size(); ++j)
+        EXPECT_FALSE(Overlap(inks[i].Area, inks[j].Area)) << Shown(inks[i]) << " and " << Shown(inks[j]);
+  }
 }
 
 }  // namespace
