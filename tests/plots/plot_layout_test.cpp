@@ -29,12 +29,14 @@
 namespace qor::plots {
 namespace {
 
-// The painter target that also notes where each text's ink lies: its tight box, turned with the text.
+// The painter target that also notes where each text's ink lies: its tight box with a pixel round it
+// (texts that touch count as covering one another), turned with the text.
 class TInkTarget : public TPlotPainterTarget {
  public:
   struct TInk {
     std::string Text;
     QPolygonF Area;
+    int Label = 0;  // the pieces of a power-of-ten label ("2", "x", "10", "5") share one number
   };
   explicit TInkTarget(QPainter& painter) : TPlotPainterTarget(painter), painter_(painter) {}
   void SetFont(const TPlotFont& font) override {
@@ -47,21 +49,34 @@ class TInkTarget : public TPlotPainterTarget {
     QRectF ink = m.tightBoundingRect(QString::fromLatin1(text.c_str()));
     if (ink.isEmpty()) return;
     ink.translate(0, m.ascent());
+    ink.adjust(-1, -1, 1, 1);
     QTransform turn;
     turn.translate(x, y);
     turn.rotate(-font_.Angle);
-    Inks.push_back({text, turn.map(QPolygonF(ink))});
+    // A piece in another font size that starts where the text before it ended goes on the same label: the
+    // "x", "10" and exponent of a power of ten, the raised or lowered parts of a text item's markup.
+    const bool piece = !Inks.empty() && font_.Size != lastSize_ && font_.Angle == 0 &&
+                       std::abs(x - lastEnd_.x()) <= 3 && std::abs(y - lastEnd_.y()) <= font_.Size;
+    if (!piece) ++label_;
+    lastSize_ = font_.Size;
+    lastEnd_ = QPoint(x + static_cast<int>(std::ceil(m.horizontalAdvance(QString::fromLatin1(text.c_str())))), y);
+    Inks.push_back({text, turn.map(QPolygonF(ink)), label_});
   }
   std::vector<TInk> Inks;
 
  private:
   QPainter& painter_;
   TPlotFont font_;
+  std::int32_t lastSize_ = 0;
+  QPoint lastEnd_;  // where the text before ended: its anchor moved on by its advance
+  int label_ = 0;
 };
 
-bool Overlap(const QPolygonF& a, const QPolygonF& b) {
-  return !a.intersected(b).isEmpty() || a.containsPoint(b.first(), Qt::OddEvenFill) ||
-         b.containsPoint(a.first(), Qt::OddEvenFill);
+// Whether two texts cover one another (pieces of one label do not count).
+bool Cover(const TInkTarget::TInk& a, const TInkTarget::TInk& b) {
+  if (a.Label == b.Label) return false;
+  return !a.Area.intersected(b.Area).isEmpty() || a.Area.containsPoint(b.Area.first(), Qt::OddEvenFill) ||
+         b.Area.containsPoint(a.Area.first(), Qt::OddEvenFill);
 }
 
 std::string Shown(const TInkTarget::TInk& ink) {
@@ -148,7 +163,7 @@ TEST_F(PlotLayoutTest, NoTextOfADefaultPlotCoversAnother) {
     const auto inks = Draw(r.Plot, name);
     for (std::size_t i = 0; i < inks.size(); ++i)
       for (std::size_t j = i + 1; j < inks.size(); ++j)
-        EXPECT_FALSE(Overlap(inks[i].Area, inks[j].Area)) << Shown(inks[i]) << " and " << Shown(inks[j]);
+        EXPECT_FALSE(Cover(inks[i], inks[j])) << Shown(inks[i]) << " and " << Shown(inks[j]);
   }
 }
 
@@ -180,7 +195,7 @@ TEST_F(PlotLayoutTest, TickLabelsOfScalesMeetingAtACornerDoNotCoverOneAnother) {
   ASSERT_GE(inks.size(), 14u);
   for (std::size_t i = 0; i < inks.size(); ++i)
     for (std::size_t j = i + 1; j < inks.size(); ++j)
-      EXPECT_FALSE(Overlap(inks[i].Area, inks[j].Area)) << Shown(inks[i]) << " and " << Shown(inks[j]);
+      EXPECT_FALSE(Cover(inks[i], inks[j])) << Shown(inks[i]) << " and " << Shown(inks[j]);
 }
 
 // Contour lines with their labels, and colour bands with the colour scale right of the frame.
@@ -218,7 +233,7 @@ TEST_F(PlotLayoutTest, NoTextOfAContourPlotCoversAnother) {
     ASSERT_GE(inks.size(), 10u);
     for (std::size_t i = 0; i < inks.size(); ++i)
       for (std::size_t j = i + 1; j < inks.size(); ++j)
-        EXPECT_FALSE(Overlap(inks[i].Area, inks[j].Area)) << Shown(inks[i]) << " and " << Shown(inks[j]);
+        EXPECT_FALSE(Cover(inks[i], inks[j])) << Shown(inks[i]) << " and " << Shown(inks[j]);
   }
 }
 
