@@ -274,7 +274,15 @@ void TPlotForm::PlaceToolBar() {
     return;
   }
   const int top = std::max<int>(plot->Settings.ToolBarTop, tabs_->height());
-  toolBar_->move(std::max<int>(plot->Settings.ToolBarLeft, 0), top);
+  int left = std::max<int>(plot->Settings.ToolBarLeft, 0);
+  // A tool bar placed right of the frame whose place would cover the labels of the scales there (a
+  // right-hand scale reaches past the place a new plot gives it) is shown right of them; its kept place
+  // does not change. One dragged onto the frame stays where it was put.
+  const QRect scales(QPoint(scalesExtent_.Left, scalesExtent_.Top - scrollY_),
+                     QPoint(scalesExtent_.Right, scalesExtent_.Bottom - scrollY_));
+  if (left > FrameOf(*plot).Right && QRect(left, top, toolBar_->width(), toolBar_->height()).intersects(scales))
+    left = scales.right() + 8;
+  toolBar_->move(left, top);
   toolBar_->show();
   toolBar_->raise();
 }
@@ -763,7 +771,14 @@ void TPlotForm::paintEvent(QPaintEvent*) {
     TPlotPainterTarget target(painter);
     TPlotDrawOptions options;
     options.TabRowBottom = tabs_->height();
+    TIntRect scales{};
+    options.ScalesExtent = &scales;
     DisplayPlot(target, *plot, options);
+    if (!(scales == scalesExtent_)) {
+      scalesExtent_ = scales;
+      // the tool bar is placed again once this painting is done
+      if (!draggingToolBar_) QMetaObject::invokeMethod(this, [this] { PlaceToolBar(); }, Qt::QueuedConnection);
+    }
   }
   painter.setRenderHint(QPainter::Antialiasing, false);
   // the selection marks
@@ -1336,7 +1351,14 @@ TPlotForm* PlotWindow() {
   return g_form.data();
 }
 
-void InstallPlotWindow(QMdiArea* area) { g_area = area; }
+void InstallPlotWindow(QMdiArea* area) {
+  g_area = area;
+  // New plots are laid out below the window's tab row (their titles above the frame then show whole).
+  QTabBar row;
+  row.setDrawBase(false);
+  row.addTab(QStringLiteral("Plot 1"));
+  PlotTabRowHeight = row.sizeHint().height();
+}
 
 void ShowPlotWindow() {
   TPlotForm* form = PlotWindow();

@@ -163,6 +163,8 @@ class TPlotForm : public QWidget {
   bool draggingToolBar_ = false;
   QPoint toolBarMouse_;
   QWidget* toolBar_ = nullptr;
+  // The frame with its scales as last painted (plot coordinates): the tool bar is shown clear of it.
+  TIntRect scalesExtent_{};
   // The object being drawn: its kind (-1 none), whether the button went down, its start and end.
   int addKind_ = -1;
   bool adding_ = false;
@@ -198,7 +200,8 @@ std::int16_t PreferencesPlotFont();
 // chosen horizontal and vertical alignments (TAlignChoice) and true.
 bool AskAlignment(QWidget* parent, int selected, int& horizontal, int& vertical);
 
-// The program's Plot window (made on first use in the MDI area given to InstallPlotWindow).
+// The program's Plot window (made on first use in the MDI area given to InstallPlotWindow, which also
+// sets PlotTabRowHeight to the height of the window's tab row).
 TPlotForm* PlotWindow();
 void InstallPlotWindow(QMdiArea* area);
 // Windows > Plot Windows: the plots of PlotList in the window, brought to the front; a message when

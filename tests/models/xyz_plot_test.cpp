@@ -127,7 +127,8 @@ TEST(XyzContours, LevelsAreSteppedByAdditionNumberedOverKeptLevelsAndLabelled) {
   EXPECT_TRUE(gap.Labels.empty());
   // the label of 0.5: text, anchor at point k div 2, pixel place, font one point smaller
   const TPlotCurve& c = out.Curves[5];
-  const TPlotTextItem& label = out.Labels[5];
+  const TPlotTextItem label = ContourLabel(c, 0.5L, place);
+  EXPECT_EQ(out.Labels[5].Text, "0.5");
   EXPECT_EQ(label.Text, "0.5");
   const std::size_t anchor = c.XValues.size() / 2 - 1;
   EXPECT_EQ(label.Bounds.Left, static_cast<std::int16_t>(std::nearbyint(c.XValues[anchor] * 200) + 100));
@@ -137,6 +138,22 @@ TEST(XyzContours, LevelsAreSteppedByAdditionNumberedOverKeptLevelsAndLabelled) {
   EXPECT_EQ(label.Font, 2);
   EXPECT_EQ(label.Opaque, 1);
   EXPECT_EQ(label.Style, 0);
+  // The lines stand 20 pixels apart, closer than a label is wide: labels that would cover one another
+  // move along their lines (up or down), and stay inside the bounds where their line leaves room (not
+  // the line of 0 on the left edge, nor that of 0.9 closer to the right edge than its label is wide).
+  for (std::size_t i = 0; i < out.Labels.size(); ++i) {
+    const TPackedRect& a = out.Labels[i].Bounds;
+    const int aw = static_cast<int>(out.Labels[i].Text.size()) * 7, h = 12;
+    if (i >= 1 && i <= 8)
+      EXPECT_TRUE(a.Left > place.Left && a.Left + aw < place.Right && a.Top > place.Top && a.Top + h < place.Bottom)
+          << out.Labels[i].Text;
+    for (std::size_t j = i + 1; j < out.Labels.size(); ++j) {
+      const TPackedRect& b = out.Labels[j].Bounds;
+      const int bw = static_cast<int>(out.Labels[j].Text.size()) * 7;
+      EXPECT_FALSE(a.Left < b.Left + bw && b.Left < a.Left + aw && a.Top < b.Top + h && b.Top < a.Top + h)
+          << out.Labels[i].Text << " and " << out.Labels[j].Text;
+    }
+  }
 }
 
 TEST(XyzContours, LevelCountsAgainstTheLimitsOfLinesAndBands) {

@@ -37,6 +37,8 @@
 #include "driver/models/plot_editing.h"
 #include "driver/models/plot_painting.h"
 #include "driver/models/plot_recording_target.h"
+#include "driver/models/property_plot_services.h"
+#include "core/substance_table.h"
 #include "plots/plot_commands.h"
 #include "plots/plot_painter_target.h"
 #include "plots/plot_text_dialog.h"
@@ -530,6 +532,71 @@ TEST_F(PlotWindowTest, FormatTextItemDialog) {
   form_->Undo().undo();
   ASSERT_EQ(PlotList[0].TextItems.size(), 2u);
   EXPECT_EQ(PlotList[0].TextItems[1].Text, "Hello");
+}
+
+// A property plot made while the window is installed lies below the window's tab row, with room for
+// its title between the tab row and the frame: the title is neither pushed into the frame nor cut.
+TEST_F(PlotWindowTest, APropertyPlotsTitleShowsBetweenTheTabRowAndTheFrame) {
+  TPropertyPlotChoice choice;
+  choice.Row = FindSubstanceRow("WATER");
+  ASSERT_GT(choice.Row, 0);
+  choice.PlotKind = PlotTs;
+  choice.FirstOn[0] = true;
+  choice.FirstValues[0] = 1000;
+  TPropertyPlotResult made = BuildPropertyPlot(choice);
+  ASSERT_TRUE(made.Made);
+  PlotList.push_back(std::move(made.Plot));
+  form_->SyncTabs();
+  form_->SelectPlot(static_cast<int>(PlotList.size()));
+  QApplication::processEvents();
+  const int tabRow = form_->findChild<QTabBar*>()->height();
+  EXPECT_EQ(PlotTabRowHeight, tabRow);
+  TPlotRecord& plot = Plot();
+  TPlotTextItem title = plot.TextItems.back();
+  ASSERT_EQ(title.Text, "Water");
+  // measured as the window draws it
+  QImage image(10, 10, QImage::Format_RGB32);
+  QPainter painter(&image);
+  TPlotPainterTarget target(painter);
+  TPlotDrawOptions options;
+  options.TabRowBottom = tabRow;
+  LayoutText(target, title, false, options);
+  EXPECT_GE(title.Bounds.Top, tabRow);
+  EXPECT_LE(title.Bounds.Bottom, plot.Settings.Frame.Top);
+}
+
+// The tool bar in its place right of the frame would cover the labels of a right-hand scale: it is
+// shown right of them, and its kept place stays. Without labels there it stays where it was put.
+TEST_F(PlotWindowTest, TheToolBarIsShownClearOfTheScales) {
+  QWidget* bar = form_->ToolBar();
+  for (const bool rightScale : {false, true}) {
+    SCOPED_TRACE(rightScale ? "right-hand scale" : "no right-hand scale");
+    TPlotRecord& plot = Plot();
+    plot.Curves[1].YAxis = rightScale ? 2 : 1;
+    plot.Curves[1].YMax = 100000;
+    plot.Curves[1].YInterval = 20000;
+    plot.Settings.ToolBarVisible = 1;
+    plot.Settings.ToolBarLeft = static_cast<std::int16_t>(plot.Settings.Frame.Right + 20);
+    plot.Settings.ToolBarTop = plot.Settings.Frame.Top;
+    form_->SelectPlot(1);
+    form_->repaint();
+    QApplication::processEvents();
+    ASSERT_TRUE(bar->isVisible());
+    // where the scales are drawn
+    QImage image(600, 400, QImage::Format_RGB32);
+    TIntRect scales{};
+    {
+      QPainter painter(&image);
+      TPlotPainterTarget target(painter);
+      TPlotDrawOptions options;
+      options.ScalesExtent = &scales;
+      DisplayPlot(target, plot, options);
+    }
+    EXPECT_EQ(scales.Right > plot.Settings.Frame.Right + 20, rightScale);
+    EXPECT_FALSE(bar->geometry().intersects(QRect(QPoint(scales.Left, scales.Top), QPoint(scales.Right, scales.Bottom))));
+    EXPECT_EQ(bar->x() == plot.Settings.Frame.Right + 20, !rightScale);
+    EXPECT_EQ(plot.Settings.ToolBarLeft, plot.Settings.Frame.Right + 20) << "the kept place";
+  }
 }
 
 TEST_F(PlotWindowTest, ToolBarDrawsNewLinesAndBoxes) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "driver/models/plot_contour.h"
 #include "driver/models/plot_spline.h"
@@ -88,6 +90,10 @@ class TPlotPass {
                   bool fromHigh);
   void GridLine(bool vertical, std::int32_t at);
   void TickLabel(std::int32_t index, std::int32_t x, std::int32_t y, const std::string& text);
+  // Whether a tick label of one scale would cover a label drawn by another scale (the scales meet at
+  // the frame's corners). The box spans the label's figures, not the blank of the line above and
+  // below them. A label that would is left out; else its box is kept.
+  bool CoversOtherScale(std::int32_t index, const TIntRect& box);
   // A tick label starts inside the window, below the tab row (whatever the frame's place).
   void KeepInWindow(std::int32_t& left, std::int32_t& top) const;
   // The height of a tick label of the label group.
@@ -112,6 +118,8 @@ class TPlotPass {
   bool x2Drawn_ = false, y2Drawn_ = false, mirrorYSuppressed_ = false;
   std::int32_t lastYLabel_ = -1000;
   std::int32_t lastXLabelEnd_ = 0;
+  // The boxes of the tick labels drawn so far, with their scale's label index.
+  std::vector<std::pair<std::int32_t, TIntRect>> tickLabelBoxes_;
   TPlotPen pen_;
   TRgb penColor_;
   // The dash phase carried from one segment to the next of the same line.
@@ -125,6 +133,7 @@ TIntRect TPlotPass::Run() {
     t_.FillRect(TIntRect{0, 0, std::max<std::int32_t>(s.WindowWidth, right_ + 80),
                          std::max<std::int32_t>(s.WindowHeight, bottom_ + 100)},
                 s.WhiteWindow != 0 ? White : ButtonFace);
+  if (o_.ScalesExtent != nullptr) *o_.ScalesExtent = extent_;
   if (plot_.Curves.empty()) return extent_;
   t_.FillRect(TIntRect{left_, top_, right_, bottom_}, White);
   bool upperUsed = false, rightUsed = false;
@@ -147,6 +156,8 @@ TIntRect TPlotPass::Run() {
     FrameAndZeroLines(c);
     if (c.XAxis == 2) x2Drawn_ = true;
   }
+  // So far the extent has grown by the scales only.
+  if (o_.ScalesExtent != nullptr) *o_.ScalesExtent = extent_;
   DrawObjects();
   DrawTextItems();
   return extent_;
@@ -203,6 +214,7 @@ void TPlotPass::TickLabel(std::int32_t index, std::int32_t x, std::int32_t y, co
       ax = x - w;
     }
     KeepInWindow(ax, ay);
+    if (CoversOtherScale(index, TIntRect{ax, ay + h / 5, ax + w, ay + h * 4 / 5})) return;
     if (horizontal) lastXLabelEnd_ = ax + w;
     t_.Text(ax, ay, text, color);
     Grow(extent_, ax, ay);
@@ -239,6 +251,9 @@ void TPlotPass::TickLabel(std::int32_t index, std::int32_t x, std::int32_t y, co
   }
   base += shift;
   raised += shift;
+  if (CoversOtherScale(index, TIntRect{ax, std::min(base + tenHeight / 5, raised + tenHeight / 8), ax + total,
+                                       base + tenHeight * 4 / 5}))
+    return;
   if (horizontal) lastXLabelEnd_ = ax + total;
   Grow(extent_, ax, std::min(base, raised));
   Grow(extent_, ax + total, base + tenHeight);
@@ -253,6 +268,15 @@ void TPlotPass::TickLabel(std::int32_t index, std::int32_t x, std::int32_t y, co
   ax += tenWidth;
   t_.SetFont(small);
   t_.Text(ax, raised, power.Exponent, color);
+}
+
+bool TPlotPass::CoversOtherScale(std::int32_t index, const TIntRect& box) {
+  for (const auto& [other, placed] : tickLabelBoxes_)
+    if (other != index && box.Left < placed.Right && placed.Left < box.Right && box.Top < placed.Bottom &&
+        placed.Top < box.Bottom)
+      return true;
+  tickLabelBoxes_.emplace_back(index, box);
+  return false;
 }
 
 void TPlotPass::KeepInWindow(std::int32_t& left, std::int32_t& top) const {

@@ -26,6 +26,9 @@ struct TPlotDrawOptions {
   bool Grey = false;
   // Drawing on a printed page: the window's background is left out.
   bool Printing = false;
+  // When set, receives the frame grown by the scales drawn round it (tick labels, the colour scale of
+  // colour bands): what a window part laid over the plot must keep clear of.
+  TIntRect* ScalesExtent = nullptr;
 };
 
 // The pen of a pen code: style and width (codes 1 to 6 the line kinds, 15 thin grid, 16 dotted grid).

@@ -75,11 +75,14 @@ void ContourLines(TPlotCurve& curve, const TValueGrid& grid, Extended level) {
   curve.PointCount = static_cast<std::int16_t>(xs.size());
 }
 
-TPlotTextItem ContourLabel(const TPlotCurve& curve, Extended level, const TLabelPlace& place) {
+namespace {
+
+// The label of a level at point anchor (counted from 0) of its curve.
+TPlotTextItem ContourLabelAt(const TPlotCurve& curve, Extended level, const TLabelPlace& place, std::size_t anchor) {
   TPlotTextItem item;
   item.Text = FormatNumber(TNumberFormat{StyleAutomatic, 3}, level);
-  const std::size_t k = curve.XValues.size();
-  const std::size_t anchor = std::max<std::size_t>(k / 2, 1) - 1;  // point k div 2, counted from 1
+  const std::size_t k = std::min(curve.XValues.size(), curve.YValues.size());
+  anchor = std::min(anchor, k > 0 ? k - 1 : 0);
   const Extended x = k > 0 ? curve.XValues[anchor] : curve.XMin;
   const Extended y = k > 0 ? curve.YValues[anchor] : curve.YMin;
   const auto left = static_cast<std::int32_t>(
@@ -98,17 +101,65 @@ TPlotTextItem ContourLabel(const TPlotCurve& curve, Extended level, const TLabel
   return item;
 }
 
+// The box a level label covers on the screen (its font's figures a little wider than they are drawn,
+// a line a little higher), and whether it lies inside the plot's bounds.
+TIntRect ContourLabelBox(const TPlotTextItem& item) {
+  const auto w = static_cast<std::int32_t>(std::ceil(0.8L * item.Size * static_cast<Extended>(item.Text.size()))) + 4;
+  const auto h = static_cast<std::int32_t>(std::ceil(1.6L * item.Size));
+  return TIntRect{item.Bounds.Left - 2, item.Bounds.Top - 1, item.Bounds.Left + w, item.Bounds.Top + h};
+}
+
+bool BoxInside(const TIntRect& box, const TLabelPlace& place) {
+  return box.Left > place.Left && box.Right < place.Right && box.Top > place.Top && box.Bottom < place.Bottom;
+}
+
+bool BoxesOverlap(const TIntRect& a, const TIntRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+}  // namespace
+
+TPlotTextItem ContourLabel(const TPlotCurve& curve, Extended level, const TLabelPlace& place) {
+  const std::size_t k = curve.XValues.size();
+  return ContourLabelAt(curve, level, place, std::max<std::size_t>(k / 2, 1) - 1);  // point k div 2, counted from 1
+}
+
 TContourCurves BuildContourCurves(const TPlotCurve& first, const TValueGrid& grid, Extended zLow, Extended zHigh,
                                   Extended zStep, bool labels, const TLabelPlace& place) {
   TContourCurves out;
   if (!(zStep > 0)) return out;  // the set-up refuses any other step before it gets here
+  std::vector<TIntRect> placed;
   std::int16_t kept = 0;
   for (Extended level = zLow; level <= zHigh; level += zStep) {
     TPlotCurve curve = first;
     ContourLines(curve, grid, level);
     if (curve.XValues.size() < 3) continue;
     curve.CurveNumber = ++kept;
-    if (labels) out.Labels.push_back(ContourLabel(curve, level, place));
+    if (labels) {
+      // A label that would cross the frame or cover a label placed before moves to another point of its
+      // line (the points are the ends of the line's segments, all on the line); where none has room it
+      // keeps its first place.
+      TPlotTextItem label = ContourLabel(curve, level, place);
+      const auto fits = [&](const TPlotTextItem& item) {
+        const TIntRect box = ContourLabelBox(item);
+        return BoxInside(box, place) && std::none_of(placed.begin(), placed.end(), [&](const TIntRect& other) {
+                 return BoxesOverlap(box, other);
+               });
+      };
+      if (!fits(label)) {
+        const std::size_t n = curve.XValues.size();
+        for (const Extended f : {0.35L, 0.65L, 0.2L, 0.8L, 0.1L, 0.9L, 0.05L, 0.95L}) {
+          TPlotTextItem moved =
+              ContourLabelAt(curve, level, place, static_cast<std::size_t>(std::lround(static_cast<double>(f * (n - 1)))));
+          if (fits(moved)) {
+            label = std::move(moved);
+            break;
+          }
+        }
+      }
+      placed.push_back(ContourLabelBox(label));
+      out.Labels.push_back(std::move(label));
+    }
     out.Curves.push_back(std::move(curve));
   }
   return out;

@@ -18,6 +18,7 @@
 #include "core/number_text.h"
 #include "core/property_object.h"
 #include "core/substance_table.h"
+#include "driver/models/plot_axes.h"
 #include "properties/substance_factory.h"
 
 namespace qor {
@@ -441,28 +442,43 @@ std::string FluidInfoText(std::int32_t row) {
 namespace {
 
 
-// The area a line label covers as it is drawn: its text's box (the blanks round the value included, as
-// an opaque label blanks them out) turned by its angle. The size-9 label font is taken at 6 pixels a
-// character and 13 pixels a line, a little more than it takes on the screen, so labels that come this
-// close are kept apart.
+// The area a text item covers as it is drawn: its text's box (the blanks round a value included, as an
+// opaque label blanks them out) turned by its angle. Widths are taken a little above what the screen
+// font takes (blanks and points are narrow, bold text is wider), and a small margin is added all round,
+// so texts placed apart by these areas stay apart on the screen.
 struct TLabelArea {
   std::array<std::array<Extended, 2>, 4> Corner{};
 };
 
+Extended EstimatedTextWidth(const std::string& text, std::int32_t size, bool bold) {
+  Extended w = 0;
+  for (const char c : text) w += c == ' ' || c == '.' || c == ',' || c == '-' ? 0.4L : 0.8L;
+  return w * size * (bold ? 1.1L : 1.0L);
+}
+
 TLabelArea AreaOfLabel(const TPlotTextItem& t) {
-  constexpr Extended CharWidth = 6, LineHeight = 13;
-  const Extended w = CharWidth * static_cast<Extended>(t.Text.size()), h = LineHeight;
-  const Extended left = t.Bounds.Left, top = t.Bounds.Top;
+  constexpr Extended Margin = 1;
+  const Extended w = EstimatedTextWidth(t.Text, t.Size, (t.Style & 1) != 0) + 2 * Margin;
+  const Extended h = 1.6L * t.Size + 2 * Margin;
+  const Extended left = t.Bounds.Left - Margin, top = t.Bounds.Top - Margin;
   TLabelArea a;
   if (t.Orientation == 1) {
+    // upright: drawn upwards from the bottom of the box it takes
     a.Corner = {{{left, top}, {left + h, top}, {left + h, top + w}, {left, top + w}}};
     return a;
   }
   const Extended angle = t.Orientation == 2 ? t.Angle * 3.14159265358979L / 180 : 0;
   const Extended ux = std::cos(angle), uy = -std::sin(angle), vx = std::sin(angle), vy = std::cos(angle);
-  const Extended ox = left + (t.Orientation == 2 && t.Angle < 0 ? h : 0), oy = top;
+  const Extended ox = left + (t.Orientation == 2 && t.Angle < 0 ? 1.6L * t.Size : 0), oy = top;
   a.Corner = {{{ox, oy}, {ox + w * ux, oy + w * uy}, {ox + w * ux + h * vx, oy + w * uy + h * vy}, {ox + h * vx, oy + h * vy}}};
   return a;
+}
+
+// Whether an area lies inside a rectangle.
+bool AreaInside(const TLabelArea& a, Extended left, Extended top, Extended right, Extended bottom) {
+  return std::all_of(a.Corner.begin(), a.Corner.end(), [&](const std::array<Extended, 2>& p) {
+    return p[0] >= left && p[0] <= right && p[1] >= top && p[1] <= bottom;
+  });
 }
 
 // Whether two label areas overlap (no edge direction of either separates them).
@@ -521,6 +537,8 @@ class TPropertyPlotBuilder {
   // ---- axes, titles and labels ----
   void ScaleAxis(int axis);
   void AxisTitles();
+  // The y axis title stands left of the widest tick label of the scale as it is finally set.
+  void PlaceYAxisTitle();
   std::string AxisTitle(std::int32_t code, int axis) const;
   std::int32_t Pixel(int axis, Extended v) const;
   // A line's value label at (x1, y1): level (x2 9999), upright (x2 9900) or along the line towards
@@ -530,7 +548,8 @@ class TPropertyPlotBuilder {
              Extended value, const TPlotCurve* along = nullptr);
   bool PlaceLabel(const std::string& text, std::int16_t color, Extended x1, Extended y1, Extended x2, Extended y2);
   void Labels();
-  void Title();
+  // The plot's title: the substance's name above the frame.
+  TPlotTextItem Title() const;
 
   const TPropertyPlotChoice& c_;
   TPropertyPlotResult& r_;
@@ -545,7 +564,8 @@ class TPropertyPlotBuilder {
   std::int32_t unitDigits_ = 3;  // the digits the last units lookup left
   std::int32_t secondCount_ = 0;
   std::array<std::int32_t, 6> secondIndex_{};
-  // The areas of the line labels placed so far: a label that would overlap one of them is left out.
+  // The areas of the titles and of the line labels placed so far: a label that would overlap one of
+  // them is left out.
   std::vector<TLabelArea> labelAreas_;
 };
 
@@ -997,16 +1017,44 @@ void TPropertyPlotBuilder::AxisTitles() {
     t.Opaque = 0;
     t.Size = static_cast<std::int16_t>(5 * sy / 4);
     t.TitleOf = 2;
-    std::string last;
-    if (!first.YValues.empty())
-      RealToStr(last, TNumberFormat{first.YStyle == StyleFixed ? StyleFixed : StyleExponential, first.YDigits},
-                first.YValues.back());
-    const auto w = static_cast<std::int32_t>(last.size());
     const auto len = static_cast<std::int32_t>(t.Text.size());
-    t.Bounds.Left = static_cast<std::int16_t>(std::max(5, f.Left - (ScreenCharWidth * w + 15 + sy)));
+    t.Bounds.Left = static_cast<std::int16_t>(std::max(5, f.Left - (ScreenCharWidth * 3 + 15 + sy)));
     t.Bounds.Top = static_cast<std::int16_t>((f.Bottom + f.Top) / 2 - (ScreenCharWidth * len) / 2);
     t.Bounds.Right = t.Bounds.Bottom = 999;
     plot_.TextItems.push_back(std::move(t));
+  }
+}
+
+void TPropertyPlotBuilder::PlaceYAxisTitle() {
+  if (plot_.Curves.empty()) return;
+  const TPackedRect& f = plot_.Settings.Frame;
+  const TPlotCurve& first = plot_.Curves.front();
+  const std::int32_t sy = AxisLabelSize(2);
+  // The tick labels are drawn right-aligned at the frame's left edge; the title stands clear of the
+  // widest.
+  plots::TAxisScale scale;
+  scale.Min = first.YMin;
+  scale.Max = first.YMax;
+  scale.Interval = first.YInterval;
+  scale.Log = first.YLog != 0;
+  scale.LogEveryDigit = first.YLogEveryDigit != 0;
+  scale.Style = first.YStyle;
+  scale.Digits = first.YDigits;
+  Extended widest = 0;
+  for (const plots::TTick& tick : plots::AxisTicks(scale, f.Bottom, f.Top - f.Bottom)) {
+    if (!tick.Labelled) continue;
+    plots::TPowerLabel power;
+    const Extended w = plots::SplitPowerLabel(tick.Label, power)
+                           ? EstimatedTextWidth(power.Mantissa + (power.Times ? "x10" : "10"), sy, false) +
+                                 EstimatedTextWidth(power.Exponent, sy * 2 / 3, false)
+                           : EstimatedTextWidth(tick.Label, sy, false);
+    widest = std::max(widest, w);
+  }
+  for (TPlotTextItem& t : plot_.TextItems) {
+    if (t.TitleOf != 2) continue;
+    const Extended height = 1.6L * t.Size;
+    t.Bounds.Left = static_cast<std::int16_t>(
+        std::max<std::int32_t>(5, static_cast<std::int32_t>(std::floor(f.Left - 1 - widest - 6 - height))));
   }
 }
 
@@ -1092,6 +1140,8 @@ bool TPropertyPlotBuilder::PlaceLabel(const std::string& text, std::int16_t colo
   }
   t.Bounds.Right = t.Bounds.Bottom = 999;
   const TLabelArea area = AreaOfLabel(t);
+  // A label stays inside the frame, clear of the scales and of the title above it.
+  if (!AreaInside(area, f.Left, f.Top, f.Right, f.Bottom)) return false;
   for (const TLabelArea& placed : labelAreas_)
     if (AreasOverlap(area, placed)) return false;
   labelAreas_.push_back(area);
@@ -1231,7 +1281,7 @@ void TPropertyPlotBuilder::Labels() {
   }
 }
 
-void TPropertyPlotBuilder::Title() {
+TPlotTextItem TPropertyPlotBuilder::Title() const {
   const std::string& name = SubstanceTable[static_cast<std::size_t>(c_.Row)].Name;
   const TPackedRect& f = plot_.Settings.Frame;
   TPlotTextItem t;
@@ -1242,12 +1292,12 @@ void TPropertyPlotBuilder::Title() {
   t.Size = 14;
   t.Color = 0;
   t.Opaque = 0;
-  t.Bounds.Top = static_cast<std::int16_t>(f.Top - 20);
+  // the title's line (its font's height and a little) ends just above the frame
+  t.Bounds.Top = static_cast<std::int16_t>(f.Top - 29);
   t.Bounds.Left =
       static_cast<std::int16_t>((f.Left + f.Right + 1) / 2 - (ScreenCharWidth * static_cast<std::int32_t>(name.size())) / 2);
   t.Bounds.Right = t.Bounds.Bottom = 999;
-  plot_.TextItems.push_back(std::move(t));
-  plot_.Caption = PropertyPlotCaption(c_.PlotKind, name).substr(0, 80);
+  return t;
 }
 
 void TPropertyPlotBuilder::Run() {
@@ -1278,8 +1328,15 @@ void TPropertyPlotBuilder::Run() {
   ScaleAxis(1);
   ScaleAxis(2);
   if (!psy_) AxisTitles();
+  PlaceYAxisTitle();
+  // The line labels keep clear of the texts made so far (axis titles, the chart's pressure) and of the
+  // title, which goes last, over the lines.
+  for (const TPlotTextItem& t : plot_.TextItems) labelAreas_.push_back(AreaOfLabel(t));
+  TPlotTextItem title = Title();
+  labelAreas_.push_back(AreaOfLabel(title));
   Labels();
-  Title();
+  plot_.TextItems.push_back(std::move(title));
+  plot_.Caption = PropertyPlotCaption(c_.PlotKind, SubstanceTable[static_cast<std::size_t>(c_.Row)].Name).substr(0, 80);
   if (plot_.Curves.size() >= 2) plot_.Curves[1].YStyle = StyleHidden;
   r_.Made = true;
 }

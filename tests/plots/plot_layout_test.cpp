@@ -1,0 +1,241 @@
+// Plots as the screen and picture files show them, drawn with the real fonts: the line labels, the
+// title, the axis titles and the tick labels of the plots the Property Plot dialog makes with its
+// default lines never cover one another and no text runs out of the picture; where the scales of an
+// X-Y plot meet at the frame's corners, no tick label covers another.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../shell/shell_test_support.h"
+#include "core/program_settings.h"
+#include "driver/models/plot_painting.h"
+#include "driver/models/plot_xyz.h"
+#include "driver/models/property_plot_services.h"
+#include "plots/plot_painter_target.h"
+#include "core/substance_table.h"
+
+namespace qor::plots {
+namespace {
+
+// The painter target that also notes where each text's ink lies: its tight box with a pixel round it
+// (texts that touch count as covering one another), turned with the text.
+class TInkTarget : public TPlotPainterTarget {
+ public:
+  struct TInk {
+    std::string Text;
+    QPolygonF Area;
+    int Label = 0;  // the pieces of a power-of-ten label ("2", "x", "10", "5") share one number
+  };
+  explicit TInkTarget(QPainter& painter) : TPlotPainterTarget(painter), painter_(painter) {}
+  void SetFont(const TPlotFont& font) override {
+    font_ = font;
+    TPlotPainterTarget::SetFont(font);
+  }
+  void Text(std::int32_t x, std::int32_t y, const std::string& text, TRgb color) override {
+    TPlotPainterTarget::Text(x, y, text, color);
+    const QFontMetricsF m(painter_.font(), painter_.device());
+    QRectF ink = m.tightBoundingRect(QString::fromLatin1(text.c_str()));
+    if (ink.isEmpty()) return;
+    ink.translate(0, m.ascent());
+    ink.adjust(-1, -1, 1, 1);
+    QTransform turn;
+    turn.translate(x, y);
+    turn.rotate(-font_.Angle);
+    // A piece in another font size that starts where the text before it ended goes on the same label: the
+    // "x", "10" and exponent of a power of ten, the raised or lowered parts of a text item's markup.
+    const bool piece = !Inks.empty() && font_.Size != lastSize_ && font_.Angle == 0 &&
+                       std::abs(x - lastEnd_.x()) <= 3 && std::abs(y - lastEnd_.y()) <= font_.Size;
+    if (!piece) ++label_;
+    lastSize_ = font_.Size;
+    lastEnd_ = QPoint(x + static_cast<int>(std::ceil(m.horizontalAdvance(QString::fromLatin1(text.c_str())))), y);
+    Inks.push_back({text, turn.map(QPolygonF(ink)), label_});
+  }
+  std::vector<TInk> Inks;
+
+ private:
+  QPainter& painter_;
+  TPlotFont font_;
+  std::int32_t lastSize_ = 0;
+  QPoint lastEnd_;  // where the text before ended: its anchor moved on by its advance
+  int label_ = 0;
+};
+
+// Whether two texts cover one another (pieces of one label do not count).
+bool Cover(const TInkTarget::TInk& a, const TInkTarget::TInk& b) {
+  if (a.Label == b.Label) return false;
+  return !a.Area.intersected(b.Area).isEmpty() || a.Area.containsPoint(b.Area.first(), Qt::OddEvenFill) ||
+         b.Area.containsPoint(a.Area.first(), Qt::OddEvenFill);
+}
+
+std::string Shown(const TInkTarget::TInk& ink) {
+  std::string s = "\"";
+  for (const char c : ink.Text) s += static_cast<unsigned char>(c) < 128 ? std::string(1, c) : std::string("?");
+  const QRectF r = ink.Area.boundingRect();
+  return s + "\" at (" + std::to_string(static_cast<int>(r.left())) + ", " + std::to_string(static_cast<int>(r.top())) +
+         ") to (" + std::to_string(static_cast<int>(r.right())) + ", " + std::to_string(static_cast<int>(r.bottom())) + ")";
+}
+
+class PlotLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shell::EnsureApplication();
+    shell::StartEngineWithData();
+  }
+
+  // The plot the dialog makes for a substance and a diagram with its default lines (and quality lines).
+  static TPropertyPlotResult DefaultPlot(const char* substance, std::int32_t kind) {
+    TPropertyPlotForm form;
+    form.Row = FindSubstanceRow(substance);
+    EXPECT_GT(form.Row, 0) << substance;
+    const TPropertyPlotDefaults d = PropertyPlotDefaults(form.Row, kind);
+    EXPECT_TRUE(d.Ok) << substance;
+    form.PlotKind = d.PlotKind;
+    form.QualityShown = d.QualityShown;
+    form.QualityChecked = true;
+    form.SecondFamilyShown = d.SecondFamilyShown;
+    form.PressureText = d.PressureText;
+    form.TLowText = d.TLowText;
+    form.THighText = d.THighText;
+    for (std::size_t i = 0; i < 6; ++i) {
+      form.FirstTexts[i] = d.FirstTexts[i];
+      form.FirstOn[i] = !d.FirstTexts[i].empty();
+      form.SecondTexts[i] = d.SecondTexts[i];
+      form.SecondOn[i] = !d.SecondTexts[i].empty();
+    }
+    const TPropertyPlotReading reading = ReadPropertyPlotForm(form);
+    EXPECT_TRUE(reading.Ok) << substance;
+    return BuildPropertyPlot(reading.Choice);
+  }
+
+  // Draws the plot as the window does and gives every text's ink.
+  static std::vector<TInkTarget::TInk> Draw(TPlotRecord& plot, const std::string& name) {
+    const TPlotSettings& s = plot.Settings;
+    QImage image(std::max<int>(s.WindowWidth, s.Frame.Right + 80), std::max<int>(s.WindowHeight, s.Frame.Bottom + 100),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    std::vector<TInkTarget::TInk> inks;
+    {
+      QPainter painter(&image);
+      TInkTarget target(painter);
+      DisplayPlot(target, plot, TPlotDrawOptions{});
+      inks = target.Inks;
+    }
+    if (std::getenv("QOR_KEEP_PICTURES") != nullptr)
+      image.save(QString::fromStdString((std::filesystem::temp_directory_path() / (name + ".png")).string()));
+    for (const auto& ink : inks) {
+      const QRectF r = ink.Area.boundingRect();
+      EXPECT_TRUE(r.left() >= 0 && r.top() >= 0 && r.right() <= image.width() && r.bottom() <= image.height())
+          << name << ": \"" << ink.Text << "\" runs out of the picture";
+    }
+    return inks;
+  }
+};
+
+TEST_F(PlotLayoutTest, NoTextOfADefaultPlotCoversAnother) {
+  struct TCase {
+    const char* Substance;
+    std::int32_t Kind;
+  };
+  const TCase cases[] = {
+      {"WATER", PlotTs}, {"WATER", PlotPh}, {"WATER", PlotPv}, {"WATER", PlotTv}, {"WATER", PlotHs},
+      {"R134A", PlotTs}, {"R134A", PlotPh}, {"R134A", PlotPv}, {"R134A", PlotTv}, {"R134A", PlotHs},
+      {"CARBONDIOXIDE", PlotTs}, {"CARBONDIOXIDE", PlotPh}, {"CARBONDIOXIDE", PlotPv}, {"CARBONDIOXIDE", PlotTv},
+      {"CARBONDIOXIDE", PlotHs}, {"AIR", PlotTs}, {"AIR", PlotPh}, {"AIR", PlotPv}, {"AIR", PlotTv},
+      {"AIR", PlotHs}, {"CO2", PlotTs}, {"CO2", PlotPh}, {"AIRH2O", PlotPsychrometric},
+  };
+  for (const TCase& c : cases) {
+    const std::string name = std::string(c.Substance) + "-" + std::to_string(c.Kind);
+    SCOPED_TRACE(name);
+    TPropertyPlotResult r = DefaultPlot(c.Substance, c.Kind);
+    ASSERT_TRUE(r.Made);
+    const auto inks = Draw(r.Plot, name);
+    for (std::size_t i = 0; i < inks.size(); ++i)
+      for (std::size_t j = i + 1; j < inks.size(); ++j)
+        EXPECT_FALSE(Cover(inks[i], inks[j])) << Shown(inks[i]) << " and " << Shown(inks[j]);
+  }
+}
+
+// Log scales on all sides (a right-hand y scale from a second curve): the labels of the lower x scale
+// and of both y scales meet at the lower corners of the frame.
+TEST_F(PlotLayoutTest, TickLabelsOfScalesMeetingAtACornerDoNotCoverOneAnother) {
+  TPlotRecord plot;
+  plot.Settings.Frame = TPackedRect{70, 30, 470, 290};
+  plot.Settings.WindowWidth = 550;
+  plot.Settings.WindowHeight = 390;
+  for (std::int16_t axis : {1, 2}) {
+    TPlotCurve c;
+    c.CurveNumber = axis;
+    c.YAxis = axis;
+    c.XLog = c.YLog = 1;
+    c.XMin = 1E-3L;
+    c.XMax = 1E2L;
+    c.YMin = 1;
+    c.YMax = axis == 1 ? 1E5L : 1E3L;
+    c.XStyle = c.YStyle = 0;  // powers of ten
+    c.XDigits = c.YDigits = 0;
+    c.LineCode = 1;
+    c.XValues = {c.XMin, c.XMax};
+    c.YValues = {c.YMin, c.YMax};
+    c.PointCount = 2;
+    plot.Curves.push_back(c);
+  }
+  const auto inks = Draw(plot, "xy-log");
+  ASSERT_GE(inks.size(), 14u);
+  for (std::size_t i = 0; i < inks.size(); ++i)
+    for (std::size_t j = i + 1; j < inks.size(); ++j)
+      EXPECT_FALSE(Cover(inks[i], inks[j])) << Shown(inks[i]) << " and " << Shown(inks[j]);
+}
+
+// Contour lines with their labels, and colour bands with the colour scale right of the frame.
+TEST_F(PlotLayoutTest, NoTextOfAContourPlotCoversAnother) {
+  TScatteredData data;
+  std::mt19937 gen(9);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int k = 0; k < 400; ++k) {
+    data.X.push_back(u(gen));
+    data.Y.push_back(u(gen));
+    data.Z.push_back(data.X.back() * data.X.back() + data.Y.back() * data.Y.back());
+  }
+  TXyzBuildRequest request;
+  request.Smoothing = 1;
+  request.ZLow = 0.2L;
+  request.ZHigh = 1.8L;
+  request.ZStep = 0.2L;
+  request.ZMin = 0;
+  request.ZMax = 2;
+  request.Place = {70, 470, 290, 30, 10, 0};
+  for (const std::uint8_t kind : {std::uint8_t{4}, std::uint8_t{5}}) {
+    SCOPED_TRACE(kind == 4 ? "lines" : "bands");
+    TPlotRecord plot;
+    plot.Settings.Frame = TPackedRect{70, 30, 470, 290};
+    plot.Settings.WindowWidth = 550;
+    plot.Settings.WindowHeight = 390;
+    TPlotCurve c;
+    c.Kind = kind;
+    c.XMin = c.YMin = -1;
+    c.XMax = c.YMax = 1;
+    c.XInterval = c.YInterval = 0.5L;
+    plot.Curves.push_back(c);
+    ASSERT_EQ(BuildXyzPlot(plot, data, request).Status, TGridStatus::Done);
+    const auto inks = Draw(plot, kind == 4 ? "contour-lines" : "contour-bands");
+    ASSERT_GE(inks.size(), 10u);
+    for (std::size_t i = 0; i < inks.size(); ++i)
+      for (std::size_t j = i + 1; j < inks.size(); ++j)
+        EXPECT_FALSE(Cover(inks[i], inks[j])) << Shown(inks[i]) << " and " << Shown(inks[j]);
+  }
+}
+
+}  // namespace
+}  // namespace qor::plots
