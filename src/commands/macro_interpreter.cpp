@@ -90,12 +90,15 @@ void LogFailure(TMacroRun& run, const std::string& text) {
   run.State.LoggedErrors.push_back(text);
 }
 
-// A message of a command: the line's failure in a window run, else a log line of its own.
+// A message of a command: the line's failure in a window run, else a log line of its own. In a window run
+// it is also left pending, where the plot commands look for it to stop the rest of their line.
 void MacroLogError(TMacroRun& run, const std::string& message) {
-  if (run.WindowRun)
+  if (run.WindowRun) {
     run.State.Reported = TCommandOutcome::FailedText(message);
-  else
+    RaiseDiagnostic(run.State.Reported.Diagnostic);
+  } else {
     LogFailure(run, message);
+  }
 }
 
 // The run's log as the commands see it.
