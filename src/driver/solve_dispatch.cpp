@@ -54,8 +54,7 @@ void BusyCursor() {
 bool ReportUnbalanced(std::uint32_t compileMilliseconds, const TSolveContext& run, std::int32_t& freedom) {
   OpenProblemRecords.LastCalculationUnit = MainModule;
   OpenProblemSolution.TableRun = 0;
-  SolveSingleEquations(true, run);
-  if (HasError()) {
+  if (SolveSingleEquations(true, run).Failed()) {
     ReportSolveErrorAtEquation();
     return true;
   }

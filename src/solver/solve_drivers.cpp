@@ -529,12 +529,19 @@ void SolveSingleEquations(TModuleRecord& unit, bool prepare, bool uncertainty) {
   SolveSingleEquations(prepare, calculation);
 }
 
-void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
+namespace {
+
+// How a solve ended, as its entry point hands it back: the error state the solve's steps left.
+TDiagnostic SolveEnded() { return ErrorNumber == 0 ? TDiagnostic() : PendingDiagnostic(); }
+
+}  // namespace
+
+TDiagnostic SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
   if (prepare) {
     SetValuesFromGuesses();
     BlockEquationSets();
   }
-  if (calculation.Unit == nullptr) return;
+  if (calculation.Unit == nullptr) return SolveEnded();
   TModuleRecord& m = *calculation.Unit;
   m.LargestResidual = 0;
   if (HasError()) ErrorNumber = 0;
@@ -558,6 +565,7 @@ void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
     ErrorNumber = msg::CalculationsCancelledUser;
     m.ProblemEquation = nullptr;
   }
+  return SolveEnded();
 }
 
 void UpdateFinalResidual(TModuleRecord& m) {
@@ -572,13 +580,6 @@ TDiagnostic SolveProgramUnit(TModuleRecord& unit) {
   context.Unit = &unit;
   return SolveProgramUnit(context);
 }
-
-namespace {
-
-// How a solve ended, as its entry point hands it back: the error state the solve's steps left.
-TDiagnostic SolveEnded() { return ErrorNumber == 0 ? TDiagnostic() : PendingDiagnostic(); }
-
-}  // namespace
 
 TDiagnostic SolveProgramUnit(const TSolveContext& context) {
   ErrorEquation = nullptr;

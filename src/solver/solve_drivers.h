@@ -23,8 +23,9 @@ TDiagnostic SolveProgramUnit(const TSolveContext& context);
 TDiagnostic SolveProgramUnit(TModuleRecord& unit);
 // Solves, pass after pass, every equation of the context's unit that holds a single unknown; prepare
 // runs SetValuesFromGuesses and BlockEquationSets first (their errors are dropped). The pass belongs to
-// the calculation of the context's clock; without a context it is a calculation of its own.
-void SolveSingleEquations(bool prepare, const TSolveContext& calculation);
+// the calculation of the context's clock; without a context it is a calculation of its own. Returns how
+// the pass ended, as SolveProgramUnit does.
+TDiagnostic SolveSingleEquations(bool prepare, const TSolveContext& calculation);
 void SolveSingleEquations(TModuleRecord& unit, bool prepare);
 // The same pass as a calculation of its own, for an uncertainty propagation when uncertainty is set.
 void SolveSingleEquations(TModuleRecord& unit, bool prepare, bool uncertainty);
