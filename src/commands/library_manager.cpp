@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/external_routines.h"
+#include "core/kept_error_state.h"
 #include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -182,8 +183,8 @@ TLibraryManagerOutcome ApplyLibraryManager(const TTextbookHooks& textbook) {
   TLibraryManagerOutcome outcome;
   const TLibraryManagerList list = ReadLibraryManager();
   bool unitsUnmarked = false;
-  // the loads leave their failures pending: the error state is kept as it stood
-  const TDiagnostic saved = PendingDiagnostic();
+  // the loads leave their failures pending: the error state stands again as it stood
+  const TKeptErrorState kept;
   for (const TLibraryManagerEntry& entry : list.Entries) {
     const std::string path = FullPath(entry.File);
     const std::string extension = Extension(path);
@@ -245,7 +246,6 @@ TLibraryManagerOutcome ApplyLibraryManager(const TTextbookHooks& textbook) {
   if (unitsUnmarked) DisposeModules();
   EquationsChecked = false;
   SolutionCurrent = false;
-  RaiseDiagnostic(saved);
   return outcome;
 }
 
