@@ -81,6 +81,15 @@ TCompileOutcome RunCheck(const TCommandRequest& request) {
   return CompileAndSolve(true);
 }
 
+TCommandOutcome CheckOutcome(const TCompileOutcome& checked) {
+  if (!checked.Failed()) {
+    ClearPendingError();
+    return TCommandOutcome::Done();
+  }
+  const TCommandOutcome pending = PendingOutcome(false);
+  return pending.HasMessage() ? pending : TCommandOutcome::Of(checked);
+}
+
 TCompileOutcome RunMinMax(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
@@ -159,7 +168,7 @@ TCompileOutcome CompileForUncertaintyTable(const TCommandRequest& request) {
     outcome = CompileAndSolve(check);
   }
   OpenProblemSolution.TableRun = 0;
-  if (ErrorNumber > 0 || outcome.Failed()) OpenProblemSolution.UncertaintyResult = false;
+  if (HasError() || outcome.Failed()) OpenProblemSolution.UncertaintyResult = false;
   return outcome;
 }
 
@@ -188,15 +197,19 @@ TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request) {
   return SolveTableCommand(table, first, last);
 }
 
-bool KeepTableRunFailure(const TTableRunOutcome& outcome) {
-  if (!outcome.Failed()) return true;
+TCommandOutcome TableRunCommandOutcome(const TTableRunOutcome& outcome) {
+  if (!outcome.Failed()) return TCommandOutcome::Done();
   const std::string text = !outcome.Text.empty() ? outcome.Text
                            : outcome.MessageId == msg::TextInMessageText && !MessageText.empty()
                                ? MessageText
                                : MessageTextOf(outcome.MessageId);
-  ErrorNumber = msg::TextInMessageText;
-  MessageText = text;
-  return false;
+  return TCommandOutcome::FailedText(text);
+}
+
+bool KeepTableRunFailure(const TTableRunOutcome& outcome) {
+  const TCommandOutcome command = TableRunCommandOutcome(outcome);
+  if (!command.Ok) RaiseDiagnostic(command.Diagnostic);
+  return command.Ok;
 }
 
 }  // namespace qor::commands

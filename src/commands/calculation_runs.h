@@ -14,6 +14,10 @@ namespace qor::commands {
 TCompileOutcome RunSolve(const TCommandRequest& request);
 // Check/Format: the compiled equations dropped and the text compiled again without a solve.
 TCompileOutcome RunCheck(const TCommandRequest& request);
+// The outcome of a Check as a command's: its compile's failure (an unbalanced problem fails with 61 or
+// 62), else done. A clean check of a run without a person leaves its summary as the pending message,
+// where nobody reads it as a failure: it is taken away.
+TCommandOutcome CheckOutcome(const TCompileOutcome& checked);
 // Min/Max: the compile, then the search of the after-compile solve (its dialog when the windows
 // installed it). Only a search that found a solution leaves results shown as a search's
 // (OpenProblemSolution.MinMaxResult).
@@ -39,9 +43,11 @@ TCompileOutcome RunUncertaintyPropagation(const TCommandRequest& request, const 
                                           bool& propagated);
 // Solve Table: the Parametric table's runs (every run of the current table when the request names none).
 TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request);
-// Leaves the failure of a table run as the error of the command that ran it (ErrorNumber 100 with the
-// message it was reported with), so that a macro line or a server request stops and answers with it;
-// true when the runs did not fail.
+// The failure of a table run as the outcome of the command that ran it (message 100 with the text it was
+// reported with), so that a macro line or a server request stops and answers with it.
+TCommandOutcome TableRunCommandOutcome(const TTableRunOutcome& outcome);
+// The same failure left as the pending error, for a window's command that hands it on that way; true
+// when the runs did not fail.
 bool KeepTableRunFailure(const TTableRunOutcome& outcome);
 
 }  // namespace qor::commands

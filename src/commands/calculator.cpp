@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
@@ -52,10 +53,9 @@ std::optional<std::string> CalculatorEnter(const std::string& line) {
     case TCalculatorOutcome::Value:
       return result.Complex ? ComplexAnswer(result.Value, result.ValueImag) : FormatNumber(AnswerFormat, result.Value);
     case TCalculatorOutcome::CompileError: {
-      const std::int32_t id = ErrorNumber;
-      const std::string text = (id == msg::TextInMessageText || id == msg::WarningInMessageText) ? MessageText : MessageTextOf(id);
-      DisplayEqnError(id, text, 0, 0, 0);
-      ErrorNumber = 0;
+      const TDiagnostic failure = PendingDiagnostic();
+      DisplayEqnError(failure.MessageId, failure.Text, 0, 0, 0);
+      ClearPendingError();
       return std::nullopt;
     }
     case TCalculatorOutcome::Undefined:

@@ -100,27 +100,28 @@ bool TCommandRegistry::Trigger(const std::string& id) const {
   return true;
 }
 
-bool TCommandRegistry::Run(const TCommandRequest& request) const {
+TCommandOutcome TCommandRegistry::Run(const TCommandRequest& request) const {
   const TCommandRecord* record = FindKind(request.Kind);
-  if (record == nullptr || !record->Run) return false;
-  if (!record->Run(request)) return false;
+  if (record == nullptr || !record->Run) return TCommandOutcome::Refused();
+  TCommandOutcome outcome = record->Run(request);
+  if (!outcome.Ok) return outcome;
   // New and a Merge at a place record their lines here; Open, Save and the calculations record theirs
   // where they do their work, so that the menus' dialogs record them too
   if (request.Kind == TCommandKind::New || request.Kind == TCommandKind::Merge)
     if (const auto line = MacroLineOf(request)) RecordMacroLine(*line);
-  return true;
+  return outcome;
 }
 
-bool TCommandRegistry::RunMacroLine(const std::string& line, std::string* problem) const {
+TCommandOutcome TCommandRegistry::RunMacroLine(const std::string& line, std::string* problem) const {
   const TParsedMacroLine parsed = ParseMacroLine(line);
-  if (!parsed.Parsed()) {
-    if (problem != nullptr)
-      *problem = parsed.Status == TParsedMacroLine::TStatus::Malformed ? parsed.Problem : "Not a command: " + line;
-    return false;
-  }
-  if (FindKind(parsed.Request.Kind) == nullptr) {
-    if (problem != nullptr) *problem = "No command runs " + std::string(MacroWordOf(parsed.Request.Kind)) + " here";
-    return false;
+  std::string reason;
+  if (!parsed.Parsed())
+    reason = parsed.Status == TParsedMacroLine::TStatus::Malformed ? parsed.Problem : "Not a command: " + line;
+  else if (FindKind(parsed.Request.Kind) == nullptr)
+    reason = "No command runs " + std::string(MacroWordOf(parsed.Request.Kind)) + " here";
+  if (!reason.empty()) {
+    if (problem != nullptr) *problem = reason;
+    return TCommandOutcome::FailedText(reason);
   }
   return Run(parsed.Request);
 }

@@ -47,8 +47,8 @@ struct TCommandRecord {
   // Runs the command from a menu item or a button (the window's own request: it may ask for a file).
   std::function<void()> Trigger;
   // Runs the command from a request (a macro line, a qor-solve argument); empty when only the window
-  // runs it. Returns false when the command could not run.
-  std::function<bool(const TCommandRequest&)> Run;
+  // runs it. The outcome carries the failure's record, or says the command refused without a message.
+  std::function<TCommandOutcome(const TCommandRequest&)> Run;
 
   // The macro command word of the request kind ("" when no macro line carries the command).
   std::string MacroText() const;
@@ -93,11 +93,11 @@ class TCommandRegistry {
   // Runs a command by id (false when there is none or it is disabled; a command enabled outside its
   // open menu runs and refuses by itself).
   bool Trigger(const std::string& id) const;
-  // Runs the command of a request (false when no registered command takes it).
-  bool Run(const TCommandRequest& request) const;
-  // Reads a macro line and runs its command; false with the reason when the line is not one of the
-  // registered commands or cannot be read.
-  bool RunMacroLine(const std::string& line, std::string* problem = nullptr) const;
+  // Runs the command of a request (refused when no registered command takes it).
+  TCommandOutcome Run(const TCommandRequest& request) const;
+  // Reads a macro line and runs its command; a failure with the reason when the line is not one of the
+  // registered commands or cannot be read (also in problem, when given, as the outcome's message).
+  TCommandOutcome RunMacroLine(const std::string& line, std::string* problem = nullptr) const;
 
  private:
   std::vector<TCommandRecord> records_;

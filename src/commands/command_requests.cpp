@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/error_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
 
@@ -436,6 +437,11 @@ std::optional<std::string> MacroLineOf(const TCommandRequest& request) {
     case TCommandKind::RunProblem: return std::nullopt;
   }
   return std::nullopt;
+}
+
+TCommandOutcome PendingOutcome(bool ran) {
+  if (HasError()) return TCommandOutcome::Of(PendingDiagnostic());
+  return ran ? TCommandOutcome::Done() : TCommandOutcome::Refused();
 }
 
 }  // namespace qor::commands

@@ -220,7 +220,25 @@ struct TCommandOutcome {
     outcome.Diagnostic = failure;
     return outcome;
   }
+  // A failure told by message id with its parameters, or by its text alone.
+  static TCommandOutcome FailedWith(std::int32_t id, const std::string& p1 = {}, const std::string& p2 = {},
+                                    const std::string& p3 = {}) {
+    return Of(DiagnosticOf(id, p1, p2, p3));
+  }
+  static TCommandOutcome FailedText(std::string text) { return Of(TextDiagnostic(std::move(text))); }
+  // The command did not run and says nothing more (whoever ran it names the command in its message).
+  static TCommandOutcome Refused() {
+    TCommandOutcome outcome;
+    outcome.Ok = false;
+    return outcome;
+  }
+  // Whether the command failed with a message of its own (a refusal has none).
+  bool HasMessage() const { return !Ok && MessageId > 0; }
 };
+
+// The outcome of a command whose work is done by a folder that still leaves its failure as the pending
+// error: that error as the outcome's record; else done, or refused when the work reported it did not run.
+TCommandOutcome PendingOutcome(bool ran = true);
 
 // What reading a macro line came to: a request, a line of none of these commands (Foreign), or a line of
 // one of them that cannot be read (Malformed, with the reason).

@@ -24,9 +24,7 @@ constexpr std::size_t MaxRequest = 255;
 bool g_playing = false;
 
 // The answer to a request: "Error" when the request ended with a failure, else "CalcsDone".
-std::string AnswerOf(const TDiagnostic& failure) { return failure.Failed() ? ErrorAnswer : CalcsDoneAnswer; }
-// The answer to the request that just ran, from the failure it left.
-std::string Answer() { return AnswerOf(PendingDiagnostic()); }
+std::string AnswerOf(const TCommandOutcome& outcome) { return outcome.Ok ? CalcsDoneAnswer : ErrorAnswer; }
 
 std::string Trim(const std::string& text) {
   const std::size_t start = text.find_first_not_of(" \t");
@@ -58,12 +56,10 @@ class TServerSilence {
           std::fflush(stderr);
           if (box.icon == platform::MessageIcon::Error && error_.empty()) error_ = box.text;
         }) {}
-  // The error of a box, when the command itself left none.
-  void KeepBoxError() const {
-    if (!error_.empty() && NoError()) {
-      ErrorNumber = msg::TextInMessageText;
-      MessageText = error_;
-    }
+  // The outcome with the error of a box, when the command itself gave no message.
+  TCommandOutcome Kept(TCommandOutcome outcome) const {
+    if (!error_.empty() && !outcome.HasMessage()) return TCommandOutcome::FailedText(error_);
+    return outcome;
   }
 
  private:
@@ -83,24 +79,19 @@ std::string Absolute(const std::string& file) {
   return file == "CLIPBOARD" ? file : std::filesystem::absolute(file).lexically_normal().string();
 }
 
-bool RunKind(TCommandServerHooks& hooks, TCommandKind kind, const std::string& file = {}) {
+TCommandOutcome RunKind(TCommandServerHooks& hooks, TCommandKind kind, const std::string& file = {}) {
   TCommandRegistry& registry = hooks.Macro.Registry != nullptr ? *hooks.Macro.Registry : Commands();
   TCommandRequest request;
   request.Kind = kind;
   request.File = file;
   request.Silent = true;
   request.Server = DDEActive;
-  if (registry.FindKind(kind) == nullptr) {
-    ErrorNumber = msg::TextInMessageText;
-    MessageText = "No command runs " + std::string(MacroWordOf(kind)) + " here.";
-    return false;
-  }
-  const bool ran = registry.Run(request);
-  if (!ran && NoError()) {
-    ErrorNumber = msg::TextInMessageText;
-    MessageText = std::string(MacroWordOf(kind)) + " could not be carried out.";
-  }
-  return ran;
+  if (registry.FindKind(kind) == nullptr)
+    return TCommandOutcome::FailedText("No command runs " + std::string(MacroWordOf(kind)) + " here.");
+  const TCommandOutcome outcome = registry.Run(request);
+  if (!outcome.Ok && !outcome.HasMessage())
+    return TCommandOutcome::FailedText(std::string(MacroWordOf(kind)) + " could not be carried out.");
+  return outcome;
 }
 
 // [macro line]: one macro line with the server's flags; its relative names are taken in the working
@@ -114,9 +105,7 @@ std::optional<std::string> RunServerMacroLine(const std::string& line, TCommandS
   run.Flags.Silent = true;
   run.Flags.Server = true;
   if (run.Folder.empty()) run.Folder = WorkingFolder();
-  DoMacroCommand(line, run);
-  silence.KeepBoxError();
-  return Answer();
+  return AnswerOf(silence.Kept(DoMacroCommand(line, run)));
 }
 
 std::optional<std::string> RunPlay(const TCommandRequest& q, TCommandServerHooks& hooks) {
@@ -138,42 +127,34 @@ std::optional<std::string> RunPlay(const TCommandRequest& q, TCommandServerHooks
   const TMacroOutcome outcome = RunMacroFile(found, logFolder, run);
   // The answer is that of the program started with the macro file: a message a command only logged
   // before the run went on means the macro did not do all it was asked, as for a line that stopped it.
-  if (MacroExitStatus(outcome) != 0 && NoError()) {
-    ErrorNumber = msg::TextInMessageText;
-    MessageText = !outcome.Message.empty()       ? outcome.Message
-                  : !outcome.LoggedErrors.empty() ? outcome.LoggedErrors.front()
-                                                  : "The macro " + q.File + " did not run to its end.";
-  }
-  return Answer();
+  if (MacroExitStatus(outcome) == 0) return AnswerOf(TCommandOutcome::Done());
+  return AnswerOf(TCommandOutcome::FailedText(!outcome.Message.empty()       ? outcome.Message
+                                              : !outcome.LoggedErrors.empty() ? outcome.LoggedErrors.front()
+                                                                              : "The macro " + q.File + " did not run to its end."));
 }
 
 std::optional<std::string> RunProblem(const TCommandRequest& q, TCommandServerHooks& hooks) {
   std::string found;
   TServerSilence silence;
   if (q.File.empty() || !FindFileOnPath(q.File, &found)) {
-    SetError(msg::FileNotFound, q.File);
-    if (hooks.ShowError) hooks.ShowError(MessageTextOf(msg::FileNotFound));
+    if (hooks.ShowError) hooks.ShowError(DiagnosticOf(msg::FileNotFound, q.File).Text);
     return std::nullopt;
   }
   found = Absolute(found);
-  if (!RunKind(hooks, TCommandKind::Open, found) || !RunKind(hooks, TCommandKind::Solve)) {
-    silence.KeepBoxError();
-    return Answer();
-  }
+  TCommandOutcome outcome = RunKind(hooks, TCommandKind::Open, found);
+  if (outcome.Ok) outcome = RunKind(hooks, TCommandKind::Solve);
+  if (!outcome.Ok) return AnswerOf(silence.Kept(outcome));
   const std::string upperName = UpperCase1252(found);
   const std::size_t qor = upperName.find(".QOR");
   const std::string textFile = (qor == std::string::npos ? found : found.substr(0, qor)) + ".TXT";
   SaveSolution(textFile, false);
-  silence.KeepBoxError();
-  return Answer();
+  return AnswerOf(silence.Kept(PendingOutcome()));
 }
 
 std::optional<std::string> RunServerSolve(const TCommandRequest&, TCommandServerHooks& hooks) {
   TServerSilence silence;
   TFlag active(DDEActive, true);
-  RunKind(hooks, TCommandKind::Solve);
-  silence.KeepBoxError();
-  return Answer();
+  return AnswerOf(silence.Kept(RunKind(hooks, TCommandKind::Solve)));
 }
 
 std::optional<std::string> RunServerQuit(const TCommandRequest&, TCommandServerHooks& hooks) {
@@ -225,7 +206,7 @@ TServerLine ParseServerLine(const std::string& text) {
 
 std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandServerHooks& hooks) {
   const TServerLine parsed = ParseServerLine(text);
-  ErrorNumber = 0;
+  ClearPendingError();
   if (!parsed.Known) return std::nullopt;
   if (parsed.Macro) return RunServerMacroLine(parsed.Line, hooks);
   for (const TServerWord& word : ServerWords)

@@ -12,7 +12,9 @@
 #include "commands/library_manager.h"
 #include "core/external_routines.h"
 #include "core/function_table.h"
+#include "core/diagnostics.h"
 #include "core/error_state.h"
+#include "core/kept_error_state.h"
 #include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -302,17 +304,14 @@ std::string ModelOf(TPropertyObject& object, const TSubstanceInfo& substance) {
 // One constant of the substance, when it has it: the call leaves no error and no stand-in value. The
 // error state of the program is left as it was.
 void AddConstant(TFluidInfo& info, const char* name, const std::function<Extended()>& call, const std::string& units) {
-  const std::int32_t savedError = ErrorNumber;
-  const std::int32_t savedHelp = MessageHelpContext;
-  const auto savedParams = MessageParams;
-  const std::string savedText = MessageText;
-  ErrorNumber = 0;
-  const Extended value = call();
-  const bool has = ErrorNumber == 0 && value != NotAvailable && std::isfinite(static_cast<double>(value));
-  ErrorNumber = savedError;
-  MessageHelpContext = savedHelp;
-  MessageParams = savedParams;
-  MessageText = savedText;
+  bool has = false;
+  Extended value = 0;
+  {
+    const TKeptErrorState kept;
+    ClearPendingError();
+    value = call();
+    has = PendingDiagnostic().MessageId == 0 && value != NotAvailable && std::isfinite(static_cast<double>(value));
+  }
   if (!has) return;
   // five significant digits, fixed between 0.001 and 1E7
   const long double magnitude = std::fabs(static_cast<long double>(value));
@@ -344,12 +343,17 @@ bool FluidInformation(int substanceRow, TFluidInfo& info) {
   }
   info.ReferenceStateChangeable = substance.Kind == -2;
   info.PropertyFile = substance.FilePath;
-  const std::int32_t savedError = ErrorNumber;
-  std::unique_ptr<TPropertyObject> object = CreateSubstanceObject(substanceRow);
-  if (object == nullptr) {
-    info.Model = "Its property object cannot be made: " + MessageTextOf(ErrorNumber);
-    ErrorNumber = savedError;
-  } else {
+  std::unique_ptr<TPropertyObject> object;
+  {
+    // the routines' failure is told in the model's line; the error state stays as it was
+    const TKeptErrorState kept;
+    object = CreateSubstanceObject(substanceRow);
+    if (object == nullptr) {
+      const TDiagnostic failure = PendingDiagnostic();
+      info.Model = "Its property object cannot be made: " + MessageTextWith(failure.MessageId, failure.Params);
+    }
+  }
+  if (object != nullptr) {
     info.Model = ModelOf(*object, substance);
     TPropertyObject& o = *object;
     AddConstant(info, "Molar mass", [&o] { return o.MolarMass(); }, PropFuncUnits(1));
@@ -552,27 +556,25 @@ std::vector<TInfoLine> SolidLiquidFiles(const std::string& line) {
   std::error_code ec;
   fs::directory_iterator it(SolidLiquidFolder(), ec);
   if (ec) return files;
-  const std::int32_t savedError = ErrorNumber;
-  const auto savedParams = MessageParams;
-  const std::string savedText = MessageText;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const fs::path path = it->path();
-    if (Upper(path.extension().string()) != ".LKT" || !it->is_regular_file(ec)) continue;
-    // a file that cannot be read as a lookup file is passed over
-    TLookupFile file;
-    ErrorNumber = 0;
-    if (!LoadLookupFile(file, path.string(), 0)) continue;
-    for (const TLookupColumn* column = file.FirstColumn.get(); column != nullptr; column = column->Next.get()) {
-      if (Upper(column->Name).rfind(property, 0) == 0) {
-        files.push_back({path.stem().string(), 0});
-        break;
+  {
+    // a file that cannot be read leaves its error: the error state stands again as it was
+    const TKeptErrorState kept;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      const fs::path path = it->path();
+      if (Upper(path.extension().string()) != ".LKT" || !it->is_regular_file(ec)) continue;
+      // a file that cannot be read as a lookup file is passed over
+      TLookupFile file;
+      ClearPendingError();
+      if (!LoadLookupFile(file, path.string(), 0)) continue;
+      for (const TLookupColumn* column = file.FirstColumn.get(); column != nullptr; column = column->Next.get()) {
+        if (Upper(column->Name).rfind(property, 0) == 0) {
+          files.push_back({path.stem().string(), 0});
+          break;
+        }
       }
     }
   }
-  ErrorNumber = savedError;
-  MessageParams = savedParams;
-  MessageText = savedText;
   SortLines(files);
   int number = 0;
   for (TInfoLine& file : files) file.Number = ++number;

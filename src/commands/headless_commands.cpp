@@ -5,7 +5,6 @@
 #include "commands/calculation_runs.h"
 #include "commands/problem_files.h"
 #include "commands/request_commands.h"
-#include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -17,21 +16,19 @@ namespace qor::commands {
 
 namespace {
 
-// A failed outcome leaves its error; one that left none gets a message naming the command.
-bool Succeeded(bool failed, const char* command) {
-  if (!failed) return true;
-  if (NoError()) {
-    ErrorNumber = msg::TextInMessageText;
-    MessageText = std::string(command) + " failed.";
-  }
-  return false;
+// The outcome of a command's work: the error the work left, else done, or a message naming the command
+// when it failed without one.
+TCommandOutcome Succeeded(bool failed, const char* command) {
+  const TCommandOutcome pending = PendingOutcome(!failed);
+  if (pending.Ok || pending.HasMessage()) return pending;
+  return TCommandOutcome::FailedText(std::string(command) + " failed.");
 }
 
 }  // namespace
 
 void RegisterHeadlessCommands(TCommandRegistry& registry, TEquationEditor& editor) {
   TEquationEditor* e = &editor;
-  const auto add = [&](const char* id, TCommandKind kind, std::function<bool(const TCommandRequest&)> run) {
+  const auto add = [&](const char* id, TCommandKind kind, std::function<TCommandOutcome(const TCommandRequest&)> run) {
     TCommandRecord record;
     record.Id = id;
     record.Kind = kind;
@@ -41,14 +38,14 @@ void RegisterHeadlessCommands(TCommandRegistry& registry, TEquationEditor& edito
   add("File.New", TCommandKind::New, [e](const TCommandRequest&) {
     ResetProblem();
     e->SetText("");
-    return true;
+    return PendingOutcome();
   });
   add("File.Open", TCommandKind::Open, [e](const TCommandRequest& q) {
     if (q.File.empty()) return Succeeded(true, "Open without a file name");
     SolutionCurrent = false;
     if (!ReadProblem(q.File, *e)) return Succeeded(true, "Open");
     SetProblemFolderOf(q.File);
-    return true;
+    return PendingOutcome();
   });
   add("File.Merge", TCommandKind::Merge, [e](const TCommandRequest& q) {
     std::string text;
@@ -59,18 +56,18 @@ void RegisterHeadlessCommands(TCommandRegistry& registry, TEquationEditor& edito
       at = static_cast<std::size_t>(*q.Position);
     whole.insert(at, text);
     e->SetText(whole);
-    return NoError();
+    return PendingOutcome();
   });
   add("File.Save", TCommandKind::Save, [](const TCommandRequest& q) {
     if (q.File.empty()) return Succeeded(true, "Save without a file name");
     return Succeeded(!SaveProblemAs(q.File, false, false), "Save");
   });
   add("Calculate.Check", TCommandKind::Check,
-      [](const TCommandRequest& q) { return Succeeded(RunCheck(q).Failed(), "Check"); });
+      [](const TCommandRequest& q) { return CheckOutcome(RunCheck(q)); });
   add("Calculate.Solve", TCommandKind::Solve,
       [](const TCommandRequest& q) { return Succeeded(RunSolve(q).Failed(), "Solve"); });
   add("Calculate.SolveTable", TCommandKind::SolveTable,
-      [](const TCommandRequest& q) { return KeepTableRunFailure(RunSolveTableRequest(q)); });
+      [](const TCommandRequest& q) { return TableRunCommandOutcome(RunSolveTableRequest(q)); });
   add("Calculate.MinMax", TCommandKind::MinMax,
       [](const TCommandRequest& q) { return Succeeded(RunMinMax(q).Failed(), "Min/Max"); });
   RegisterRequestCommands(registry);

@@ -4,9 +4,12 @@
 #include <filesystem>
 
 #include "core/external_routines.h"
+#include "core/kept_error_state.h"
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
@@ -51,11 +54,9 @@ std::string Extension(const std::string& file) {
   return dot == std::string::npos ? std::string() : Upper(name.substr(dot));
 }
 
-std::string ErrorText() {
-  std::string text;
-  GetMessageText(0, ErrorNumber, text);
-  return text;
-}
+// The message of a library's failure as the list of failures gives it: the message table's text with its
+// parameters.
+std::string ErrorText(const TDiagnostic& failure) { return MessageTextWith(failure.MessageId, failure.Params); }
 
 // Unmarks the routines and units the equation library brought; true when there were any.
 bool UnmarkEquationLibrary(const std::string& file) {
@@ -182,24 +183,26 @@ TLibraryManagerOutcome ApplyLibraryManager(const TTextbookHooks& textbook) {
   TLibraryManagerOutcome outcome;
   const TLibraryManagerList list = ReadLibraryManager();
   bool unitsUnmarked = false;
-  const std::int32_t savedError = ErrorNumber;
+  // the loads leave their failures pending: the error state stands again as it stood
+  const TKeptErrorState kept;
   for (const TLibraryManagerEntry& entry : list.Entries) {
     const std::string path = FullPath(entry.File);
     const std::string extension = Extension(path);
     const auto load = [&]() {
       const std::string file = FileOnDisk(path);
-      ErrorNumber = 0;
+      TDiagnostic failure;
       if (file.empty()) {
-        SetError(msg::FileNotFound, path.substr(0, MessageParamLength));
+        failure = DiagnosticOf(msg::FileNotFound, path);
       } else {
+        ClearPendingError();
         LoadLibraryFile(file, true);
+        failure = PendingDiagnostic();
       }
-      if (ErrorNumber > 0) {
-        outcome.Failed.push_back(ErrorText());
-      } else {
+      if (failure.Failed())
+        outcome.Failed.push_back(ErrorText(failure));
+      else
         outcome.Loaded.push_back(entry.File);
-      }
-      ErrorNumber = 0;
+      ClearPendingError();
     };
     if (extension == ".LIB") {
       const bool loaded = EquationLibraryLoaded(path);
@@ -243,7 +246,6 @@ TLibraryManagerOutcome ApplyLibraryManager(const TTextbookHooks& textbook) {
   if (unitsUnmarked) DisposeModules();
   EquationsChecked = false;
   SolutionCurrent = false;
-  ErrorNumber = savedError;
   return outcome;
 }
 

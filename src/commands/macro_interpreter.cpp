@@ -90,11 +90,12 @@ void LogFailure(TMacroRun& run, const std::string& text) {
   run.State.LoggedErrors.push_back(text);
 }
 
-// A message of a command: the run's error in a window run, else a log line of its own.
+// A message of a command: the line's failure in a window run, else a log line of its own. In a window run
+// it is also left pending, where the plot commands look for it to stop the rest of their line.
 void MacroLogError(TMacroRun& run, const std::string& message) {
   if (run.WindowRun) {
-    ErrorNumber = msg::TextInMessageText;
-    MessageText = message;
+    run.State.Reported = TCommandOutcome::FailedText(message);
+    RaiseDiagnostic(run.State.Reported.Diagnostic);
   } else {
     LogFailure(run, message);
   }
@@ -112,13 +113,11 @@ class TRunLog final : public TCommandLog {
   TMacroRun& run_;
 };
 
-void SetMessage(const std::string& text) {
-  ErrorNumber = msg::TextInMessageText;
-  MessageText = text.substr(0, 255);
-}
+// A failure told by its text (cut to the 255 characters of a message).
+TCommandOutcome Message(const std::string& text) { return TCommandOutcome::FailedText(text.substr(0, 255)); }
 
-void NotBuilt(const std::string& command) {
-  SetMessage("The macro command " + command + " is not built yet: the run stops here.");
+TCommandOutcome NotBuilt(const std::string& command) {
+  return Message("The macro command " + command + " is not built yet: the run stops here.");
 }
 
 TCommandRegistry& RegistryOf(TMacroRun& run) { return run.Registry != nullptr ? *run.Registry : Commands(); }
@@ -139,24 +138,18 @@ struct TLineForms {
 
 // Runs a request read from a line through its command; a line that cannot be read or a command that
 // nothing runs here is an error naming the line.
-void RunParsed(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
+TCommandOutcome RunParsed(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (!parsed.Parsed()) {
     if (parsed.Status == TParsedMacroLine::TStatus::Malformed && parsed.MessageId == msg::TextInMessageText)
-      SetMessage(parsed.MessageParam + ": " + line);
-    else if (parsed.Status == TParsedMacroLine::TStatus::Malformed && parsed.MessageId != 0)
-      SetError(parsed.MessageId, parsed.MessageParam);
-    else if (parsed.Status == TParsedMacroLine::TStatus::Malformed)
-      SetMessage(parsed.Problem + ": " + line);
-    else
-      SetError(msg::UnrecognizedCommand, line.substr(0, 120));
-    return;
+      return Message(parsed.MessageParam + ": " + line);
+    if (parsed.Status == TParsedMacroLine::TStatus::Malformed && parsed.MessageId != 0)
+      return TCommandOutcome::FailedWith(parsed.MessageId, parsed.MessageParam);
+    if (parsed.Status == TParsedMacroLine::TStatus::Malformed) return Message(parsed.Problem + ": " + line);
+    return TCommandOutcome::FailedWith(msg::UnrecognizedCommand, line.substr(0, 120));
   }
   TCommandRequest& request = parsed.Request;
   const TCommandRecord* record = CommandOf(run, request.Kind);
-  if (record == nullptr) {
-    NotBuilt(std::string(MacroWordOf(request.Kind)) + " (no command runs it here)");
-    return;
-  }
+  if (record == nullptr) return NotBuilt(std::string(MacroWordOf(request.Kind)) + " (no command runs it here)");
   // the run's flags; a caller that still sets the program-wide modes for its run gets them too
   request.Silent = run.Flags.Silent || SilentMode;
   request.Hidden = run.Flags.Hidden || HiddenMode;
@@ -164,11 +157,16 @@ void RunParsed(TMacroRun& run, TParsedMacroLine parsed, const std::string& line)
   request.Server = run.Flags.Server || DDEActive;
   TRunLog log(run);
   request.Log = &log;
-  const bool ran = record->Run(request);
+  run.State.Reported = {};
+  TCommandOutcome outcome = record->Run(request);
   // New and a Merge at a place record their lines here, as the registry's own run does
-  if (ran && (request.Kind == TCommandKind::New || request.Kind == TCommandKind::Merge))
+  if (outcome.Ok && (request.Kind == TCommandKind::New || request.Kind == TCommandKind::Merge))
     if (const auto recorded = MacroLineOf(request)) RecordMacroLine(*recorded);
-  if (!ran && NoError()) SetMessage("The macro command could not be carried out: " + line);
+  // the command's own failure first, then a message it reported through the log of a window run
+  if (outcome.HasMessage()) return outcome;
+  if (!run.State.Reported.Ok) return run.State.Reported;
+  if (!outcome.Ok) return Message("The macro command could not be carried out: " + line);
+  return outcome;
 }
 
 // The items of a VARINFO or DEFVARINFO request as its log line shows them.
@@ -187,77 +185,66 @@ std::string VarInfoLogItems(const TCommandRequest& request) {
 }
 
 // OPEN: the file is sought in the run's folder and on the search path; the request names it whole.
-void MacroOpen(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
+TCommandOutcome MacroOpen(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (parsed.Parsed()) {
     std::string found;
-    if (!FindMacroFile(run, parsed.Request.File, found)) {
-      SetError(msg::FileNotFound, parsed.Request.File);
-      return;
-    }
+    if (!FindMacroFile(run, parsed.Request.File, found))
+      return TCommandOutcome::FailedWith(msg::FileNotFound, parsed.Request.File);
     LogLine(run, "Opening " + parsed.Request.File);
     parsed.Request.File = found;
   }
-  RunParsed(run, std::move(parsed), line);
+  return RunParsed(run, std::move(parsed), line);
 }
 
 // VARINFO: a program unit that does not exist takes nothing, and the log says so.
-void MacroVarInfo(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
+TCommandOutcome MacroVarInfo(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (parsed.Parsed() && !parsed.Request.Unit.empty()) {
     const std::string wanted = Upper(parsed.Request.Unit);
     bool found = false;
     for (const auto& unit : ModuleList) found = found || (unit != nullptr && Upper(unit->Name) == wanted);
     if (!found) {
       LogFailure(run, "Program unit " + parsed.Request.Unit + " does not exist; nothing was set: " + line);
-      return;
+      return TCommandOutcome::Done();
     }
   }
   if (parsed.Parsed())
     LogLine(run, "Setting VarInfo for " + parsed.Request.Variable + ":" + VarInfoLogItems(parsed.Request));
-  RunParsed(run, std::move(parsed), line);
+  return RunParsed(run, std::move(parsed), line);
 }
 
 // LOADLIB and OPENLOOK: the file is sought on the search path first.
-void MacroFileRequest(TMacroRun& run, TParsedMacroLine parsed, const std::string& line, TMessageId missing,
-                      const std::string& logText) {
+TCommandOutcome MacroFileRequest(TMacroRun& run, TParsedMacroLine parsed, const std::string& line,
+                                 TMessageId missing, const std::string& logText) {
   if (parsed.Parsed()) {
     std::string found;
-    if (!FindMacroFile(run, parsed.Request.File, found) || found == "CLIPBOARD") {
-      SetError(missing, parsed.Request.File);
-      return;
-    }
+    if (!FindMacroFile(run, parsed.Request.File, found) || found == "CLIPBOARD")
+      return TCommandOutcome::FailedWith(missing, parsed.Request.File);
     LogLine(run, logText + parsed.Request.File);
     parsed.Request.File = found;
   }
-  RunParsed(run, std::move(parsed), line);
+  return RunParsed(run, std::move(parsed), line);
 }
 
 // ALTERVAL: a variable that is not a column of the table writes the message and the line to the log,
 // and the run goes on.
-void MacroAlterValues(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
-  if (TableForm(TableParametric) == nullptr) {
-    SetError(msg::ALTERVALMacroCommandCannot);
-    return;
-  }
+TCommandOutcome MacroAlterValues(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
+  if (TableForm(TableParametric) == nullptr) return TCommandOutcome::FailedWith(msg::ALTERVALMacroCommandCannot);
   if (parsed.Parsed()) {
     const TCommandRequest& q = parsed.Request;
-    if (!TableOfRequestExists(TRequestTable::Parametric, q.Table)) {
-      SetError(msg::ALTERVALMacroCommandCannot);
-      return;
-    }
+    if (!TableOfRequestExists(TRequestTable::Parametric, q.Table))
+      return TCommandOutcome::FailedWith(msg::ALTERVALMacroCommandCannot);
     if (!IsParametricTableColumn(q.Table, q.Variable)) {
-      MessageParams[1] = "Variable " + q.Variable;
-      LogFailure(run, MessageTextOf(msg::NotParametricTable) + " " + line);
-      ErrorNumber = 0;
-      return;
+      LogFailure(run, DiagnosticOf(msg::NotParametricTable, "Variable " + q.Variable).Text + " " + line);
+      return TCommandOutcome::Done();
     }
     LogLine(run, "Altering values for " + q.Variable + "  " + q.LogText);
   }
-  RunParsed(run, std::move(parsed), line);
+  return RunParsed(run, std::move(parsed), line);
 }
 
 // SAVETABLE, SAVELOOK and SAVEARR: the log names the file as written, the request the file in the
 // run's folder.
-void MacroSaveTable(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
+TCommandOutcome MacroSaveTable(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (parsed.Parsed()) {
     const char* what = parsed.Request.TableKind == TRequestTable::Parametric ? "Parametric"
                        : parsed.Request.TableKind == TRequestTable::Lookup   ? "Lookup"
@@ -265,26 +252,23 @@ void MacroSaveTable(TMacroRun& run, TParsedMacroLine parsed, const std::string& 
     LogLine(run, std::string("Saving ") + what + " Table to file " + parsed.Request.File);
     parsed.Request.File = MacroWriteTarget(run, parsed.Request.File);
   }
-  RunParsed(run, std::move(parsed), line);
+  return RunParsed(run, std::move(parsed), line);
 }
 
 // SOLVETABLE ['table'] [ROWS a..b]: the table's runs, after a log line that names the table and the runs.
 // Without the Parametric window the line stops the run; a table name that is not one of its tabs runs
 // nothing and raises no error.
-void MacroSolveTable(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
+TCommandOutcome MacroSolveTable(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (parsed.Parsed()) {
     const TTableForm* form = TableForm(TableParametric);
-    if (form == nullptr) {
-      SetError(msg::ALTERVALMacroCommandCannot);
-      return;
-    }
+    if (form == nullptr) return TCommandOutcome::FailedWith(msg::ALTERVALMacroCommandCannot);
     const TCommandRequest& q = parsed.Request;
     std::int32_t tab = form->CurrentTable;
     if (!q.Table.empty()) {
       tab = 0;
       for (std::size_t i = 0; i < form->Tabs.size() && tab == 0; ++i)
         if (Upper(form->Tabs[i]) == Upper(q.Table)) tab = static_cast<std::int32_t>(i) + 1;
-      if (tab == 0) return;
+      if (tab == 0) return TCommandOutcome::Done();
     }
     const TTableRecord* record = form->Record(tab);
     const std::int32_t rows = record != nullptr ? record->Rows : TableRows[TableParametric];
@@ -293,33 +277,31 @@ void MacroSolveTable(TMacroRun& run, TParsedMacroLine parsed, const std::string&
     const std::int32_t last = q.FirstRun > 0 ? q.LastRun : rows;
     LogLine(run, "Solving Table '" + name + "'  Runs " + std::to_string(first) + ".." + std::to_string(last));
   }
-  RunParsed(run, std::move(parsed), line);
+  return RunParsed(run, std::move(parsed), line);
 }
 
 // MINIMIZE / MAXIMIZE: every variable must exist before the search runs.
-void MacroOptimize(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
+TCommandOutcome MacroOptimize(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (parsed.Parsed()) {
     std::vector<std::string> names{parsed.Request.Objective};
     names.insert(names.end(), parsed.Request.Independents.begin(), parsed.Request.Independents.end());
     for (const std::string& name : names) {
       // the search's variables are the main program's
-      if (MainModule == nullptr || LookupVariable(*MainModule, name) == 0) {
-        SetError(msg::VariableNotExist, name);
-        return;
-      }
+      if (MainModule == nullptr || LookupVariable(*MainModule, name) == 0)
+        return TCommandOutcome::FailedWith(msg::VariableNotExist, name);
     }
     LogLine(run, line);
   }
-  RunParsed(run, std::move(parsed), line);
+  return RunParsed(run, std::move(parsed), line);
 }
 
-// Carries out the request of one line with the log lines of its command around it; false when the
+// Carries out the request of one line with the log lines of its command around it; nullopt when the
 // line turns out to be no command here (a table command whose table window does not exist).
-bool RunMacroRequest(TMacroRun& run, TParsedMacroLine parsed, const TLineForms& forms) {
+std::optional<TCommandOutcome> RunMacroRequest(TMacroRun& run, TParsedMacroLine parsed, const TLineForms& forms) {
   const std::string& line = forms.Line;
   TCommandRequest& q = parsed.Request;
   switch (q.Kind) {
-    case TCommandKind::Open: MacroOpen(run, std::move(parsed), line); return true;
+    case TCommandKind::Open: return MacroOpen(run, std::move(parsed), line);
     case TCommandKind::Units:
       LogLine(run, "Setting the Unit Sytem to " + q.LogText);
       break;
@@ -329,53 +311,51 @@ bool RunMacroRequest(TMacroRun& run, TParsedMacroLine parsed, const TLineForms& 
         if (run.Quit) run.Quit();
         run.State.QuitLine = true;  // ends the run without an error
       }
-      return true;
-    case TCommandKind::SolveTable: MacroSolveTable(run, std::move(parsed), line); return true;
+      return TCommandOutcome::Done();
+    case TCommandKind::SolveTable: return MacroSolveTable(run, std::move(parsed), line);
     case TCommandKind::Solve:
       LogLine(run, "Solving " + (run.ProblemFileName ? run.ProblemFileName() : std::string()));
       break;
     case TCommandKind::SaveSolution:
       // a name of three characters or fewer saves nothing
       if (parsed.Parsed()) {
-        if (q.File.size() <= 3) return true;
+        if (q.File.size() <= 3) return TCommandOutcome::Done();
         LogLine(run, "Saving Solution Window to file " + q.File);
         q.File = MacroWriteTarget(run, q.File);
       }
       break;
     case TCommandKind::SaveTable:
       // SAVETABLE and SAVELOOK are taken only while their table window exists
-      if (parsed.Parsed() && q.TableKind != TRequestTable::Arrays && !TableOfRequestExists(q.TableKind)) return false;
+      if (parsed.Parsed() && q.TableKind != TRequestTable::Arrays && !TableOfRequestExists(q.TableKind)) return std::nullopt;
       if (!parsed.Parsed()) {
         std::string rest = forms.Upper;
         const std::string first = NextToken(rest);
         if ((first.starts_with("SAVETABLE") && !TableOfRequestExists(TRequestTable::Parametric)) ||
             (first.starts_with("SAVELOOK") && !TableOfRequestExists(TRequestTable::Lookup)))
-          return false;
+          return std::nullopt;
       }
-      MacroSaveTable(run, std::move(parsed), line);
-      return true;
+      return MacroSaveTable(run, std::move(parsed), line);
     case TCommandKind::NewTable:
       if (parsed.Parsed())
         LogLine(run, "Creating Parametric Table '" + q.Table + "' with " + std::to_string(q.Rows) +
                          " rows and variables " + q.LogText);
       break;
-    case TCommandKind::AlterValues: MacroAlterValues(run, std::move(parsed), line); return true;
-    case TCommandKind::VarInfo: MacroVarInfo(run, std::move(parsed), line); return true;
+    case TCommandKind::AlterValues: return MacroAlterValues(run, std::move(parsed), line);
+    case TCommandKind::VarInfo: return MacroVarInfo(run, std::move(parsed), line);
     case TCommandKind::DefVarInfo:
       if (parsed.Parsed())
         LogLine(run, "Setting Default VarInfo for " + q.Variable + "  " + VarInfoLogItems(q));
       break;
     case TCommandKind::LoadLibrary:
-      MacroFileRequest(run, std::move(parsed), line, msg::NotLoadLibraryFile, "Loading library file ");
-      return true;
+      return MacroFileRequest(run, std::move(parsed), line, msg::NotLoadLibraryFile, "Loading library file ");
     case TCommandKind::Print: {
       // one log line: "Printing " and a piece for each window printed, however the command ends
       std::string printed;
       q.PrintLog = &printed;
       q.File = run.SourceName;
-      RunParsed(run, std::move(parsed), line);
+      TCommandOutcome outcome = RunParsed(run, std::move(parsed), line);
       LogLine(run, "Printing " + printed);
-      return true;
+      return outcome;
     }
     case TCommandKind::Save:
       if (parsed.Parsed()) {
@@ -388,10 +368,7 @@ bool RunMacroRequest(TMacroRun& run, TParsedMacroLine parsed, const TLineForms& 
     case TCommandKind::UpdateGuesses: LogLine(run, "Updating guess values"); break;
     case TCommandKind::ResetGuesses: LogLine(run, "Reseting guess values"); break;
     case TCommandKind::StopCriteria:
-      if (!parsed.Parsed()) {
-        SetMessage(parsed.Problem);
-        return true;
-      }
+      if (!parsed.Parsed()) return Message(parsed.Problem);
       break;
     case TCommandKind::NewLookup:
       if (parsed.Parsed())
@@ -399,20 +376,18 @@ bool RunMacroRequest(TMacroRun& run, TParsedMacroLine parsed, const TLineForms& 
                          std::to_string(q.Columns) + " columns.");
       break;
     case TCommandKind::OpenLookup:
-      MacroFileRequest(run, std::move(parsed), line, msg::LookupTableFileName, "Opening Lookup File ");
-      return true;
+      return MacroFileRequest(run, std::move(parsed), line, msg::LookupTableFileName, "Opening Lookup File ");
     case TCommandKind::SetCell:
       // a cell of a table that does not exist is no command here
-      if (!TableOfRequestExists(q.TableKind, q.Table)) return false;
-      RunParsed(run, std::move(parsed), line);
-      if (NoError()) LogLine(run, "");
-      return true;
+      if (!TableOfRequestExists(q.TableKind, q.Table)) return std::nullopt;
+      if (TCommandOutcome outcome = RunParsed(run, std::move(parsed), line); !outcome.Ok) return outcome;
+      LogLine(run, "");
+      return TCommandOutcome::Done();
     case TCommandKind::Show: LogLine(run, line); break;
-    case TCommandKind::MinMax: MacroOptimize(run, std::move(parsed), line); return true;
+    case TCommandKind::MinMax: return MacroOptimize(run, std::move(parsed), line);
     default: break;
   }
-  RunParsed(run, std::move(parsed), line);
-  return true;
+  return RunParsed(run, std::move(parsed), line);
 }
 
 }  // namespace
@@ -445,27 +420,29 @@ bool PrepareMacroLine(std::string& line, const std::vector<std::string>* paramet
   }
 }
 
-bool DoMacroCommand(const std::string& received, TMacroRun& run, TCommandOutcome* outcome) {
-  ErrorNumber = 0;
+TCommandOutcome DoMacroCommand(const std::string& received, TMacroRun& run, bool* taken) {
+  // the commands still read what the steps they call leave pending: each line starts without one
+  ClearPendingError();
   TLineForms forms;
   forms.Line = Trimmed(received.substr(0, MaxMacroLine));
   forms.Upper = Upper(received.substr(0, MaxMacroLine));
   while (!forms.Upper.empty() && (forms.Upper.back() == '\r' || forms.Upper.back() == '\n')) forms.Upper.pop_back();
   TParsedMacroLine parsed = ParseMacroLine(received);
-  const bool taken = parsed.Status != TParsedMacroLine::TStatus::Foreign && RunMacroRequest(run, std::move(parsed), forms);
-  if (!taken && !forms.Line.empty()) {
-    SetError(msg::UnrecognizedCommand, received.substr(0, 120));
-    MacroLogError(run, MessageTextOf(msg::UnrecognizedCommand));
+  std::optional<TCommandOutcome> outcome;
+  if (parsed.Status != TParsedMacroLine::TStatus::Foreign) outcome = RunMacroRequest(run, std::move(parsed), forms);
+  if (taken != nullptr) *taken = outcome.has_value();
+  if (!outcome && !forms.Line.empty()) {
+    // a file run logs the line and stops at it; the macro window shows the message as the line's
+    outcome = TCommandOutcome::FailedWith(msg::UnrecognizedCommand, received.substr(0, 120));
+    if (run.WindowRun)
+      outcome = TCommandOutcome::FailedText(outcome->Message);
+    else
+      LogFailure(run, outcome->Message);
   }
-  if (outcome != nullptr) {
-    *outcome = TCommandOutcome::Done();
-    if (ErrorNumber >= 1) {
-      std::string text = MessageText;
-      if (ErrorNumber != msg::TextInMessageText) GetMessageText(0, ErrorNumber, text);
-      *outcome = TCommandOutcome::Failed(ErrorNumber, text);
-    }
-  }
-  return taken;
+  if (!outcome) return TCommandOutcome::Done();
+  // the failure stays pending for the code that still reads the error state after a line
+  if (outcome->HasMessage()) RaiseDiagnostic(outcome->Diagnostic);
+  return *outcome;
 }
 
 TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& run) {
@@ -505,23 +482,22 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
   if (run.Log != nullptr) run.Log->flush();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     run.State.Line = static_cast<int>(i);
-    ErrorNumber = 0;
+    ClearPendingError();
     std::string line = lines[i];
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     std::string problem;
     TCommandOutcome done;
     if (!PrepareMacroLine(line, run.Parameters, problem)) {
-      SetMessage(problem);
-      done = TCommandOutcome::Failed(ErrorNumber, MessageText);
+      done = Message(problem);
+      RaiseDiagnostic(done.Diagnostic);
     } else if (!line.empty() && line.front() == ';') {
       LogLine(run, line);
     } else {
-      DoMacroCommand(line, run, &done);
+      done = DoMacroCommand(line, run);
     }
     if (run.Log != nullptr) run.Log->flush();
     if (!done.Ok) {
       run.State.Failure = done;
-      MessageText = done.Message;
       LogLine(run, "*** Error *** " + done.Message);
       outcome.Completed = false;
       outcome.ErrorLine = static_cast<int>(i);

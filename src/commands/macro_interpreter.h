@@ -25,6 +25,9 @@ struct TMacroRunState {
   bool QuitLine = false;
   std::vector<std::string> LoggedErrors;
   TCommandOutcome Failure;
+  // The message the line's command reported through the log of a window run (the line fails with it
+  // when the command's outcome names no failure of its own).
+  TCommandOutcome Reported;
 };
 
 // How the requests of a run are carried out (the requests carry them down): no questions and no boxes
@@ -91,10 +94,10 @@ struct TMacroOutcome {
 bool PrepareMacroLine(std::string& line, const std::vector<std::string>* parameters, std::string& problem);
 
 // Carries out one macro line: reads it into a request, finds the command of its kind, runs it and writes
-// its log lines (ErrorNumber is cleared first; a failure is left in ErrorNumber and MessageText, and in
-// the outcome when one is given). False when no command took the line (ErrorNumber is then 359 for a
-// line that is not blank).
-bool DoMacroCommand(const std::string& line, TMacroRun& run, TCommandOutcome* outcome = nullptr);
+// its log lines. The outcome carries the line's failure (a line that no command took and is not blank:
+// message 359 naming it); the failure is also left as the pending error for code that still reads the
+// error state. taken (when given) tells whether a command took the line.
+TCommandOutcome DoMacroCommand(const std::string& line, TMacroRun& run, bool* taken = nullptr);
 
 // Runs the lines from the first to the end or to the first error, writing the log.
 TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& run);

@@ -54,21 +54,17 @@ void SetStopCriteria(const TStopCriteriaItems& items) {
   StopCriteria = criteria;
 }
 
-// A request without a log writes nowhere; its messages are then the caller's error.
-class TNoLog final : public TCommandLog {
+// The log of a request that came without one: it writes nowhere, and a message the command reports is
+// the command's failure.
+class TUnloggedRun final : public TCommandLog {
  public:
   void Line(const std::string&) override {}
-  void Error(const std::string& text) override {
-    ErrorNumber = msg::TextInMessageText;
-    MessageText = text;
-  }
+  void Error(const std::string& text) override { Failure = TCommandOutcome::FailedText(text); }
   bool WindowRun() const override { return false; }
+  TCommandOutcome Failure;
 };
 
-TCommandLog& LogOf(const TCommandRequest& request) {
-  static TNoLog none;
-  return request.Log != nullptr ? *request.Log : none;
-}
+TCommandLog& LogOf(const TCommandRequest& request) { return *request.Log; }
 
 TPlotMacroLog PlotLog(const TCommandRequest& request) {
   TCommandLog* log = &LogOf(request);
@@ -79,56 +75,54 @@ TPlotMacroLog PlotLog(const TCommandRequest& request) {
 }  // namespace
 
 void RegisterMacroWords(TCommandRegistry& registry) {
-  const auto add = [&registry](const char* id, TCommandKind kind, std::function<bool(const TCommandRequest&)> run) {
+  const auto add = [&registry](const char* id, TCommandKind kind, std::function<void(const TCommandRequest&)> run) {
     TCommandRecord record;
     record.Id = id;
     record.Kind = kind;
-    record.Run = std::move(run);
+    record.Run = [run = std::move(run)](const TCommandRequest& q) {
+      TUnloggedRun unlogged;
+      TCommandRequest request = q;
+      if (request.Log == nullptr) request.Log = &unlogged;
+      run(request);
+      // the steps of the settings, the solution file and the plots leave a failure that stops a run
+      // pending; a message reported through the log of a request without one is its failure
+      const TCommandOutcome pending = PendingOutcome();
+      return pending.Ok ? unlogged.Failure : pending;
+    };
     registry.Register(std::move(record));
   };
-  // Each leaves a failure that stops a run in ErrorNumber, and reports through the request's log what a
-  // run without a person only logs and goes on after.
+  // Each reports through the request's log what a run without a person only logs and goes on after.
   add("Macro.Units", TCommandKind::Units, [](const TCommandRequest& q) {
     SetUnits(q.Words);
-    return true;
   });
   add("Macro.StopCriteria", TCommandKind::StopCriteria, [](const TCommandRequest& q) {
     SetStopCriteria(q.Stop);
-    return true;
   });
   add("Macro.UpdateGuesses", TCommandKind::UpdateGuesses, [](const TCommandRequest&) {
     UpdateGuesses(-1);
-    return true;
   });
   add("Macro.SaveSolution", TCommandKind::SaveSolution, [](const TCommandRequest& q) {
     SaveSolution(q.File, q.Append);
-    return true;
   });
   add("Macro.NewPlot", TCommandKind::NewPlot, [](const TCommandRequest& q) {
     MacroNewPlot(q.Line, PlotLog(q));
-    return true;
   });
   add("Macro.ModifyAxis", TCommandKind::ModifyAxis, [](const TCommandRequest& q) {
     MacroModifyAxis(q.Line, PlotLog(q));
-    return true;
   });
   add("Macro.ModifyPlot", TCommandKind::ModifyPlot, [](const TCommandRequest& q) {
     MacroModifyPlot(q.Line, PlotLog(q));
-    return true;
   });
   add("Macro.PropertyPlot", TCommandKind::PropertyPlot, [](const TCommandRequest& q) {
     MacroPropertyPlot(q.Line, PlotLog(q));
-    return true;
   });
   add("Macro.DeletePlot", TCommandKind::DeletePlot, [](const TCommandRequest& q) {
     MacroDeletePlot(q.Line, PlotLog(q));
-    return true;
   });
   add("Macro.Word", TCommandKind::Word, [](const TCommandRequest& q) {
     TCommandLog* log = &LogOf(q);
     MacroWord(q.Line, {[log](const std::string& text) { log->Line(text); },
                        [log](const std::string& text) { log->Error(text); }});
-    return true;
   });
 }
 

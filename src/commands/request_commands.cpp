@@ -25,10 +25,8 @@ namespace {
 
 constexpr std::size_t MaxUnitsLength = 30;
 
-void SetText(const std::string& text) {
-  ErrorNumber = msg::TextInMessageText;
-  MessageText = text.substr(0, 255);
-}
+// A failure told by its text (cut to the 255 characters of a message).
+TCommandOutcome Text(const std::string& text) { return TCommandOutcome::FailedText(text.substr(0, 255)); }
 
 std::int32_t KindOf(TRequestTable kind) { return static_cast<std::int32_t>(kind); }
 
@@ -54,18 +52,22 @@ class TSilentScope {
   bool saved_;
 };
 
-// The index of the variable in the unit, made when the unit has none of that name; 0 with the error set
+// The index of the variable in the unit, made when the unit has none of that name; 0 with the failure
 // when the name cannot be a variable's.
-std::int32_t FindOrMakeVariable(TModuleRecord* unit, const std::string& name) {
+std::int32_t FindOrMakeVariable(TModuleRecord* unit, const std::string& name, TCommandOutcome& failure) {
   if (unit == nullptr) {
-    SetText("There is no problem to hold the variable " + name + ".");
+    failure = Text("There is no problem to hold the variable " + name + ".");
     return 0;
   }
+  // the name's reading and the unit's new variable leave their faults pending
   std::int32_t k = LookupVariable(*unit, name);
-  if (k != 0 || HasError()) return k;
+  if (k != 0 || HasError()) {
+    if (k == 0) failure = PendingOutcome();
+    return k;
+  }
   std::string checked = name;
   k = AddNamedVariable(*unit, checked);
-  if (k == 0 && NoError()) SetText("The variable " + name + " cannot be added.");
+  if (k == 0) failure = HasError() ? PendingOutcome() : Text("The variable " + name + " cannot be added.");
   return k;
 }
 
@@ -108,10 +110,9 @@ void ApplyItems(const TCommandRequest& request, Record& record, Style&& setStyle
 
 }  // namespace
 
-bool RunVarInfo(const TCommandRequest& request) {
+TCommandOutcome RunVarInfo(const TCommandRequest& request) {
   if (MainModule == nullptr) {
-    SetText("VARINFO needs a problem: there is none.");
-    return false;
+    return Text("VARINFO needs a problem: there is none.");
   }
   TModuleRecord* unit = MainModule;
   if (!request.Unit.empty()) {
@@ -121,13 +122,13 @@ bool RunVarInfo(const TCommandRequest& request) {
       if (m != nullptr && UpperCase1252(m->Name) == wanted) unit = m.get();
     // (a macro line for a unit that is not there yet only writes a log line: the interpreter sees to it)
     if (unit == nullptr) {
-      SetText("The program unit " + request.Unit + " does not exist; nothing was set.");
-      return false;
+      return Text("The program unit " + request.Unit + " does not exist; nothing was set.");
     }
   }
-  const std::int32_t k = FindOrMakeVariable(unit, request.Variable);
+  TCommandOutcome failure;
+  const std::int32_t k = FindOrMakeVariable(unit, request.Variable, failure);
   TVariableInfo* v = unit->Variable(k);
-  if (v == nullptr) return false;
+  if (v == nullptr) return failure.Ok ? PendingOutcome(false) : failure;
   ApplyItems(request, *v, [v](std::uint8_t style) { v->Format.Style = style; },
              [v](std::int16_t digits) { v->Format.Digits = digits; });
   for (const TVarInfoItem& item : request.Items) {
@@ -137,48 +138,47 @@ bool RunVarInfo(const TCommandRequest& request) {
     if (item.Item == TVarInfoItem::TItem::Units) v->UnitsAutomatic = 0;
   }
   ProblemUnchanged = false;
-  return true;
+  return TCommandOutcome::Done();
 }
 
-bool RunDefVarInfo(const TCommandRequest& request) {
+TCommandOutcome RunDefVarInfo(const TCommandRequest& request) {
   const std::int32_t row = DefaultVarInfoRow(request.Variable);
   if (row < 1 || row >= static_cast<std::int32_t>(DefaultVarInfo.size())) {
-    SetError(msg::UnrecognizedCommand, "DEFVARINFO " + request.Variable);
-    return false;
+    return TCommandOutcome::FailedWith(msg::UnrecognizedCommand, "DEFVARINFO " + request.Variable);
   }
   TDefaultVarInfo& d = DefaultVarInfo[static_cast<std::size_t>(row)];
   ApplyItems(request, d, [&d](std::uint8_t style) { d.Style = style; },
              [&d](std::int16_t digits) { d.Digits = digits; });
   ProblemUnchanged = false;
-  return true;
+  return TCommandOutcome::Done();
 }
 
-bool RunResetGuesses(const TCommandRequest& request) {
+TCommandOutcome RunResetGuesses(const TCommandRequest& request) {
   if (request.Silent || SilentMode) {
     ResetGuesses(0);
-    return true;
+    return TCommandOutcome::Done();
   }
-  if (ShowMessageBox(MessageTextOf(msg::CommandResetGuessValues), MsgWarnYesNo, false) != MrYes) return true;
+  if (ShowMessageBox(MessageTextOf(msg::CommandResetGuessValues), MsgWarnYesNo, false) != MrYes) return TCommandOutcome::Done();
   ResetGuesses(0);
   RecordMacroLine("ResetGuesses");
-  return true;
+  return TCommandOutcome::Done();
 }
 
-bool RunLoadLibrary(const TCommandRequest& request) {
-  ErrorNumber = 0;
+TCommandOutcome RunLoadLibrary(const TCommandRequest& request) {
+  ClearPendingError();
   LoadLibraryFile(request.File);
-  return NoError();
+  return PendingOutcome();
 }
 
-bool RunNewTable(const TCommandRequest& request) {
+TCommandOutcome RunNewTable(const TCommandRequest& request) {
   if (MainModule == nullptr) {
-    SetText("NEWTABLE needs a problem: there is none.");
-    return false;
+    return Text("NEWTABLE needs a problem: there is none.");
   }
   const std::int32_t n = static_cast<std::int32_t>(std::min<std::size_t>(request.Variables.size(), MaxParametricColumns));
   for (std::int32_t i = 0; i < n; ++i) {
-    const std::int32_t k = FindOrMakeVariable(MainModule, request.Variables[static_cast<std::size_t>(i)]);
-    if (k == 0) return false;
+    TCommandOutcome failure;
+    const std::int32_t k = FindOrMakeVariable(MainModule, request.Variables[static_cast<std::size_t>(i)], failure);
+    if (k == 0) return failure;
     ParametricColumnVars[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(k);
   }
   // a table of that name is made anew: the old one goes once the new one stands
@@ -189,8 +189,7 @@ bool RunNewTable(const TCommandRequest& request) {
   }
   TTableForm* form = NewTable(TableParametric, request.Rows, n);
   if (form == nullptr || HasError()) {
-    if (NoError()) SetText("The Parametric table " + request.Table + " could not be made.");
-    return false;
+    return HasError() ? PendingOutcome() : Text("The Parametric table " + request.Table + " could not be made.");
   }
   const std::string name = request.Table.substr(0, TableTitleLength);
   form->TableTitle = name;
@@ -199,14 +198,14 @@ bool RunNewTable(const TCommandRequest& request) {
   form->MultipleTableRefresh();
   if (old > 0) form->DeleteSingleTable(old);
   ProblemUnchanged = false;
-  return true;
+  return TCommandOutcome::Done();
 }
 
 bool IsParametricTableColumn(const std::string& table, const std::string& variable) {
   TTableForm* form = TableForm(TableParametric);
   if (form == nullptr || MainModule == nullptr || !MakeTableCurrent(*form, table)) return false;
   const std::int32_t k = LookupVariable(*MainModule, variable);
-  ErrorNumber = 0;
+  ClearPendingError();
   return k != 0 && ParametricColumnOf(*form, k) != 0;
 }
 
@@ -217,30 +216,28 @@ bool TableOfRequestExists(TRequestTable kind, const std::string& table) {
   return table.empty() || form->ExistingName(table, tab);
 }
 
-bool RunAlterValues(const TCommandRequest& request) {
+TCommandOutcome RunAlterValues(const TCommandRequest& request) {
   TTableForm* form = TableForm(TableParametric);
   if (form == nullptr || !MakeTableCurrent(*form, request.Table)) {
-    SetError(msg::ALTERVALMacroCommandCannot);
-    return false;
+    return TCommandOutcome::FailedWith(msg::ALTERVALMacroCommandCannot);
   }
   std::int32_t column = 0;
   {
-    const std::int32_t k = FindOrMakeVariable(MainModule, request.Variable);
-    if (k == 0) return false;
+    TCommandOutcome failure;
+    const std::int32_t k = FindOrMakeVariable(MainModule, request.Variable, failure);
+    if (k == 0) return failure;
     column = ParametricColumnOf(*form, k);
   }
   if (column == 0) {
-    SetError(msg::NotParametricTable, "Variable " + request.Variable);
-    return false;
+    return TCommandOutcome::FailedWith(msg::NotParametricTable, "Variable " + request.Variable);
   }
-  if (request.Action == TAlterAction::None) return true;
+  if (request.Action == TAlterAction::None) return TCommandOutcome::Done();
   const std::int32_t rows = TableRows[TableParametric];
   const std::int32_t first = request.FirstRow > 0 ? request.FirstRow : 1;
   const std::int32_t last = request.LastRow > 0 ? request.LastRow : rows;
   for (const std::int32_t row : {first, last}) {
     if (row < 1 || row > rows) {
-      SetError(msg::RowOutsideRangeTable, std::to_string(row), "Parametric");
-      return false;
+      return TCommandOutcome::FailedWith(msg::RowOutsideRangeTable, std::to_string(row), "Parametric");
     }
   }
   Extended step = request.Operand;
@@ -259,23 +256,21 @@ bool RunAlterValues(const TCommandRequest& request) {
   }
   form->Repaint();
   ProblemUnchanged = false;
-  return true;
+  return TCommandOutcome::Done();
 }
 
-bool RunNewLookup(const TCommandRequest& request) {
+TCommandOutcome RunNewLookup(const TCommandRequest& request) {
   const std::string name = request.Table.substr(0, TableTitleLength);
   if (TTableForm* form = TableForm(TableLookup); form != nullptr) {
     form->MultipleTableRefresh();
     std::int32_t tab = 0;
     if (form->ExistingName(name, tab)) {
-      SetError(msg::TableNameProvidedEither, "Lookup Table");
-      return false;
+      return TCommandOutcome::FailedWith(msg::TableNameProvidedEither, "Lookup Table");
     }
   }
   TTableForm* form = NewTable(TableLookup, request.Rows, request.Columns);
   if (form == nullptr || HasError()) {
-    if (NoError()) SetText("The Lookup table " + name + " could not be made.");
-    return false;
+    return HasError() ? PendingOutcome() : Text("The Lookup table " + name + " could not be made.");
   }
   form->TableTitle = name;
   if (form->TabIndex >= 0 && form->TabIndex < static_cast<std::int32_t>(form->Tabs.size()))
@@ -283,103 +278,90 @@ bool RunNewLookup(const TCommandRequest& request) {
   form->MultipleTableRefresh();
   form->DisposeUndo();
   ProblemUnchanged = false;
-  return true;
+  return TCommandOutcome::Done();
 }
 
-bool RunOpenLookup(const TCommandRequest& request) {
+TCommandOutcome RunOpenLookup(const TCommandRequest& request) {
   std::string found;
   if (!FindFileOnPath(request.File, &found) || found == "CLIPBOARD") {
-    SetError(msg::LookupTableFileName, request.File);
-    return false;
+    return TCommandOutcome::FailedWith(msg::LookupTableFileName, request.File);
   }
-  ErrorNumber = 0;
+  ClearPendingError();
   if (OpenLookupFile(found) != 0) {
-    if (NoError()) SetError(msg::LookupTableFileName, request.File);
-    return false;
+    return HasError() ? PendingOutcome() : TCommandOutcome::FailedWith(msg::LookupTableFileName, request.File);
   }
   ProblemUnchanged = false;
-  return true;
+  return TCommandOutcome::Done();
 }
 
-bool RunSetCell(const TCommandRequest& request) {
+TCommandOutcome RunSetCell(const TCommandRequest& request) {
   TTableForm* form = TableForm(KindOf(request.TableKind));
   if (form == nullptr || !MakeTableCurrent(*form, request.Table)) {
-    SetError(msg::UnrecognizedCommand, request.LogText);
-    return false;
+    return TCommandOutcome::FailedWith(msg::UnrecognizedCommand, request.LogText);
   }
   const std::string kindName = request.TableKind == TRequestTable::Parametric ? "Parametric" : "Lookup";
   const std::int32_t kind = KindOf(request.TableKind);
   if (request.Rows < 1 || request.Rows > TableRows[static_cast<std::size_t>(kind)]) {
-    SetError(msg::RowOutsideRangeTable, std::to_string(request.Rows), kindName);
-    return false;
+    return TCommandOutcome::FailedWith(msg::RowOutsideRangeTable, std::to_string(request.Rows), kindName);
   }
   if (request.Columns < 1 || request.Columns > TableColumns[static_cast<std::size_t>(kind)]) {
-    SetError(msg::ColumnOutsideRangeTable, std::to_string(request.Columns), kindName);
-    return false;
+    return TCommandOutcome::FailedWith(msg::ColumnOutsideRangeTable, std::to_string(request.Columns), kindName);
   }
   Extended value = NoValue;
   if (form->StrVarType(request.Columns)) {
     if (!request.CellText.empty()) value = static_cast<Extended>(StoreStringValue(request.CellText));
   } else if (!request.CellText.empty() && !StrToRealOK(request.CellText, value)) {
-    SetError(msg::NonNumericValueEncountered, std::to_string(request.Rows), std::to_string(request.Columns), kindName);
-    return false;
+    return TCommandOutcome::FailedWith(msg::NonNumericValueEncountered, std::to_string(request.Rows), std::to_string(request.Columns), kindName);
   }
   form->SetmyCell(form->CurrentTable, 1, value, request.Rows, request.Columns, 1);
   form->Repaint();
-  return true;
+  return TCommandOutcome::Done();
 }
 
-bool RunSaveTable(const TCommandRequest& request) {
+TCommandOutcome RunSaveTable(const TCommandRequest& request) {
   TTableForm* form = TableForm(KindOf(request.TableKind));
   if (form == nullptr) {
-    SetText(std::string("The ") + TableKindName(request.TableKind) + " table does not exist; nothing was saved.");
-    return false;
+    return Text(std::string("The ") + TableKindName(request.TableKind) + " table does not exist; nothing was saved.");
   }
   if (request.TableKind != TRequestTable::Arrays && !request.Table.empty()) {
     std::int32_t tab = 0;
     // a caption that is none of the tables saves the current one
     if (form->ExistingName(request.Table, tab) && !MakeTableCurrent(*form, request.Table)) {
-      SetText("The table " + request.Table + " could not be made current; nothing was saved.");
-      return false;
+      return Text("The table " + request.Table + " could not be made current; nothing was saved.");
     }
   }
   if (request.File.empty()) {
-    SetText(std::string("Saving the ") + TableKindName(request.TableKind) + " table needs a file name.");
-    return false;
+    return Text(std::string("Saving the ") + TableKindName(request.TableKind) + " table needs a file name.");
   }
   if (const int code = SaveTable(*form, request.File, request.Append); code != 0) {
-    SetText("The " + std::string(TableKindName(request.TableKind)) + " table could not be written to " + request.File +
+    return Text("The " + std::string(TableKindName(request.TableKind)) + " table could not be written to " + request.File +
             " (error " + std::to_string(code) + ").");
-    return false;
   }
-  return true;
+  return TCommandOutcome::Done();
 }
 
-bool RunPasteTable(const TCommandRequest& request) {
+TCommandOutcome RunPasteTable(const TCommandRequest& request) {
   TTableForm* form = TableForm(KindOf(request.TableKind));
   if (form == nullptr) {
-    SetText(std::string("The ") + TableKindName(request.TableKind) + " table does not exist; nothing was pasted.");
-    return false;
+    return Text(std::string("The ") + TableKindName(request.TableKind) + " table does not exist; nothing was pasted.");
   }
   // a name that is none of the tables pastes into the current one
   if (!request.Table.empty()) {
     std::int32_t tab = 0;
-    if (form->ExistingName(request.Table, tab) && !MakeTableCurrent(*form, request.Table)) return false;
+    if (form->ExistingName(request.Table, tab) && !MakeTableCurrent(*form, request.Table)) return PendingOutcome(false);
   }
   platform::Services& services = platform::CurrentServices();
   const std::string text = services.clipboardText ? services.clipboardText() : std::string();
   if (text.empty()) {
-    SetText("The clipboard holds no text to paste.");
-    return false;
+    return Text("The clipboard holds no text to paste.");
   }
   form->Selection = {request.Columns, request.Rows, request.Columns, request.Rows};
   if (!PasteText(*form, text, request.Rows, request.Columns)) {
-    if (NoError()) SetText("The clipboard text could not be pasted into the " + std::string(TableKindName(request.TableKind)) + " table.");
-    return false;
+    return HasError() ? PendingOutcome() : Text("The clipboard text could not be pasted into the " + std::string(TableKindName(request.TableKind)) + " table.");
   }
   form->Repaint();
   ProblemUnchanged = false;
-  return true;
+  return TCommandOutcome::Done();
 }
 
 namespace {
@@ -406,11 +388,10 @@ bool EquationTextPosition(const TEquationEditor& editor, const std::string& text
   return true;
 }
 
-bool CopyEquationText(const std::string& range) {
+TCommandOutcome CopyEquationText(const std::string& range) {
   TEquationEditor* editor = CurrentNeighbours().Editor;
   if (editor == nullptr) {
-    SetText("COPY EQUATIONS needs the Equations window.");
-    return false;
+    return Text("COPY EQUATIONS needs the Equations window.");
   }
   const std::string text = editor->Text();
   const std::int32_t size = static_cast<std::int32_t>(text.size());
@@ -419,8 +400,7 @@ bool CopyEquationText(const std::string& range) {
     const std::size_t colon = range.find(':');
     const std::string from = range.substr(0, colon);
     if (!EquationTextPosition(*editor, from, start)) {
-      SetText("COPY EQUATIONS does not know the place '" + from + "'.");
-      return false;
+      return Text("COPY EQUATIONS does not know the place '" + from + "'.");
     }
     start = std::clamp(start, 0, size);
     length = size - start;
@@ -428,8 +408,7 @@ bool CopyEquationText(const std::string& range) {
       const std::string to = range.substr(colon + 1);
       std::int32_t end = 0;
       if (!EquationTextPosition(*editor, to, end)) {
-        SetText("COPY EQUATIONS does not know the place '" + to + "'.");
-        return false;
+        return Text("COPY EQUATIONS does not know the place '" + to + "'.");
       }
       // a range that runs backwards or past the text runs to the end of the text
       if (end - start + 1 >= 0 && end - start + 1 <= size + 1) length = std::min(end - start + 1, size - start);
@@ -437,35 +416,31 @@ bool CopyEquationText(const std::string& range) {
   }
   editor->SetSelection(start, length);
   if (!CopyTextToClipboard(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)))) {
-    SetText("The Equations text could not be put on the clipboard.");
-    return false;
+    return Text("The Equations text could not be put on the clipboard.");
   }
-  return true;
+  return TCommandOutcome::Done();
 }
 
 }  // namespace
 
-bool RunCopy(const TCommandRequest& request) {
+TCommandOutcome RunCopy(const TCommandRequest& request) {
   const std::string& word = request.Target;
   if (word.starts_with("EQUATION")) return CopyEquationText(request.CellText);
   if (word.starts_with("SOLUTION")) {
-    SetText("COPY SOLUTION needs the Solution window, which this program does not have.");
-    return false;
+    return Text("COPY SOLUTION needs the Solution window, which this program does not have.");
   }
   if (word.starts_with("PLOT")) {
-    SetText("The macro command COPY PLOT is not built yet: plots cannot be copied by a macro.");
-    return false;
+    return Text("The macro command COPY PLOT is not built yet: plots cannot be copied by a macro.");
   }
   const std::int32_t kind = KindOf(request.TableKind);
   TTableForm* form = TableForm(kind);
   if (form == nullptr) {
-    SetText(std::string("The ") + TableKindName(request.TableKind) + " table does not exist; nothing was copied.");
-    return false;
+    return Text(std::string("The ") + TableKindName(request.TableKind) + " table does not exist; nothing was copied.");
   }
   // a name that is none of the tables copies the current one
   if (!request.Table.empty()) {
     std::int32_t tab = 0;
-    if (form->ExistingName(request.Table, tab) && !MakeTableCurrent(*form, request.Table)) return false;
+    if (form->ExistingName(request.Table, tab) && !MakeTableCurrent(*form, request.Table)) return PendingOutcome(false);
   }
   const std::int32_t rows = TableRows[static_cast<std::size_t>(kind)];
   const std::int32_t columns = TableColumns[static_cast<std::size_t>(kind)];
@@ -474,26 +449,26 @@ bool RunCopy(const TCommandRequest& request) {
   const std::int32_t left = std::max(request.FirstColumn > 0 ? request.FirstColumn : 1, 1);
   const std::int32_t right = std::min(request.LastColumn > 0 ? request.LastColumn : columns, columns);
   if (top > bottom || left > right) {
-    SetText("COPY: the range holds no cell of the " + std::string(TableKindName(request.TableKind)) + " table.");
-    return false;
+    return Text("COPY: the range holds no cell of the " + std::string(TableKindName(request.TableKind)) + " table.");
   }
   form->Selection = {left, top, right, bottom};
   if (!CopyTextToClipboard(CopytoClip(*form, false))) {
-    SetText("The table cells could not be put on the clipboard.");
-    return false;
+    return Text("The table cells could not be put on the clipboard.");
   }
-  return true;
+  return TCommandOutcome::Done();
 }
 
 void RegisterRequestCommands(TCommandRegistry& registry) {
-  const auto add = [&registry](const char* id, TCommandKind kind, bool (*run)(const TCommandRequest&)) {
+  const auto add = [&registry](const char* id, TCommandKind kind, TCommandOutcome (*run)(const TCommandRequest&)) {
     TCommandRecord record;
     if (const TCommandRecord* old = registry.Find(id); old != nullptr) record = *old;
     record.Id = id;
     record.Kind = kind;
     record.Run = [run](const TCommandRequest& q) {
       TSilentScope silent(q.Silent);
-      return run(q);
+      // a fault a lower step left pending stops the command even where its own steps went on
+      const TCommandOutcome outcome = run(q);
+      return outcome.HasMessage() ? outcome : PendingOutcome(outcome.Ok);
     };
     registry.Register(std::move(record));
   };

@@ -14,21 +14,22 @@ namespace qor::commands {
 // Guesses; the others carry ids of their own and only run requests).
 void RegisterRequestCommands(TCommandRegistry& registry);
 
-// Each carries out its request; false with the error in ErrorNumber (and MessageText for 100).
-bool RunVarInfo(const TCommandRequest& request);
-bool RunDefVarInfo(const TCommandRequest& request);
-bool RunResetGuesses(const TCommandRequest& request);
-bool RunLoadLibrary(const TCommandRequest& request);
-bool RunNewTable(const TCommandRequest& request);
-bool RunAlterValues(const TCommandRequest& request);
-bool RunNewLookup(const TCommandRequest& request);
-bool RunOpenLookup(const TCommandRequest& request);
-bool RunSetCell(const TCommandRequest& request);
-bool RunSaveTable(const TCommandRequest& request);
-bool RunPasteTable(const TCommandRequest& request);
+// Each carries out its request; the outcome carries its failure (a step of a lower folder that fails
+// leaves its error pending, and the registered command hands that on as the outcome's).
+TCommandOutcome RunVarInfo(const TCommandRequest& request);
+TCommandOutcome RunDefVarInfo(const TCommandRequest& request);
+TCommandOutcome RunResetGuesses(const TCommandRequest& request);
+TCommandOutcome RunLoadLibrary(const TCommandRequest& request);
+TCommandOutcome RunNewTable(const TCommandRequest& request);
+TCommandOutcome RunAlterValues(const TCommandRequest& request);
+TCommandOutcome RunNewLookup(const TCommandRequest& request);
+TCommandOutcome RunOpenLookup(const TCommandRequest& request);
+TCommandOutcome RunSetCell(const TCommandRequest& request);
+TCommandOutcome RunSaveTable(const TCommandRequest& request);
+TCommandOutcome RunPasteTable(const TCommandRequest& request);
 // Copy of table cells and of Equations text (the Solution window and plots are copied by their windows:
 // without them the request is refused with a message that names the window).
-bool RunCopy(const TCommandRequest& request);
+TCommandOutcome RunCopy(const TCommandRequest& request);
 
 // Whether the variable is a column of the Parametric table of that caption (an ALTERVAL line for a
 // variable that is not only writes a log line).

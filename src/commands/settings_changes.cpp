@@ -6,6 +6,7 @@
 
 #include "core/display_helpers.h"
 #include "core/extended.h"
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -423,19 +424,20 @@ bool ReadVarInfoIntoUnit(const std::string& name, TModuleRecord& unit) {
   std::vector<TVariableInfo> before;
   for (std::int32_t k = 1; k <= unit.VariableCount; ++k)
     before.push_back(unit.Variable(k) != nullptr ? *unit.Variable(k) : TVariableInfo{});
-  ErrorNumber = 0;
+  ClearPendingError();
   ReadVarInfoFile(&unit, name, false, false);
-  if (ErrorNumber == 0) return true;
+  const TDiagnostic failure = PendingDiagnostic();
+  if (failure.MessageId == 0) return true;
   // Nothing of a damaged file is taken.
   for (std::size_t i = 0; i < before.size(); ++i)
     if (TVariableInfo* v = unit.Variable(static_cast<std::int32_t>(i + 1))) *v = before[i];
-  if (ErrorNumber == msg::FileNotFound) ErrorNumber = 0;  // already shown by the reader
+  if (failure.MessageId == msg::FileNotFound) ClearPendingError();  // already shown by the reader
   ShowPendingError();
   return false;
 }
 
 bool WriteVarInfoFileOf(const std::string& name, TModuleRecord& unit, const std::string& problemFile) {
-  ErrorNumber = 0;
+  ClearPendingError();
   if (WriteVarInfoFile(name, unit, problemFile)) return true;
   ShowPendingError();
   return false;

@@ -440,7 +440,7 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
                  qor::MessageTextOf(msg::UnexpectedIOError).c_str());
     return 1;
   }
-  qor::ErrorNumber = 0;
+  qor::ClearPendingError();
   if (qor::MainModule == nullptr) {
     std::fprintf(stderr, "error 389: the main program was not made\n");
     return 1;
@@ -644,7 +644,7 @@ int RunSolveCli(const TSolveCliRequest& request) {
   qor::FluidLibraryFolders =
       request.FluidLibraryFolders.empty() ? StoredFluidLibraryFolders() : request.FluidLibraryFolders;
   for (const std::string& library : request.Libraries) {
-    qor::ErrorNumber = 0;
+    qor::ClearPendingError();
     qor::LoadLibraryFile(library);
     if (qor::HasError()) {
       PrintError(qor::PendingDiagnostic());

@@ -10,6 +10,25 @@ std::array<std::string, 4> PendingMessageParams() {
   return {MessageParams[1], MessageParams[2], MessageParams[3], MessageParams[4]};
 }
 
+TDiagnostic DiagnosticOf(std::int32_t id, const std::string& p1, const std::string& p2, const std::string& p3,
+                         const std::string& p4) {
+  TDiagnostic diagnostic;
+  diagnostic.MessageId = id;
+  diagnostic.Params = {p1.substr(0, MessageParamLength), p2.substr(0, MessageParamLength),
+                       p3.substr(0, MessageParamLength), p4.substr(0, MessageParamLength)};
+  diagnostic.Text = MessageTextWith(id, diagnostic.Params);
+  return diagnostic;
+}
+
+TDiagnostic TextDiagnostic(std::string text) {
+  TDiagnostic diagnostic;
+  diagnostic.MessageId = msg::TextInMessageText;
+  diagnostic.Text = std::move(text);
+  return diagnostic;
+}
+
+void ClearPendingError() { ErrorNumber = 0; }
+
 TDiagnostic PendingDiagnostic() {
   TDiagnostic diagnostic;
   diagnostic.MessageId = ErrorNumber;
@@ -23,7 +42,11 @@ TDiagnostic PendingDiagnostic() {
 
 void RaiseDiagnostic(const TDiagnostic& diagnostic) {
   ErrorNumber = diagnostic.MessageId;
-  for (std::size_t i = 0; i < diagnostic.Params.size(); ++i) MessageParams[i + 1] = diagnostic.Params[i];
+  // a record without parameters leaves them as they are, as SetError does
+  bool any = false;
+  for (const std::string& param : diagnostic.Params) any = any || !param.empty();
+  if (any)
+    for (std::size_t i = 0; i < diagnostic.Params.size(); ++i) MessageParams[i + 1] = diagnostic.Params[i];
   if (diagnostic.MessageId == msg::TextInMessageText || diagnostic.MessageId == msg::WarningInMessageText)
     MessageText = diagnostic.Text;
 }

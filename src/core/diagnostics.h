@@ -30,13 +30,25 @@ struct TDiagnostic {
   bool Failed() const { return MessageId > 0; }
 };
 
+// The record of message id with up to four parameters (each cut to 120 characters, as SetError cuts
+// them), its text filled from them.
+TDiagnostic DiagnosticOf(std::int32_t id, const std::string& p1 = {}, const std::string& p2 = {},
+                         const std::string& p3 = {}, const std::string& p4 = {});
+// The record of a failure told by its text alone (message 100 with the text given whole).
+TDiagnostic TextDiagnostic(std::string text);
+// The text of message id as GetMessageText gives it (cut to 255 characters), its placeholders filled from
+// the parameters given (params[0] fills "%%1") instead of the error state's.
+std::string MessageTextWith(std::int32_t id, const std::array<std::string, 4>& params);
+// No error pending: code that reads what the steps it calls leave behind starts from here.
+void ClearPendingError();
 // The pending error state as a record: ErrorNumber, MessageParams and the text (MessageText for 100 and
 // 900, else the message filled from the parameters). No range, line or equation.
 TDiagnostic PendingDiagnostic();
 // The parameters of the error state (MessageParams[1..4]) as a record holds them.
 std::array<std::string, 4> PendingMessageParams();
 // Leaves the record as the pending error for code that still reads the error state: ErrorNumber, the
-// parameters, and MessageText for a text given whole.
+// parameters (left as they are when the record has none, as SetError leaves them), and MessageText for a
+// text given whole.
 void RaiseDiagnostic(const TDiagnostic& diagnostic);
 // The one-line form of an error: "error N: TEXT", or "error N (line L): TEXT" when it names a line.
 std::string ErrorLineOf(const TDiagnostic& diagnostic);

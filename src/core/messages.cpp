@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -72,7 +73,7 @@ namespace {
 
 // Puts the parameters in place of %%1..%%4; cut keeps a parameter to MessageParamLength and the text to
 // MaxMessageLength, as a message box shows them.
-void FillPlaceholders(std::string& text, bool cut) {
+void FillPlaceholdersFrom(std::string& text, bool cut, const std::array<std::string, 5>& params) {
   if (cut && text.size() > MaxMessageLength) text.resize(MaxMessageLength);
   std::size_t from = 0;
   while (from < text.size()) {
@@ -83,7 +84,7 @@ void FillPlaceholders(std::string& text, bool cut) {
       from = at + 1;  // not a placeholder: leave it and look further on
       continue;
     }
-    std::string_view param = MessageParams[static_cast<std::size_t>(digit - '0')];
+    std::string_view param = params[static_cast<std::size_t>(digit - '0')];
     if (cut && param.size() > MessageParamLength) param = param.substr(0, MessageParamLength);
     text.replace(at, 3, param);
     if (cut && text.size() > MaxMessageLength) text.resize(MaxMessageLength);
@@ -91,9 +92,18 @@ void FillPlaceholders(std::string& text, bool cut) {
   }
 }
 
+void FillPlaceholders(std::string& text, bool cut) { FillPlaceholdersFrom(text, cut, MessageParams); }
+
 }  // namespace
 
 void FillMessagePlaceholders(std::string& text) { FillPlaceholders(text, true); }
+
+std::string MessageTextWith(std::int32_t id, const std::array<std::string, 4>& params) {
+  const std::array<std::string, 5> numbered{std::string(), params[0], params[1], params[2], params[3]};
+  std::string text = MessageTableText(id);
+  FillPlaceholdersFrom(text, true, numbered);
+  return text;
+}
 
 std::string WholeMessageTextOf(TMessageId id) {
   std::string text = MessageTableText(id);

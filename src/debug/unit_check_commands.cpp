@@ -60,7 +60,7 @@ void RegisterUnitCheckCommands(commands::TCommandRegistry& registry, TUnitCheckF
     if (q.Silent) SilentMode = true;
     const bool ran = CheckUnits(frame);
     SilentMode = saved;
-    return ran;
+    return commands::PendingOutcome(ran);
   };
   registry.Register(std::move(r));
 }

@@ -239,10 +239,10 @@ void RegisterDiagramCommands(commands::TCommandRegistry& registry, QMdiArea* are
     };
     r.Run = [](const commands::TCommandRequest&) {
       TDiagramForm* form = DiagramWindow();
-      if (form == nullptr) return false;
+      if (form == nullptr) return commands::TCommandOutcome::Refused();
       form->Show();
       form->FormActivate();
-      return true;
+      return commands::TCommandOutcome::Done();
     };
     registry.Register(std::move(r));
   }

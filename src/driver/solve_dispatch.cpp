@@ -10,6 +10,7 @@
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
+#include "core/diagnostics.h"
 #include "core/messages.h"
 #include "core/problem_reset.h"
 #include "core/solution_records.h"
@@ -53,8 +54,7 @@ void BusyCursor() {
 bool ReportUnbalanced(std::uint32_t compileMilliseconds, const TSolveContext& run, std::int32_t& freedom) {
   OpenProblemRecords.LastCalculationUnit = MainModule;
   OpenProblemSolution.TableRun = 0;
-  SolveSingleEquations(true, run);
-  if (HasError()) {
+  if (SolveSingleEquations(true, run).Failed()) {
     ReportSolveErrorAtEquation();
     return true;
   }
@@ -91,13 +91,12 @@ bool PlainSolve(const TSolveContext& run) {
   BlockEquationSets();
   if (HasError()) return false;
   OpenProblemSolution.TableRun = 0;
-  SolveProgramUnit(run);
+  const TDiagnostic solved = SolveProgramUnit(run);
   // The question about the failing block needs someone to answer it. Without boxes the message
   // itself is the report; it is never turned into a cancel.
-  if ((ErrorNumber == msg::ProblemFailedConvergeAfter || ErrorNumber == msg::InconsistencyEncounteredBlockProblem) && !SilentMode) {
-    std::string text;
-    GetMessageText(0, ErrorNumber, text);
-    const int answer = ShowMessageBox(text, MsgErrorYesNo, true);
+  if ((solved.MessageId == msg::ProblemFailedConvergeAfter || solved.MessageId == msg::InconsistencyEncounteredBlockProblem) &&
+      !SilentMode) {
+    const int answer = ShowMessageBox(solved.Text, MsgErrorYesNo, true);
     ErrorNumber = 0;
     if (answer == MrYes && DispatchWindows().ShowBlockVarInfo != nullptr) DispatchWindows().ShowBlockVarInfo();
     ErrorNumber = msg::CalculationsCancelledUser;

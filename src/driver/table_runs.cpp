@@ -14,6 +14,7 @@
 #include "core/program_settings.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
+#include "core/diagnostics.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "core/problem_model.h"
@@ -191,9 +192,9 @@ void RunUncertainty(TTableForm& form, std::int32_t run, const TSolveContext& sol
       }
       v->Value = x;
       if (ProgressDlg != nullptr) ProgressDlg->Caption = "Calculating Partial Derivatives";
-      SolveProgramUnit(solves);
+      const bool solved = !SolveProgramUnit(solves).Failed();
       y = result->Value;
-      return ErrorNumber <= 0;
+      return solved;
     };
     Extended x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     const bool moved = move(+1, x1, y1) && move(-1, x2, y2);
@@ -446,8 +447,8 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         solve.UncertaintyTable = uncertainty;
         solve.Run = run;
         solve.FirstRun = firstRun;
-        SolveProgramUnit(solve);
-        if (uncertainty && ErrorNumber <= 0) RunUncertainty(*form, run, solve);
+        const TDiagnostic solved = SolveProgramUnit(solve);
+        if (uncertainty && !solved.Failed()) RunUncertainty(*form, run, solve);
       }
       if (ErrorNumber == msg::ProblemFailedConvergeAfter || ErrorNumber == msg::InconsistencyEncounteredBlockProblem) {
         std::string text;

@@ -126,9 +126,7 @@ bool CopyPlot(std::int32_t n) {
   return true;
 }
 
-bool Copy(QMdiArea* area, const TCommandRequest& q) {
-  if (q.Target.starts_with("PLOT")) return CopyPlot(q.Rows);
-  if (!q.Target.starts_with("SOLUTION")) return commands::RunCopy(q);
+bool CopySolution(QMdiArea* area) {
   auto* form = area != nullptr ? area->findChild<results::TSolutionForm*>() : nullptr;
   if (form == nullptr || !results::ResultsShowable()) {
     SetText("COPY SOLUTION: there is no solution to copy.");
@@ -139,6 +137,13 @@ bool Copy(QMdiArea* area, const TCommandRequest& q) {
     return false;
   }
   return true;
+}
+
+commands::TCommandOutcome Copy(QMdiArea* area, const TCommandRequest& q) {
+  if (q.Target.starts_with("PLOT")) return commands::PendingOutcome(CopyPlot(q.Rows));
+  if (q.Target.starts_with("SOLUTION")) return commands::PendingOutcome(CopySolution(area));
+  const commands::TCommandOutcome copied = commands::RunCopy(q);
+  return copied.HasMessage() ? copied : commands::PendingOutcome(copied.Ok);
 }
 
 // PRINTSETUP: the settings go to the program's printer and hold for later print jobs.
@@ -314,7 +319,7 @@ void RegisterWindowRequests(TCommandRegistry& registry, QMdiArea* area) {
     TCommandRecord record;
     record.Id = "Macros.Show";
     record.Kind = commands::TCommandKind::Show;
-    record.Run = [r](const TCommandRequest& q) { return Show(*r, q); };
+    record.Run = [r](const TCommandRequest& q) { return commands::PendingOutcome(Show(*r, q)); };
     registry.Register(std::move(record));
   }
   {
@@ -328,14 +333,14 @@ void RegisterWindowRequests(TCommandRegistry& registry, QMdiArea* area) {
     TCommandRecord record;
     record.Id = "Macros.PrintSetup";
     record.Kind = commands::TCommandKind::PrintSetup;
-    record.Run = &PrintSetup;
+    record.Run = [](const TCommandRequest& q) { return commands::PendingOutcome(PrintSetup(q)); };
     registry.Register(std::move(record));
   }
   {
     TCommandRecord record;
     record.Id = "Macros.Print";
     record.Kind = commands::TCommandKind::Print;
-    record.Run = [area](const TCommandRequest& q) { return Print(area, q); };
+    record.Run = [area](const TCommandRequest& q) { return commands::PendingOutcome(Print(area, q)); };
     registry.Register(std::move(record));
   }
 }

@@ -75,7 +75,9 @@ void Guard(commands::TCommandRegistry& registry, const std::string& id, std::fun
         if (!DistributableMode || allowed()) trigger();
       };
     if (r.Run)
-      r.Run = [run = r.Run, allowed](const TCommandRequest& q) { return (!DistributableMode || allowed()) && run(q); };
+      r.Run = [run = r.Run, allowed](const TCommandRequest& q) {
+        return !DistributableMode || allowed() ? run(q) : commands::TCommandOutcome::Refused();
+      };
   });
 }
 
@@ -204,7 +206,7 @@ void RegisterDistributableCommands(commands::TCommandRegistry& registry, TQOR_D&
   TQOR_D* w = &window;
   Amend(registry, "File.MakeDistributable", [w](TCommandRecord& r) {
     r.Trigger = [w] { RunMakeDistributable(*w); };
-    r.Run = [w](const TCommandRequest&) { return RunMakeDistributable(*w); };
+    r.Run = [w](const TCommandRequest&) { return commands::PendingOutcome(RunMakeDistributable(*w)); };
   });
 
   const auto never = [] { return false; };

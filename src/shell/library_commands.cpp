@@ -90,9 +90,9 @@ void RegisterLibraryCommands(commands::TCommandRegistry& registry, TQOR_D& windo
   r.Run = [w](const commands::TCommandRequest& q) {
     if (q.File.empty()) {
       ChooseAndLoad(*w);
-      return true;
+      return commands::TCommandOutcome::Done();
     }
-    return LoadLibraries(*w, {q.File});
+    return commands::PendingOutcome(LoadLibraries(*w, {q.File}));
   };
   registry.Register(std::move(r));
 }

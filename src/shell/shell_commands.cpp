@@ -119,11 +119,11 @@ bool Check(TQOR_D& w, const TCommandRequest& request) {
   w.Calculating = true;
   w.Equations()->ChangeHandled = false;
   w.Equations()->EquationsChanged();
-  commands::RunCheck(request);
+  const TCompileOutcome checked = commands::RunCheck(request);
   debug::OpenPendingDebugWindow();
   w.Calculating = false;
   table_windows::RenameParametricColumns();
-  return true;
+  return commands::CheckOutcome(checked).Ok;
 }
 
 bool MinMax(TQOR_D& w, const TCommandRequest& request) {
@@ -233,7 +233,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);
       w->ProblemFile().New();
-      return true;
+      return commands::PendingOutcome();
     };
     add(std::move(r));
   }
@@ -246,12 +246,12 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
       TSilent silent(q.Silent);
       if (q.File.empty()) {
         w->ProblemFile().Open();
-        return true;
+        return commands::PendingOutcome();
       }
-      if (!SilentMode && !w->ProblemFile().CanClear()) return false;
+      if (!SilentMode && !w->ProblemFile().CanClear()) return commands::TCommandOutcome::Refused();
       SolutionCurrent = false;
       w->ProblemFile().OpenChosenFile(q.File);
-      return ErrorNumber <= 0;
+      return commands::PendingOutcome();
     };
     add(std::move(r));
   }
@@ -263,11 +263,11 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
       TSilent silent(q.Silent);
       if (q.File.empty()) {
         w->ProblemFile().Merge();
-        return true;
+        return commands::PendingOutcome();
       }
       PlaceMergeCaret(*w, q.Position);
       w->ProblemFile().MergeChosenFile(q.File);
-      return true;
+      return commands::PendingOutcome();
     };
     add(std::move(r));
   }
@@ -278,7 +278,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     r.Trigger = [w] { w->ProblemFile().Save(); };
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);
-      return q.File.empty() ? w->ProblemFile().Save() : w->ProblemFile().SaveAsFile(q.File);
+      return commands::PendingOutcome(q.File.empty() ? w->ProblemFile().Save() : w->ProblemFile().SaveAsFile(q.File));
     };
     add(std::move(r));
   }
@@ -288,7 +288,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     r.Trigger = [w] { w->ProblemFile().SaveAs(); };
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);
-      return q.File.empty() ? w->ProblemFile().SaveAs() : w->ProblemFile().SaveAsFile(q.File);
+      return commands::PendingOutcome(q.File.empty() ? w->ProblemFile().SaveAs() : w->ProblemFile().SaveAsFile(q.File));
     };
     add(std::move(r));
   }
@@ -364,7 +364,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     TCommandRecord r = Record(id, "&Calculate", "Calculate.Solve", order, text, shortcut);
     r.Kind = kind;
     r.Trigger = [w, run, q = request(kind)] { run(*w, q); };
-    r.Run = [w, run](const TCommandRequest& q) { return run(*w, q); };
+    r.Run = [w, run](const TCommandRequest& q) { return commands::PendingOutcome(run(*w, q)); };
     return r;
   };
   {

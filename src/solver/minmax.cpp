@@ -8,6 +8,7 @@
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
+#include "core/diagnostics.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/numeric.h"
@@ -216,12 +217,12 @@ namespace {
 // The solve of one evaluation; 57 and 19 become 58 after their warning box.
 void SolvePoint(TMinMaxSearch& s) {
   ++s.Tally.Calls;
-  SolveProgramUnit(SearchContext(s));
-  if (ErrorNumber != msg::ProblemFailedConvergeAfter && ErrorNumber != msg::InconsistencyEncounteredBlockProblem) return;
+  const TDiagnostic solved = SolveProgramUnit(SearchContext(s));
+  if (solved.MessageId != msg::ProblemFailedConvergeAfter && solved.MessageId != msg::InconsistencyEncounteredBlockProblem)
+    return;
   // Without boxes the solver's message is the report; it is not turned into a cancel.
   if (SilentMode) return;
-  std::string text;
-  GetMessageText(0, ErrorNumber, text);
+  std::string text = solved.Text;
   if (s.Run > 0) {
     const std::string run = std::to_string(s.Run).substr(0, 5);
     text = "Run " + run + (text.size() > 11 ? text.substr(11) : std::string());

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "core/calculation_clock.h"
+#include "core/diagnostics.h"
 #include "core/extended.h"
 
 namespace qor {
@@ -63,6 +65,10 @@ struct TSolveContext {
   // run-number token reads it, the table-based integrals step over the table's rows up to it, and a
   // solve of a run leaves the progress dialog to the table run.
   std::int32_t Run = 0;
+  // How the solve ended when it did not end well: its failure (message id above 0) or a notice raised on
+  // the way (below 0). The solve's entry point fills it as it returns and hands it back; a nested unit's
+  // solve starts without one. (Empty until then, so that a context costs nothing more to make.)
+  std::optional<TDiagnostic> Failure;
 
   // The context of a solve of the unit that nothing encloses, run as part of the calculation of that clock.
   static TSolveContext Within(TCalculationClock& clock, TModuleRecord* unit) {

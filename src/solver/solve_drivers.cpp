@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -528,12 +529,19 @@ void SolveSingleEquations(TModuleRecord& unit, bool prepare, bool uncertainty) {
   SolveSingleEquations(prepare, calculation);
 }
 
-void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
+namespace {
+
+// How a solve ended, as its entry point hands it back: the error state the solve's steps left.
+TDiagnostic SolveEnded() { return ErrorNumber == 0 ? TDiagnostic() : PendingDiagnostic(); }
+
+}  // namespace
+
+TDiagnostic SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
   if (prepare) {
     SetValuesFromGuesses();
     BlockEquationSets();
   }
-  if (calculation.Unit == nullptr) return;
+  if (calculation.Unit == nullptr) return SolveEnded();
   TModuleRecord& m = *calculation.Unit;
   m.LargestResidual = 0;
   if (HasError()) ErrorNumber = 0;
@@ -557,6 +565,7 @@ void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
     ErrorNumber = msg::CalculationsCancelledUser;
     m.ProblemEquation = nullptr;
   }
+  return SolveEnded();
 }
 
 void UpdateFinalResidual(TModuleRecord& m) {
@@ -566,24 +575,24 @@ void UpdateFinalResidual(TModuleRecord& m) {
   m.LargestResidual = largest;
 }
 
-void SolveProgramUnit(TModuleRecord& unit) {
+TDiagnostic SolveProgramUnit(TModuleRecord& unit) {
   TSolveContext context;
   context.Unit = &unit;
-  SolveProgramUnit(context);
+  return SolveProgramUnit(context);
 }
 
-void SolveProgramUnit(const TSolveContext& context) {
+TDiagnostic SolveProgramUnit(const TSolveContext& context) {
   ErrorEquation = nullptr;
-  if (context.Unit == nullptr) return;
+  if (context.Unit == nullptr) return SolveEnded();
   TModuleRecord& m = *context.Unit;
   if (m.UnknownCount > MaxSolverUnknowns) {
     ErrorNumber = msg::MaximumPossibleNumberEquations;
-    return;
+    return SolveEnded();
   }
   TWorkArray<Extended> stepVector;
   if (!stepVector.Allocate(static_cast<std::size_t>(m.UnknownCount) + 1)) {
     ErrorNumber = msg::NotEnoughMemoryComplete;
-    return;
+    return SolveEnded();
   }
   TNewtonWork work;
   work.StepVector = stepVector.Data();
@@ -621,6 +630,9 @@ void SolveProgramUnit(const TSolveContext& context) {
     ReleaseProgressDlg();
     if (!work.Context.Uncertainty) FreeOccurrenceLists();
   }
+  if (ErrorNumber == 0) return TDiagnostic();
+  work.Context.Failure = PendingDiagnostic();
+  return *work.Context.Failure;
 }
 
 void CheckConstrainedEquations(bool silent) {

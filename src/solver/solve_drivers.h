@@ -13,16 +13,19 @@ namespace qor {
 
 struct TNewtonWork;
 
-// Solves every block of the context's unit. Result in ErrorNumber. The solve runs with a copy of the
-// context given (that of a unit solved from inside another solve, or one Within the clock of the
-// calculation it is part of); without one, or with one without a clock, it is a calculation of its own,
-// with a clock started when it starts. The progress dialog it makes shows the clock of its calculation.
-void SolveProgramUnit(const TSolveContext& context);
-void SolveProgramUnit(TModuleRecord& unit);
+// Solves every block of the context's unit. The solve runs with a copy of the context given (that of a
+// unit solved from inside another solve, or one Within the clock of the calculation it is part of);
+// without one, or with one without a clock, it is a calculation of its own, with a clock started when it
+// starts. The progress dialog it makes shows the clock of its calculation. Returns how the solve ended
+// (its copy's Failure: the id, text and parameters of the failure or notice; none when it ended well); the
+// program's error state holds the same for the code that still reads it there.
+TDiagnostic SolveProgramUnit(const TSolveContext& context);
+TDiagnostic SolveProgramUnit(TModuleRecord& unit);
 // Solves, pass after pass, every equation of the context's unit that holds a single unknown; prepare
 // runs SetValuesFromGuesses and BlockEquationSets first (their errors are dropped). The pass belongs to
-// the calculation of the context's clock; without a context it is a calculation of its own.
-void SolveSingleEquations(bool prepare, const TSolveContext& calculation);
+// the calculation of the context's clock; without a context it is a calculation of its own. Returns how
+// the pass ended, as SolveProgramUnit does.
+TDiagnostic SolveSingleEquations(bool prepare, const TSolveContext& calculation);
 void SolveSingleEquations(TModuleRecord& unit, bool prepare);
 // The same pass as a calculation of its own, for an uncertainty propagation when uncertainty is set.
 void SolveSingleEquations(TModuleRecord& unit, bool prepare, bool uncertainty);

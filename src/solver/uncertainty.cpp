@@ -6,6 +6,7 @@
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/message_ids.h"
+#include "core/diagnostics.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
@@ -124,8 +125,7 @@ bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::
 void SolveForUncertainty(TCalculationClock& clock) {
   if (ErrorNumber > 0) return;
   OpenProblemSolution.TableRun = 0;
-  SolveProgramUnit(PropagationSolve(clock));
-  if (ErrorNumber <= 0) SolutionCurrent = true;
+  if (!SolveProgramUnit(PropagationSolve(clock)).Failed()) SolutionCurrent = true;
 }
 
 bool PropagateUncertainty(bool redChosen) {

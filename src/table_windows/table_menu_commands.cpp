@@ -121,7 +121,7 @@ std::vector<TDiagramOutputPin> DiagramOutputsBeforeRuns() {
 // Solve Table: the dialog, then the runs through the request path the shell registered (its guards
 // and reports stay in one place). The variables keep the last run's values; the Diagram's outputs go on
 // showing the solution of the Diagram's own inputs.
-void SolveTableWithDialog(const std::function<bool(const TCommandRequest&)>& run) {
+void SolveTableWithDialog(const std::function<commands::TCommandOutcome(const TCommandRequest&)>& run) {
   TTableForm* form = TableForm(TableParametric);
   if (form == nullptr || !run) {
     // no table: the request path gives the message that says how to make one
@@ -431,9 +431,9 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
     r.Trigger = [run = old->Run] { SolveTableWithDialog(run); };
     const auto run = old->Run;
     r.Run = [run](const TCommandRequest& q) {
-      const bool ok = run && run(q);
+      const commands::TCommandOutcome outcome = run ? run(q) : commands::TCommandOutcome::Refused();
       SyncTableWindows();
-      return ok;
+      return outcome;
     };
     add(std::move(r));
   }
@@ -444,13 +444,13 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
     if (old == nullptr || !old->Run) continue;
     TCommandRecord r = *old;
     r.Run = [run = old->Run, kind = kind](const TCommandRequest& q) {
-      const bool ok = run(q);
-      if (ok)
+      const commands::TCommandOutcome outcome = run(q);
+      if (outcome.Ok)
         if (TTableWindow* window = TableWindow(kind, true)) {
           window->Sync();
           window->BringToFront();
         }
-      return ok;
+      return outcome;
     };
     add(std::move(r));
   }

@@ -149,7 +149,7 @@ TEST(CommandRegistry, RunsAMacroLineThroughTheCommandOfItsKindAndReportsWhatItCa
   solve.Text = "&Solve";
   solve.Run = [&ran](const TCommandRequest&) {
     ran.push_back("solve");
-    return true;
+    return TCommandOutcome::Done();
   };
   bool enabled = true;
   solve.Enabled = [&enabled] { return enabled; };
@@ -158,12 +158,12 @@ TEST(CommandRegistry, RunsAMacroLineThroughTheCommandOfItsKindAndReportsWhatItCa
   EXPECT_EQ(registry.Find("Calculate.Solve")->MacroText(), "SOLVE");
 
   std::string problem;
-  EXPECT_TRUE(registry.RunMacroLine("SOLVE", &problem));
-  EXPECT_FALSE(registry.RunMacroLine("CHECK", &problem));
+  EXPECT_TRUE(registry.RunMacroLine("SOLVE", &problem).Ok);
+  EXPECT_FALSE(registry.RunMacroLine("CHECK", &problem).Ok);
   EXPECT_NE(problem.find("CHECK"), std::string::npos);
-  EXPECT_FALSE(registry.RunMacroLine("MINIMIZE", &problem));
+  EXPECT_FALSE(registry.RunMacroLine("MINIMIZE", &problem).Ok);
   EXPECT_NE(problem.find("objective"), std::string::npos);
-  EXPECT_FALSE(registry.RunMacroLine("PLOT x", &problem));
+  EXPECT_FALSE(registry.RunMacroLine("PLOT x", &problem).Ok);
   EXPECT_NE(problem.find("PLOT x"), std::string::npos);
 
   EXPECT_TRUE(registry.Trigger("Calculate.Solve"));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/command_registry.h"
+#include "commands/command_server_lines.h"
 #include "commands/headless_commands.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -89,6 +90,54 @@ class MacroInterpreter : public ::testing::Test {
   std::ostringstream log_;
   fs::path folder_;
 };
+
+// A command hands its failure back in its outcome, with no error state set: the macro run stops with its
+// message, the log and the run's failure carry it, and the command server answers Error.
+TEST_F(MacroInterpreter, ACommandsFailureTravelsInItsOutcome) {
+  TCommandRegistry commands;
+  TCommandRecord solve;
+  solve.Id = "Calculate.Solve";
+  solve.Kind = TCommandKind::Solve;
+  solve.Run = [](const TCommandRequest&) { return TCommandOutcome::FailedWith(msg::VariableNotExist, "zeta"); };
+  commands.Register(solve);
+  TCommandRecord check;
+  check.Id = "Calculate.Check";
+  check.Kind = TCommandKind::Check;
+  check.Run = [](const TCommandRequest&) { return TCommandOutcome::Refused(); };
+  commands.Register(check);
+  run_.Registry = &commands;
+  const TUnitSettings units = UnitSettings;
+
+  const TMacroOutcome solved = RunMacroLines({"UNITS K", "SOLVE", "UNITS C"}, run_);
+  EXPECT_FALSE(solved.Completed);
+  EXPECT_EQ(solved.ErrorLine, 1);
+  EXPECT_EQ(solved.Message, "Variable zeta does not exist.");
+  EXPECT_NE(log_.str().find("*** Error *** Variable zeta does not exist."), std::string::npos) << log_.str();
+  EXPECT_EQ(run_.State.Failure.Diagnostic.MessageId, msg::VariableNotExist);
+  EXPECT_EQ(run_.State.Failure.Diagnostic.Params[0], "zeta");
+  EXPECT_EQ(UnitSettings.TemperatureUnit, 1);  // the line after the failure did not run
+
+  // a command that refuses without a message is named by its line
+  EXPECT_EQ(RunLine("CHECK"), "The macro command could not be carried out: CHECK");
+
+  TCommandServerHooks hooks;
+  hooks.Macro.Registry = &commands;
+  EXPECT_EQ(CarryOutServerLine("SOLVE", hooks), "Error");
+  EXPECT_EQ(CarryOutServerLine("[SOLVE]", hooks), "Error");
+  EXPECT_EQ(CarryOutServerLine("[UNITS K]", hooks), "CalcsDone");
+  UnitSettings = units;
+}
+
+// A clean Check of a run without a person leaves its summary pending; that is no failure of the line.
+TEST_F(MacroInterpreter, ACleanCheckGoesOnToTheNextLine) {
+  neighbours_->Editor.SetText("x = 2\r\ny = x + 1\r\n");
+  const TMacroOutcome checked = RunMacroLines({"CHECK", "SOLVE"}, run_);
+  EXPECT_TRUE(checked.Completed) << checked.Message;
+  EXPECT_EQ(log_.str().find("*** Error ***"), std::string::npos) << log_.str();
+  // a problem with too few equations still stops the run with its counts
+  neighbours_->Editor.SetText("x = 2\r\ny = x + z\r\n");
+  EXPECT_NE(RunLine("CHECK").find("2 equations and 3 variables"), std::string::npos) << log_.str();
+}
 
 TEST_F(MacroInterpreter, LinesThatStopTheRunNameTheirFault) {
   struct Case {
@@ -267,16 +316,16 @@ TEST_F(MacroInterpreter, AHeadlessMacroGivesTheSameFilesAsTheStepsByHand) {
   request.Silent = true;
   request.Kind = TCommandKind::Open;
   request.File = Path("problem.txt");
-  ASSERT_TRUE(registry_.Run(request));
+  ASSERT_TRUE(registry_.Run(request).Ok);
   request.Kind = TCommandKind::Merge;
   request.File = Path("inputs.txt");
-  ASSERT_TRUE(registry_.Run(request));
+  ASSERT_TRUE(registry_.Run(request).Ok);
   request.Kind = TCommandKind::Solve;
-  ASSERT_TRUE(registry_.Run(request));
+  ASSERT_TRUE(registry_.Run(request).Ok);
   ASSERT_EQ(SaveSolution(Path("hand.txt"), false), 0);
   request.Kind = TCommandKind::Save;
   request.File = Path("hand.qor");
-  ASSERT_TRUE(registry_.Run(request));
+  ASSERT_TRUE(registry_.Run(request).Ok);
   EXPECT_EQ(ReadWhole(folder_ / "macro.txt"), ReadWhole(folder_ / "hand.txt"));
   EXPECT_EQ(ReadWhole(folder_ / "macro.qor").size(), ReadWhole(folder_ / "hand.qor").size());
 }
@@ -489,24 +538,24 @@ TEST_F(MacroInterpreter, TableLinesBuildFillRunAndSaveATable) {
   q.Silent = true;
   q.Kind = TCommandKind::Open;
   q.File = Path("problem.txt");
-  ASSERT_TRUE(registry_.Run(q));
+  ASSERT_TRUE(registry_.Run(q).Ok);
   q = {};
   q.Kind = TCommandKind::NewTable;
   q.Table = "RUNS";
   q.Rows = 4;
   q.Variables = {"A", "B", "Y"};
-  ASSERT_TRUE(registry_.Run(q));
+  ASSERT_TRUE(registry_.Run(q).Ok);
   for (const char* line : {"AlterValues  'Runs'  a  Rows=1..4  First=1 Last=4", "ALTERVAL 'Runs' b FIRST 10 INC 10",
                            "Parametric['Runs',2,2]=100", "SolveTable 'Runs'"}) {
     const TParsedMacroLine parsed = ParseMacroLine(line);
     ASSERT_TRUE(parsed.Parsed()) << line;
-    ASSERT_TRUE(registry_.Run(parsed.Request)) << line << ": " << MessageText;
+    ASSERT_TRUE(registry_.Run(parsed.Request).Ok) << line << ": " << MessageText;
   }
   q = {};
   q.Kind = TCommandKind::SaveTable;
   q.Table = "Runs";
   q.File = Path("hand.txt");
-  ASSERT_TRUE(registry_.Run(q));
+  ASSERT_TRUE(registry_.Run(q).Ok);
   EXPECT_EQ(ReadWhole(folder_ / "hand.txt"), saved);
 }
 

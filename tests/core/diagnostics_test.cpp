@@ -50,6 +50,26 @@ TEST_F(Diagnostics, ATextGivenWholeTravelsAsItsText) {
   EXPECT_FALSE(PendingDiagnostic().Failed());
 }
 
+TEST_F(Diagnostics, ARecordMadeFromItsParametersLeavesTheErrorStateAlone) {
+  MessageParams[1] = "stale";
+  const TDiagnostic failure = DiagnosticOf(msg::NotDefined378, "foo");
+  EXPECT_EQ(failure.MessageId, msg::NotDefined378);
+  EXPECT_EQ(failure.Params[0], "foo");
+  EXPECT_EQ(failure.Text, "foo is not defined.");
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(MessageParams[1], "stale");
+  // a parameter is cut as SetError cuts it, and the record says what the error state would say
+  const std::string longName(200, 'v');
+  SetError(msg::NotDefined378, longName);
+  EXPECT_EQ(DiagnosticOf(msg::NotDefined378, longName).Text, PendingDiagnostic().Text);
+  EXPECT_EQ(DiagnosticOf(msg::NotDefined378, longName).Params[0].size(), MessageParamLength);
+  // a text given whole travels as it stands
+  const TDiagnostic told = TextDiagnostic("The table could not be written.");
+  EXPECT_TRUE(told.Failed());
+  EXPECT_EQ(told.MessageId, msg::TextInMessageText);
+  EXPECT_EQ(told.Text, "The table could not be written.");
+}
+
 TEST_F(Diagnostics, TheErrorLineNamesTheLineOnlyWhenThereIsOne) {
   TDiagnostic failure;
   failure.MessageId = msg::NotDefined378;

@@ -75,7 +75,7 @@ class DiagramTableRuns : public ::testing::Test {
       commands::TParsedMacroLine parsed = commands::ParseMacroLine(line);
       ASSERT_TRUE(parsed.Parsed()) << line;
       parsed.Request.Silent = true;
-      ASSERT_TRUE(window_->Registry().Run(parsed.Request)) << line;
+      ASSERT_TRUE(window_->Registry().Run(parsed.Request).Ok) << line;
     }
     ASSERT_NE(TableForm(TableParametric), nullptr);
   }

@@ -127,7 +127,7 @@ TEST_F(MacroWindowTest, ARecordedSessionReplaysToTheSameSolution) {
       Request(TCommandKind::Check), Request(TCommandKind::Solve), Request(TCommandKind::Save, Path("first.qor")),
       Request(TCommandKind::Merge, Path("more.txt")), Request(TCommandKind::Check), Request(TCommandKind::Solve),
       Request(TCommandKind::Save, Path("second.qor")), Request(TCommandKind::Solve)};
-  for (const auto& step : steps) ASSERT_TRUE(registry.Run(step)) << static_cast<int>(step.Kind) << " " << ErrorNumber;
+  for (const auto& step : steps) ASSERT_TRUE(registry.Run(step).Ok) << static_cast<int>(step.Kind) << " " << ErrorNumber;
   const std::string solved = SolutionFileText();
   ASSERT_NE(solved.find("e=5"), std::string::npos) << solved;
   const QStringList recorded = macro->Memo()->toPlainText().split('\n');
@@ -143,7 +143,7 @@ TEST_F(MacroWindowTest, ARecordedSessionReplaysToTheSameSolution) {
   EXPECT_EQ(recorded, recordedLines) << macro->Memo()->toPlainText().toStdString();
 
   RecordingMacro = false;
-  ASSERT_TRUE(registry.Run(Request(TCommandKind::New)));
+  ASSERT_TRUE(registry.Run(Request(TCommandKind::New)).Ok);
   RecordingMacro = true;
   ASSERT_EQ(window_->Equations()->Memo()->Text(), "");
   ASSERT_TRUE(macro->Play()) << macro->Memo()->toPlainText().toStdString();
@@ -199,8 +199,8 @@ TEST_F(MacroWindowTest, PlaySavesTheMacroAndItsOpenKeepsTheWindowInView) {
 TEST_F(MacroWindowTest, CtrlSInTheMacroWindowSavesTheMacro) {
   WriteWhole(Path("p.txt"), "x = 2\r\n");
   commands::TCommandRegistry& registry = window_->Registry();
-  ASSERT_TRUE(registry.Run(Request(commands::TCommandKind::Open, Path("p.txt"))));
-  ASSERT_TRUE(registry.Run(Request(commands::TCommandKind::Save, Path("p.qor"))));
+  ASSERT_TRUE(registry.Run(Request(commands::TCommandKind::Open, Path("p.txt"))).Ok);
+  ASSERT_TRUE(registry.Run(Request(commands::TCommandKind::Save, Path("p.qor"))).Ok);
   const std::string problem = ReadWhole(Path("p.qor"));
   window_->show();
   window_->activateWindow();

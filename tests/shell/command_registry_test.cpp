@@ -152,7 +152,7 @@ TEST_F(CommandRegistryTest, CheckUnitsRunsFromARequestAndRestoresTheSilentMode) 
   request.Kind = commands::TCommandKind::CheckUnits;
   request.Silent = true;
   SilentMode = false;
-  ASSERT_TRUE(window_->Registry().Run(request));
+  ASSERT_TRUE(window_->Registry().Run(request).Ok);
   EXPECT_FALSE(SilentMode);
   EXPECT_FALSE(window_->Calculating);
   ASSERT_FALSE(debug::LastUnitProblems().empty());
@@ -161,7 +161,7 @@ TEST_F(CommandRegistryTest, CheckUnitsRunsFromARequestAndRestoresTheSilentMode) 
   const std::vector<std::string> last = debug::LastUnitProblems();
   window_->Equations()->Memo()->SetText("t = 3 {[s]}\r\nz = t {[s]}\r\n");
   window_->Calculating = true;
-  EXPECT_FALSE(window_->Registry().Run(request));
+  EXPECT_FALSE(window_->Registry().Run(request).Ok);
   window_->Calculating = false;
   EXPECT_EQ(debug::LastUnitProblems(), last);
   EXPECT_FALSE(SilentMode);
@@ -173,7 +173,7 @@ TEST_F(CommandRegistryTest, MacroLinesRunTheCommandsOfTheMenusAndSolveRecordsIts
   RecordingMacro = true;
   window_->Equations()->Memo()->SetText("x = 2\r\ny = x^2 + 1\r\n");
   std::string problem;
-  ASSERT_TRUE(window_->Registry().RunMacroLine("SOLVE", &problem)) << problem;
+  ASSERT_TRUE(window_->Registry().RunMacroLine("SOLVE", &problem).Ok) << problem;
   ASSERT_TRUE(SolutionCurrent);
   EXPECT_TRUE(window_->Solution()->Listing().contains(QStringLiteral("y = 5")));
   EXPECT_EQ(recorder.Lines, std::vector<std::string>{"Solve"});
@@ -212,22 +212,22 @@ TEST_F(CommandRegistryTest, MacroLinesRunTheCommandsOfTheMenusAndSolveRecordsIts
   });
   recorder.Lines.clear();
   window_->Equations()->Memo()->SetText("y = (x - 2)^2 + 1\r\n");
-  ASSERT_TRUE(window_->Registry().RunMacroLine("VARINFO x GUESS=0 LOWER=-10 UPPER=10", &problem)) << problem;
-  ASSERT_TRUE(window_->Registry().RunMacroLine("MINIMIZE y x", &problem)) << problem;
+  ASSERT_TRUE(window_->Registry().RunMacroLine("VARINFO x GUESS=0 LOWER=-10 UPPER=10", &problem).Ok) << problem;
+  ASSERT_TRUE(window_->Registry().RunMacroLine("MINIMIZE y x", &problem).Ok) << problem;
   EXPECT_LE(ErrorNumber, 0);
   ASSERT_TRUE(SolutionCurrent);
   const QString found = window_->Solution()->Listing();
   EXPECT_TRUE(found.contains(QStringLiteral("y = 1"))) << found.toStdString();
   EXPECT_TRUE(found.contains(QStringLiteral("x = 2"))) << found.toStdString();
   // MAXIMIZE of a bowl ends at a bound
-  ASSERT_TRUE(window_->Registry().RunMacroLine("MAXIMIZE y x", &problem)) << problem;
+  ASSERT_TRUE(window_->Registry().RunMacroLine("MAXIMIZE y x", &problem).Ok) << problem;
   EXPECT_TRUE(window_->Solution()->Listing().contains(QStringLiteral("y = 145"))) << window_->Solution()->Listing().toStdString();
   SetModalRunner({});
   // a line of no command, and a line of a command that is not one of the window's, are refused with the
   // reason
-  EXPECT_FALSE(window_->Registry().RunMacroLine("FROBNICATE X", &problem));
+  EXPECT_FALSE(window_->Registry().RunMacroLine("FROBNICATE X", &problem).Ok);
   EXPECT_EQ(problem, "Not a command: FROBNICATE X");
-  EXPECT_FALSE(window_->Registry().RunMacroLine("NEWPLOT X", &problem));
+  EXPECT_FALSE(window_->Registry().RunMacroLine("NEWPLOT X", &problem).Ok);
   EXPECT_EQ(problem, "No command runs NEWPLOT here");
 }
 
@@ -235,7 +235,7 @@ TEST_F(CommandRegistryTest, CopyWritesTheSolutionWindowsLineOnlyWhenItCopiesTheS
   window_->show();
   window_->Equations()->BringToFront();
   window_->Equations()->Memo()->SetText("x = 2\r\n");
-  ASSERT_TRUE(window_->Registry().RunMacroLine("SOLVE"));
+  ASSERT_TRUE(window_->Registry().RunMacroLine("SOLVE").Ok);
   ASSERT_TRUE(SolutionCurrent);
   THeadlessMacroRecorder recorder;
   SetMacroRecorder(&recorder);

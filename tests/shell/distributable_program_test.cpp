@@ -199,7 +199,7 @@ TEST_F(DistributableProgram, StartsFromItsOwnFileOffersItsTwoProblemsAndObeysThe
                          "Options.Preferences", "File.MakeDistributable"})
     EXPECT_FALSE(registry.Find(id)->Enabled()) << id;
   registry.Trigger("File.Save");
-  EXPECT_FALSE(registry.RunMacroLine("SAVE '" + (dir_ / "copy.qor").string() + "'"));
+  EXPECT_FALSE(registry.RunMacroLine("SAVE '" + (dir_ / "copy.qor").string() + "'").Ok);
   EXPECT_EQ(files(), before);
 
   // Switching to problem 1: its equations shown and read-only, the Plots menu on, and it solves.

@@ -85,7 +85,7 @@ TEST_F(Guesses, ResetPutsTheDefaultGuessesBackAndTheNextSolveStartsFromThem) {
   ASSERT_TRUE(UpdateGuessesCommand());
   recorder_.Lines.clear();
   headless_->boxes.clear();
-  ASSERT_TRUE(commands::RunResetGuesses(commands::TCommandRequest{}));
+  ASSERT_TRUE(commands::RunResetGuesses(commands::TCommandRequest{}).Ok);
   ASSERT_EQ(headless_->boxes.size(), 1u);
   EXPECT_DOUBLE_EQ(static_cast<double>(X().Guess), 1);
   EXPECT_EQ(recorder_.Lines, std::vector<std::string>{"ResetGuesses"});

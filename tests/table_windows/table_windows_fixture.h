@@ -55,7 +55,7 @@ class TableWindowsTest : public ::testing::Test {
     solveTable.Text = "Solve &Table";
     solveTable.Run = [](const commands::TCommandRequest& request) {
       commands::RunSolveTableRequest(request);
-      return true;
+      return commands::TCommandOutcome::Done();
     };
     registry_.Register(std::move(solveTable));
     RegisterTableCommands(registry_, area_.get());

@@ -115,7 +115,7 @@ TEST_F(ParametricWindow, ATableMadeByAMacroLineOpensItsWindow) {
   const auto run = [&](const char* line) {
     const commands::TCommandRequest request = commands::ParseMacroLine(line).Request;
     const commands::TCommandRecord* record = registry_.FindKind(request.Kind);
-    return record != nullptr && record->Run && record->Run(request);
+    return record != nullptr && record->Run && record->Run(request).Ok;
   };
   ASSERT_TRUE(run("NEWTABLE 'Runs' 3 x y")) << MessageText;
   TTableWindow* window = TableWindow(TableParametric, false);
