@@ -669,7 +669,6 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
               }
             }
             n->Derivative = s;
-            if (ProgressDlg != nullptr) ProgressDlg->Draw(&m);
             node = n->NextInRow;
           }
           if (pending >= 0) ApplyLaneRun(*eq, lanes, pending, context);
@@ -678,9 +677,11 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
         refused = eq;  // the rest of the row's nodes of this equation one by one
       }
       node->Derivative = node->VarIndex >= 1 ? NumericalDerivative(m, node->VarIndex, eq, context, code) : 0;
-      if (ProgressDlg != nullptr) ProgressDlg->Draw(&m);
       node = node->NextInRow;
     }
+    // The progress window is kept up to date once a row: a call between the nodes would make the
+    // values in the floating-point registers go to memory and back around it.
+    if (ProgressDlg != nullptr) ProgressDlg->Draw(&m);
   }
 }
 
