@@ -306,7 +306,7 @@ void TSlotCodes::Build(const TModuleRecord& unit, TEquationRecord* const* equati
   runs_.clear();
   try {
     codes_.assign(count, TSlotCode{});
-    made_.assign(count, false);
+    made_.assign(count, 0);
     // What one build works in, kept from build to build (its size goes with the shapes, not the codes).
     static thread_local TSlotParts parts;
     static thread_local TShapeTable table;
@@ -339,7 +339,7 @@ void TSlotCodes::Build(const TModuleRecord& unit, TEquationRecord* const* equati
       }
       shapeOf[i] = entry - 1;
       variables_.insert(variables_.end(), parts.Variables.begin(), parts.Variables.end());
-      made_[i] = true;
+      made_[i] = 1;
     }
     // The pools stay as they are while the codes are in use: storage of about their own size.
     FitStorage(variables_);
