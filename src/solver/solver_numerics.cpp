@@ -600,18 +600,19 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
   // made, and a zero difference takes NumericalDerivative's larger steps from the start.
   const bool lanesAllowed = &m == context.Unit && m.ComplexMode == 0;
   // The trial value of a variable (DerivativeTrial) is the same at each of its nodes while no value
-  // changes: it is made at the first and kept, by the column of the range the node lies in (with the
-  // variable it was made for), for the nodes after it. Slot runs read the values and change none;
-  // after any other run (NumericalDerivative's, lanes of the word code) every kept trial is made anew.
+  // changes: it is made at the first and kept, by variable, for the nodes after it. Slot runs read the
+  // values and change none; after any other run (NumericalDerivative's, lanes of the word code) every
+  // kept trial is made anew. The storage goes by the unit's variables, so it is set up only where the
+  // block is not small against them (a unit of many small blocks would pay its whole size for each).
   struct TTrial {
     Extended Value, Step;  // read only when Ok
-    std::int32_t Variable;
     bool Ok;
   };
-  const std::size_t rangeSize =
-      lanesAllowed && m.RangeLast > m.RangeFirst ? static_cast<std::size_t>(m.RangeLast - m.RangeFirst + 1) : 0;
-  std::unique_ptr<std::uint32_t[]> trialStamp(rangeSize > 0 ? new (std::nothrow) std::uint32_t[rangeSize]() : nullptr);
-  std::unique_ptr<TTrial[]> trials(trialStamp ? new (std::nothrow) TTrial[rangeSize] : nullptr);
+  const std::size_t rangeSize = m.RangeLast >= m.RangeFirst ? static_cast<std::size_t>(m.RangeLast - m.RangeFirst + 1) : 0;
+  const std::size_t variableCount =
+      lanesAllowed && rangeSize > 1 && m.Variables.size() <= 4 * rangeSize ? m.Variables.size() : 0;
+  std::unique_ptr<std::uint32_t[]> trialStamp(variableCount > 0 ? new (std::nothrow) std::uint32_t[variableCount]() : nullptr);
+  std::unique_ptr<TTrial[]> trials(trialStamp ? new (std::nothrow) TTrial[variableCount] : nullptr);
   std::uint32_t stamp = 1;
   TLaneRuns lanes;
   std::array<TOccurrenceNode*, TLaneRuns::MaxLanes> laneNodes{};
@@ -649,11 +650,11 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
           laneNodes[static_cast<std::size_t>(taken)] = n;
           laneOf[static_cast<std::size_t>(taken)] = -1;
           if (TVariableInfo* v = m.Variable(n->VarIndex)) {
-            const std::size_t k = static_cast<std::size_t>(n->Column - m.RangeFirst);
+            const std::size_t k = static_cast<std::size_t>(n->VarIndex);
             TTrial fresh;
-            const bool kept = trials && n->Column >= m.RangeFirst && k < rangeSize;
+            const bool kept = trials && k < variableCount;
             TTrial& trial = kept ? trials[k] : fresh;
-            if (!kept || trialStamp[k] != stamp || trial.Variable != n->VarIndex) {
+            if (!kept || trialStamp[k] != stamp) {
               const Extended x0 = v->Value;
               Extended x1 = x0;
               trial.Ok = DerivativeTrial(m, *v, x0, x1);
@@ -661,7 +662,6 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
                 trial.Value = x1;
                 trial.Step = x1 - x0;
               }
-              trial.Variable = n->VarIndex;
               if (kept) trialStamp[k] = stamp;
             }
             if (trial.Ok) {
