@@ -2,7 +2,9 @@
 
 #include <array>
 #include <charconv>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "compiler/compile_state.h"
 #include "compiler/name_resolution.h"
@@ -28,6 +30,26 @@ bool IsNumberChar(char c) {
 std::int32_t StackClass(char c) {
   const auto code = static_cast<unsigned char>(c);
   return code >= 196 ? code : OperatorClass(c);
+}
+
+// The numbers read lately that are no whole number of digits, by their text as written: a large
+// problem repeats the same few coefficients in equation after equation, and the general reader is
+// costly. An entry holds what reading the text gave (the value, and the conversion a DEG or RAD suffix
+// adds) under the decimal separator and the complex mode it was read with; only texts read without an
+// error are kept.
+struct TNumberMemo {
+  std::string Text;
+  char Separator = 0;
+  bool Complex = false;
+  Extended Value = 0;
+  std::int32_t Suffix = 0;
+};
+
+constexpr std::size_t NumberMemoSize = 64;
+
+TNumberMemo& NumberMemoEntry(std::string_view text) {
+  static thread_local std::array<TNumberMemo, NumberMemoSize> memo;
+  return memo[std::hash<std::string_view>{}(text) % NumberMemoSize];
 }
 
 std::string LongDoubleText(Extended value) {
@@ -74,9 +96,17 @@ void ScanNumber(std::string& text, std::size_t& position, const TCompileState& s
       return;
     }
   }
+  const std::string_view written(text.data() + start, end - start);
+  const bool complex = state.Unit != nullptr && state.Unit->ComplexMode != 0;
+  TNumberMemo& memo = NumberMemoEntry(written);
+  if (memo.Separator == DecimalSeparator && memo.Complex == complex && memo.Text == written) {
+    AddConstant(state.CurrentEquation, memo.Value);
+    if (memo.Suffix != 0) EmitCode(state.CurrentEquation, memo.Suffix);
+    return;
+  }
   std::string token = UpperText(text.substr(start, end - start));
   std::int32_t suffix = 0;
-  if (state.Unit != nullptr && state.Unit->ComplexMode != 0 && token.size() > 3 &&
+  if (complex && token.size() > 3 &&
       token.compare(token.size() - 3, 3, "DEG") == 0) {
     token.resize(token.size() - 3);
     suffix = CodeToRadians;
@@ -103,6 +133,11 @@ void ScanNumber(std::string& text, std::size_t& position, const TCompileState& s
     SetError(msg::ErrorEncounteredInterpretingCheck, token);
     return;
   }
+  memo.Text.assign(written);
+  memo.Separator = DecimalSeparator;
+  memo.Complex = complex;
+  memo.Value = value;
+  memo.Suffix = suffix;
   AddConstant(state.CurrentEquation, value);
   if (suffix != 0) EmitCode(state.CurrentEquation, suffix);
 }

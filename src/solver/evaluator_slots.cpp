@@ -20,6 +20,10 @@ struct TSlotParts {
   std::vector<std::int32_t> Variables, FirstReader;
   std::vector<TSlotStep> Steps;
   std::vector<std::uint64_t> Reads;
+  // The words of the code the shared parts were made from, each variable by its slot, with the result
+  // slot and the last "=" they gave: a code of the same words takes them as they are.
+  std::vector<std::int32_t> Shape;
+  std::int32_t ResultSlot = 0, LastEquals = -1;
 };
 
 TSlotRun RunOf(std::int32_t op) {
@@ -85,6 +89,8 @@ bool MakeParts(const TEquationRecord& eq, const TModuleRecord& unit, TSlotCode& 
   std::array<std::int32_t, TSlotCode::MaxVariables> variables;
   std::int32_t variableCount = 0, constants = 0, operators = 0, depth = 0, largest = 0;
   std::int32_t end = count;  // the words before it are run
+  static thread_local std::vector<std::int32_t> shape;
+  shape.clear();
   for (std::int32_t p = 1; p <= count; ++p) {
     const std::int32_t word = eq.Code[p];
     switch (word) {
@@ -92,6 +98,7 @@ bool MakeParts(const TEquationRecord& eq, const TModuleRecord& unit, TSlotCode& 
         if (constants >= constantCount) return false;
         ++constants;
         ++depth;
+        shape.push_back(word);
         break;
       case CodeVariable: {
         if (p + 1 > count) return false;
@@ -105,11 +112,14 @@ bool MakeParts(const TEquationRecord& eq, const TModuleRecord& unit, TSlotCode& 
         }
         if (index > largest) largest = index;
         ++depth;
+        shape.push_back(word);
+        shape.push_back(j);
         break;
       }
       case OpNegate:
         if (depth < 1) return false;
         ++operators;
+        shape.push_back(word);
         break;
       case OpPlus:
       case OpMinus:
@@ -120,6 +130,7 @@ bool MakeParts(const TEquationRecord& eq, const TModuleRecord& unit, TSlotCode& 
         if (depth < 2) return false;
         --depth;
         ++operators;
+        shape.push_back(word);
         break;
       case CodeEnd:
         end = p - 1;
@@ -141,6 +152,13 @@ bool MakeParts(const TEquationRecord& eq, const TModuleRecord& unit, TSlotCode& 
   code.LargestVariable = largest;
   code.VariableSlots = variableCount >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << variableCount) - 1;
   parts.Variables.assign(variables.begin(), variables.begin() + variableCount);
+  // The parts of the code before, when its words were these: everything below follows from them.
+  if (shape == parts.Shape) {
+    code.ResultSlot = parts.ResultSlot;
+    code.LastEquals = parts.LastEquals;
+    return true;
+  }
+  parts.Shape.clear();  // no parts of any shape until these are made whole
   parts.FirstReader.assign(static_cast<std::size_t>(variableCount), operators);  // set below
   parts.Steps.clear();
   std::int32_t* const firstReader = parts.FirstReader.data();
@@ -191,6 +209,9 @@ bool MakeParts(const TEquationRecord& eq, const TModuleRecord& unit, TSlotCode& 
   code.ResultSlot = stack[0];
   parts.Reads.assign(reads.begin(), reads.begin() + (firstStep + operators));
   if (operators > 0) LinkSteps(code, parts.Steps.data());
+  parts.Shape = shape;
+  parts.ResultSlot = code.ResultSlot;
+  parts.LastEquals = code.LastEquals;
   return true;
 }
 
@@ -285,7 +306,7 @@ void TSlotCodes::Build(const TModuleRecord& unit, TEquationRecord* const* equati
   runs_.clear();
   try {
     codes_.assign(count, TSlotCode{});
-    made_.assign(count, false);
+    made_.assign(count, 0);
     // What one build works in, kept from build to build (its size goes with the shapes, not the codes).
     static thread_local TSlotParts parts;
     static thread_local TShapeTable table;
@@ -318,7 +339,7 @@ void TSlotCodes::Build(const TModuleRecord& unit, TEquationRecord* const* equati
       }
       shapeOf[i] = entry - 1;
       variables_.insert(variables_.end(), parts.Variables.begin(), parts.Variables.end());
-      made_[i] = true;
+      made_[i] = 1;
     }
     // The pools stay as they are while the codes are in use: storage of about their own size.
     FitStorage(variables_);

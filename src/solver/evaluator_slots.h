@@ -143,7 +143,7 @@ class TSlotCodes {
 
  private:
   std::vector<TSlotCode> codes_;
-  std::vector<bool> made_;
+  std::vector<std::uint8_t> made_;  // 1 where codes_ holds a code: a byte is read at once, a bit is not
   std::vector<std::int32_t> variables_;     // each code's Variables, one after the other
   // The parts that follow from the shape of a code's words alone, once for each distinct shape: the
   // codes of equations of one shape point to the same FirstReader, Steps and SlotReads.

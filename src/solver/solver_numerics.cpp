@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -598,6 +599,21 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
   // one by one: the same differences, the error test before each node, the effects of the last run
   // made, and a zero difference takes NumericalDerivative's larger steps from the start.
   const bool lanesAllowed = &m == context.Unit && m.ComplexMode == 0;
+  // The trial value of a variable (DerivativeTrial) is the same at each of its nodes while no value
+  // changes: it is made at the first and kept, by variable, for the nodes after it. Slot runs read the
+  // values and change none; after any other run (NumericalDerivative's, lanes of the word code) every
+  // kept trial is made anew. The storage goes by the unit's variables, so it is set up only where the
+  // block is not small against them (a unit of many small blocks would pay its whole size for each).
+  struct TTrial {
+    Extended Value, Step;  // read only when Ok
+    bool Ok;
+  };
+  const std::size_t rangeSize = m.RangeLast >= m.RangeFirst ? static_cast<std::size_t>(m.RangeLast - m.RangeFirst + 1) : 0;
+  const std::size_t variableCount =
+      lanesAllowed && rangeSize > 1 && m.Variables.size() <= 4 * rangeSize ? m.Variables.size() : 0;
+  std::unique_ptr<std::uint32_t[]> trialStamp(variableCount > 0 ? new (std::nothrow) std::uint32_t[variableCount]() : nullptr);
+  std::unique_ptr<TTrial[]> trials(trialStamp ? new (std::nothrow) TTrial[variableCount] : nullptr);
+  std::uint32_t stamp = 1;
   TLaneRuns lanes;
   std::array<TOccurrenceNode*, TLaneRuns::MaxLanes> laneNodes{};
   std::array<Extended, TLaneRuns::MaxLanes> steps{};
@@ -634,20 +650,34 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
           laneNodes[static_cast<std::size_t>(taken)] = n;
           laneOf[static_cast<std::size_t>(taken)] = -1;
           if (TVariableInfo* v = m.Variable(n->VarIndex)) {
-            const Extended x0 = v->Value;
-            Extended x1 = x0;
-            if (DerivativeTrial(m, *v, x0, x1)) {
+            const std::size_t k = static_cast<std::size_t>(n->VarIndex);
+            TTrial fresh;
+            const bool kept = trials && k < variableCount;
+            TTrial& trial = kept ? trials[k] : fresh;
+            if (!kept || trialStamp[k] != stamp) {
+              const Extended x0 = v->Value;
+              Extended x1 = x0;
+              trial.Ok = DerivativeTrial(m, *v, x0, x1);
+              if (trial.Ok) {
+                trial.Value = x1;
+                trial.Step = x1 - x0;
+              }
+              if (kept) trialStamp[k] = stamp;
+            }
+            if (trial.Ok) {
               const std::size_t l = static_cast<std::size_t>(lanes.Count++);
               lanes.Variables[l] = n->VarIndex;
-              lanes.Values[l] = x1;
-              steps[l] = x1 - x0;
+              lanes.Values[l] = trial.Value;
+              steps[l] = trial.Step;
               laneOf[static_cast<std::size_t>(taken)] = static_cast<int>(l);
             }
           }
           ++taken;
         }
         // A single run gains nothing by a lane: the evaluator's own loop keeps its stack top in a register.
-        if (lanes.Count > 1 && EvaluateResidualLanes(*eq, m, code, lanes)) {
+        const bool lanesRun = lanes.Count > 1 && EvaluateResidualLanes(*eq, m, code, lanes);
+        if (lanes.Count > 1 && code == nullptr) ++stamp;
+        if (lanesRun) {
           const Extended r0 = eq->Residual;
           // The effects of a lane's run are left by the next run made or by the last lane: only the
           // last lane before a run one by one, and the last of the row, are applied.
@@ -664,12 +694,12 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
                 if (pending >= 0) ApplyLaneRun(*eq, lanes, pending, context);
                 pending = -1;
                 s = NumericalDerivative(m, n->VarIndex, eq, context, code);
+                ++stamp;
               } else {
                 pending = l;
               }
             }
             n->Derivative = s;
-            if (ProgressDlg != nullptr) ProgressDlg->Draw(&m);
             node = n->NextInRow;
           }
           if (pending >= 0) ApplyLaneRun(*eq, lanes, pending, context);
@@ -678,9 +708,12 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
         refused = eq;  // the rest of the row's nodes of this equation one by one
       }
       node->Derivative = node->VarIndex >= 1 ? NumericalDerivative(m, node->VarIndex, eq, context, code) : 0;
-      if (ProgressDlg != nullptr) ProgressDlg->Draw(&m);
+      ++stamp;
       node = node->NextInRow;
     }
+    // The progress window is kept up to date once a row: a call between the nodes would make the
+    // values in the floating-point registers go to memory and back around it.
+    if (ProgressDlg != nullptr) ProgressDlg->Draw(&m);
   }
 }
 

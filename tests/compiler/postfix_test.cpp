@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/postfix.h"
@@ -52,6 +53,52 @@ TEST_F(PostfixTranslation, ConstantsHoldTheValueOfTheirText) {
     ASSERT_EQ(Equation(0)->ConstantCount, 1) << number;
     EXPECT_EQ(Equation(0)->Constants[1], expected) << number;
   }
+}
+
+// A number text met again is read as it was the first time only under the same decimal separator and
+// complex mode; many different texts in turn each keep their own value.
+TEST_F(PostfixTranslation, ARepeatedNumberTextIsReadUnderTheSettingsOfItsUse) {
+  EnterUnit(compile_, MainModule);
+  // The number at the start of text, scanned into an equation of its own: its code, and the error.
+  auto scan = [this](const std::string& number) {
+    auto equation = std::make_unique<TEquationRecord>();
+    compile_.CurrentEquation = equation.get();
+    ErrorNumber = 0;
+    std::string text = number + ")";
+    std::size_t position = 1;
+    ScanNumber(text, position, compile_);
+    compile_.CurrentEquation = nullptr;
+    Items code = ErrorNumber == 0 ? DescribeCode(*equation, MainModule) : Items{};
+    if (ErrorNumber == 0 && equation->ConstantCount == 1) code.push_back(std::to_string(equation->Constants[1] == 2.5L));
+    return std::make_pair(ErrorNumber, code);
+  };
+  const auto pointRead = scan("2.5");
+  EXPECT_EQ(pointRead, std::make_pair(0, Items{"2.5", "1"}));
+  DecimalSeparator = ',';
+  ArgumentSeparator = ';';
+  const auto pointUnderComma = scan("2.5");
+  const auto commaRead = scan("2,5");
+  DecimalSeparator = '.';
+  ArgumentSeparator = ',';
+  EXPECT_NE(pointUnderComma.first, 0);
+  EXPECT_EQ(commaRead, std::make_pair(0, Items{"2.5", "1"}));
+  EXPECT_EQ(scan("2.5"), pointRead);
+
+  // Read in complex mode, 30DEG is converted to radians; in real mode it is an error.
+  const auto realDegrees = scan("30DEG");
+  MainModule->ComplexMode = 1;
+  EXPECT_EQ(scan("30DEG"), std::make_pair(0, Items{"30", "toRad", "0"}));
+  MainModule->ComplexMode = 0;
+  EXPECT_EQ(realDegrees.first, 376);
+  EXPECT_EQ(scan("30DEG"), realDegrees);
+
+  for (int round = 0; round < 2; ++round)
+    for (int k = 0; k < 200; ++k) {
+      const std::string number = std::to_string(k) + ".25E-" + std::to_string(k % 7);
+      ASSERT_EQ(Compile("x=y+" + number), 0) << number;
+      bool ok = false;
+      EXPECT_EQ(Equation(0)->Constants[1], ParseReal(number, ok)) << number;
+    }
 }
 
 TEST_F(PostfixTranslation, OperandErrors) {
