@@ -54,6 +54,9 @@ void RegisterUnitCheckCommands(commands::TCommandRegistry& registry, TUnitCheckF
   r.Text = "Check &Units";
   r.Shortcut = "F8";
   r.Kind = commands::TCommandKind::CheckUnits;
+  // no units in complex mode, and no check in a distributable program
+  r.Enabled = [] { return !Preferences.ComplexMode() && !DistributableMode; };
+  r.EnabledWhileMenuOpen = true;
   r.Trigger = [frame] { CheckUnits(frame); };
   r.Run = [frame](const commands::TCommandRequest& q) {
     const bool saved = SilentMode;
