@@ -105,6 +105,10 @@ class TQOR_D : public QMainWindow, public TShellService {
   // The tag of the document window that holds the keyboard focus, else the active child window's.
   int FocusChildTag() const;
 
+  // Closes the windows that show the results of a calculation (Solution, Residuals, Arrays, Integral and
+  // Formatted Equations): after a change of the equations they show what the equations no longer give.
+  void CloseResultWindows();
+
   // ---- The frame's reports (window_commands.cpp) ----
   // A command whose window or dialog is not built yet: message naming what is missing.
   void ReportNotBuilt(const std::string& what);
@@ -121,7 +125,6 @@ class TQOR_D : public QMainWindow, public TShellService {
   void RemoveWindowHooks();
   // The warnings question after a solve opens this window's Warnings window.
   void AddDispatchWindows(TWindowServices& services);
-  void CloseResultWindows();
   QMdiArea* area_;
   TEquationForm* equations_;
   TSolutionForm* solution_;

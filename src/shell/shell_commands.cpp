@@ -536,7 +536,8 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
                                               [w, forgetUndo] {
                                                 forgetUndo();
                                                 w->Calculating = false;
-                                              }});
+                                              },
+                                              [w] { w->CloseResultWindows(); }});
   settings_dialogs::RegisterVariableInfoCommand(registry, window, RunModal,
                                                 [w] { return w->ProblemFile().FileName; }, forgetUndo);
   formatted::RegisterFormattedCommands(registry,
