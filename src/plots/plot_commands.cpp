@@ -94,8 +94,9 @@ void RegisterPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) 
     r.Hint = "Plot Window";
     r.ButtonLabel = "Pl";
     r.ButtonGroup = "window";
-    // without plots the item, its key and its button are off (the registry refuses it too)
+    // the menu item and the button are off without plots; the key still reaches the command
     r.Enabled = havePlots;
+    r.EnabledWhileMenuOpen = true;
     r.Trigger = [] { ShowPlotWindow(); };
     registry.Register(std::move(r));
   }

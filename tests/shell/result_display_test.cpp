@@ -365,7 +365,10 @@ TEST_F(ResultDisplayTest, CheckUnitsAfterAnEditClosesTheResultsItWouldMakeStale)
   window_->Equations()->BringToFront();
   Memo().setFocus();
   Memo().moveCursor(QTextCursor::End);
-  QTest::keyClicks(&Memo(), QStringLiteral("time = 3 \"[s]\"\nsum = length + time\n"));
+  QTest::keyClick(&Memo(), Qt::Key_Return);
+  QTest::keyClicks(&Memo(), QStringLiteral("time = 3 \"[s]\""));
+  QTest::keyClick(&Memo(), Qt::Key_Return);
+  QTest::keyClicks(&Memo(), QStringLiteral("sum = length + time"));
   ASSERT_FALSE(EquationsChecked);
   ASSERT_TRUE(Solution().Shown());
   ASSERT_TRUE(SolutionCurrent);
