@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,7 +28,6 @@
 #include "results/solution_form.h"
 #include "shell/calculator_window.h"
 #include "shell/equation_form.h"
-#include "shell/main_window.h"
 #include "shell/find_replace.h"
 #include "table_windows/table_menu_commands.h"
 #include "table_windows/table_window.h"
@@ -121,12 +121,12 @@ struct TEditTarget {
   table_windows::TTableWindow* Table() const { return Text == nullptr ? ActiveTableWindow(Tag) : nullptr; }
 };
 
-TEditTarget EditTargetOf(const TQOR_D& w) {
+TEditTarget EditTargetOf(const TEditFrame& w) {
   TEditTarget target;
   target.Calculator = ShownCalculatorMemo();
-  target.Tag = w.FocusChildTag();
-  QWidget* focus = w.focusWidget();
-  if (focus != nullptr && target.Tag != 0 && focus != w.Equations()->Memo() && focus->isVisible() &&
+  target.Tag = w.FocusTag();
+  QWidget* focus = w.FocusWidget();
+  if (focus != nullptr && target.Tag != 0 && focus != w.Equations->Memo() && focus->isVisible() &&
       (qobject_cast<QLineEdit*>(focus) != nullptr || qobject_cast<QPlainTextEdit*>(focus) != nullptr ||
        qobject_cast<QTextEdit*>(focus) != nullptr))
     target.Text = focus;
@@ -150,7 +150,7 @@ bool PlotItemsSelected() {
 }  // namespace
 
 // While the calculator window is shown, Cut, Copy and Paste act on its text.
-void CutCommand(const TQOR_D& w) {
+void CutCommand(const TEditFrame& w) {
   const TEditTarget t = EditTargetOf(w);
   if (QPlainTextEdit* calculator = t.Calculator) {
     calculator->cut();
@@ -169,10 +169,10 @@ void CutCommand(const TQOR_D& w) {
     table->CutCells();
     return;
   }
-  if (t.Tag == TagEquations) w.Equations()->Memo()->cut();
+  if (t.Tag == TagEquations) w.Equations->Memo()->cut();
 }
 
-void CopyCommand(const TQOR_D& w) {
+void CopyCommand(const TEditFrame& w) {
   const TEditTarget t = EditTargetOf(w);
   if (QPlainTextEdit* calculator = t.Calculator) {
     calculator->copy();
@@ -182,13 +182,13 @@ void CopyCommand(const TQOR_D& w) {
     ActOnText(t.Text, TTextAction::Copy);
     return;
   }
-  TEquationForm& equations = *w.Equations();
+  TEquationForm& equations = *w.Equations;
   switch (t.Tag) {
     case TagEquations:
       equations.Memo()->copy();
       break;
     case TagSolution:
-      if (results::TSolutionForm& solution = *w.Solution(); solution.Shown() && results::CopySolutionWindow(solution))
+      if (results::TSolutionForm& solution = *w.Solution; solution.Shown() && results::CopySolutionWindow(solution))
         RecordMacroLine("COPY SolutionWindow");
       break;
     case TagResiduals:
@@ -211,7 +211,7 @@ void CopyCommand(const TQOR_D& w) {
   }
 }
 
-void PasteCommand(const TQOR_D& w) {
+void PasteCommand(const TEditFrame& w) {
   const TEditTarget t = EditTargetOf(w);
   const bool text = ClipboardHasText();
   if (QPlainTextEdit* calculator = t.Calculator) {
@@ -232,12 +232,12 @@ void PasteCommand(const TQOR_D& w) {
     return;
   }
   if (t.Tag != TagEquations) return;
-  if (text) w.Equations()->Memo()->paste();
+  if (text) w.Equations->Memo()->paste();
 }
 
-void RegisterEditCommands(commands::TCommandRegistry& registry, TQOR_D& window) {
-  TQOR_D* w = &window;
-  const auto memo = [w] { return w->Equations()->Memo(); };
+void RegisterEditCommands(commands::TCommandRegistry& registry, TEditFrame frame) {
+  const auto w = std::make_shared<const TEditFrame>(std::move(frame));
+  const auto memo = [w] { return w->Equations->Memo(); };
   const auto target = [w] { return EditTargetOf(*w); };
   const auto selection = [memo] { return memo()->textCursor().hasSelection(); };
   // A rule as the menu shows it; a shortcut, a tool button or a macro line still reaches the command,
@@ -293,7 +293,7 @@ void RegisterEditCommands(commands::TCommandRegistry& registry, TQOR_D& window) 
       }
       switch (t.Tag) {
         case TagEquations: memo()->undo(); break;
-        case TagSolution: w->Solution()->doUndo(); break;
+        case TagSolution: w->Solution->doUndo(); break;
         default: break;
       }
     };
@@ -339,7 +339,7 @@ void RegisterEditCommands(commands::TCommandRegistry& registry, TQOR_D& window) 
         case TagSolution:
         case TagResiduals: return true;
         case TagFormatted: {
-          const formatted::TFormattedForm* form = formatted::TFormattedForm::Of(w->Area());
+          const formatted::TFormattedForm* form = w->Area != nullptr ? w->Area->findChild<formatted::TFormattedForm*>() : nullptr;
           return form != nullptr && form->IsSelected();
         }
         case TagPlot: return !PlotList.empty();
@@ -411,7 +411,7 @@ void RegisterEditCommands(commands::TCommandRegistry& registry, TQOR_D& window) 
       }
       switch (t.Tag) {
         case TagEquations: memo()->selectAll(); break;
-        case TagSolution: w->Solution()->SelectAll(); break;
+        case TagSolution: w->Solution->SelectAll(); break;
         default: break;
       }
     };
@@ -425,7 +425,7 @@ void RegisterEditCommands(commands::TCommandRegistry& registry, TQOR_D& window) 
   {
     TCommandRecord r = record("Edit.Comment", "Edit.Comment", 10, "Co&mment", "");
     r.Trigger = [memo] { memo()->ToggleCommentOfSelection(); };
-    rule(r, [w] { return w->ActiveChildTag() == TagEquations; });
+    rule(r, [w] { return w->ActiveTag() == TagEquations; });
     registry.Register(std::move(r));
   }
 }

@@ -6,6 +6,9 @@
 
 #include "commands/command_registry.h"
 
+class QMdiArea;
+class QWidget;
+
 namespace qor::results {
 class TSolutionForm;
 }
@@ -16,7 +19,6 @@ class TTableWindow;
 namespace qor::shell {
 
 class TEquationForm;
-class TQOR_D;
 class TFindDialog;
 class TReplaceDialog;
 
@@ -24,12 +26,22 @@ class TReplaceDialog;
 // Solution window (which writes the macro line "COPY SolutionWindow"): the window that holds the focus
 // (the active one when none does). A text control of a document window that holds the focus (a table
 // cell being edited) is acted on in place of its window, and the calculator's text while it is shown.
-void CutCommand(const TQOR_D& window);
-void CopyCommand(const TQOR_D& window);
-void PasteCommand(const TQOR_D& window);
+struct TEditFrame {
+  TEquationForm* Equations = nullptr;
+  results::TSolutionForm* Solution = nullptr;
+  QMdiArea* Area = nullptr;
+  // The main window's focus child (kept while another program's window is active).
+  std::function<QWidget*()> FocusWidget;
+  // The tag of the active document window, and of the one that holds the focus (else the active one).
+  std::function<int()> ActiveTag;
+  std::function<int()> FocusTag;
+};
+void CutCommand(const TEditFrame& frame);
+void CopyCommand(const TEditFrame& frame);
+void PasteCommand(const TEditFrame& frame);
 // The Edit menu's commands with their tool buttons and the one rule of each that enables its item and
 // its button (Undo, Cut, Copy, Paste, Delete, Select All, Comment).
-void RegisterEditCommands(commands::TCommandRegistry& registry, TQOR_D& window);
+void RegisterEditCommands(commands::TCommandRegistry& registry, TEditFrame frame);
 // The table window in front (Parametric, Lookup, Arrays or Integral), or nullptr.
 table_windows::TTableWindow* ActiveTableWindow(int activeTag);
 

@@ -40,6 +40,7 @@
 #include "shell/calculator_window.h"
 #include "shell/constants_window.h"
 #include "shell/distributable_program.h"
+#include "shell/edit_commands.h"
 #include "shell/equation_form.h"
 #include "shell/help_commands.h"
 #include "shell/help_window.h"
@@ -338,7 +339,8 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   }
 
   // ---- Edit ----
-  RegisterEditCommands(registry, window);
+  RegisterEditCommands(registry, {window.Equations(), window.Solution(), window.Area(), [w] { return w->focusWidget(); },
+                                  [w] { return w->ActiveChildTag(); }, [w] { return w->FocusChildTag(); }});
 
   // ---- Search ----
   const auto searchable = [w] {
