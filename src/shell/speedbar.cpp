@@ -214,6 +214,8 @@ void TQOR_D::UpdateToolButtons() {
   for (QAction* action : speedbar_->actions()) {
     const commands::TCommandRecord* record = registry_.Find(action->property("commandId").toString().toStdString());
     if (record == nullptr || !record->Enabled) continue;
+    // the Parametric Table button makes a new table when there is none, so it stays on without one
+    if (action->objectName() == QStringLiteral("ParametricWindowButton1")) continue;
     action->setEnabled(record->Enabled());
   }
   // Save's menu item marks a problem without changes; its button is off then, with nothing to save

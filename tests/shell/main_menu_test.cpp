@@ -406,6 +406,10 @@ TEST_F(MainMenuTest, EditDeleteRemovesWholeRowsAndColumnsOfATableAndNamesThem) {
 // editor's text, not on the table's cells.
 TEST_F(MainMenuTest, ToolButtonsFollowTheEditRulesAndActOnTheCellEditorThatHasTheFocus) {
   Memo().SetText("w = 1\r\n");
+  // without a table the Parametric Table item is off, but its button stays on: it makes a new table
+  ASSERT_EQ(TableForm(TableParametric), nullptr);
+  window_->Idle();
+  EXPECT_TRUE(window_->ToolButton(QStringLiteral("ParametricWindowButton1"))->isEnabled());
   results::SetModalDialogRunner([](QDialog& d) {
     auto& dialog = dynamic_cast<table_windows::TNewTableDlg&>(d);
     const auto found = dialog.VarList()->findItems(QStringLiteral("w"), Qt::MatchExactly);
