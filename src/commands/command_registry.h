@@ -35,7 +35,8 @@ struct TCommandRecord {
   std::string ButtonGroup;
   // Order within its group (items of equal order keep the order they were registered in).
   int Order = 0;
-  // Whether the command can run now (empty: always); the menu asks it as the menu opens. With
+  // Whether the command can run now (empty: always); the menu asks it as the menu opens and the idle
+  // pass for the command's tool button. With
   // EnabledWhileMenuOpen the item answers its shortcut again once the menu closes (the command then
   // refuses by itself).
   std::function<bool()> Enabled;

@@ -23,10 +23,18 @@ bool CheckUnits(const TUnitCheckFrame& frame) {
   if ((frame.Busy && frame.Busy()) || Preferences.ComplexMode()) return false;
   const auto work = [&frame] {
     ErrorNumber = 0;
-    const bool solution = SolutionCurrent;
     // The check compiles the equations afresh, except while the results of the equations as they stand
     // are shown: then the solved problem is the one checked, and its call counts, blocks and residuals
     // stay as the result windows show them (a compile would start them anew).
+    if ((SolutionCurrent || ResultsAvailable) && !EquationsChecked) {
+      // The equations changed since the results shown: the compile replaces the records those results
+      // are read from, so they are out of date, as after a change with "hide solution after change".
+      SolutionCurrent = false;
+      ResultsAvailable = false;
+      DebugWindowOpened = false;
+      if (frame.ResultsOutOfDate) frame.ResultsOutOfDate();
+    }
+    const bool solution = SolutionCurrent;
     if (!((SolutionCurrent || ResultsAvailable) && EquationsChecked)) EquationsChecked = false;
     CheckEquationsIfChanged(true, true);
     if (frame.AfterCheck) frame.AfterCheck();
@@ -54,6 +62,9 @@ void RegisterUnitCheckCommands(commands::TCommandRegistry& registry, TUnitCheckF
   r.Text = "Check &Units";
   r.Shortcut = "F8";
   r.Kind = commands::TCommandKind::CheckUnits;
+  // no units in complex mode, and no check in a distributable program
+  r.Enabled = [] { return !Preferences.ComplexMode() && !DistributableMode; };
+  r.EnabledWhileMenuOpen = true;
   r.Trigger = [frame] { CheckUnits(frame); };
   r.Run = [frame](const commands::TCommandRequest& q) {
     const bool saved = SilentMode;

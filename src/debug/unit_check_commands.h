@@ -22,6 +22,9 @@ struct TUnitCheckFrame {
   // Runs after the check compile whatever its outcome (the Equations window forgets its undo steps and
   // the calculation is over).
   std::function<void()> AfterCheck;
+  // Closes the result windows when the check must compile equations changed since the results they show
+  // (the state that said they are current is cleared before).
+  std::function<void()> ResultsOutOfDate;
 };
 
 // Gives the Calculate.CheckUnits record (registered by the shell with its menu place) its actions: the

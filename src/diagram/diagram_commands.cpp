@@ -12,6 +12,7 @@
 #include "core/file_dialogs.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
@@ -20,6 +21,7 @@
 #include "diagram/diagram_fit.h"
 #include "diagram/diagram_printing.h"
 #include "diagram/diagram_window.h"
+#include "platform/widgets/gform.h"
 #include "printing/print_run.h"
 #include "printing/printer_device.h"
 #include "window_kit/print_job.h"
@@ -212,6 +214,13 @@ void RegisterDiagramCommands(commands::TCommandRegistry& registry, QMdiArea* are
     r.Menu = "&Options";
     r.Group = "Options.Diagram";
     r.Text = "&Show Diagram Tool Bar";
+    // on only with a Diagram window in front (never in a distributable program)
+    r.Enabled = [area] {
+      const QMdiSubWindow* front = area != nullptr ? area->currentSubWindow() : nullptr;
+      const auto* form = front != nullptr && front->isVisible() ? qobject_cast<shell::TGForm*>(front->widget()) : nullptr;
+      return form != nullptr && form->Tag() == shell::TagDiagram && !DistributableMode;
+    };
+    r.EnabledWhileMenuOpen = true;
     r.Trigger = [] {};
     registry.Register(std::move(r));
   }

@@ -5,6 +5,7 @@
 
 #include "commands/command_registry.h"
 #include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
 #include "fit_dialogs/curve_fit_dialog.h"
@@ -56,6 +57,8 @@ void RegisterFitCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
     r.Group = "Plots.Property";
     r.Order = 20;
     r.Text = "&Curve Fit";
+    r.Enabled = [] { return !PlotList.empty(); };
+    r.EnabledWhileMenuOpen = true;
     r.Trigger = [area] { RunCurveFit(area != nullptr ? area->window() : nullptr); };
     registry.Register(std::move(r));
   }
@@ -65,6 +68,12 @@ void RegisterFitCommands(commands::TCommandRegistry& registry, QMdiArea* area) {
     r.Menu = "&Tables";
     r.Group = "Tables.Regression";
     r.Text = "Linear Regression";
+    // over a data table, never in a distributable program
+    r.Enabled = [] {
+      return (TableForm(TableParametric) != nullptr || TableForm(TableLookup) != nullptr || TableForm(TableArrays) != nullptr ||
+         TableForm(TableIntegral) != nullptr) && !DistributableMode;
+    };
+    r.EnabledWhileMenuOpen = true;
     r.Trigger = [area] { RunLinearRegression(area != nullptr ? area->window() : nullptr); };
     registry.Register(std::move(r));
   }

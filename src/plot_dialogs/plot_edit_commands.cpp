@@ -111,6 +111,8 @@ void RegisterPlotEditCommands(commands::TCommandRegistry& registry) {
     r.Group = "Plots.Edit";
     r.Order = 30;
     r.Text = "Modify A&xes";
+    r.Enabled = [] { return !PlotList.empty(); };
+    r.EnabledWhileMenuOpen = true;
     // the menu opens on the lower x scale
     r.Trigger = [] {
       if (plots::TPlotForm* form = FormWithPlot()) OpenModifyAxis(*form, 1, false);

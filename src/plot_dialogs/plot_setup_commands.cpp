@@ -70,6 +70,12 @@ void RegisterPlotSetupCommands(commands::TCommandRegistry& registry, QWidget* pa
     record.Group = "Plots.New";
     record.Order = order;
     record.Text = text;
+    // a plot is drawn from a data table
+    record.Enabled = [] {
+      return TableForm(TableParametric) != nullptr || TableForm(TableLookup) != nullptr || TableForm(TableArrays) != nullptr ||
+         TableForm(TableIntegral) != nullptr;
+    };
+    record.EnabledWhileMenuOpen = true;
     registry.Register(std::move(record));
   };
   newPlotItem("Plots.XY", 10, "X-Y Plot");

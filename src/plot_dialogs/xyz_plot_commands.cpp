@@ -4,6 +4,7 @@
 
 #include "commands/command_registry.h"
 #include "plot_dialogs/xyz_plot_dialog.h"
+#include "tables/table_model.h"
 #include "window_kit/modal_dialog.h"
 
 namespace qor::plot_dialogs {
@@ -17,6 +18,12 @@ void RegisterXyzPlotCommands(commands::TCommandRegistry& registry, QMdiArea* are
   r.Group = "Plots.New";
   r.Order = 30;
   r.Text = "X-Y-Z Plot";
+  // a plot is drawn from a data table
+  r.Enabled = [] {
+    return TableForm(TableParametric) != nullptr || TableForm(TableLookup) != nullptr || TableForm(TableArrays) != nullptr ||
+         TableForm(TableIntegral) != nullptr;
+  };
+  r.EnabledWhileMenuOpen = true;
   r.Trigger = [area] {
     TContourSetup dialog(area != nullptr ? area->window() : nullptr);
     results::ShowModalDialog(dialog);

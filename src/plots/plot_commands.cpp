@@ -12,6 +12,7 @@
 #include "core/neighbours.h"
 #include "plots/plot_save.h"
 #include "plots/plot_window.h"
+#include "tables/table_model.h"
 
 namespace qor::plots {
 
@@ -76,6 +77,11 @@ void RegisterPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) 
     CurrentNeighbours().Plots = g_service;
   }
   const auto havePlots = [] { return !PlotList.empty(); };
+  // a data table: a Parametric, Lookup, Arrays or Integral table
+  const auto haveTable = [] {
+    return TableForm(TableParametric) != nullptr || TableForm(TableLookup) != nullptr || TableForm(TableArrays) != nullptr ||
+         TableForm(TableIntegral) != nullptr;
+  };
   {
     TCommandRecord r;
     r.Id = "Windows.PlotWindows";
@@ -88,7 +94,9 @@ void RegisterPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) 
     r.Hint = "Plot Window";
     r.ButtonLabel = "Pl";
     r.ButtonGroup = "window";
+    // the menu item and the button are off without plots; the key still reaches the command
     r.Enabled = havePlots;
+    r.EnabledWhileMenuOpen = true;
     r.Trigger = [] { ShowPlotWindow(); };
     registry.Register(std::move(r));
   }
@@ -127,8 +135,13 @@ void RegisterPlotCommands(commands::TCommandRegistry& registry, QMdiArea* area) 
     r.ButtonLabel = item.Label;
     r.ButtonGroup = *item.Button ? "plot" : "";
     const char* what = item.What;
+    // New Plot Window and Overlay Plot need a data table to plot from; the others a plot
+    r.Enabled = havePlots;
+    if (std::string_view(item.Id) == "Plots.New") r.Enabled = haveTable;
+    if (std::string_view(item.Id) == "Plots.Overlay") r.Enabled = [havePlots, haveTable] { return havePlots() && haveTable(); };
+    if (std::string_view(item.Id) == "Plots.Property") r.Enabled = nullptr;
+    r.EnabledWhileMenuOpen = true;
     if (std::string_view(item.Id) == "Plots.ShowToolBar") {
-      r.Enabled = havePlots;
       r.Trigger = [] {
         if (TPlotForm* form = PlotWindow(); form != nullptr && !PlotList.empty()) {
           if (form->Frame()->isHidden()) form->SyncTabs();

@@ -3,6 +3,7 @@
 #include "commands/command_registry.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "driver/window_services.h"
 #include "settings_dialogs/default_info_dialog.h"
@@ -40,6 +41,9 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
   r.Group = "Options.Settings";
   r.Order = 10;
   r.Text = "&Unit System";
+  // none of the settings in a distributable program
+  r.Enabled = [] { return !DistributableMode; };
+  r.EnabledWhileMenuOpen = true;
   r.Trigger = [w, run] { ExecUnitSystemDialog(w, run); };
   registry.Register(std::move(r));
 
@@ -50,6 +54,9 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
   stop.Group = "Options.Settings";
   stop.Order = 20;
   stop.Text = "&Tolerances";
+  // none of the settings in a distributable program
+  stop.Enabled = [] { return !DistributableMode; };
+  stop.EnabledWhileMenuOpen = true;
   stop.Trigger = [w, run] {
     TStopCritDlg dialog(w);
     RunDialog(dialog, run);
@@ -61,6 +68,9 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
   preferences.Menu = "&Options";
   preferences.Group = "Options.Preferences";
   preferences.Text = "&Preferences";
+  // none of the settings in a distributable program
+  preferences.Enabled = [] { return !DistributableMode; };
+  preferences.EnabledWhileMenuOpen = true;
   preferences.Trigger = [w, run, preferencesApplied] {
     TPreferencesDlg dialog(w, preferencesApplied);
     RunDialog(dialog, run);
@@ -74,6 +84,9 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
   defaults.Group = "Options.Settings";
   defaults.Order = 30;
   defaults.Text = "&Default Info";
+  // none of the settings in a distributable program
+  defaults.Enabled = [] { return !DistributableMode; };
+  defaults.EnabledWhileMenuOpen = true;
   defaults.Trigger = [w, run] {
     TDVarInfoDlg dialog(w);
     RunDialog(dialog, run);

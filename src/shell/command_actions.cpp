@@ -110,6 +110,8 @@ void BuildToolBar(QToolBar& bar, const commands::TCommandRegistry& registry,
     QAction* action = bar.addAction(icon(name, Text(record->ButtonLabel), Text(record->ButtonGroup)), hint);
     action->setObjectName(name);
     action->setToolTip(hint);
+    // the button's state follows its command's rule (TQOR_D::UpdateToolButtons)
+    action->setProperty("commandId", Text(record->Id));
     Connect(action, registry, record->Id);
   }
 }

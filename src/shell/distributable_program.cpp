@@ -28,7 +28,7 @@
 #include "shell/command_actions.h"
 #include "shell/distributable_dialog.h"
 #include "shell/equation_form.h"
-#include "shell/main_menu.h"
+#include "shell/help_commands.h"
 #include "shell/main_window.h"
 #include "shell/problem_file_commands.h"
 

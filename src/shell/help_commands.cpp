@@ -1,11 +1,14 @@
 #include "shell/help_commands.h"
 
+#include <QMessageBox>
+
 #include <filesystem>
 
 #include "core/error_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/problem_state.h"
 #include "core/services.h"
 #include "shell/help_window.h"
 #include "shell/main_window.h"
@@ -33,7 +36,21 @@ void Set(commands::TCommandRegistry& registry, const std::string& id, const char
   registry.Register(std::move(r));
 }
 
+void ShowAbout(QWidget* parent) {
+  QMessageBox box(parent);
+  box.setObjectName(QStringLiteral("AboutBox"));
+  box.setWindowTitle(QStringLiteral(" "));
+  box.setTextFormat(Qt::RichText);
+  box.setText(QStringLiteral("<p align=center><font color=red size=+3><b><i>Qorvant</i></b></font></p>"
+                             "<p align=center>%1</p>")
+                  .arg(AboutVersionLine()));
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
 }  // namespace
+
+QString AboutVersionLine() { return QStringLiteral("Version %1").arg(QString::fromStdString(ProgramVersion)); }
 
 void ShowHelpIndex(TQOR_D& window) { HelpWindowOf(window).ShowTopic(QStringLiteral("index.html")); }
 
@@ -57,6 +74,13 @@ void RegisterHelpCommands(commands::TCommandRegistry& registry, TQOR_D& window) 
   Set(registry, "Help.UsingHelp", "&Help", "Help.Help", 30, "Using &Help", [w] { HelpWindowOf(*w).ShowTopic(QStringLiteral("using_help.html")); });
   Set(registry, "Help.Manual", "&Help", "Help.Help", 40, "QOR Manual (Acrobat)", [] { OpenManual(); });
   Set(registry, "File.LoadTextbook", "&File", "File.Library", 20, "Load &Textbook", [textbooks] { textbooks->ChooseAndLoad(); });
+  if (const commands::TCommandRecord* found = registry.Find("File.LoadTextbook")) {
+    commands::TCommandRecord r = *found;
+    r.Enabled = [] { return !RecordingMacro; };
+    r.EnabledWhileMenuOpen = true;
+    registry.Register(std::move(r));
+  }
+  Set(registry, "Help.About", "&Help", "Help.About", 10, "&About QOR", [w] { ShowAbout(w); });
 }
 
 }  // namespace qor::shell

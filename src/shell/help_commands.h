@@ -1,6 +1,8 @@
-// The Help menu's own commands (Help Index, Using Help, the PDF manual) and File > Load Textbook with the
+// The Help menu's own commands (Help Index, Using Help, the PDF manual, the About box) and File > Load Textbook with the
 // textbook menus it builds.
 #pragma once
+
+#include <QString>
 
 #include <string>
 
@@ -10,7 +12,8 @@ namespace qor::shell {
 
 class TQOR_D;
 
-// Registers the help and textbook commands and makes the window's textbook menus.
+// Registers the help and textbook commands (Help > About QOR among them) and makes the window's textbook
+// menus.
 void RegisterHelpCommands(commands::TCommandRegistry& registry, TQOR_D& window);
 // Help > Help Index (F1 and the tool button): the help window on its contents page.
 void ShowHelpIndex(TQOR_D& window);
@@ -19,5 +22,7 @@ std::string ManualFile();
 // Help > QOR Manual: opens the manual with the desktop's PDF viewer; when there is none, says so
 // (message 374 naming the file). False when it was not opened.
 bool OpenManual();
+// The About box's version line.
+QString AboutVersionLine();
 
 }  // namespace qor::shell

@@ -31,6 +31,7 @@
 #include "platform/text_codec.h"
 #include "shell/array_block.h"
 #include "shell/equation_form.h"
+#include "shell/calculator_window.h"
 #include "shell/main_window.h"
 #include "shell/modal_runner.h"
 
@@ -345,6 +346,9 @@ void RegisterInsertArrayCommands(commands::TCommandRegistry& registry, TQOR_D& w
   r.Menu = "&Edit";
   r.Group = "Edit.Array";
   r.Text = "Insert/Modify Array";
+  // off with no document window in front, over the calculator and in a distributable program
+  r.Enabled = [w] { return w->ActiveChildTag() != 0 && ShownCalculatorMemo() == nullptr && !DistributableMode; };
+  r.EnabledWhileMenuOpen = true;
   r.Trigger = [w] { InsertModifyArray(*w); };
   registry.Register(std::move(r));
 }

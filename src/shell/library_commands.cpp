@@ -6,6 +6,7 @@
 #include "core/file_dialogs.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/macro_recording.h"
 #include "core/messages.h"
 #include "core/problem_reset.h"
@@ -86,6 +87,8 @@ void RegisterLibraryCommands(commands::TCommandRegistry& registry, TQOR_D& windo
   r.Group = "File.Library";
   r.Order = 10;
   r.Text = "&Load Library";
+  r.Enabled = [] { return !DistributableMode; };
+  r.EnabledWhileMenuOpen = true;
   r.Trigger = [w] { ChooseAndLoad(*w); };
   r.Run = [w](const commands::TCommandRequest& q) {
     if (q.File.empty()) {

@@ -1,22 +1,13 @@
-// The main menu's menus and their groups, the Edit and Help commands the menu itself carries, and the
-// rules that set the items' enabled state and check marks as a menu opens.
+// The menus of the menu bar and the order of each menu's groups; the window folders register their
+// commands into the groups with their own texts, keys, buttons and rules.
 #pragma once
-
-#include <QString>
 
 #include "commands/command_registry.h"
 
 namespace qor::shell {
 
-class TQOR_D;
-
 // Declares the menus of the menu bar in their order and the groups of each menu; the commands register
 // into the groups with their own texts and keys.
 void DeclareMainMenus(commands::TCommandRegistry& registry);
-// Registers the Edit, Windows and Help commands the menu itself carries and attaches the state rules that
-// enable and check the items as a menu opens. Runs after the shell's commands are registered.
-void ArrangeMainMenu(commands::TCommandRegistry& registry, TQOR_D& window);
-// The About box's version line.
-QString AboutVersionLine();
 
 }  // namespace qor::shell

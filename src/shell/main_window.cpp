@@ -21,6 +21,7 @@
 #include "driver/engine.h"
 #include "driver/solve_dispatch.h"
 #include "files/distributable.h"
+#include "formatted/formatted_form.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "results/solution_form.h"
@@ -34,6 +35,9 @@
 #include "shell/save_dialog.h"
 #include "shell/unit_info_dialog.h"
 #include "shell/window_places.h"
+#include "table_windows/table_menu_commands.h"
+#include "table_windows/table_window.h"
+#include "tables/table_model.h"
 #include "window_kit/svg_picture.h"
 
 namespace qor::shell {
@@ -151,6 +155,13 @@ void TQOR_D::RecordWindowPlaces() { shell::RecordWindowPlaces(*area_); }
 
 void TQOR_D::CloseResultWindows() {
   if (solution_->Shown()) solution_->Hide();
+  if (auto* residuals = area_->findChild<debug::TResidualForm*>(); residuals != nullptr && residuals->Shown())
+    residuals->Hide();
+  for (const std::int32_t kind : {TableArrays, TableIntegral})
+    if (table_windows::TTableWindow* table = table_windows::TableWindow(kind, false); table != nullptr && table->Shown())
+      table->Hide();
+  if (auto* formatted = area_->findChild<formatted::TFormattedForm*>(); formatted != nullptr && formatted->Shown())
+    formatted->Hide();
 }
 
 void TQOR_D::closeEvent(QCloseEvent* event) {

@@ -91,18 +91,23 @@ class TQOR_D : public QMainWindow, public TShellService {
   // A tool button by its name ("SolveButton1", "CutButton1", ...); nullptr when there is none.
   QAction* ToolButton(const QString& name) const;
   // One idle pass: the active child window, the enabled state of the tool buttons, the Save button,
-  // the Constants item and the caption. Runs when the event queue has emptied after input.
+  // the Constants item and the caption. Runs when the event queue has emptied after input, and when the
+  // focus moves or a table's selection changes.
   void Idle();
-  void UpdateEditButtons();
+  // Each tool button takes the enabled state of its command's rule (the rule its menu item shows).
+  void UpdateToolButtons();
   void UpdateUnitSystemButton();
-  void UpdateSolveButtons();
-  void UpdatePlotButtons();
-  void UpdateWindowButtons();
   // The message hook: sees every event before its receiver; true when it handled the event.
   bool CheckMessage(QObject* receiver, QEvent* event);
   void MarkChanged();
   // The active child window's tag (0: none).
   int ActiveChildTag() const;
+  // The tag of the document window that holds the keyboard focus, else the active child window's.
+  int FocusChildTag() const;
+
+  // Closes the windows that show the results of a calculation (Solution, Residuals, Arrays, Integral and
+  // Formatted Equations): after a change of the equations they show what the equations no longer give.
+  void CloseResultWindows();
 
   // ---- The frame's reports (window_commands.cpp) ----
   // A command whose window or dialog is not built yet: message naming what is missing.
@@ -120,7 +125,6 @@ class TQOR_D : public QMainWindow, public TShellService {
   void RemoveWindowHooks();
   // The warnings question after a solve opens this window's Warnings window.
   void AddDispatchWindows(TWindowServices& services);
-  void CloseResultWindows();
   QMdiArea* area_;
   TEquationForm* equations_;
   TSolutionForm* solution_;

@@ -18,6 +18,7 @@
 #include "debug/debug_windows.h"
 #include "debug/unit_check_commands.h"
 #include "diagram/diagram_commands.h"
+#include "driver/window_services.h"
 #include "diagram/diagram_editor.h"
 #include "fit_dialogs/fit_commands.h"
 #include "formatted/formatted_commands.h"
@@ -39,6 +40,7 @@
 #include "shell/calculator_window.h"
 #include "shell/constants_window.h"
 #include "shell/distributable_program.h"
+#include "shell/edit_commands.h"
 #include "shell/equation_form.h"
 #include "shell/help_commands.h"
 #include "shell/help_window.h"
@@ -211,6 +213,20 @@ TCommandRecord Record(std::string id, std::string menu = {}, std::string group =
   return record;
 }
 
+// The rule the menu item and the tool button show; a shortcut, a button or a macro line still reaches the
+// command, which refuses by itself with its own message where it cannot run.
+void Rule(TCommandRecord& record, std::function<bool()> enabled) {
+  record.Enabled = std::move(enabled);
+  record.EnabledWhileMenuOpen = true;
+}
+
+bool NotDistributable() { return !DistributableMode; }
+
+bool HasVariables() {
+  const TModuleRecord* unit = UnitOfLastCalculation();
+  return unit != nullptr && unit->VariableCount > 0;
+}
+
 void Button(TCommandRecord& record, const char* name, const char* hint, const char* label, const char* group) {
   record.ButtonName = name;
   record.Hint = hint;
@@ -229,6 +245,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("File.New", "&File", "File.Open", 20, "&New", "Ctrl+N");
     r.Kind = TCommandKind::New;
+    Rule(r, NotDistributable);
     r.Trigger = [w] { w->ProblemFile().New(); };
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);
@@ -241,6 +258,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     TCommandRecord r = Record("File.Open", "&File", "File.Open", 10, "&Open", "Ctrl+O");
     r.Kind = TCommandKind::Open;
     Button(r, "OpenButton", "Open", "Op", "file");
+    Rule(r, NotDistributable);
     r.Trigger = [w] { w->ProblemFile().Open(); };
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);
@@ -258,6 +276,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("File.Merge", "&File", "File.Open", 30, "&Merge");
     r.Kind = TCommandKind::Merge;
+    Rule(r, NotDistributable);
     r.Trigger = [w] { w->ProblemFile().Merge(); };
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);
@@ -275,6 +294,8 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     TCommandRecord r = Record("File.Save", "&File", "File.Open", 40, "&Save", "Ctrl+S");
     r.Kind = TCommandKind::Save;
     Button(r, "SaveButton1", "Save file", "Sv", "file");
+    Rule(r, NotDistributable);
+    r.Checked = [] { return ProblemUnchanged; };
     r.Trigger = [w] { w->ProblemFile().Save(); };
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);
@@ -285,6 +306,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = Record("File.SaveAs", "&File", "File.Open", 50, "Save &As...");
     r.Kind = TCommandKind::SaveAs;
+    Rule(r, NotDistributable);
     r.Trigger = [w] { w->ProblemFile().SaveAs(); };
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);
@@ -293,9 +315,14 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   // the distributable program's commands give it its action
-  add(Record("File.MakeDistributable", "&File", "File.Program", 10, "Make Distributable Program"));
+  {
+    TCommandRecord r = Record("File.MakeDistributable", "&File", "File.Program", 10, "Make Distributable Program");
+    Rule(r, [] { return !DistributableMode && !RecordingMacro; });
+    add(std::move(r));
+  }
   {
     TCommandRecord r = Record("File.LatexReport", "&File", "File.Report", 10, "Create LaTeX/PDF Report");
+    Rule(r, NotDistributable);
     r.Trigger = [w] { RunCreateLatexReportCommand(w, w->ProblemFile().FileName, &w->Solution()->Layout()); };
     add(std::move(r));
   }
@@ -312,43 +339,29 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   }
 
   // ---- Edit ----
-  {
-    TCommandRecord r = Record("Edit.Cut", "&Edit", "Edit.Clipboard", 10, "Cu&t", "Ctrl+X");
-    Button(r, "Cutbutton1", "Cut", "Ct", "edit");
-    r.Trigger = [w] { CutCommand(w->ActiveChildTag(), *w->Equations()); };
-    add(std::move(r));
-  }
-  {
-    TCommandRecord r = Record("Edit.Copy", "&Edit", "Edit.Clipboard", 20, "&Copy", "Ctrl+C");
-    Button(r, "CopyButton1", "Copy", "Cp", "edit");
-    r.Trigger = [w] { CopyCommand(w->ActiveChildTag(), *w->Equations(), *w->Solution()); };
-    add(std::move(r));
-  }
-  {
-    TCommandRecord r = Record("Edit.Paste", "&Edit", "Edit.Clipboard", 30, "&Paste", "Ctrl+V");
-    Button(r, "PasteButton1", "Paste", "Ps", "edit");
-    r.Trigger = [w] { PasteCommand(w->ActiveChildTag(), *w->Equations()); };
-    add(std::move(r));
-  }
-  {
-    TCommandRecord r = Record("Edit.Comment", "&Edit", "Edit.Comment", 10, "Co&mment");
-    r.Trigger = [w] { w->Equations()->Memo()->ToggleCommentOfSelection(); };
-    add(std::move(r));
-  }
+  RegisterEditCommands(registry, {window.Equations(), window.Solution(), window.Area(), [w] { return w->focusWidget(); },
+                                  [w] { return w->ActiveChildTag(); }, [w] { return w->FocusChildTag(); }});
 
   // ---- Search ----
+  const auto searchable = [w] {
+    const int tag = w->ActiveChildTag();
+    return !w->Calculating && (tag == TagEquations || tag == TagResiduals);
+  };
   {
     TCommandRecord r = Record("Search.Find", "&Search", "Search.Find", 10, "&Find...", "F10");
+    Rule(r, searchable);
     r.Trigger = [w] { w->Search().Find(); };
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Search.Replace", "&Search", "Search.Find", 20, "&Replace...", "F11");
+    Rule(r, [w] { return !w->Calculating && w->ActiveChildTag() == TagEquations; });
     r.Trigger = [w] { w->Search().Replace(); };
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Search.Next", "&Search", "Search.Find", 30, "&Next", "F12");
+    Rule(r, searchable);
     r.Trigger = [w] { w->Search().Next(); };
     add(std::move(r));
   }
@@ -386,6 +399,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   {
     TCommandRecord r = calculation("Calculate.SolveTable", 30, "Solve &Table", "F3", TCommandKind::SolveTable, &SolveTable);
     Button(r, "SolveTableButton1", "Solve Table", "Tb=", "calc");
+    Rule(r, [] { return TableForm(TableParametric) != nullptr; });
     add(std::move(r));
   }
   {
@@ -397,11 +411,14 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
                   &Uncertainty));
   {
     // the requests' commands give Reset Guesses its action
-    add(Record("Calculate.ResetGuesses", "&Calculate", "Calculate.Guesses", 20, "&Reset Guesses"));
+    TCommandRecord r = Record("Calculate.ResetGuesses", "&Calculate", "Calculate.Guesses", 20, "&Reset Guesses");
+    Rule(r, HasVariables);
+    add(std::move(r));
   }
   {
     TCommandRecord r = Record("Calculate.UpdateGuesses", "&Calculate", "Calculate.Guesses", 10, "Update &Guesses", "Ctrl+G");
     Button(r, "UpdateGuessesButton1", "Update Guesses", "UG", "calc");
+    Rule(r, [] { return HasVariables() && SolutionCurrent; });
     add(std::move(r));
   }
 
@@ -417,6 +434,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   }
   {
     TCommandRecord r = Record("Options.UnitConversionInfo", "&Options", "Options.Info", 30, "Unit &Conversion Info");
+    Rule(r, NotDistributable);
     r.Trigger = [w] {
       TConvertInfoDlg dialog(w);
       dialog.exec();
@@ -453,10 +471,21 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     TCommandRecord r =
         windowItem("Windows.Residuals", "Windows.Views", 50, "&Residuals", "Ctrl+R", [] { debug::ShowResidualsWindow(); });
     Button(r, "ResButton", "Residuals Window", "Rs", "window");
+    Rule(r, [] { return SolutionCurrent || ResultsAvailable || DebugWindowOpened; });
     add(std::move(r));
   }
   add(windowItem("Windows.Calculator", "Windows.Calculator", 10, "Calculator", "Ctrl+Shift+C", {}));
-  add(windowItem("Windows.Warnings", "Windows.Messages", 20, "Warnings", "", [w] { w->ShowWarnings(); }));
+  {
+    TCommandRecord r = windowItem("Windows.Warnings", "Windows.Messages", 20, "Warnings", "", [w] { w->ShowWarnings(); });
+    Rule(r, [] { return WarningsIssued; });
+    add(std::move(r));
+  }
+  {
+    TCommandRecord r = windowItem("Windows.Debug", "Windows.Messages", 10, "De&bug Window", "Ctrl+B",
+                                  [w] { w->ShowDebugWindow(0); });
+    Rule(r, [] { return DebugWindowOpened; });
+    add(std::move(r));
+  }
   add(windowItem("Windows.Tile", "Windows.Arrange", 10, "&Tile", "", [w] { w->Area()->tileSubWindows(); }));
   add(windowItem("Windows.Cascade", "Windows.Arrange", 20, "&Cascade", "", [w] { w->Area()->cascadeSubWindows(); }));
   {
@@ -509,13 +538,13 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
                                               [w, forgetUndo] {
                                                 forgetUndo();
                                                 w->Calculating = false;
-                                              }});
+                                              },
+                                              [w] { w->CloseResultWindows(); }});
   settings_dialogs::RegisterVariableInfoCommand(registry, window, RunModal,
                                                 [w] { return w->ProblemFile().FileName; }, forgetUndo);
   formatted::RegisterFormattedCommands(registry,
                                        {window.Area(), [w] { w->Equations()->BringToFront(); }, forgetUndo});
 
-  ArrangeMainMenu(registry, window);
   diagram::RegisterDiagramEditCommands(registry);
   RegisterDistributableCommands(registry, window);
 }

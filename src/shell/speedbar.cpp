@@ -26,6 +26,7 @@
 #include "shell/constants_window.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "table_windows/table_window.h"
 #include "tables/table_model.h"
 #include "window_kit/svg_picture.h"
 
@@ -141,10 +142,8 @@ void TQOR_D::CreateSpeedbar() {
     if (const auto found = ButtonPictures().find(name); found != ButtonPictures().end()) return Picture(found->second);
     return ButtonIcon(label, GroupTile(group));
   });
-  // the buttons that follow windows not built yet start off; the idle pass keeps the others current
-  for (const char* name : {"OverlayPlotButton1", "AddPlotTextButton1", "PlotWindowButton", "ArraysButton",
-                           "IntegralButton", "LookupButton", "SolveTableButton1", "UpdateGuessesButton1"})
-    ToolButton(QString::fromLatin1(name))->setEnabled(false);
+  // the buttons start as their rules say; the idle pass keeps them current
+  UpdateToolButtons();
   if (Preferences.Bytes[TPreferences::OffHideSpeedbar] != 0 || DistributableMode) speedbar_->hide();
 
   idleTimer_.setSingleShot(true);
@@ -155,6 +154,8 @@ void TQOR_D::CreateSpeedbar() {
   };
   connect(area_, &QMdiArea::subWindowActivated, this, schedule);
   connect(equations_->Memo(), &QPlainTextEdit::selectionChanged, this, schedule);
+  connect(qApp, &QApplication::focusChanged, this, schedule);
+  table_windows::SelectionChanged = schedule;
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, schedule);
   messageHook_ = new TMessageHook(*this, idleTimer_);
   qApp->installEventFilter(messageHook_);
@@ -167,12 +168,26 @@ QAction* TQOR_D::ToolButton(const QString& name) const {
   return nullptr;
 }
 
-int TQOR_D::ActiveChildTag() const {
-  QMdiSubWindow* active = area_->currentSubWindow();
-  if (active == nullptr || !active->isVisible()) return 0;
-  if (auto* form = qobject_cast<TGForm*>(active->widget())) return form->Tag();
-  if (qobject_cast<plots::TPlotForm*>(active->widget()) != nullptr) return TagPlot;
+namespace {
+
+// The tag of the document window shown in a frame of the MDI area (0: none or hidden).
+int TagOf(const QMdiSubWindow* frame) {
+  if (frame == nullptr || !frame->isVisible()) return 0;
+  if (auto* form = qobject_cast<TGForm*>(frame->widget())) return form->Tag();
+  if (qobject_cast<plots::TPlotForm*>(frame->widget()) != nullptr) return TagPlot;
   return 0;
+}
+
+}  // namespace
+
+int TQOR_D::ActiveChildTag() const { return TagOf(area_->currentSubWindow()); }
+
+int TQOR_D::FocusChildTag() const {
+  // the window's focus child, kept while another program's window is active
+  for (QWidget* widget = focusWidget(); widget != nullptr && widget != area_; widget = widget->parentWidget())
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(widget); frame != nullptr && frame->mdiArea() == area_)
+      if (const int tag = TagOf(frame); tag != 0) return tag;
+  return ActiveChildTag();
 }
 
 void TQOR_D::MarkChanged() { ProblemUnchanged = false; }
@@ -180,57 +195,34 @@ void TQOR_D::MarkChanged() { ProblemUnchanged = false; }
 void TQOR_D::Idle() {
   if (const int tag = ActiveChildTag(); tag != 0) ActiveChildWindow = tag;
   if (Preferences.Bytes[TPreferences::OffHideSpeedbar] != 0 || speedbar_ == nullptr) return;
-  UpdateEditButtons();
+  UpdateToolButtons();
   UpdateUnitSystemButton();
-  UpdateSolveButtons();
-  UpdatePlotButtons();
-  UpdateWindowButtons();
+  if (ActiveChildTag() != 0) {
+    if (constantsAction_ != nullptr) {
+      if (Preferences.ComplexMode()) {
+        constantsAction_->setEnabled(false);
+      } else if (ConstantsList.size() > 1) {
+        constantsAction_->setEnabled(true);
+      }
+    }
+    SetCaption(problemFile_->FileName);
+  }
   // A command that is running lets events run while it polls for Esc: its flag stays as it set it.
   if (commandDepth_ == 0) Calculating = false;
 }
 
-void TQOR_D::UpdateEditButtons() {
-  QAction* cut = ToolButton(QStringLiteral("Cutbutton1"));
-  QAction* copy = ToolButton(QStringLiteral("CopyButton1"));
-  QAction* paste = ToolButton(QStringLiteral("PasteButton1"));
-  const int tag = ActiveChildTag();
-  if (tag == 0) {
-    cut->setEnabled(false);
-    copy->setEnabled(false);
-    paste->setEnabled(false);
-    return;
+void TQOR_D::UpdateToolButtons() {
+  if (speedbar_ == nullptr) return;
+  for (QAction* action : speedbar_->actions()) {
+    const commands::TCommandRecord* record = registry_.Find(action->property("commandId").toString().toStdString());
+    if (record == nullptr || !record->Enabled) continue;
+    // the Parametric Table button makes a new table when there is none, so it stays on without one
+    if (action->objectName() == QStringLiteral("ParametricWindowButton1")) continue;
+    action->setEnabled(record->Enabled());
   }
-  const QMimeData* clip = QApplication::clipboard()->mimeData();
-  const bool clipText = clip != nullptr && clip->hasText();
-  switch (tag) {
-    case TagEquations: {
-      const bool selected = equations_->Memo()->textCursor().hasSelection();
-      cut->setEnabled(selected);
-      copy->setEnabled(selected && !DistributableMode);
-      paste->setEnabled(clipText && !DistributableMode);
-      break;
-    }
-    case TagSolution:
-    case TagResiduals:
-      cut->setEnabled(false);
-      copy->setEnabled(true);
-      break;
-    case TagPlot:
-      copy->setEnabled(!PlotList.empty());
-      break;
-    default:
-      break;
-  }
-  if (DistributableMode) paste->setEnabled(false);
-  ToolButton(QStringLiteral("SaveButton1"))->setEnabled(!ProblemUnchanged && !DistributableMode);
-  if (constantsAction_ != nullptr) {
-    if (Preferences.ComplexMode()) {
-      constantsAction_->setEnabled(false);
-    } else if (ConstantsList.size() > 1) {
-      constantsAction_->setEnabled(true);
-    }
-  }
-  SetCaption(problemFile_->FileName);
+  // Save's menu item marks a problem without changes; its button is off then, with nothing to save
+  if (QAction* save = ToolButton(QStringLiteral("SaveButton1")); save != nullptr && ProblemUnchanged)
+    save->setEnabled(false);
 }
 
 void TQOR_D::UpdateUnitSystemButton() {
@@ -239,33 +231,6 @@ void TQOR_D::UpdateUnitSystemButton() {
   if (button->iconText() == label) return;
   button->setIconText(label);
   button->setIcon(Picture(UnitSettings.UnitSystem == 0 ? QStringLiteral("unit_si") : QStringLiteral("unit_eng")));
-}
-
-void TQOR_D::UpdateSolveButtons() {
-  ToolButton(QStringLiteral("SolveTableButton1"))->setEnabled(TableForm(TableParametric) != nullptr);
-  const TModuleRecord* unit = UnitOfLastCalculation();
-  const bool variables = unit != nullptr && unit->VariableCount > 0;
-  ToolButton(QStringLiteral("UpdateGuessesButton1"))->setEnabled(variables && SolutionCurrent);
-}
-
-void TQOR_D::UpdatePlotButtons() {
-  bool table = false;
-  for (std::int32_t kind : {TableParametric, TableLookup, TableArrays, TableIntegral})
-    table = table || TableForm(kind) != nullptr;
-  ToolButton(QStringLiteral("NewPlotButton1"))->setEnabled(table);
-  ToolButton(QStringLiteral("PropertyPlotButton1"))->setEnabled(true);
-  // Overlay Plot stays off until its dialog is built; Show/Hide Tool Bar needs a plot
-  ToolButton(QStringLiteral("OverlayPlotButton1"))->setEnabled(false);
-  ToolButton(QStringLiteral("AddPlotTextButton1"))->setEnabled(!PlotList.empty());
-}
-
-void TQOR_D::UpdateWindowButtons() {
-  const bool results = SolutionCurrent || ResultsAvailable;
-  ToolButton(QStringLiteral("SolnWindowButton1"))->setEnabled(results);
-  ToolButton(QStringLiteral("ResButton"))->setEnabled(results);
-  ToolButton(QStringLiteral("IntegralButton"))->setEnabled(TableForm(TableIntegral) != nullptr);
-  ToolButton(QStringLiteral("ArraysButton"))->setEnabled(TableForm(TableArrays) != nullptr);
-  ToolButton(QStringLiteral("LookupButton"))->setEnabled(TableForm(TableLookup) != nullptr);
 }
 
 bool TQOR_D::CheckMessage(QObject* receiver, QEvent* event) {

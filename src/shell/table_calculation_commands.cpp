@@ -100,6 +100,8 @@ void RegisterTableCalculationCommands(commands::TCommandRegistry& registry, TQOR
     r.Order = 50;
     r.Text = "Min/Ma&x Table";
     r.Shortcut = "F5";
+    r.Enabled = [] { return TableForm(TableParametric) != nullptr; };
+    r.EnabledWhileMenuOpen = true;
     r.Trigger = [w] { MinMaxTable(*w); };
     registry.Register(std::move(r));
   }
@@ -111,6 +113,8 @@ void RegisterTableCalculationCommands(commands::TCommandRegistry& registry, TQOR
     r.Order = 70;
     r.Text = "Uncertainty &Propagation Table";
     r.Shortcut = "F7";
+    r.Enabled = [] { return TableForm(TableParametric) != nullptr; };
+    r.EnabledWhileMenuOpen = true;
     r.Trigger = [w] { UncertaintyTable(*w); };
     registry.Register(std::move(r));
   }

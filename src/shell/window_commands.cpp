@@ -27,6 +27,7 @@
 #include "results/solution_form.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "table_windows/table_window.h"
 #include "shell/modal_runner.h"
 
 namespace qor::shell {
@@ -64,6 +65,8 @@ void TQOR_D::RemoveWindowHooks() {
   disconnect(area_, &QMdiArea::subWindowActivated, this, nullptr);
   disconnect(equations_->Memo(), &QPlainTextEdit::selectionChanged, this, nullptr);
   disconnect(QApplication::clipboard(), &QClipboard::dataChanged, this, nullptr);
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+  table_windows::SelectionChanged = nullptr;
   idleTimer_.stop();
   if (g_debugReporter != this) return;
   debug::RemoveDebugWindows();

@@ -16,6 +16,7 @@
 #include "core/file_dialogs.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -378,6 +379,14 @@ bool RetrieveParametric(const std::string& chosen) {
   return true;
 }
 
+// The rules of the Tables and Windows items: the table commands need their table, and a distributable
+// program changes no table.
+bool NotDistributable() { return !DistributableMode; }
+bool ParametricTableEditable() { return TableForm(TableParametric) != nullptr && !DistributableMode; }
+bool LookupTableEditable() { return TableForm(TableLookup) != nullptr && !DistributableMode; }
+bool HasArraysTable() { return TableForm(TableArrays) != nullptr; }
+bool HasLookupTable() { return TableForm(TableLookup) != nullptr; }
+
 }  // namespace
 
 void SetTableFileChooser(TFileChooser chooser) { Chooser() = std::move(chooser); }
@@ -460,68 +469,93 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
     TCommandRecord r = Record("Tables.NewParametric", "&Tables", "Tables.Parametric", 10, "&New Parametric Table");
     button(r, "NewTableButton1", "New Parametric Table", "NT", "calc");
     r.Trigger = &NewParametricTable;
+    r.Enabled = &NotDistributable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Tables.NewLookup", "&Tables", "Tables.Lookup", 10, "New &Lookup Table");
     r.Trigger = &NewLookupTable;
+    r.Enabled = &NotDistributable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Tables.OpenLookup", "&Tables", "Tables.Lookup", 20, "&Open Lookup Table");
     r.Trigger = [] { OpenLookup({}); };
+    r.Enabled = &NotDistributable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Tables.SaveLookup", "&Tables", "Tables.Lookup", 30, "&Save Lookup Table");
-    r.Enabled = [] { return TableForm(TableLookup) != nullptr && TableForm(TableLookup)->CurrentTable > 0; };
     r.Trigger = [] { SaveLookup({}); };
+    r.Enabled = &LookupTableEditable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
 
   {
     TCommandRecord r = Record("Tables.AlterValues", "&Tables", "Tables.Parametric", 20, "&Alter Values");
     r.Trigger = &AlterValuesFromMenu;
+    r.Enabled = &ParametricTableEditable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Tables.InsertDeleteVars", "&Tables", "Tables.Parametric", 60, "Insert/Delete &Vars");
     r.Trigger = [] { InsertDeleteVariables(-1); };
+    r.Enabled = &ParametricTableEditable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Tables.InsertDeleteRuns", "&Tables", "Tables.Parametric", 50, "&Insert/Delete Runs");
     r.Trigger = [] { InsertDeleteRows(TableParametric); };
+    r.Enabled = &ParametricTableEditable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Tables.DeleteParametric", "&Tables", "Tables.Parametric", 70, "&Delete Parametric Table");
     r.Trigger = [] { DeleteTables(TableParametric); };
+    r.Enabled = &ParametricTableEditable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Tables.InsertDeleteLookupRows", "&Tables", "Tables.Lookup", 40, "Insert/Delete Lookup Rows");
     r.Trigger = [] { InsertDeleteRows(TableLookup); };
+    r.Enabled = &LookupTableEditable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Tables.InsertDeleteLookupCols", "&Tables", "Tables.Lookup", 50, "Insert/Delete Lookup Cols");
     r.Trigger = &InsertDeleteLookupColumns;
+    r.Enabled = &LookupTableEditable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Tables.DeleteLookup", "&Tables", "Tables.Lookup", 60, "De&lete Lookup Table");
     r.Trigger = [] { DeleteTables(TableLookup); };
+    r.Enabled = &LookupTableEditable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Tables.StoreParametric", "&Tables", "Tables.Parametric", 40, "Store Parametric Table");
     r.Trigger = [] { StoreParametric({}); };
+    r.Enabled = &ParametricTableEditable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
   {
     TCommandRecord r = Record("Tables.RetrieveParametric", "&Tables", "Tables.Parametric", 30, "Retrieve Parametic Table");
     r.Trigger = [] { RetrieveParametric({}); };
+    r.Enabled = &NotDistributable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
 
@@ -537,6 +571,8 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
         NewParametricTable();
       }
     };
+    r.Enabled = &ParametricTableEditable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
   {
@@ -555,6 +591,8 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
       ShowWindow(TableArrays);
       RecordMacroLine("Show Arrays");
     };
+    r.Enabled = &HasArraysTable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
   {
@@ -567,6 +605,8 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
       if (form->TabIndex >= 0 && form->TabIndex < static_cast<std::int32_t>(form->Tabs.size()))
         RecordMacroLine("Show LookupTable '" + form->Tabs[static_cast<std::size_t>(form->TabIndex)] + "'");
     };
+    r.Enabled = &HasLookupTable;
+    r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
 }

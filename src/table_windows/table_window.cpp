@@ -55,6 +55,8 @@ bool Editable(std::int32_t kind) { return kind == TableParametric || kind == Tab
 
 }  // namespace
 
+std::function<void()> SelectionChanged;
+
 TTableWindow::TTableWindow(QMdiArea* area, std::int32_t kind)
     : shell::TGForm(area, TableKindToTag(kind), CaptionOf(kind)), kind_(kind) {
   auto* layout = new QVBoxLayout(this);
@@ -94,6 +96,11 @@ TTableWindow::TTableWindow(QMdiArea* area, std::int32_t kind)
             const QModelIndex at = grid_->currentIndex();
             if (at.isValid() && at.row() + 1 < TableRows[kind_]) grid_->setCurrentIndex(at.sibling(at.row() + 1, at.column()));
           });
+
+  // a new selection changes what the Edit commands may do over the grid
+  connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [] {
+    if (SelectionChanged) SelectionChanged();
+  });
 
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(grid_, &QWidget::customContextMenuRequested, this, &TTableWindow::ShowCellMenu);

@@ -20,6 +20,10 @@ namespace qor::table_windows {
 
 class TTableItemModel;
 
+// Called when the grid selection of a table window changes (the main window then brings the state of
+// its Edit items and tool buttons up to date).
+extern std::function<void()> SelectionChanged;
+
 class TTableWindow : public shell::TGForm, public TTableView {
   Q_OBJECT
  public:

@@ -419,7 +419,7 @@ TEST_F(PlotWindowTest, CommandsAndProblemReset) {
   CurrentNeighbours().Plots->DisposeAll();
   EXPECT_TRUE(PlotList.empty());
   EXPECT_EQ(form_->Tabs()->count(), 0);
-  EXPECT_FALSE(registry_.Trigger("Windows.PlotWindows"));  // disabled without plots
+  EXPECT_FALSE(registry_.Find("Windows.PlotWindows")->Enabled());  // disabled without plots
   PlotList = {TwoCurvePlot("Read A"), TwoCurvePlot("Read B")};
   QApplication::processEvents();
   EXPECT_EQ(form_->Tabs()->count(), 2);

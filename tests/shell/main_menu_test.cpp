@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +19,7 @@
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTableView>
+#include <QToolBar>
 #include <QTest>
 #include <QTimer>
 
@@ -396,6 +399,106 @@ TEST_F(MainMenuTest, EditDeleteRemovesWholeRowsAndColumnsOfATableAndNamesThem) {
   window_->Equations()->BringToFront();
   EXPECT_EQ(text("Edit.Copy"), "&Copy");
   EXPECT_EQ(text("Edit.Delete"), "&Delete");
+}
+
+// The tool buttons Cut, Copy and Paste read the rule of their Edit items: over a table window they follow
+// the grid's selection at once (no menu opened), and while a cell is edited in place they act on the
+// editor's text, not on the table's cells.
+TEST_F(MainMenuTest, ToolButtonsFollowTheEditRulesAndActOnTheCellEditorThatHasTheFocus) {
+  Memo().SetText("w = 1\r\n");
+  // without a table the Parametric Table item is off, but its button stays on: it makes a new table
+  ASSERT_EQ(TableForm(TableParametric), nullptr);
+  window_->Idle();
+  EXPECT_TRUE(window_->ToolButton(QStringLiteral("ParametricWindowButton1"))->isEnabled());
+  results::SetModalDialogRunner([](QDialog& d) {
+    auto& dialog = dynamic_cast<table_windows::TNewTableDlg&>(d);
+    const auto found = dialog.VarList()->findItems(QStringLiteral("w"), Qt::MatchExactly);
+    if (!found.empty()) found.front()->setSelected(true);
+    dialog.Include();
+    dialog.Runs()->setValue(3);
+    dialog.accept();
+    return dialog.result();
+  });
+  EXPECT_TRUE(commands::Commands().Trigger("Tables.NewParametric"));
+  results::SetModalDialogRunner({});
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
+  ASSERT_NE(table, nullptr);
+  TTableForm* form = TableForm(TableParametric);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->FirstColumn, nullptr);
+  form->FirstColumn->Values[2] = 7;
+  form->FirstColumn->Status[2] = 1;
+  table->Sync();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  table->BringToFront();
+  QTableView* grid = table->Grid();
+  grid->setFocus();
+  ASSERT_EQ(window_->ActiveChildTag(), TagParametric);
+  const QModelIndex run2 = table->Model()->index(1, 0);
+  QApplication::clipboard()->setText(QStringLiteral("before"));
+
+  const auto button = [&](const char* name) { return window_->ToolButton(QString::fromLatin1(name))->isEnabled(); };
+  // each button shows what its menu item shows
+  const auto sameAsMenu = [&] {
+    Refresh();
+    for (const auto& [id, name] : {std::pair{"Edit.Cut", "Cutbutton1"}, std::pair{"Edit.Copy", "CopyButton1"},
+                                   std::pair{"Edit.Paste", "PasteButton1"}})
+      EXPECT_EQ(button(name), Item(id)->isEnabled()) << id;
+  };
+  grid->clearSelection();
+  QApplication::processEvents();
+  EXPECT_FALSE(button("Cutbutton1"));
+  EXPECT_FALSE(button("CopyButton1"));
+  sameAsMenu();
+  // a new selection turns them on without any menu opening
+  grid->setCurrentIndex(run2);
+  grid->selectionModel()->select(run2, QItemSelectionModel::ClearAndSelect);
+  QApplication::processEvents();
+  EXPECT_TRUE(button("Cutbutton1"));
+  EXPECT_TRUE(button("CopyButton1"));
+  EXPECT_TRUE(button("PasteButton1"));
+  sameAsMenu();
+
+  // the cell edited in place: Copy and Cut take its selected text; the table's cell keeps its value
+  grid->edit(run2);
+  QApplication::processEvents();
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(grid->isAncestorOf(editor));
+  editor->setText(QStringLiteral("123"));
+  editor->deselect();
+  QApplication::processEvents();
+  window_->Idle();
+  EXPECT_FALSE(button("Cutbutton1"));
+  EXPECT_FALSE(button("CopyButton1"));
+  sameAsMenu();
+  Refresh();
+  EXPECT_EQ(Item("Edit.Copy")->text().toStdString(), "&Copy");
+  editor->selectAll();
+  QApplication::processEvents();
+  window_->Idle();
+  EXPECT_TRUE(button("CopyButton1"));
+  sameAsMenu();
+  window_->ToolButton(QStringLiteral("CopyButton1"))->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("123"));
+  editor->setSelection(1, 2);
+  window_->ToolButton(QStringLiteral("Cutbutton1"))->trigger();
+  EXPECT_EQ(editor->text(), QStringLiteral("1"));
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("23"));
+  EXPECT_EQ(form->FirstColumn->Values[2], 7);
+  window_->ToolButton(QStringLiteral("PasteButton1"))->trigger();
+  EXPECT_EQ(editor->text(), QStringLiteral("123"));
+  // the editor closed, the grid has the focus again: the commands act on the cells
+  QTest::keyClick(editor, Qt::Key_Escape);
+  QApplication::processEvents();
+  grid->setFocus();
+  grid->selectionModel()->select(run2, QItemSelectionModel::ClearAndSelect);
+  QApplication::processEvents();
+  window_->Idle();
+  EXPECT_TRUE(button("Cutbutton1"));
+  window_->ToolButton(QStringLiteral("Cutbutton1"))->trigger();
+  EXPECT_EQ(form->FirstColumn->Values[2], NoValue);
 }
 
 // Options > Tolerances opens the stop criteria of the solver (the menu once held a second item for the

@@ -13,7 +13,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
+#include <QTextCursor>
 #include <QDialog>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -36,6 +39,7 @@
 #include "platform/headless.h"
 #include "results/solution_form.h"
 #include "shell/calculation_commands.h"
+#include "shell/command_actions.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 #include "shell/minmax_dialog.h"
@@ -337,6 +341,57 @@ TEST_F(ResultDisplayTest, CheckUnitsLeavesTheShownSolutionAsItWas) {
   EXPECT_EQ(TabTexts(Solution()), tabs);
   residuals->Refresh();
   EXPECT_EQ(residuals->Layout().Listing(), residualLines);
+}
+
+// Check Units (F8) after an edit, with "hide solution after change" off: the check compiles the edited
+// equations, which replaces the records the shown results are read from. Those results are then out of
+// date and close, as after a change with the option on; nothing shows the half-reset records of the old
+// solution, and the Debug window lists the problems of the equations as edited.
+TEST_F(ResultDisplayTest, CheckUnitsAfterAnEditClosesTheResultsItWouldMakeStale) {
+  ASSERT_EQ(Preferences.Byte(prefs::HideSolutionAfterChange), 0);
+  window_->resize(1000, 700);
+  window_->show();
+  Memo().SetText("FUNCTION twice(a)\r\n  twice := 2*a\r\nEND\r\nx = 3\r\ny = twice(x)\r\nlength = 2 \"[m]\"\r\n");
+  window_->RunCommand("Calculate.Solve");
+  ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
+  window_->RunCommand("Windows.Residuals");
+  ASSERT_TRUE(Solution().Shown());
+  ASSERT_NE(debug::ResidualsWindow(), nullptr);
+  ASSERT_TRUE(debug::ResidualsWindow()->Shown());
+
+  // an edit: the results stay shown while the option is off
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  window_->Equations()->BringToFront();
+  Memo().setFocus();
+  Memo().moveCursor(QTextCursor::End);
+  QTest::keyClick(&Memo(), Qt::Key_Return);
+  QTest::keyClicks(&Memo(), QStringLiteral("time = 3 \"[s]\""));
+  QTest::keyClick(&Memo(), Qt::Key_Return);
+  QTest::keyClicks(&Memo(), QStringLiteral("sum = length + time"));
+  ASSERT_FALSE(EquationsChecked);
+  ASSERT_TRUE(Solution().Shown());
+  ASSERT_TRUE(SolutionCurrent);
+
+  headless_->boxes.clear();
+  QTest::keyClick(&Memo(), Qt::Key_F8);
+  debug::TDebugForm* debugForm = debug::DebugWindow();
+  ASSERT_NE(debugForm, nullptr) << (Boxes().empty() ? "no box" : Boxes().back());
+  std::string listing;
+  for (const std::string& line : debugForm->Layout().Listing()) listing += line + "\n";
+  EXPECT_NE(listing.find("length [m] and time [s]"), std::string::npos) << listing;
+  EXPECT_FALSE(Solution().Shown());
+  EXPECT_FALSE(debug::ResidualsWindow()->Shown());
+  EXPECT_FALSE(SolutionCurrent);
+  EXPECT_FALSE(ResultsAvailable);
+  QAction* solutionItem = MenuAction(*window_->menuBar(), "Windows.Solution");
+  ASSERT_NE(solutionItem, nullptr);
+  RefreshMenuState(*window_->menuBar(), window_->Registry());
+  EXPECT_FALSE(solutionItem->isEnabled());
+  // a solve of the edited equations shows its own results again
+  window_->RunCommand("Calculate.Solve");
+  EXPECT_TRUE(SolutionCurrent);
+  EXPECT_TRUE(Solution().Shown());
 }
 
 // One list of unit problems: the count the Solution window shows under the main program and on a
