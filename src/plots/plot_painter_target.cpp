@@ -12,7 +12,7 @@
 #include "core/display_helpers.h"
 #include "driver/models/plot_painting.h"
 #include "platform/text_codec.h"
-#include "plots/symbol_font.h"
+#include "window_kit/symbol_font.h"
 
 namespace qor::plots {
 
@@ -133,7 +133,7 @@ QString TPlotPainterTarget::Shown(const std::string& text) const {
   QString out;
   for (const char c : text) {
     const auto code = static_cast<unsigned char>(c);
-    const char32_t high = plots::SymbolHighCharToUnicode(code);
+    const char32_t high = SymbolHighCharToUnicode(code);
     const char32_t u = high != 0 ? high : SymbolLetter(code);
     out += QString::fromUcs4(&u, 1);
   }
