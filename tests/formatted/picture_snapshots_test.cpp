@@ -20,7 +20,7 @@
 #include "driver/models/property_plot_services.h"
 #include "formatted/formatted_form.h"
 #include "formatted_test_support.h"
-#include "plots/plot_painter_target.h"
+#include "plots/plot_pictures.h"
 #include "results/solution_export.h"
 
 namespace qor::formatted {

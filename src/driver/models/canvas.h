@@ -110,3 +110,8 @@ class TCanvas {
 };
 
 }  // namespace qor
+
+namespace qor::plots {
+// The font of a plot's text item or tick label.
+using TPlotFont = TCanvasFont;
+}  // namespace qor::plots
