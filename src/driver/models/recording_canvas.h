@@ -37,9 +37,15 @@ class TRecordingCanvas : public TCanvas {
     bool Clipped = false;     // drawn while a clip rectangle was set
   };
 
-  // charWidth, smallCharWidth and lineHeight: the metrics of fonts given as a percentage of the base font.
-  explicit TRecordingCanvas(std::int32_t charWidth = 7, std::int32_t smallCharWidth = 5, std::int32_t lineHeight = 16)
-      : charWidth_(charWidth), smallCharWidth_(smallCharWidth), lineHeight_(lineHeight) {}
+  // Starts with a font of 10 points.
+  TRecordingCanvas() = default;
+  // charWidth, smallCharWidth and lineHeight: the metrics of fonts given as a percentage of the base
+  // font; starts with the base font itself.
+  explicit TRecordingCanvas(std::int32_t charWidth, std::int32_t smallCharWidth = 5, std::int32_t lineHeight = 16)
+      : charWidth_(charWidth), smallCharWidth_(smallCharWidth), lineHeight_(lineHeight) {
+    font_.Unit = TFontUnit::BasePercent;
+    font_.Size = 100;
+  }
 
   void SetPen(TPenStyle style, std::int32_t width, TRgb color) override;
   void SetBrush(TBrushStyle style, TRgb color) override;
@@ -79,7 +85,7 @@ class TRecordingCanvas : public TCanvas {
 
  private:
   TCall Shape(const char* kind, std::vector<TPoint> points) const;
-  std::int32_t charWidth_, smallCharWidth_, lineHeight_;
+  std::int32_t charWidth_ = 7, smallCharWidth_ = 5, lineHeight_ = 16;
   TPenStyle pen_ = TPenStyle::Solid;
   std::int32_t penWidth_ = 1;
   TRgb penColor_;
