@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -381,7 +382,11 @@ TEST_F(DebugWindowsTest, AStaleWindowNeverShowsTheLinesOfAnotherProblem) {
 }
 
 TEST_F(DebugWindowsTest, PicturesOfTheWindowsForTheExampleProblems) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qor_debug_pictures_" + std::to_string(::getpid()));
+  // With QOR_PICTURE_DIR set the pictures are kept there, so that two builds' pictures can be compared.
+  const char* keep = std::getenv("QOR_PICTURE_DIR");
+  const std::filesystem::path folder =
+      keep != nullptr ? std::filesystem::path(keep)
+                      : std::filesystem::temp_directory_path() / ("qor_debug_pictures_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const auto picture = [&](QWidget* window, const std::string& name) {
     window->resize(760, 420);
@@ -413,7 +418,7 @@ TEST_F(DebugWindowsTest, PicturesOfTheWindowsForTheExampleProblems) {
   headless_->scriptedAnswers = {platform::ResultNo};
   Solve("x^2 = 16\n");
   picture(OpenDebugWindow(1, MainModule), "constrained.png");
-  std::filesystem::remove_all(folder);
+  if (keep == nullptr) std::filesystem::remove_all(folder);
 }
 
 TEST_F(DebugWindowsTest, ClosingTheCountDiagnosisReleasesItAndTheCompiledProblem) {
