@@ -221,11 +221,13 @@ std::int32_t TPainterCanvas::TextHeight(const std::string& text) {
 void TPainterCanvas::Text(std::int32_t x, std::int32_t y, const std::string& text, TRgb color) {
   const QString shown = Shown(text, font_.GlyphsRead());
   painter_.setFont(qfont_);
-  if (font_.Angle != 0) {
+  if (font_.Unit == TFontUnit::Points) {
+    // Turned about the text's corner; the painter's pen and transform are left as they were, whoever set
+    // them (the windows draw their own marks and pictures between the drawing's calls).
     painter_.save();
     painter_.setPen(ToQColor(color));
     painter_.translate(x, y);
-    painter_.rotate(-font_.Angle);
+    if (font_.Angle != 0) painter_.rotate(-font_.Angle);
     painter_.drawText(QPointF(0, Metrics().ascent()), shown);
     painter_.restore();
     return;
