@@ -17,7 +17,7 @@
 #include "driver/engine.h"
 #include "files/problem_file.h"
 #include "driver/models/plot_painting.h"
-#include "plots/plot_painter_target.h"
+#include "window_kit/painter_canvas.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void BM_PaintTenCurvesOfTenThousandPoints(benchmark::State& state) {
   QImage image(1000, 800, QImage::Format_RGB32);
   for (auto _ : state) {
     QPainter painter(&image);
-    plots::TPlotPainterTarget target(painter);
+    TPainterCanvas target(painter, {.Aliased = true});
     benchmark::DoNotOptimize(plots::DisplayPlot(target, plot, plots::TPlotDrawOptions{}));
   }
 }

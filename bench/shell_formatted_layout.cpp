@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include "compile_setup.h"
+#include "driver/models/recording_canvas.h"
 #include "core/problem_model.h"
 #include "formatted/formatted_form.h"
 #include "driver/models/formatted_page.h"
@@ -50,7 +51,7 @@ void BM_Layout1000MixedEquations(benchmark::State& state) {
   App();
   qor::bench::StartWithData(MixedProblem(1000));
   qor::CompileAndSolve(true);
-  qor::formatted::TFormatRecording recording;
+  qor::TRecordingCanvas recording;
   qor::formatted::TFormattedPage page;
   page.Output = &recording;
   page.Target = &recording;

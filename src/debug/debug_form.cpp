@@ -23,10 +23,10 @@
 #include "core/number_text.h"
 #include "core/postfix_code.h"
 #include "core/services.h"
-#include "driver/models/recording_target.h"
+#include "driver/models/recording_canvas.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
-#include "window_kit/painter_target.h"
+#include "window_kit/painter_canvas.h"
 #include "window_kit/units_dialog.h"
 
 namespace qor::debug {
@@ -295,28 +295,28 @@ void TDebugLayout::PrepareUnits() {
   Add(line, L, 4, MessageTextOf(problems.empty() ? msg::NoUnitConsistencyConversion : msg::ClickLeftRightMouse));
 }
 
-void TDebugLayout::Draw(results::TDrawTarget& target, std::int32_t top, std::int32_t height) const {
+void TDebugLayout::Draw(TCanvas& target, std::int32_t top, std::int32_t height) const {
   std::int32_t pen = 0;
   for (const TDebugText& t : Texts) {
     const std::int32_t y = t.Line * LineHeight;
     if (height >= 0 && (y + LineHeight < top || y > top + height)) continue;
-    target.SelectFont(t.Kind == 6 ? results::FontBold : results::FontNormal);
+    target.SetFont(results::ResultFont(t.Kind == 6 ? results::FontBold : results::FontNormal));
     target.SetTextColor(ColorOfKind(t.Kind));
     const std::int32_t x = t.Continues ? pen : t.Column * CharWidth;
-    target.DrawText(x, y, t.Text);
+    target.Text(x, y, t.Text);
     pen = x + target.TextWidth(t.Text);
     if (t.Continues && t.Line == ResidualsLine && t.Kind == 4) ResidualsLink = {x, y, pen, y + LineHeight};
     if (t.Kind == 2 || t.Kind == 21) {
       const std::int32_t w = target.TextWidth(t.Text);
-      target.DrawLine(x, y + LineHeight - 2, x + w, y + LineHeight - 2);
+      results::BlackLine(target, x, y + LineHeight - 2, x + w, y + LineHeight - 2);
     }
     // a section heading of the unit-check list is ruled off above
-    if (t.Kind == 6 && Mode == 2) target.DrawLine(5, y - 3, 500, y - 3);
+    if (t.Kind == 6 && Mode == 2) results::BlackLine(target, 5, y - 3, 500, y - 3);
   }
 }
 
 std::vector<std::string> TDebugLayout::Listing() const {
-  results::TRecordingTarget target(CharWidth);
+  TRecordingCanvas target(CharWidth);
   Draw(target);
   return target.Lines(LineHeight);
 }
@@ -337,8 +337,8 @@ TDebugForm::TDebugForm(QMdiArea* area) : TGForm(area, shell::TagDebug, QStringLi
   layout->setContentsMargins(0, 0, 0, 0);
   view_ = new TDebugView(this);
   layout->addWidget(view_);
-  layout_.CharWidth = std::max(1, results::TPainterTarget::CharWidthOf(font()));
-  layout_.LineHeight = std::max(1, results::TPainterTarget::LineHeightOf(font()));
+  layout_.CharWidth = std::max(1, TPainterCanvas::CharWidthOf(font()));
+  layout_.LineHeight = std::max(1, TPainterCanvas::LineHeightOf(font()));
   unitCheckPopUp_ = new QMenu(this);
   unitCheckPopUp_->addAction(QStringLiteral("Jump to Equations Window"), this, [this] { JumptoEquationsWindow1Click(); });
   unitCheckPopUp_->addAction(QStringLiteral("Set Variable Units"), this, [this] { SetVariableUnits1Click(); });
@@ -400,7 +400,7 @@ void TDebugForm::FormPaint(QPainter& painter) {
   painter.fillRect(view_->viewport()->rect(), Qt::white);
   const int dx = view_->horizontalScrollBar()->value(), dy = view_->verticalScrollBar()->value();
   painter.translate(-dx, -dy);
-  results::TPainterTarget target(painter, font());
+  TPainterCanvas target(painter, {.BaseFont = font()});
   layout_.Draw(target, dy, view_->viewport()->height());
 }
 

@@ -18,7 +18,7 @@
 #include "core/problem_model.h"
 #include "debug/list_view.h"
 #include "driver/debug_diagnosis.h"
-#include "driver/models/draw_target.h"
+#include "driver/models/result_fonts.h"
 #include "platform/widgets/gform.h"
 
 class QMenu;
@@ -54,7 +54,7 @@ class TDebugLayout {
   // Prepares the lists of the mode for the unit (the main program when null).
   void Prepare(int mode, TModuleRecord* unit);
   // Draws the lines between the content pixels top and top + height (everything for height < 0).
-  void Draw(results::TDrawTarget& target, std::int32_t top = 0, std::int32_t height = -1) const;
+  void Draw(TCanvas& target, std::int32_t top = 0, std::int32_t height = -1) const;
   // The hit on a display line, or null.
   const TDebugHit* HitAt(std::int32_t line) const;
   // True while the problem the lists were made from is still the compiled problem.

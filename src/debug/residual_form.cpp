@@ -23,9 +23,9 @@
 #include "core/number_text.h"
 #include "core/services.h"
 #include "debug/debug_form.h"
-#include "driver/models/recording_target.h"
+#include "driver/models/recording_canvas.h"
 #include "platform/services.h"
-#include "window_kit/painter_target.h"
+#include "window_kit/painter_canvas.h"
 #include "window_kit/print_job.h"
 
 namespace qor::debug {
@@ -92,7 +92,7 @@ void TResidualLayout::Build() {
   }
 }
 
-void TResidualLayout::Draw(results::TDrawTarget& target, std::int32_t top, std::int32_t height, std::int32_t foundLine, bool color) {
+void TResidualLayout::Draw(TCanvas& target, std::int32_t top, std::int32_t height, std::int32_t foundLine, bool color) {
   std::int32_t first = 1, last = static_cast<std::int32_t>(Lines.size());
   if (height >= 0) {
     first = std::max<std::int32_t>(1, (top - TopOffset) / LineHeight - 1);
@@ -105,14 +105,14 @@ void TResidualLayout::Draw(results::TDrawTarget& target, std::int32_t top, std::
   }
 }
 
-std::int32_t TResidualLayout::DrawLine(results::TDrawTarget& target, const TResidualLine& line, std::int32_t x0,
+std::int32_t TResidualLayout::DrawLine(TCanvas& target, const TResidualLine& line, std::int32_t x0,
                                        std::int32_t y, std::int32_t charWidth, std::int32_t left, bool found,
                                        bool color) const {
   const std::int32_t equationColumn = left + (UnitColumn ? 40 : 34);
   const auto text = [&](std::int32_t column, TRgb rgb, bool bold, const std::string& s) {
-    target.SelectFont(bold ? results::FontBold : results::FontNormal);
+    target.SetFont(results::ResultFont(bold ? results::FontBold : results::FontNormal));
     target.SetTextColor(color ? rgb : Black);
-    target.DrawText(x0 + column * charWidth, y, s);
+    target.Text(x0 + column * charWidth, y, s);
   };
   switch (line.Kind) {
     case TResidualLine::Blank: break;
@@ -141,9 +141,9 @@ std::int32_t TResidualLayout::DrawLine(results::TDrawTarget& target, const TResi
       std::string run;
       const auto flush = [&] {
         if (run.empty()) return;
-        target.SelectFont(bold ? results::FontBold : results::FontNormal);
+        target.SetFont(results::ResultFont(bold ? results::FontBold : results::FontNormal));
         target.SetTextColor(red && color ? Red : Black);
-        target.DrawText(x, y, run);
+        target.Text(x, y, run);
         x += target.TextWidth(run);
         run.clear();
       };
@@ -174,7 +174,7 @@ void TResidualLayout::Print(results::TPrintJob& job) const {
 }
 
 std::vector<std::string> TResidualLayout::Listing() {
-  results::TRecordingTarget target(CharWidth);
+  TRecordingCanvas target(CharWidth);
   Draw(target, 0, -1, 0, true);
   return target.Lines(LineHeight);
 }
@@ -210,8 +210,8 @@ TResidualForm::TResidualForm(QMdiArea* area) : TGForm(area, shell::TagResiduals,
   layout->setContentsMargins(0, 0, 0, 0);
   view_ = new TResidualView(this);
   layout->addWidget(view_);
-  layout_.CharWidth = std::max(1, results::TPainterTarget::CharWidthOf(font()));
-  layout_.LineHeight = std::max(1, results::TPainterTarget::LineHeightOf(font()));
+  layout_.CharWidth = std::max(1, TPainterCanvas::CharWidthOf(font()));
+  layout_.LineHeight = std::max(1, TPainterCanvas::LineHeightOf(font()));
   popup_ = new QMenu(this);
   popup_->addAction(QStringLiteral("Jump to Equation Window"), this, [this] { JumptoEqns(); });
   checkUnitsItem_ = popup_->addAction(QStringLiteral("Check Units"), this, [this] {
@@ -279,7 +279,7 @@ void TResidualForm::FormPaint(QPainter& painter) {
   painter.fillRect(view_->viewport()->rect(), Qt::white);
   const int dx = view_->horizontalScrollBar()->value(), dy = view_->verticalScrollBar()->value();
   painter.translate(-dx, -dy);
-  results::TPainterTarget target(painter, font());
+  TPainterCanvas target(painter, {.BaseFont = font()});
   const bool color = !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
   const std::int32_t before = layout_.MaxColumns;
   layout_.Draw(target, dy, view_->viewport()->height(), FoundLine, color);

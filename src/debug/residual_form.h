@@ -13,7 +13,7 @@
 
 #include "debug/list_view.h"
 #include "driver/residual_listing.h"
-#include "driver/models/draw_target.h"
+#include "driver/models/result_fonts.h"
 #include "platform/widgets/gform.h"
 
 class QMenu;
@@ -39,7 +39,7 @@ class TResidualLayout {
   void Clear();
   // Draws the lines between the content pixels top and top + height (everything for height < 0);
   // foundLine is drawn on yellow.
-  void Draw(results::TDrawTarget& target, std::int32_t top, std::int32_t height, std::int32_t foundLine, bool color);
+  void Draw(TCanvas& target, std::int32_t top, std::int32_t height, std::int32_t foundLine, bool color);
   // The equation drawn on display line n (from 1), or null.
   TEquationRecord* EquationAt(std::int32_t line) const;
   // Text of each display line as Find searches it (chr(1) for lines without an equation).
@@ -49,7 +49,7 @@ class TResidualLayout {
   bool Current() const;
   // Draws one line at (x0, y) with columns charWidth wide, the first at column left; the x reached by
   // an equation's text (from x0), else 0.
-  std::int32_t DrawLine(results::TDrawTarget& target, const TResidualLine& line, std::int32_t x0, std::int32_t y,
+  std::int32_t DrawLine(TCanvas& target, const TResidualLine& line, std::int32_t x0, std::int32_t y,
                         std::int32_t charWidth, std::int32_t left, bool found, bool color) const;
   // Prints the lines into an open job, one job line each, from the next line on.
   void Print(results::TPrintJob& job) const;

@@ -45,7 +45,7 @@
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "plot_dialogs/plot_item_dialogs.h"
-#include "plots/plot_painter_target.h"
+#include "window_kit/painter_canvas.h"
 #include "tables/table_model.h"
 #include "window_kit/modal_dialog.h"
 
@@ -359,7 +359,7 @@ void TDiagramEditor::Paint() {
     if (box->isEnabled()) box->setEnabled(false);
   QPainter painter(form_);
   painter.translate(0, -form_->ScrollY());
-  plots::TPlotPainterTarget target(painter);
+  TPainterCanvas target(painter, {.Aliased = true});
   TDiagramPaintOptions o;
   o.Level = state_.Level;
   o.EditMode = true;
@@ -977,7 +977,7 @@ QImage TDiagramEditor::WindowPicture(bool withItems) const {
   QImage image(std::max(1, extent.Right + 20), std::max(1, extent.Bottom + 20), QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  plots::TPlotPainterTarget target(painter);
+  TPainterCanvas target(painter, {.Aliased = true});
   TDiagramPaintOptions o;
   o.Level = level;
   o.Printing = true;
@@ -1006,7 +1006,7 @@ QMimeData* TDiagramEditor::SelectionData(const TDiagramClip& clip) const {
   image.fill(Qt::white);
   {
     QPainter painter(&image);
-    plots::TPlotPainterTarget target(painter);
+    TPainterCanvas target(painter, {.Aliased = true});
     TDiagramPaintOptions o;
     o.Printing = true;
     o.Distributable = true;

@@ -16,7 +16,7 @@
 #include "diagram/diagram_pictures.h"
 #include "driver/models/diagram_painting.h"
 #include "platform/text_codec.h"
-#include "plots/plot_painter_target.h"
+#include "window_kit/painter_canvas.h"
 
 namespace qor::diagram {
 
@@ -74,7 +74,7 @@ void DrawButtonPictures(QPainter& painter, const TDiagram& d, std::int32_t level
 
 // Paints the level in screen coordinates shifted by the extent's top-left corner.
 void PaintLevel(QPainter& painter, TDiagram& d, std::int32_t level, const TIntRect& extent, bool solutionCurrent) {
-  plots::TPlotPainterTarget target(painter, DiagramScreenPixelsPerInch);
+  TPainterCanvas target(painter, {.FontPixelsPerInch = DiagramScreenPixelsPerInch, .Aliased = true});
   TDiagramPaintOptions o;
   o.Level = level;
   o.Printing = true;
@@ -95,7 +95,7 @@ void PaintLevel(QPainter& painter, TDiagram& d, std::int32_t level, const TIntRe
 TIntRect MeasureDiagram(TDiagram& d, std::int32_t level) {
   QImage scratch(1, 1, QImage::Format_RGB32);
   QPainter painter(&scratch);
-  plots::TPlotPainterTarget target(painter, DiagramScreenPixelsPerInch);
+  TPainterCanvas target(painter, {.FontPixelsPerInch = DiagramScreenPixelsPerInch, .Aliased = true});
   TDiagramPaintOptions o;
   o.Level = level;
   o.MeasureOnly = true;

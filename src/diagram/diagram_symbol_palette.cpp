@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "core/display_helpers.h"
-#include "plots/symbol_font.h"
+#include "window_kit/symbol_font.h"
 
 namespace qor::diagram {
 
@@ -51,7 +51,7 @@ QString PaletteCellText(int palette, int cell) {
     return QStringLiteral("X") + QChar(accent);
   }
   const unsigned char c = PaletteCharacter(palette, cell);
-  const char32_t u = palette == 3 ? plots::SymbolHighCharToUnicode(c) : SymbolCharToUnicode(static_cast<char>(c));
+  const char32_t u = palette == 3 ? SymbolHighCharToUnicode(c) : SymbolCharToUnicode(static_cast<char>(c));
   return u != 0 ? QString::fromUcs4(&u, 1) : QString(QChar(c));
 }
 

@@ -25,7 +25,7 @@
 #include "driver/models/diagram_painting.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
-#include "plots/plot_painter_target.h"
+#include "window_kit/painter_canvas.h"
 
 namespace qor::diagram {
 
@@ -135,7 +135,7 @@ void TDiagramForm::SyncControls() {
 
 void TDiagramForm::Refresh() {
   // Measure the items so that the controls sit at their value parts.
-  const TIntRect extent = MeasureWindowContent(DiagramModel(), level_, [this](plots::TPlotPainterTarget& target) {
+  const TIntRect extent = MeasureWindowContent(DiagramModel(), level_, [this](TPainterCanvas& target) {
     for (std::size_t k = 0; k < dropDowns_.size(); ++k) {
       const TDiagramItem& i = DiagramModel().TextItems[static_cast<std::size_t>(dropDownItems_[k])];
       target.SetFont(ItemFont(i));
@@ -179,7 +179,7 @@ void TDiagramForm::paintEvent(QPaintEvent*) {
   if (Extensions().BeforePaint) Extensions().BeforePaint(*this);
   QPainter painter(this);
   painter.translate(0, -scrollY_);
-  plots::TPlotPainterTarget target(painter);
+  TPainterCanvas target(painter, {.Aliased = true});
   TDiagramPaintOptions o;
   o.SolutionCurrent = SolutionCurrent;
   o.Distributable = DistributableMode;
@@ -193,7 +193,7 @@ void TDiagramForm::paintEvent(QPaintEvent*) {
 void TDiagramForm::PlaceEditor(const TDiagramItem& item) {
   QImage scratch(1, 1, QImage::Format_RGB32);
   QPainter painter(&scratch);
-  plots::TPlotPainterTarget target(painter);
+  TPainterCanvas target(painter, {.Aliased = true});
   const TIntRect r = InputValueRect(target, item);
   edit_->setGeometry(QRect(ClientPoint(r.Left - 3, r.Top - 3), QSize(std::max(40, r.Right - r.Left + 6), r.Bottom - r.Top + 6)));
 }
@@ -241,10 +241,10 @@ void TDiagramForm::resizeEvent(QResizeEvent* event) {
   UpdateScrollBar();
 }
 
-TIntRect MeasureWindowContent(TDiagram& d, std::int32_t level, const std::function<void(plots::TPlotPainterTarget&)>& then) {
+TIntRect MeasureWindowContent(TDiagram& d, std::int32_t level, const std::function<void(TPainterCanvas&)>& then) {
   QImage scratch(1, 1, QImage::Format_RGB32);
   QPainter painter(&scratch);
-  plots::TPlotPainterTarget target(painter);
+  TPainterCanvas target(painter, {.Aliased = true});
   TDiagramPaintOptions o;
   o.MeasureOnly = true;
   o.Level = level;

@@ -12,8 +12,8 @@
 #include "core/diagram_records.h"
 #include "platform/widgets/gform.h"
 
-namespace qor::plots {
-class TPlotPainterTarget;
+namespace qor {
+class TPainterCanvas;
 }
 
 class QComboBox;
@@ -117,7 +117,7 @@ class TDiagramForm : public shell::TGForm {
 // nothing is drawn; returns the extent of what the window draws. `then`, when given, runs on the same
 // target afterwards (its fonts measure texts the way painting draws them).
 TIntRect MeasureWindowContent(TDiagram& diagram, std::int32_t level,
-                              const std::function<void(plots::TPlotPainterTarget&)>& then = {});
+                              const std::function<void(TPainterCanvas&)>& then = {});
 
 // The main Diagram window, made when it is first asked for (nullptr before the main window installed it).
 TDiagramForm* DiagramWindow();

@@ -23,7 +23,7 @@
 #include "core/settings.h"
 #include "driver/compiled_lists.h"
 #include "driver/error_display.h"
-#include "formatted/format_painter.h"
+#include "window_kit/painter_canvas.h"
 #include "platform/text_codec.h"
 
 namespace qor::formatted {
@@ -88,7 +88,7 @@ void TFormattedForm::FormActivate() {
   view_->viewport()->update();
 }
 
-void TFormattedForm::Setup(TFormatTarget& target) {
+void TFormattedForm::Setup(TCanvas& target) {
   page_.Output = &target;
   page_.Target = &target;
   page_.UnitX = page_.UnitY = 1;
@@ -126,7 +126,7 @@ void TFormattedForm::ReportLayoutError() {
 }
 
 bool TFormattedForm::FormPaint(QPainter& painter) {
-  TFormatPainter target(painter);
+  TPainterCanvas target(painter);
   Setup(target);
   const int sx = view_->horizontalScrollBar()->value();
   const int sy = view_->verticalScrollBar()->value();
@@ -297,7 +297,7 @@ TFormattedCopy TFormattedForm::CopyPicture() {
   QPicture recorded;
   {
     QPainter painter(&recorded);
-    TFormatPainter target(painter);
+    TPainterCanvas target(painter);
     Setup(target);
     page_.MeasureOnly = true;
     page_.ClearMarks = true;
@@ -355,7 +355,7 @@ bool TFormattedForm::Print(results::TPrintJob& job, QPainter& painter) {
   const double scale = std::max(1, job.PrinterPixelsPerInch) / 96.0;
   {
     QPainter recorder(&picture);
-    TFormatPainter target(recorder);
+    TPainterCanvas target(recorder);
     Setup(target);
     // The page is composed in screen pixels from the left margin: equations wider than the printable
     // width continue on the next row, indented by a third of the left margin; comments wrap before the
@@ -417,7 +417,7 @@ QImage TFormattedForm::RenderPage() {
   std::int32_t width = 1, height = 1;
   {
     QPainter painter(&probe);
-    TFormatPainter target(painter);
+    TPainterCanvas target(painter);
     Setup(target);
     page_.DrawAll = true;
     page_.PrintLine = 5;
@@ -428,7 +428,7 @@ QImage TFormattedForm::RenderPage() {
   QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  TFormatPainter target(painter);
+  TPainterCanvas target(painter);
   Setup(target);
   page_.DrawAll = true;
   page_.PrintLine = 5;

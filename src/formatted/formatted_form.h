@@ -86,7 +86,7 @@ class TFormattedForm : public shell::TGForm {
   std::int32_t LastPageBottom = 0;
 
  private:
-  void Setup(TFormatTarget& target);
+  void Setup(TCanvas& target);
   void ReportLayoutError();
   const TFormatSelRec* HitTest(int pageX, int pageY) const;
   TIntPoint ItemOffset(const TFormatSelRec& rec) const;

@@ -176,7 +176,7 @@ void PrintResiduals(results::TPrintJob& job) {
   layout.Build();
   for (const std::string& line : layout.Listing()) {
     if (job.Stopped()) return;
-    job.Target().DrawText(job.PrintLeftMargin, job.LineY(), line);
+    job.Target().Text(job.PrintLeftMargin, job.LineY(), line);
     job.AdvancePrintLines(1);
   }
 }

@@ -29,7 +29,7 @@
 #include "driver/models/plot_editing.h"
 #include "driver/models/plot_painting.h"
 #include "plot_dialogs/plot_item_dialogs.h"
-#include "plots/plot_painter_target.h"
+#include "window_kit/painter_canvas.h"
 #include "plots/plot_text_dialog.h"
 #include "plots/plot_window.h"
 #include "window_kit/modal_dialog.h"
@@ -114,7 +114,7 @@ void TSurfaceViewer::paintEvent(QPaintEvent*) {
   for (const plots::TAxisLetter& l : scene_.Letters)
     painter.drawText(QRectF(l.At.X + 2, l.At.Y - 13, 12, 13), Qt::AlignCenter, QString(QChar(l.Letter)));
   // the plot's objects and text items over the picture
-  plots::TPlotPainterTarget target(painter);
+  TPainterCanvas target(painter, {.Aliased = true});
   plots::DrawObjectsAndTextItems(target, *plot, plots::TPlotDrawOptions{});
   if (form_.adding_) {
     // the new line, rectangle or ellipse while it is drawn

@@ -66,12 +66,12 @@ QIcon SymbolIcon(int symbol, int colorIndex) {
   } else {
     painter.setPen(color);
     painter.setBrush(symbol >= 8 && symbol <= 14 ? QBrush(color) : QBrush(Qt::white));
-    const std::vector<plots::TPoint> points = plots::SymbolOutline(symbol, SampleWidth / 2, SampleHeight / 2, 5);
+    const std::vector<TPoint> points = plots::SymbolOutline(symbol, SampleWidth / 2, SampleHeight / 2, 5);
     if (points.size() == 2) {
       painter.drawEllipse(QRect(QPoint(points[0].X, points[0].Y), QPoint(points[1].X, points[1].Y)));
     } else if (!points.empty()) {
       QPolygon polygon;
-      for (const plots::TPoint& p : points) polygon << QPoint(p.X, p.Y);
+      for (const TPoint& p : points) polygon << QPoint(p.X, p.Y);
       painter.drawPolygon(polygon);
     } else {
       painter.drawEllipse(QPoint(SampleWidth / 2, SampleHeight / 2), 1, 1);

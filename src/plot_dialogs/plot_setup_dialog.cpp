@@ -95,7 +95,7 @@ QIcon SymbolSample(int kind) {
       painter.drawEllipse(QRect(9, 4, 6, 6));
     } else {
       QPolygon polygon;
-      for (const plots::TPoint& p : plots::SymbolOutline(shape, 12, 7, 3)) polygon << QPoint(p.X, p.Y);
+      for (const TPoint& p : plots::SymbolOutline(shape, 12, 7, 3)) polygon << QPoint(p.X, p.Y);
       painter.drawPolygon(polygon);
     }
   }

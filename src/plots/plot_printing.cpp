@@ -89,7 +89,7 @@ TPlotRecord MapPlotToPage(const TPlotRecord& plot, const TPlotPageLayout& layout
 namespace {
 
 // Prints the description (when it is to be printed) at top and returns the top of the plot below it.
-std::int32_t PrintDescriptionAt(results::TPrintJob& job, TPlotDrawTarget& page, const TPlotRecord& plot,
+std::int32_t PrintDescriptionAt(results::TPrintJob& job, TCanvas& page, const TPlotRecord& plot,
                                 std::int32_t top) {
   const std::int32_t lineHeight = std::max(job.PrintLineHeight, 1);
   if (plot.Settings.PrintDescription == 0 || plot.Settings.Description.empty()) return top;
@@ -128,7 +128,7 @@ TIntRect SurfacePageRect(const results::TPrintJob& job, std::int32_t width, std:
   return r;
 }
 
-bool PrintSurfacePlot(results::TPrintJob& job, TPlotDrawTarget& page, const TPlotRecord& plot) {
+bool PrintSurfacePlot(results::TPrintJob& job, TCanvas& page, const TPlotRecord& plot) {
   const TPlotCurve& curve = plot.Curves.front();
   // the viewer's size as the plot keeps it
   const TPackedRect& f = plot.Settings.Frame;
@@ -183,7 +183,7 @@ bool PrintSurfacePlot(results::TPrintJob& job, TPlotDrawTarget& page, const TPlo
   return true;
 }
 
-bool PrintPlot(results::TPrintJob& job, TPlotDrawTarget& page, const TPlotRecord& plot, std::string* problem) {
+bool PrintPlot(results::TPrintJob& job, TCanvas& page, const TPlotRecord& plot, std::string* problem) {
   (void)problem;
   if (IsSurfacePlot(plot)) return PrintSurfacePlot(job, page, plot);
   TPlotPageLayout layout;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/plot_records.h"
-#include "driver/models/plot_draw_target.h"
+#include "driver/models/canvas.h"
 #include "window_kit/print_job.h"
 
 namespace qor::plots {
@@ -42,6 +42,6 @@ TIntRect SurfacePageRect(const results::TPrintJob& job, std::int32_t width, std:
 // Prints the plot at the job's current line. A 3-D surface plot is drawn as its view shows it (the
 // stored camera and controls) into the rectangle of SurfacePageRect, with its text items over it.
 // `problem` is kept for callers; every plot kind prints.
-bool PrintPlot(results::TPrintJob& job, TPlotDrawTarget& page, const TPlotRecord& plot, std::string* problem = nullptr);
+bool PrintPlot(results::TPrintJob& job, TCanvas& page, const TPlotRecord& plot, std::string* problem = nullptr);
 
 }  // namespace qor::plots

@@ -22,7 +22,7 @@
 #include "driver/models/plot_editing.h"
 #include "driver/models/plot_painting.h"
 #include "platform/text_codec.h"
-#include "plots/plot_painter_target.h"
+#include "window_kit/painter_canvas.h"
 #include "window_kit/modal_dialog.h"
 
 namespace qor::plots {
@@ -47,7 +47,7 @@ QSize PictureSize(const TPlotRecord& plot) {
 
 void Draw(QPainter& painter, TPlotRecord plot, bool inColor) {
   UnselectAll(plot);
-  TPlotPainterTarget target(painter);
+  TPainterCanvas target(painter, {.Aliased = true});
   TPlotDrawOptions options;
   options.CopyDrawing = true;
   options.Grey = !inColor;

@@ -32,7 +32,7 @@
 #include "core/problem_model.h"
 #include "driver/models/plot_editing.h"
 #include "driver/models/plot_painting.h"
-#include "plots/plot_painter_target.h"
+#include "window_kit/painter_canvas.h"
 
 namespace qor::plots {
 
@@ -162,7 +162,7 @@ class TTextPreview : public QWidget {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
     TPlotTextItem item = item_();
-    TPlotPainterTarget target(painter);
+    TPainterCanvas target(painter, {.Aliased = true});
     TPlotDrawOptions options;
     // measured first, then centred in the box
     LayoutText(target, item, false, options);

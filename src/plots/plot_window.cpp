@@ -48,7 +48,7 @@
 #include "driver/models/plot_painting.h"
 #include "platform/services.h"
 #include "platform/widgets/gform.h"
-#include "plots/plot_painter_target.h"
+#include "window_kit/painter_canvas.h"
 #include "plots/plot_printing.h"
 #include "plots/plot_save.h"
 #include "plots/plot_text_dialog.h"
@@ -122,7 +122,7 @@ QSize PictureSizeOf(const TPlotRecord& plot) {
 
 void DrawPicture(QPainter& painter, TPlotRecord plot) {
   UnselectAll(plot);
-  TPlotPainterTarget target(painter);
+  TPainterCanvas target(painter, {.Aliased = true});
   TPlotDrawOptions options;
   options.CopyDrawing = true;
   DisplayPlot(target, plot, options);
@@ -768,7 +768,7 @@ void TPlotForm::paintEvent(QPaintEvent*) {
   if (scrollY_ > 0) painter.setClipRect(0, tabs_->height(), width(), height() - tabs_->height());
   painter.translate(0, -scrollY_);
   {
-    TPlotPainterTarget target(painter);
+    TPainterCanvas target(painter, {.Aliased = true});
     TPlotDrawOptions options;
     options.TabRowBottom = tabs_->height();
     TIntRect scales{};
@@ -1341,7 +1341,7 @@ bool TPlotForm::SavePicture(const std::string& path, std::string* problem) {
 
 void PrintPlotOnPage(results::TPrintJob& job, QPainter& painter, int n) {
   if (n < 1 || n > static_cast<int>(PlotList.size())) return;
-  TPlotPainterTarget target(painter, std::max(job.PrinterPixelsPerInch, 1));
+  TPainterCanvas target(painter, {.FontPixelsPerInch = std::max(job.PrinterPixelsPerInch, 1), .Aliased = true});
   std::string problem;
   if (!PrintPlot(job, target, PlotList[static_cast<std::size_t>(n - 1)], &problem)) TPlotForm::ReportNotBuilt(problem);
 }

@@ -20,7 +20,7 @@ TPrinterDevice::~TPrinterDevice() {
   if (painter_.isActive()) Finish(false);
 }
 
-results::TDrawTarget& TPrinterDevice::Target() {
+TCanvas& TPrinterDevice::Target() {
   if (target_) return *target_;
   return idle_;
 }
@@ -39,7 +39,7 @@ void TPrinterDevice::SetFontHeight(std::int32_t height) {
   font_ = QFont(FontFace);
   const double ppi = std::max(1, printer_.resolution());
   font_.setPointSizeF(std::max(4.0, std::abs(height) * 72.0 / ppi));
-  if (painter_.isActive()) target_.emplace(painter_, font_);
+  if (painter_.isActive()) target_.emplace(painter_, TCanvasSetup{.BaseFont = font_});
 }
 
 std::int32_t TPrinterDevice::FontLineHeight() {
@@ -67,7 +67,7 @@ bool TPrinterDevice::BeginDocument(const std::string& title, std::int32_t copies
     }
     return false;
   }
-  target_.emplace(painter_, font_);
+  target_.emplace(painter_, TCanvasSetup{.BaseFont = font_});
   return true;
 }
 

@@ -10,8 +10,8 @@
 
 #include <optional>
 
-#include "driver/models/recording_target.h"
-#include "window_kit/painter_target.h"
+#include "driver/models/recording_canvas.h"
+#include "window_kit/painter_canvas.h"
 #include "window_kit/print_job.h"
 
 namespace qor::printing {
@@ -21,7 +21,7 @@ class TPrinterDevice : public results::TPrintDevice {
   // The face of the printer fonts starts as the printer font of the preferences ("Default": Arial).
   explicit TPrinterDevice(QPrinter& printer);
   ~TPrinterDevice() override;
-  results::TDrawTarget& Target() override;
+  TCanvas& Target() override;
   std::int32_t PageWidth() const override;
   std::int32_t PageHeight() const override;
   std::int32_t PixelsPerInch() const override;
@@ -43,8 +43,8 @@ class TPrinterDevice : public results::TPrintDevice {
   QPrinter& printer_;
   QPainter painter_;
   QFont font_;
-  std::optional<results::TPainterTarget> target_;
-  results::TRecordingTarget idle_;
+  std::optional<TPainterCanvas> target_;
+  TRecordingCanvas idle_;
   QString finalName_, partName_;
 };
 

@@ -50,7 +50,7 @@ std::string BracketedUnits(const std::string& units) {
 
 void TResultText::SelectmyFont(std::int32_t fontKind) {
   CurrentFont = fontKind;
-  if (Target != nullptr) Target->SelectFont(static_cast<TFontKind>(fontKind));
+  if (Target != nullptr) Target->SetFont(ResultFont(static_cast<TFontKind>(fontKind)));
 }
 
 std::int32_t TResultText::TextWidthP(const std::string& text) {
@@ -88,7 +88,7 @@ void TResultText::WriteStr(std::int32_t col, std::int32_t line, const std::strin
   if (ColorOutput && Target != nullptr) Target->SetTextColor(colour);
   const std::int32_t y = line * ResultLineHeight + TopOffset;
   const std::int32_t x = col * CharWidth + LeftMargin;
-  if (Target != nullptr) Target->DrawText(x, y, text);
+  if (Target != nullptr) Target->Text(x, y, text);
   TextY = y;
   LastTextWidth = TextWidthP(text);
   ResetFont();
@@ -104,13 +104,12 @@ void TResultText::WriteNiceUnits(const std::string& units, std::int32_t col, std
   SelectmyFont(FontNormal);
   if (ColorOutput) {
     Target->SetTextColor(Blue);
-    Target->SetBackColor(White);
   }
   bool raised = false, lowered = false;
   std::int32_t depth = 0;
   const std::string terminators = " ]*/\\-)";
   auto draw = [&](const std::string& piece) {
-    Target->DrawText(x, y, piece);
+    Target->Text(x, y, piece);
     x += Target->TextWidth(piece);
   };
   for (const char c : s) {
@@ -166,7 +165,6 @@ void TResultText::DrawVariableName(std::int32_t& col, std::int32_t line, const s
   } else {
     if (ColorOutput) {
       Target->SetTextColor(SolutionTextColor(textColour));
-      Target->SetBackColor(SolutionBackColor(backColour));
     }
     WriteStr(col, line, markup.substr(0, split), baseKind, textColour, backColour);
     const std::int32_t y = TextY;
@@ -175,7 +173,7 @@ void TResultText::DrawVariableName(std::int32_t& col, std::int32_t line, const s
     auto drawAt = [&](std::int32_t font, std::int32_t x, std::int32_t yy, const std::string& text) {
       SelectmyFont(font);
       if (text.empty()) return 0;
-      Target->DrawText(x, yy, text);
+      Target->Text(x, yy, text);
       return Target->TextWidth(text);
     };
     if (!rest.empty() && rest.front() == '@') {
@@ -193,9 +191,9 @@ void TResultText::DrawVariableName(std::int32_t& col, std::int32_t line, const s
       const char marker = rest.front();
       if (marker == '_' || marker == '^' || marker == '.') {
         const char first = plain.empty() ? ' ' : plain.front();
-        if (marker == '_') Target->DrawBarAccent(first, x0, Scale, f, y);
-        else if (marker == '^') Target->DrawHatAccent(first, x0, Scale, f, y);
-        else Target->DrawDot(x0 + f / 2, y, Round(Scale));
+        if (marker == '_') Target->Accent(TAccent::Bar, first, x0, Scale, f, y);
+        else if (marker == '^') Target->Accent(TAccent::Hat, first, x0, Scale, f, y);
+        else Target->Dot(x0 + f / 2, y, Round(Scale));
         rest.erase(0, 1);
         accent = true;
       } else if (marker == '\x0E') {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/problem_model.h"
-#include "driver/models/draw_target.h"
+#include "driver/models/result_fonts.h"
 
 namespace qor::results {
 
@@ -26,7 +26,7 @@ class TResultText {
   virtual ~TResultText() = default;
 
   // ---- Output state ----
-  TDrawTarget* Target = nullptr;
+  TCanvas* Target = nullptr;
   std::int32_t CurrentFont = FontNormal;
   std::int32_t TextY = 0;
   std::int32_t LastTextWidth = 0;

@@ -136,7 +136,7 @@ bool TSolutionLayout::DrawRoutineTab() {
         std::int32_t col = colCounter_ * step_ + leftCol_;
         const std::int32_t kind = parts.Highlight == 3 ? KindBold : KindNormal;
         TRect& rect = local.DrawnRect;
-        if (parts.BackColour > 0 && ColorOutput && Target != nullptr) Target->FillRect(rect, SolutionBackColor(parts.BackColour));
+        if (parts.BackColour > 0 && ColorOutput && Target != nullptr) Target->FillRect(IntRect(rect), SolutionBackColor(parts.BackColour));
         if (!Printing) {
           rect.Left = rect.Right = col * CharWidth - 3;
           rect.Top = PrintLine * ResultLineHeight + TopOffset - Round(2 * Scale);
@@ -158,17 +158,17 @@ bool TSolutionLayout::DrawRoutineTab() {
           }
         }
         if (Target != nullptr) {
-          if (parts.Highlight == 2) Target->DrawLine(rect.Left, rect.Bottom - 2, rect.Right, rect.Bottom - 2);
+          if (parts.Highlight == 2) BlackLine(*Target, rect.Left, rect.Bottom - 2, rect.Right, rect.Bottom - 2);
           if (parts.Highlight == 3) rect.Right = rect.Left + (rect.Right - rect.Left) * 10 / 9;
           if (parts.Highlight == 4) {
-            Target->DrawLine(rect.Left, rect.Top, rect.Right, rect.Top);
-            Target->DrawLine(rect.Right, rect.Top, rect.Right, rect.Bottom);
-            Target->DrawLine(rect.Right, rect.Bottom, rect.Left, rect.Bottom);
-            Target->DrawLine(rect.Left, rect.Bottom, rect.Left, rect.Top);
+            BlackLine(*Target, rect.Left, rect.Top, rect.Right, rect.Top);
+            BlackLine(*Target, rect.Right, rect.Top, rect.Right, rect.Bottom);
+            BlackLine(*Target, rect.Right, rect.Bottom, rect.Left, rect.Bottom);
+            BlackLine(*Target, rect.Left, rect.Bottom, rect.Left, rect.Top);
           }
         }
         if (SelectAllPending) local.Selected = 1;
-        if (local.Selected != 0 && !Printing && Target != nullptr) Target->InvertRect(rect);
+        if (local.Selected != 0 && !Printing && Target != nullptr) Target->InvertRect(IntRect(rect));
       }
       ++colCounter_;
     }

@@ -23,7 +23,7 @@
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "results/solution_form.h"
-#include "window_kit/painter_target.h"
+#include "window_kit/painter_canvas.h"
 
 namespace qor::results {
 namespace {
@@ -181,7 +181,7 @@ TSolutionPicture DrawSolutionPicture(const TSolutionLayout& layout, const QFont&
   QPicture recorded;
   {
     QPainter painter(&recorded);
-    TPainterTarget target(painter, font);
+    TPainterCanvas target(painter, {.BaseFont = font});
     const std::int32_t lines = layout.DrawWhole(target, widthPixels / std::max(1, ScreenCharWidth), true);
     painter.end();
     picture.Width = std::max(1, widthPixels);

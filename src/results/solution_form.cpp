@@ -20,11 +20,11 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/solution_records.h"
-#include "driver/models/recording_target.h"
+#include "driver/models/recording_canvas.h"
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "results/format_dialog.h"
-#include "window_kit/painter_target.h"
+#include "window_kit/painter_canvas.h"
 
 namespace qor::results {
 
@@ -104,8 +104,8 @@ TSolutionForm::TSolutionForm(QMdiArea* area) : TGForm(area, shell::TagSolution, 
   QPalette pal = view_->viewport()->palette();
   pal.setColor(QPalette::Base, Qt::white);
   view_->viewport()->setPalette(pal);
-  ScreenCharWidth = TPainterTarget::CharWidthOf(font());
-  ScreenLineHeight = TPainterTarget::LineHeightOf(font());
+  ScreenCharWidth = TPainterCanvas::CharWidthOf(font());
+  ScreenLineHeight = TPainterCanvas::LineHeightOf(font());
   layout_.ResultLineHeight = ScreenLineHeight + 2;
   view_->verticalScrollBar()->setSingleStep(layout_.ResultLineHeight);
   view_->horizontalScrollBar()->setSingleStep(ScreenCharWidth);
@@ -212,7 +212,7 @@ void TSolutionForm::FormPaint(QPainter& painter) {
   if (Printing) return;
   const QSize client = view_->viewport()->size();
   painter.fillRect(QRect(QPoint(0, 0), client), Qt::white);
-  TPainterTarget target(painter, font());
+  TPainterCanvas target(painter, {.BaseFont = font()});
   layout_.Target = &target;
   layout_.PreviewCommand = 0;
   layout_.PrintLine = -1;
@@ -245,7 +245,7 @@ void TSolutionForm::FormPaint(QPainter& painter) {
 }
 
 QString TSolutionForm::Listing() {
-  TRecordingTarget target(ScreenCharWidth, ScreenCharWidth);
+  TRecordingCanvas target(ScreenCharWidth, ScreenCharWidth);
   layout_.DrawWhole(target, std::max(1, view_->viewport()->width() / std::max(1, ScreenCharWidth)), false);
   QStringList lines;
   for (const std::string& line : target.Lines(layout_.ResultLineHeight)) lines << platform::FromWindows1252(line);

@@ -46,23 +46,31 @@ std::string StringValueText(const TVariableInfo& v) {
 
 // Measures through the drawing target it wraps and draws nothing: an item laid out on it takes the
 // widths of the fonts it will be drawn in.
-class TMeasuringTarget final : public TDrawTarget {
+class TMeasuringTarget final : public TCanvas {
  public:
-  explicit TMeasuringTarget(TDrawTarget& real) : real_(real) {}
-  void SelectFont(TFontKind kind) override { real_.SelectFont(kind); }
+  explicit TMeasuringTarget(TCanvas& real) : real_(real) {}
+  void SetPen(TPenStyle, std::int32_t, TRgb) override {}
+  void SetBrush(TBrushStyle, TRgb) override {}
+  void Line(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+  void Polyline(const std::vector<TPoint>&) override {}
+  void Polygon(const std::vector<TPoint>&) override {}
+  void Rectangle(const TIntRect&, std::int32_t) override {}
+  void Ellipse(const TIntRect&) override {}
+  void Arc(const TIntRect&, std::int32_t, std::int32_t) override {}
+  void Dot(std::int32_t, std::int32_t, std::int32_t) override {}
+  void FillRect(const TIntRect&, TRgb) override {}
+  void InvertRect(const TIntRect&) override {}
+  void SetFont(const TCanvasFont& font) override { real_.SetFont(font); }
   std::int32_t TextWidth(const std::string& text) override { return real_.TextWidth(text); }
-  void SetTextColor(TRgb) override {}
-  void SetBackColor(TRgb) override {}
-  void DrawText(std::int32_t, std::int32_t, const std::string&) override {}
-  void DrawLine(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-  void FillRect(const TRect&, TRgb) override {}
-  void InvertRect(const TRect&) override {}
-  void DrawDot(std::int32_t, std::int32_t, std::int32_t) override {}
-  void DrawBarAccent(char, std::int32_t, double, std::int32_t, std::int32_t) override {}
-  void DrawHatAccent(char, std::int32_t, double, std::int32_t, std::int32_t) override {}
+  std::int32_t TextHeight(const std::string& text) override { return real_.TextHeight(text); }
+  using TCanvas::Text;
+  void Text(std::int32_t, std::int32_t, const std::string&, TRgb) override {}
+  void Accent(TAccent, char, std::int32_t, double, std::int32_t, std::int32_t) override {}
+  void SetClip(const TIntRect*) override {}
+  bool Picture(const TIntRect&, const std::string&) override { return true; }
 
  private:
-  TDrawTarget& real_;
+  TCanvas& real_;
 };
 
 }  // namespace
@@ -229,7 +237,7 @@ void TSolutionLayout::DisplaySolution(std::int32_t widthChars) {
   if (ButtonVisible) RangeX = std::max(RangeX, ButtonLeft + ButtonWidth + ScrollX + 5);
 }
 
-std::int32_t TSolutionLayout::DrawWhole(TDrawTarget& target, std::int32_t widthChars, bool picture) const {
+std::int32_t TSolutionLayout::DrawWhole(TCanvas& target, std::int32_t widthChars, bool picture) const {
   TSolutionLayout drawing = *this;
   drawing.Target = &target;
   drawing.PreviewCommand = 0;
@@ -402,15 +410,15 @@ bool TSolutionLayout::DrawVariableList(TModuleRecord& unitRecord, std::int32_t u
         r.Right = r.Left + LastTextWidth + (lastCol - start) * CharWidth + 6;
         r.Top = PrintLine * ResultLineHeight + TopOffset - Round(2 * Scale);
         r.Bottom = r.Top + rectHeight_;
-        if (parts.Highlight == 2 && Target != nullptr) Target->DrawLine(r.Left, r.Bottom - 2, r.Right, r.Bottom - 2);
+        if (parts.Highlight == 2 && Target != nullptr) BlackLine(*Target, r.Left, r.Bottom - 2, r.Right, r.Bottom - 2);
         if (parts.Highlight == 4 && Target != nullptr) {
-          Target->DrawLine(r.Left, r.Top, r.Right, r.Top);
-          Target->DrawLine(r.Right, r.Top, r.Right, r.Bottom);
-          Target->DrawLine(r.Right, r.Bottom, r.Left, r.Bottom);
-          Target->DrawLine(r.Left, r.Bottom, r.Left, r.Top);
+          BlackLine(*Target, r.Left, r.Top, r.Right, r.Top);
+          BlackLine(*Target, r.Right, r.Top, r.Right, r.Bottom);
+          BlackLine(*Target, r.Right, r.Bottom, r.Left, r.Bottom);
+          BlackLine(*Target, r.Left, r.Bottom, r.Left, r.Top);
         }
         if (parts.BackColour > 0 && !filled_) {
-          if (ColorOutput && Target != nullptr) Target->FillRect(r, SolutionBackColor(parts.BackColour));
+          if (ColorOutput && Target != nullptr) Target->FillRect(IntRect(r), SolutionBackColor(parts.BackColour));
           filled_ = true;
           continue;  // the text lies on the fill
         }
@@ -418,7 +426,7 @@ bool TSolutionLayout::DrawVariableList(TModuleRecord& unitRecord, std::int32_t u
       }
     }
     ++colCounter_;
-    if (screen && visible && v->DisplayFormatCode < 0 && Target != nullptr) Target->InvertRect(v->DrawnRect);
+    if (screen && visible && v->DisplayFormatCode < 0 && Target != nullptr) Target->InvertRect(IntRect(v->DrawnRect));
   }
   return true;
 }
@@ -428,7 +436,7 @@ std::int32_t TSolutionLayout::ItemWidth(const TModuleRecord& m, TVariableInfo& v
   if (Target == nullptr) return NameDisplayWidth(ItemText(m, v, index));
   // The item is laid out as it is drawn, on a target that only measures: the name with its subscripts
   // and symbols, the value and the units each in their own font, at the columns they will take.
-  TDrawTarget* const real = Target;
+  TCanvas* const real = Target;
   TMeasuringTarget measuring(*real);
   const std::int32_t savedTextY = TextY, savedWidth = LastTextWidth, savedRow = UncertaintyRow;
   Target = &measuring;

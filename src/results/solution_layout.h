@@ -68,7 +68,7 @@ class TSolutionLayout : public TResultText {
   // One whole pass on another target (the clipboard picture, the text listing): from line 0 with no
   // scrolling offset, every line drawn. A copy of the layout draws, so what the window's own painting
   // keeps between paints stays as it was. Returns the last line drawn.
-  std::int32_t DrawWhole(TDrawTarget& target, std::int32_t widthChars, bool picture) const;
+  std::int32_t DrawWhole(TCanvas& target, std::int32_t widthChars, bool picture) const;
 
   // The texts of the fixed lines.
   static std::string UnitSettingsLine();

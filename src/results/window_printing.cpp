@@ -34,12 +34,12 @@ bool IsBreakChar(char c) {
 
 // Draws text with tab expansion from x; returns the width drawn.
 std::int32_t DrawTabbed(TPrintJob& job, std::int32_t x, const std::string& text, std::int32_t tabPixels) {
-  TDrawTarget& t = job.Target();
+  TCanvas& t = job.Target();
   std::int32_t cx = x;
   std::string piece;
   auto flush = [&] {
     if (piece.empty()) return;
-    t.DrawText(cx, job.LineY(), piece);
+    t.Text(cx, job.LineY(), piece);
     cx += t.TextWidth(piece);
     piece.clear();
   };
@@ -57,7 +57,7 @@ std::int32_t DrawTabbed(TPrintJob& job, std::int32_t x, const std::string& text,
 }
 
 std::int32_t TabbedWidth(TPrintJob& job, std::int32_t x, const std::string& text, std::int32_t tabPixels) {
-  TDrawTarget& t = job.Target();
+  TCanvas& t = job.Target();
   std::int32_t cx = x;
   std::string piece;
   for (char c : text) {
@@ -100,12 +100,12 @@ struct TEquationPrinter {
 
   void Select(std::int32_t k) {
     kind = k;
-    TDrawTarget& t = job.Target();
+    TCanvas& t = job.Target();
     if (k == 1) {
-      t.SelectFont(FontNormal);
+      t.SetFont(ResultFont(FontNormal));
       t.SetTextColor(Black);
     } else {
-      t.SelectFont(FontOfStyle(k == 2 ? style.CommentStyle : style.BangCommentStyle));
+      t.SetFont(ResultFont(FontOfStyle(k == 2 ? style.CommentStyle : style.BangCommentStyle)));
       t.SetTextColor(job.PrintInColor ? (k == 2 ? style.CommentColor : style.BangCommentColor) : Black);
     }
   }
@@ -188,7 +188,7 @@ void PrintEquationsText(TPrintJob& job, const std::string& text, const TEquation
     if (job.Stopped() || (aborted && aborted())) break;
     if (line.empty()) {
       job.AdvancePrintLines(1);
-      job.Target().DrawText(job.PrintLeftMargin, job.LineY(), " ");
+      job.Target().Text(job.PrintLeftMargin, job.LineY(), " ");
       continue;
     }
     if (line.size() >= 2048) line.resize(2048);
@@ -198,9 +198,9 @@ void PrintEquationsText(TPrintJob& job, const std::string& text, const TEquation
 }
 
 void PrintEquationsSelection(TPrintJob& job, const std::string& selection) {
-  TDrawTarget& t = job.Target();
+  TCanvas& t = job.Target();
   job.AdvancePrintLines(1);
-  t.SelectFont(FontNormal);
+  t.SetFont(ResultFont(FontNormal));
   t.SetTextColor(Black);
   std::int32_t x = job.PrintLeftMargin;
   for (char c : selection) {
@@ -217,7 +217,7 @@ void PrintEquationsSelection(TPrintJob& job, const std::string& selection) {
       if (c == ' ') continue;
     }
     const std::string s = c == '\t' ? std::string(5, ' ') : std::string(1, c);
-    t.DrawText(x, job.LineY(), s);
+    t.Text(x, job.LineY(), s);
     x += t.TextWidth(s);
   }
 }
@@ -293,8 +293,8 @@ struct TTablePrinter {
   }
 
   void Measure() {
-    TDrawTarget& t = job.Target();
-    t.SelectFont(FontNormal);
+    TCanvas& t = job.Target();
+    t.SetFont(ResultFont(FontNormal));
     gap = 4 * job.PrintCharWidth;
     for (TTableColumn* c : columns) {
       std::int32_t w = std::max(t.TextWidth(c->Name()), t.TextWidth(Units(*c)));
@@ -323,40 +323,40 @@ struct TTablePrinter {
   }
 
   void Header(std::size_t first, std::size_t last, bool afterBreak) {
-    TDrawTarget& t = job.Target();
-    t.SelectFont(FontBold);
+    TCanvas& t = job.Target();
+    t.SetFont(ResultFont(FontBold));
     t.SetTextColor(Black);
-    t.DrawText(job.PrintLeftMargin, job.LineY(), Title());
+    t.Text(job.PrintLeftMargin, job.LineY(), Title());
     const std::string desc = Description();
     if (!desc.empty() && (form.Kind == TableLookup || !afterBreak)) {
-      t.SelectFont(FontNormal);
+      t.SetFont(ResultFont(FontNormal));
       job.AdvancePrintLines(1);
-      t.DrawText(job.PrintLeftMargin, job.LineY(), desc);
+      t.Text(job.PrintLeftMargin, job.LineY(), desc);
     }
     job.AdvancePrintLines(1);
-    t.SelectFont(FontBold);
+    t.SetFont(ResultFont(FontBold));
     bool anyUnits = false;
     for (std::size_t k = first; k <= last; ++k) {
       const std::string name = columns[k]->Name();
-      t.DrawText(ColumnX(first, k) + (widths[k] - t.TextWidth(name)) / 2, job.LineY(), name);
+      t.Text(ColumnX(first, k) + (widths[k] - t.TextWidth(name)) / 2, job.LineY(), name);
       anyUnits = anyUnits || !Units(*columns[k]).empty();
     }
-    t.SelectFont(FontNormal);
+    t.SetFont(ResultFont(FontNormal));
     if (anyUnits) {
       job.AdvancePrintLines(1);
       for (std::size_t k = first; k <= last; ++k) {
         const std::string u = Units(*columns[k]);
-        t.DrawText(ColumnX(first, k) + (widths[k] - t.TextWidth(u)) / 2, job.LineY(), u);
+        t.Text(ColumnX(first, k) + (widths[k] - t.TextWidth(u)) / 2, job.LineY(), u);
       }
     }
     const std::int32_t ruleY = job.LineY() + job.PrintLineHeight + job.PrintLineHeight / 2;
-    t.DrawLine(job.PrintLeftMargin, ruleY, ColumnX(first, last) + widths[last], ruleY);
+    BlackLine(t, job.PrintLeftMargin, ruleY, ColumnX(first, last) + widths[last], ruleY);
     job.AdvancePrintLines(1);
   }
 
   void Block(std::size_t first) {
     const std::size_t last = BlockEnd(first);
-    TDrawTarget& t = job.Target();
+    TCanvas& t = job.Target();
     Header(first, last, false);
     for (std::int32_t r = firstRow; r <= lastRow && !job.Stopped(); ++r) {
       const std::int32_t page = job.PrintPageNumber;
@@ -366,21 +366,21 @@ struct TTablePrinter {
         job.AdvancePrintLines(1);
       }
       const bool sum = form.Kind == TableParametric && r > runs;
-      t.SelectFont(sum ? FontBold : FontNormal);
+      t.SetFont(ResultFont(sum ? FontBold : FontNormal));
       t.SetTextColor(Black);
       const std::int32_t label = form.Kind == TableArrays ? r + ArraysFirstIndex - 1 : r;
-      t.DrawText(job.PrintLeftMargin, job.LineY(), sum ? std::string("Sum") : RowWord() + std::to_string(label));
+      t.Text(job.PrintLeftMargin, job.LineY(), sum ? std::string("Sum") : RowWord() + std::to_string(label));
       for (std::size_t k = first; k <= last; ++k) {
         bool entered = false;
         const std::string text = CellText(r, *columns[k], entered) + " ";
-        t.SelectFont(sum ? FontBold : FontNormal);
+        t.SetFont(ResultFont(sum ? FontBold : FontNormal));
         const std::int32_t x = ColumnX(first, k);
-        t.DrawText(x + widths[k] - t.TextWidth(text), job.LineY(), text);
+        t.Text(x + widths[k] - t.TextWidth(text), job.LineY(), text);
       }
       const auto ri = static_cast<std::size_t>(r);
       if (ri < form.RowInfo.size() && form.RowInfo[ri].Border) {
         const std::int32_t y = job.LineY() + job.PrintLineHeight * 9 / 10;
-        t.DrawLine(job.PrintLeftMargin, y, ColumnX(first, last) + widths[last], y);
+        BlackLine(t, job.PrintLeftMargin, y, ColumnX(first, last) + widths[last], y);
       }
     }
     nextColumn = last + 1;

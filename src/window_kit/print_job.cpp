@@ -39,7 +39,7 @@ void TPrintJob::SetupPrintPage() {
   PrinterPixelsPerInch = device_.PixelsPerInch();
   PrintDotsPerInch = PrinterPixelsPerInch;
   device_.SetFontHeight(PrinterFontHeight(PrinterFontSize, PrinterPixelsPerInch));
-  gate_.SelectFont(FontNormal);
+  gate_.SetFont(ResultFont(FontNormal));
   if (PrintLinesPerPage <= 0) {
     PageWidth = device_.PageWidth();
     PageHeight = device_.PageHeight();
@@ -68,19 +68,19 @@ void TPrintJob::PrintPageHeader() {
   ++PrintPageNumber;
   PageIsSelected = PrintAllPages ? true : PageSelected(PrintPageNumber);
   StartSheetIfKept();
-  TDrawTarget& t = gate_;
-  t.SelectFont(FontNormal);
+  TCanvas& t = gate_;
+  t.SetFont(ResultFont(FontNormal));
   t.SetTextColor(TRgb{0, 0, 0});
   AdvancePrintLines(1);
   std::string left = "File:" + (DistributableText.empty() ? PrintJobTitle : " " + DistributableText);
   if (left.size() > 101) left.resize(101);
-  t.DrawText(PrintLeftMargin, LineY(), left);
+  t.Text(PrintLeftMargin, LineY(), left);
   const std::string date = DateText ? DateText() : std::string();
   const std::string right = date + "  Page " + std::to_string(PrintPageNumber);
-  t.DrawText(PageWidth - PrintRightMargin - t.TextWidth(right), LineY(), right);
+  t.Text(PageWidth - PrintRightMargin - t.TextWidth(right), LineY(), right);
   AdvancePrintLines(1);
   const std::string version = "QOR Ver. " + ProgramVersion;
-  t.DrawText(PrintLeftMargin + (PageWidth - PrintLeftMargin - PrintRightMargin - t.TextWidth(version)) / 2,
+  t.Text(PrintLeftMargin + (PageWidth - PrintLeftMargin - PrintRightMargin - t.TextWidth(version)) / 2,
              LineY(), version);
   AdvancePrintLines(1);
 }

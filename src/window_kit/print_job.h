@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "driver/models/draw_target.h"
+#include "driver/models/result_fonts.h"
 
 namespace qor::results {
 
@@ -17,7 +18,7 @@ namespace qor::results {
 class TPrintDevice {
  public:
   virtual ~TPrintDevice() = default;
-  virtual TDrawTarget& Target() = 0;
+  virtual TCanvas& Target() = 0;
   virtual std::int32_t PageWidth() const = 0;
   virtual std::int32_t PageHeight() const = 0;
   virtual std::int32_t PixelsPerInch() const = 0;
@@ -37,37 +38,55 @@ class TPrintDevice {
 
 // The job's drawing target: measures and selects on the device's target always, draws on it only while
 // the page lies in the page range (a page outside the range is laid out but leaves no trace).
-class TPageGate : public TDrawTarget {
+class TPageGate : public TCanvas {
  public:
   TPageGate(TPrintDevice& device, const bool& open) : device_(device), open_(open) {}
-  void SelectFont(TFontKind kind) override { inner().SelectFont(kind); }
-  std::int32_t TextWidth(const std::string& text) override { return inner().TextWidth(text); }
-  void SetTextColor(TRgb color) override { inner().SetTextColor(color); }
-  void SetBackColor(TRgb color) override { inner().SetBackColor(color); }
-  void DrawText(std::int32_t x, std::int32_t y, const std::string& text) override {
-    if (open_) inner().DrawText(x, y, text);
+  void SetPen(TPenStyle style, std::int32_t width, TRgb color) override { inner().SetPen(style, width, color); }
+  void SetBrush(TBrushStyle style, TRgb color) override { inner().SetBrush(style, color); }
+  void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override {
+    if (open_) inner().Line(x1, y1, x2, y2);
   }
-  void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override {
-    if (open_) inner().DrawLine(x1, y1, x2, y2);
+  void Polyline(const std::vector<TPoint>& points) override {
+    if (open_) inner().Polyline(points);
   }
-  void FillRect(const TRect& rect, TRgb color) override {
+  void Polygon(const std::vector<TPoint>& points) override {
+    if (open_) inner().Polygon(points);
+  }
+  void Rectangle(const TIntRect& rect, std::int32_t radius) override {
+    if (open_) inner().Rectangle(rect, radius);
+  }
+  void Ellipse(const TIntRect& rect) override {
+    if (open_) inner().Ellipse(rect);
+  }
+  void Arc(const TIntRect& rect, std::int32_t start, std::int32_t span) override {
+    if (open_) inner().Arc(rect, start, span);
+  }
+  void Dot(std::int32_t cx, std::int32_t cy, std::int32_t radius) override {
+    if (open_) inner().Dot(cx, cy, radius);
+  }
+  void FillRect(const TIntRect& rect, TRgb color) override {
     if (open_) inner().FillRect(rect, color);
   }
-  void InvertRect(const TRect& rect) override {
+  void InvertRect(const TIntRect& rect) override {
     if (open_) inner().InvertRect(rect);
   }
-  void DrawDot(std::int32_t cx, std::int32_t cy, std::int32_t radius) override {
-    if (open_) inner().DrawDot(cx, cy, radius);
+  void SetFont(const TCanvasFont& font) override { inner().SetFont(font); }
+  std::int32_t TextWidth(const std::string& text) override { return inner().TextWidth(text); }
+  std::int32_t TextHeight(const std::string& text) override { return inner().TextHeight(text); }
+  using TCanvas::Text;
+  void Text(std::int32_t x, std::int32_t y, const std::string& text, TRgb color) override {
+    if (open_) inner().Text(x, y, text, color);
   }
-  void DrawBarAccent(char c, std::int32_t x, double scale, std::int32_t width, std::int32_t y) override {
-    if (open_) inner().DrawBarAccent(c, x, scale, width, y);
+  void Accent(TAccent accent, char c, std::int32_t x, double scale, std::int32_t width, std::int32_t y) override {
+    if (!open_) return;
+    inner().SetTextColor(TextColor());
+    inner().Accent(accent, c, x, scale, width, y);
   }
-  void DrawHatAccent(char c, std::int32_t x, double scale, std::int32_t width, std::int32_t y) override {
-    if (open_) inner().DrawHatAccent(c, x, scale, width, y);
-  }
+  void SetClip(const TIntRect* rect) override { inner().SetClip(rect); }
+  bool Picture(const TIntRect& rect, const std::string& stream) override { return !open_ || inner().Picture(rect, stream); }
 
  private:
-  TDrawTarget& inner() { return device_.Target(); }
+  TCanvas& inner() { return device_.Target(); }
   TPrintDevice& device_;
   const bool& open_;
 };
@@ -116,7 +135,7 @@ class TPrintJob {
 
   TPrintDevice& Device() { return device_; }
   // Where the windows draw: the device's target, gated by the page range.
-  TDrawTarget& Target() { return gate_; }
+  TCanvas& Target() { return gate_; }
 
   // Opens the job and prints the first page header; false when the device refuses.
   bool BeginPrintJob(const std::string& title, std::int32_t copies);

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,7 +32,7 @@
 #include "debug/debug_windows.h"
 #include "debug/residual_form.h"
 #include "driver/engine.h"
-#include "driver/models/recording_target.h"
+#include "driver/models/recording_canvas.h"
 #include "platform/headless.h"
 #include "window_kit/modal_dialog.h"
 #include "window_kit/units_dialog.h"
@@ -284,7 +285,7 @@ TEST_F(DebugWindowsTest, ResidualsListInSolvingOrderWithBlocksAndBoldVariables) 
   ASSERT_EQ(form->PopupMenu1()->actions().size(), 3);
   EXPECT_EQ(form->PopupMenu1()->actions()[0]->text(), QStringLiteral("Jump to Equation Window"));
   EXPECT_EQ(form->PopupMenu1()->actions()[1]->text(), QStringLiteral("Check Units"));
-  results::TRecordingTarget target(7);
+  TRecordingCanvas target(7);
   form->Layout().Draw(target, 0, -1, 0, true);
   const std::vector<std::string> lines = target.Lines(form->Layout().LineHeight);
   ASSERT_GE(lines.size(), 6u) << Joined(lines);
@@ -300,8 +301,8 @@ TEST_F(DebugWindowsTest, ResidualsListInSolvingOrderWithBlocksAndBoldVariables) 
   EXPECT_LT(blockRow, zRow);
   (void)row;
   std::vector<std::string> bold;
-  for (const auto& op : target.Operations)
-    if (op.Kind == "text" && op.Font == results::FontBold) bold.push_back(op.Text);
+  for (const auto& op : target.Calls)
+    if (op.Kind == "text" && results::ResultFontKind(op.Font) == results::FontBold) bold.push_back(op.Text);
   EXPECT_EQ(std::count(bold.begin(), bold.end(), "x"), 2);  // x+y=3 and x-y=1, not z=x*2
   EXPECT_EQ(std::count(bold.begin(), bold.end(), "z"), 1);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Variables shown in bold font are determined by the equation(s) in each block."), lines.end());
@@ -342,9 +343,9 @@ TEST_F(DebugWindowsTest, LongListsScrollAndPaintOnlyWhatIsVisible) {
   ASSERT_NE(form, nullptr);
   // summary, headings, the equations, a blank line, the note on bold variables, a blank line
   EXPECT_EQ(form->Layout().Lines.size(), 10000u + 5u);
-  results::TRecordingTarget target(7);
+  TRecordingCanvas target(7);
   form->Layout().Draw(target, 5000 * form->Layout().LineHeight, 400, 0, true);
-  const std::size_t drawn = target.Operations.size();
+  const std::size_t drawn = target.Calls.size();
   EXPECT_LT(drawn, 300u);
   // keys and wheel
   form->View()->resize(600, 300);
@@ -381,7 +382,11 @@ TEST_F(DebugWindowsTest, AStaleWindowNeverShowsTheLinesOfAnotherProblem) {
 }
 
 TEST_F(DebugWindowsTest, PicturesOfTheWindowsForTheExampleProblems) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qor_debug_pictures_" + std::to_string(::getpid()));
+  // With QOR_PICTURE_DIR set the pictures are kept there, so that two builds' pictures can be compared.
+  const char* keep = std::getenv("QOR_PICTURE_DIR");
+  const std::filesystem::path folder =
+      keep != nullptr ? std::filesystem::path(keep)
+                      : std::filesystem::temp_directory_path() / ("qor_debug_pictures_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const auto picture = [&](QWidget* window, const std::string& name) {
     window->resize(760, 420);
@@ -413,7 +418,7 @@ TEST_F(DebugWindowsTest, PicturesOfTheWindowsForTheExampleProblems) {
   headless_->scriptedAnswers = {platform::ResultNo};
   Solve("x^2 = 16\n");
   picture(OpenDebugWindow(1, MainModule), "constrained.png");
-  std::filesystem::remove_all(folder);
+  if (keep == nullptr) std::filesystem::remove_all(folder);
 }
 
 TEST_F(DebugWindowsTest, ClosingTheCountDiagnosisReleasesItAndTheCompiledProblem) {

@@ -40,7 +40,7 @@
 #include "diagram/diagram_printing.h"
 #include "diagram/diagram_window.h"
 #include "driver/models/diagram_painting.h"
-#include "driver/models/plot_recording_target.h"
+#include "driver/models/recording_canvas.h"
 #include "plots/plot_window.h"
 #include "printing/print_dialog.h"
 #include "printing/print_run.h"
@@ -157,7 +157,7 @@ class DiagramApplication : public ::testing::Test {
     QTest::keyClicks(form->Editor(), text);
   }
   static std::vector<std::string> PaintedTexts(std::int32_t level) {
-    plots::TPlotRecordingTarget target;
+    TRecordingCanvas target;
     TDiagramPaintOptions o;
     o.SolutionCurrent = SolutionCurrent;
     o.Level = level;
@@ -544,7 +544,7 @@ TEST_F(DiagramApplication, NamesAreDrawnInTheirNotationWhenSubscriptsAreShown) {
   QTest::mouseClick(form_->CalculateButton(), Qt::LeftButton);
   ASSERT_TRUE(SolutionCurrent);
   const auto texts = [](bool formatted) {
-    plots::TPlotRecordingTarget target;
+    TRecordingCanvas target;
     TDiagramPaintOptions o;
     o.SolutionCurrent = true;
     o.FormattedNames = formatted;
@@ -585,7 +585,7 @@ TEST_F(DiagramApplication, GreekLettersAndAccentsOfFormattedNamesAreDrawn) {
     TDiagram& d = DiagramModel();
     d.TextItems.push_back(Item(DiagramText, "", 10));
     d.TextItems.back().Text = c.Text;
-    plots::TPlotRecordingTarget target;
+    TRecordingCanvas target;
     TDiagramPaintOptions o;
     o.FormattedNames = true;
     PaintDiagram(target, d, o);
@@ -597,7 +597,7 @@ TEST_F(DiagramApplication, GreekLettersAndAccentsOfFormattedNamesAreDrawn) {
     if (*c.Symbol != 0) {
       bool found = false;
       for (const auto& call : target.Calls)
-        if (call.Kind == "text" && call.Text == c.Symbol && call.Font.Face == plots::SymbolFace) found = true;
+        if (call.Kind == "text" && call.Text == c.Symbol && call.Font.Face == SymbolFace) found = true;
       EXPECT_TRUE(found) << c.Text << ": " << all;
     }
   }
@@ -606,7 +606,7 @@ TEST_F(DiagramApplication, GreekLettersAndAccentsOfFormattedNamesAreDrawn) {
   ClearDiagram();
   DiagramModel().TextItems.push_back(Item(DiagramText, "", 10));
   DiagramModel().TextItems.back().Text = "alpha_1=2";
-  plots::TPlotRecordingTarget plain;
+  TRecordingCanvas plain;
   TDiagramPaintOptions o;
   PaintDiagram(plain, DiagramModel(), o);
   EXPECT_EQ(plain.Texts(), std::vector<std::string>{"alpha_1=2"});

@@ -14,7 +14,7 @@
 #include "core/message_ids.h"
 #include "diagram/diagram_pictures.h"
 #include "driver/models/diagram_painting.h"
-#include "driver/models/plot_recording_target.h"
+#include "driver/models/recording_canvas.h"
 
 namespace qor::diagram {
 namespace {
@@ -93,7 +93,7 @@ TEST_F(DiagramMetafiles, TheBackgroundPictureOfAnOlderFileIsDrawnBehindTheDiagra
   image.fill(Qt::white);
   {
     QPainter painter(&image);
-    plots::TPlotRecordingTarget target;
+    TRecordingCanvas target;
     TDiagramPaintOptions o;
     InstallContentPainters(o, painter, true);
     PaintDiagram(target, d, o);

@@ -15,7 +15,7 @@
 #include "../shell/shell_test_support.h"
 #include "core/diagram_records.h"
 #include "core/display_helpers.h"
-#include "plots/symbol_font.h"
+#include "window_kit/symbol_font.h"
 #include "core/error_state.h"
 #include "diagram/diagram_editing.h"
 #include "diagram/diagram_item_dialogs.h"
@@ -53,11 +53,11 @@ TEST(SymbolPalettes, CellsInsertTheirMarkup) {
   // The accent cells show their accent over an X.
   EXPECT_EQ(PaletteCellText(3, 23), QStringLiteral("X") + QChar(0x0304));
   // The Symbol font's upper half as Unicode, where the painting of Symbol runs finds it.
-  EXPECT_EQ(plots::SymbolHighCharToUnicode(160 + 5), U'\x221E');
-  EXPECT_EQ(plots::SymbolHighCharToUnicode(254), U'\x23AD');
-  EXPECT_EQ(plots::SymbolHighCharToUnicode(240), 0u);
-  EXPECT_EQ(plots::SymbolHighCharToUnicode(159), 0u);
-  EXPECT_EQ(plots::SymbolHighCharToUnicode(255), 0u);
+  EXPECT_EQ(SymbolHighCharToUnicode(160 + 5), U'\x221E');
+  EXPECT_EQ(SymbolHighCharToUnicode(254), U'\x23AD');
+  EXPECT_EQ(SymbolHighCharToUnicode(240), 0u);
+  EXPECT_EQ(SymbolHighCharToUnicode(159), 0u);
+  EXPECT_EQ(SymbolHighCharToUnicode(255), 0u);
 }
 
 class TextItemPalette : public ::testing::Test {

@@ -18,7 +18,7 @@
 #include "core/variable_lookup.h"
 #include "diagram/diagram_window.h"
 #include "driver/models/diagram_painting.h"
-#include "driver/models/plot_recording_target.h"
+#include "driver/models/recording_canvas.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 
@@ -93,7 +93,7 @@ class DiagramWindowTest : public ::testing::Test {
     QTest::keyClicks(form_->Editor(), text);
   }
   std::vector<std::string> PaintedTexts() {
-    plots::TPlotRecordingTarget target;
+    TRecordingCanvas target;
     TDiagramPaintOptions o;
     o.SolutionCurrent = SolutionCurrent;
     PaintDiagram(target, DiagramModel(), o);

@@ -96,7 +96,7 @@ const std::vector<TLayoutCase>& LayoutCases() {
        [](const TBoxList& l) {
          // T[3] measures as T at the base size, 3 two sizes smaller and one unit.
          const TFormatNode& t3 = Must(FormattedTest::Find(l, "T_3"), "T_3");
-         EXPECT_EQ(t3.Width, TFormatRecording::CharWidth(13) + TFormatRecording::CharWidth(11) + 1);
+         EXPECT_EQ(t3.Width, RecordedCharWidth(13) + RecordedCharWidth(11) + 1);
          EXPECT_TRUE(HasText(l, "x_a_b"));
          bool delta = false, dot = false;
          for (const TFormatNode& n : l) {
@@ -336,7 +336,7 @@ TEST_F(FormattedTest, WithoutSubscriptsNamesMeasureAsWritten) {
   page.DisplaySubscripts = false;
   const TBoxList list = page.FormatEquation(*Equation(1), 100, 0);
   const TFormatNode& name = Must(Find(list, "f_pipe"), "f_pipe");
-  EXPECT_EQ(name.Width, 6 * TFormatRecording::CharWidth(13));
+  EXPECT_EQ(name.Width, 6 * RecordedCharWidth(13));
   // The equals sign follows the whole name.
   EXPECT_GE(Must(Find(list, "  =  "), "=").Box.Left, name.Box.Left + name.Width);
   page.DisplaySubscripts = true;

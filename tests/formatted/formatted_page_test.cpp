@@ -8,8 +8,8 @@
 namespace qor::formatted {
 namespace {
 
-const TFormatRecording::TOperation* FindText(const TFormatRecording& r, const std::string& text) {
-  for (const auto& op : r.Operations)
+const TRecordingCanvas::TCall* FindText(const TRecordingCanvas& r, const std::string& text) {
+  for (const auto& op : r.Calls)
     if (op.Kind == "text" && op.Text == text) return &op;
   return nullptr;
 }
@@ -25,15 +25,15 @@ TEST_F(FormattedTest, ModuleHeaderAndEndLineFrameItsIndentedEquations) {
   ASSERT_NE(name, nullptr);
   ASSERT_NE(end, nullptr);
   // The name in bold ten units after the keyword; the parameters with the colon.
-  EXPECT_EQ(name->Style, StyleBold);
+  EXPECT_EQ(EquationStyle(name->Font), StyleBold);
   EXPECT_EQ(name->X, keyword->X2 + 10);
   std::string line;
-  for (const auto& op : recording_.Operations)
+  for (const auto& op : recording_.Calls)
     if (op.Kind == "text" && op.Y == keyword->Y) line += op.Text;
   EXPECT_EQ(line, "MODULESq (a : b)");
   // The unit's equation is indented 15 units and lies between the header and END.
-  const TFormatRecording::TOperation* b = nullptr;  // the b of the unit's equation, below the header
-  for (const auto& op : recording_.Operations)
+  const TRecordingCanvas::TCall* b = nullptr;  // the b of the unit's equation, below the header
+  for (const auto& op : recording_.Calls)
     if (b == nullptr && op.Kind == "text" && op.Text == "b" && op.Y > keyword->Y + 5) b = &op;
   ASSERT_NE(b, nullptr);
   const TFormatSelRec* header = nullptr;
@@ -108,18 +108,18 @@ TEST_F(FormattedTest, ALongProblemLaysOutOnlyWhatIsInView) {
   // Every equation has a place on the page, but only those near the band were drawn.
   EXPECT_EQ(page.SelRecs.size(), 9000u);
   std::int32_t drawn = 0;
-  for (const auto& op : recording_.Operations) drawn += op.Kind == "line" ? 1 : 0;  // one bar per fraction
+  for (const auto& op : recording_.Calls) drawn += op.Kind == "line" ? 1 : 0;  // one bar per fraction
   EXPECT_GT(drawn, 5);
   EXPECT_LT(drawn, 40);
   EXPECT_GT(page.PrintLine, 9000 * 16);
   // Scrolled to the middle: the equations there are laid out, their stored boxes replace the estimates.
   const std::int32_t middle = page.SelRecs[4500].Rect.Top;
-  recording_.Operations.clear();
+  recording_.Calls.clear();
   page.PrintLine = 5;
   page.Band = {0, middle, 800, middle + 600};
   ASSERT_TRUE(page.DrawFormatEqns());
   bool sawMiddle = false;
-  for (const auto& op : recording_.Operations)
+  for (const auto& op : recording_.Calls)
     if (op.Kind == "text" && op.Text == "x4501") sawMiddle = true;
   EXPECT_TRUE(sawMiddle);
 }
@@ -132,11 +132,11 @@ namespace {
 
 struct TCommentCase {
   const char* Problem;
-  std::function<void(const TFormatRecording&, const TFormattedPage&)> Check;
+  std::function<void(const TRecordingCanvas&, const TFormattedPage&)> Check;
 };
 
-const TFormatRecording::TOperation& Text(const TFormatRecording& r, const std::string& text) {
-  for (const auto& op : r.Operations)
+const TRecordingCanvas::TCall& Text(const TRecordingCanvas& r, const std::string& text) {
+  for (const auto& op : r.Calls)
     if (op.Kind == "text" && op.Text == text) return op;
   throw std::runtime_error("no text " + text);
 }
@@ -144,30 +144,30 @@ const TFormatRecording::TOperation& Text(const TFormatRecording& r, const std::s
 TEST_F(FormattedTest, CommentTextCarriesItsMarkup) {
   const std::vector<TCommentCase> cases = {
       {"{ flow x[1] }\ny = 1\n",
-       [](const TFormatRecording& r, const TFormattedPage&) {
+       [](const TRecordingCanvas& r, const TFormattedPage&) {
          // x with the 1 lowered and smaller; neither bracket is drawn.
          const auto& x = Text(r, " flow x");
          const auto& one = Text(r, "1");
-         EXPECT_LT(one.Size, x.Size);
+         EXPECT_LT(one.Font.Size, x.Font.Size);
          EXPECT_GT(one.Y, x.Y);
          EXPECT_GE(one.X, x.X2);
-         for (const auto& op : r.Operations) EXPECT_EQ(op.Text.find_first_of("[]"), std::string::npos) << op.Text;
+         for (const auto& op : r.Calls) EXPECT_EQ(op.Text.find_first_of("[]"), std::string::npos) << op.Text;
        }},
       {"{ area m^2 here }\ny = 1\n",
-       [](const TFormatRecording& r, const TFormattedPage&) {
+       [](const TRecordingCanvas& r, const TFormattedPage&) {
          const auto& m = Text(r, " area m");
          const auto& two = Text(r, "2");
-         EXPECT_LT(two.Size, m.Size);
+         EXPECT_LT(two.Font.Size, m.Font.Size);
          EXPECT_LT(two.Y, m.Y);
          // The superscript ends at the blank: the rest is back on the line.
          EXPECT_EQ(Text(r, " here ").Y, m.Y);
        }},
       {"{ T_dot and v_bar }\ny = 1\n",
-       [](const TFormatRecording& r, const TFormattedPage&) {
+       [](const TRecordingCanvas& r, const TFormattedPage&) {
          // The accent words are not drawn; a dot over T, a bar over v.
          std::string all;
          std::int32_t dots = 0, lines = 0;
-         for (const auto& op : r.Operations) {
+         for (const auto& op : r.Calls) {
            if (op.Kind == "text") all += op.Text;
            dots += op.Kind == "dot" ? 1 : 0;
            lines += op.Kind == "line" ? 1 : 0;
@@ -178,14 +178,14 @@ TEST_F(FormattedTest, CommentTextCarriesItsMarkup) {
          EXPECT_EQ(lines, 1);
        }},
       {"{ a\tb }\ny = 1\n",
-       [](const TFormatRecording& r, const TFormattedPage&) {
+       [](const TRecordingCanvas& r, const TFormattedPage&) {
          // A tab moves to the next stop, three eighths of an inch apart without a tab width set.
          const auto& b = Text(r, "b ");
          EXPECT_EQ(b.X % 36, 0);
          EXPECT_GT(b.X, Text(r, " a").X2);
        }},
       {"{ note } y = 1\nz = 2\n",
-       [](const TFormatRecording& r, const TFormattedPage& page) {
+       [](const TRecordingCanvas& r, const TFormattedPage& page) {
          // A comment at the start of an equation's line stands before it, on its row.
          const auto& note = Text(r, " note ");
          const auto& y = Text(r, "y");
@@ -197,14 +197,14 @@ TEST_F(FormattedTest, CommentTextCarriesItsMarkup) {
          ASSERT_EQ(page.Comments.size(), 1u);
        }},
       {"y = 1\n{ closing remark }",
-       [](const TFormatRecording& r, const TFormattedPage&) {
+       [](const TRecordingCanvas& r, const TFormattedPage&) {
          // A comment at the end of the text stands on a line of its own below the last equation.
          const auto& c = Text(r, " closing remark ");
          EXPECT_EQ(c.X, 10);
          EXPECT_GT(c.Y, Text(r, "y").Y2);
        }},
       {"{ one line }\ny = 1\n",
-       [](const TFormatRecording& r, const TFormattedPage& page) {
+       [](const TRecordingCanvas& r, const TFormattedPage& page) {
          // A comment on a line of its own is followed by two line units.
          const auto& c = Text(r, " one line ");
          EXPECT_EQ(Text(r, "y").Y, c.Y + 2 * page.FormatLineUnit);
@@ -213,7 +213,7 @@ TEST_F(FormattedTest, CommentTextCarriesItsMarkup) {
   for (const TCommentCase& c : cases) {
     SCOPED_TRACE(c.Problem);
     ASSERT_EQ(Compile(c.Problem), 0);
-    recording_.Operations.clear();
+    recording_.Calls.clear();
     TFormattedPage& page = Page();
     ASSERT_TRUE(page.DrawFormatEqns());
     try {
@@ -231,8 +231,8 @@ TEST_F(FormattedTest, ALongCommentWrapsAtBlanksBeforeTheRightMargin) {
   TFormattedPage& page = Page();
   page.PageWidth = 200;
   ASSERT_TRUE(page.DrawFormatEqns());
-  std::vector<TFormatRecording::TOperation> lines;
-  for (const auto& op : recording_.Operations)
+  std::vector<TRecordingCanvas::TCall> lines;
+  for (const auto& op : recording_.Calls)
     if (op.Kind == "text" && op.Text != "y" && op.Text.find('=') == std::string::npos && op.Text != "1") lines.push_back(op);
   ASSERT_GE(lines.size(), 2u);
   std::string all;
@@ -258,12 +258,12 @@ TEST_F(FormattedTest, CommentKindsTakeTheirStylesAndPrintedStylesDiffer) {
   ASSERT_EQ(Compile("{ braced }\ny = 1 \"quoted\"\n"), 0);
   TFormattedPage& page = Page();
   ASSERT_TRUE(page.DrawFormatEqns());
-  EXPECT_EQ(Text(recording_, " braced ").Style, StyleItalic);
-  EXPECT_EQ(Text(recording_, "quoted").Style, StyleBold);
-  recording_.Operations.clear();
+  EXPECT_EQ(EquationStyle(Text(recording_, " braced ").Font), StyleItalic);
+  EXPECT_EQ(EquationStyle(Text(recording_, "quoted").Font), StyleBold);
+  recording_.Calls.clear();
   page.Printing = true;
   ASSERT_TRUE(page.DrawFormatEqns());
-  EXPECT_EQ(Text(recording_, " braced ").Style, StyleBold);
+  EXPECT_EQ(EquationStyle(Text(recording_, " braced ").Font), StyleBold);
   page.Printing = false;
   Preferences.SetWord(128, 0);
   Preferences.SetWord(130, 0);
@@ -287,8 +287,8 @@ TEST_F(FormattedTest, PrintedEquationsWiderThanThePageContinueOnIndentedRows) {
   page.ContinuationIndent = 30;
   ASSERT_TRUE(page.DrawFormatEqns());
   // Every name of the sum is drawn once, within the page, on rows that go down the page.
-  std::vector<const TFormatRecording::TOperation*> names;
-  for (const auto& op : recording_.Operations)
+  std::vector<const TRecordingCanvas::TCall*> names;
+  for (const auto& op : recording_.Calls)
     if (op.Kind == "text" && op.Text.size() >= 2 && op.Text[0] == 'a') names.push_back(&op);
   ASSERT_EQ(names.size(), 40u);
   std::int32_t rows = 1;
@@ -298,7 +298,7 @@ TEST_F(FormattedTest, PrintedEquationsWiderThanThePageContinueOnIndentedRows) {
       ++rows;
       EXPECT_GT(names[k]->Y, names[k - 1]->Y);
       // A continuation row starts with the operator before its first name, at the indent.
-      EXPECT_LT(names[k]->X, 30 + 4 * TFormatRecording::CharWidth(13));
+      EXPECT_LT(names[k]->X, 30 + 4 * RecordedCharWidth(13));
     }
   }
   EXPECT_GE(rows, 3);
@@ -311,7 +311,7 @@ TEST_F(FormattedTest, PrintedEquationsWiderThanThePageContinueOnIndentedRows) {
   EXPECT_GT(shortRec.Rect.Top, names.back()->Y);
   EXPECT_EQ(shortRec.Rect.Top, otherRec.Rect.Top);  // these two fit on one row
   // On a narrower page the second equation of the row starts a row of its own at the left.
-  recording_.Operations.clear();
+  recording_.Calls.clear();
   page.PageWidth = 120;
   ASSERT_TRUE(page.DrawFormatEqns());
   const TFormatSelRec& shortNarrow = page.SelRecs[1];
@@ -319,12 +319,12 @@ TEST_F(FormattedTest, PrintedEquationsWiderThanThePageContinueOnIndentedRows) {
   EXPECT_GT(otherNarrow.Rect.Top, shortNarrow.Rect.Bottom);
   EXPECT_EQ(otherNarrow.Rect.Left, shortNarrow.Rect.Left);
   // On the screen nothing wraps.
-  recording_.Operations.clear();
+  recording_.Calls.clear();
   page.Printing = false;
   page.PageWidth = 300;
   ASSERT_TRUE(page.DrawFormatEqns());
   std::int32_t y = -1;
-  for (const auto& op : recording_.Operations)
+  for (const auto& op : recording_.Calls)
     if (op.Kind == "text" && op.Text.size() >= 2 && op.Text[0] == 'a') {
       if (y < 0) y = op.Y;
       EXPECT_EQ(op.Y, y) << op.Text;

@@ -12,8 +12,12 @@
 #include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "driver/models/formatted_page.h"
+#include "driver/models/recording_canvas.h"
 
 namespace qor::formatted {
+
+// The width of a character of size s on the recording target.
+inline std::int32_t RecordedCharWidth(std::int32_t size) { return (size * 7 + 6) / 13; }
 
 class FormattedTest : public results::ResultsTest {
  protected:
@@ -74,7 +78,7 @@ class FormattedTest : public results::ResultsTest {
   }
 
  protected:
-  TFormatRecording recording_;
+  TRecordingCanvas recording_;
   TFormattedPage page_;
 };
 

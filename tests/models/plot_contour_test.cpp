@@ -10,12 +10,12 @@
 
 #include "driver/models/plot_contour.h"
 #include "driver/models/plot_painting.h"
-#include "driver/models/plot_recording_target.h"
+#include "driver/models/recording_canvas.h"
 
 namespace qor::plots {
 namespace {
 
-using TCall = TPlotRecordingTarget::TCall;
+using TCall = TRecordingCanvas::TCall;
 
 constexpr TRgb Navy{0, 0, 128};
 
@@ -46,7 +46,7 @@ TPlotRecord BandPlot(std::int32_t n, const std::function<Extended(Extended, Exte
 }
 
 // The filled polygons of the bands (clipped to the frame) and the boxes of the colour scale.
-std::vector<TCall> BandPolygons(const TPlotRecordingTarget& t) {
+std::vector<TCall> BandPolygons(const TRecordingCanvas& t) {
   std::vector<TCall> out;
   for (const TCall& c : t.Of("polygon"))
     if (c.Clipped) out.push_back(c);
@@ -71,7 +71,7 @@ TEST(ContourBands, AGridBelowTheLowestLevelIsNavyOrBlackOnAGreyPrint) {
   for (const bool grey : {false, true}) {
     TPlotRecord plot = BandPlot(4, [](Extended, Extended) { return -5.0L; }, 0, 100, 10);
     plot.Settings.ContourScale = 0;
-    TPlotRecordingTarget t;
+    TRecordingCanvas t;
     TPlotDrawOptions options;
     options.Grey = grey;
     DisplayPlot(t, plot, options);
@@ -164,7 +164,7 @@ TEST(ContourBands, TrianglesAtTheLevelLimitsTakeTheOuterBands) {
 TEST(ContourBands, TheColourScaleHasABoxPerBandAndLabelledLimits) {
   // A frame 300 pixels high holds twelve boxes of 20 pixels.
   TPlotRecord plot = BandPlot(2, [](Extended x, Extended) { return x * 100; }, 0, 100, 10, 350);
-  TPlotRecordingTarget t;
+  TRecordingCanvas t;
   const TIntRect extent = DisplayPlot(t, plot, TPlotDrawOptions{});
   std::vector<TCall> boxes;
   for (const TCall& c : t.Of("rect"))
@@ -193,7 +193,7 @@ TEST(ContourBands, TheColourScaleHasABoxPerBandAndLabelledLimits) {
 
 TEST(ContourBands, ManyLevelsShrinkTheScaleToTheFrameAndLabelThreeLimits) {
   TPlotRecord plot = BandPlot(2, [](Extended x, Extended) { return x * 40; }, 0, 40, 1, 250);
-  TPlotRecordingTarget t;
+  TRecordingCanvas t;
   DisplayPlot(t, plot, TPlotDrawOptions{});
   std::vector<TCall> boxes;
   for (const TCall& c : t.Of("rect"))
@@ -227,7 +227,7 @@ TEST(ContourBands, ACurveWhoseArraysHoldNoGridSaysSoInTheFrame) {
     TContourGrid grid;
     std::string reason;
     EXPECT_FALSE(ReadContourGrid(plot.Curves[0], grid, reason)) << c.Name;
-    TPlotRecordingTarget t;
+    TRecordingCanvas t;
     DisplayPlot(t, plot, TPlotDrawOptions{});
     EXPECT_TRUE(BandPolygons(t).empty()) << c.Name;
     const std::vector<std::string> texts = t.Texts();
@@ -241,7 +241,7 @@ TEST(ContourBands, AGradientFillsEveryBandInOrderWithoutGaps) {
   // z = 100 x over 10 cells: each column of cells lies in one band, so every band 1..10 appears and
   // the pieces of one band cover a tenth of the frame.
   TPlotRecord plot = BandPlot(10, [](Extended x, Extended) { return std::round(x * 10) * 10; }, 0, 100, 10);
-  TPlotRecordingTarget t;
+  TRecordingCanvas t;
   DisplayPlot(t, plot, TPlotDrawOptions{});
   std::vector<int> perBand(12);
   for (const TCall& c : BandPolygons(t))

@@ -9,7 +9,7 @@
 #include "core/extended.h"
 #include "driver/models/plot_contour.h"
 #include "driver/models/plot_painting.h"
-#include "driver/models/plot_recording_target.h"
+#include "driver/models/recording_canvas.h"
 #include "driver/models/plot_xyz.h"
 
 namespace qor::plots {
@@ -181,7 +181,7 @@ TEST(XyzLayouts, TheToolBarOfABandPlotClearsItsColourScale) {
   TContourGrid read;
   std::string reason;
   ASSERT_TRUE(ReadContourGrid(plot.Curves.front(), read, reason)) << reason;
-  TPlotRecordingTarget target;
+  TRecordingCanvas target;
   TIntRect extent{};
   const TPackedRect& f = plot.Settings.Frame;
   DrawContourScale(target, read, TIntRect{f.Left, f.Top, f.Right, f.Bottom}, 1, false, TPlotFont{}, TRgb{0, 0, 0},
@@ -372,7 +372,7 @@ TEST(XyzTitles, TwoDPlotsGetAxisTitlesAndThreeDPlotsTheirLegendTexts) {
     TPlotRecord plot = plotOf(6, 150);
     AddXyzTitles(plot, t);
     ASSERT_EQ(plot.TextItems.size(), 3u);
-    TPlotRecordingTarget target;
+    TRecordingCanvas target;
     TPlotDrawOptions o;
     o.TabRowBottom = 28;
     for (TPlotTextItem& item : plot.TextItems) LayoutText(target, item, false, o);

@@ -14,13 +14,14 @@
 
 #include "driver/models/plot_auto_data.h"
 #include "driver/models/plot_painting.h"
-#include "driver/models/plot_recording_target.h"
-#include "plots/plot_painter_target.h"
+#include "driver/models/recording_canvas.h"
+#include "plots/plot_pictures.h"
+#include "window_kit/painter_canvas.h"
 
 namespace qor::plots {
 namespace {
 
-using TCall = TPlotRecordingTarget::TCall;
+using TCall = TRecordingCanvas::TCall;
 
 // A plot of a Parametric table column pair: x from 0 to 4, y = x^2, frame 100..500 x 50..450, both
 // axes linear with interval 1 (x) and 5 (y), a legend item for the curve.
@@ -67,7 +68,7 @@ bool HasLine(const std::vector<TCall>& calls, TPoint a, TPoint b) {
 
 TEST(PlotPainting, AColumnPairPlotDrawsAxesTicksCurveSymbolsAndLegend) {
   TPlotRecord plot = ColumnPairPlot();
-  TPlotRecordingTarget t;
+  TRecordingCanvas t;
   const TIntRect extent = DisplayPlot(t, plot, TPlotDrawOptions{});
   // Tick labels of both axes.
   const std::vector<std::string> texts = t.Texts();
@@ -175,7 +176,7 @@ TEST(PlotPainting, TickLabelsNeitherOverlapNorLeaveTheWindow) {
       yInterval = (yMax - yMin) / yCount;
     }
     TPlotRecord plot = ScalePlot(k.Frame, xMin, xMax, xInterval, yMin, yMax, yInterval, k.LabelSize);
-    TPlotRecordingTarget t;
+    TRecordingCanvas t;
     TPlotDrawOptions options;
     options.TabRowBottom = TabRow;
     const TIntRect extent = DisplayPlot(t, plot, options);
@@ -204,7 +205,7 @@ TEST(PlotPainting, TickLabelsNeitherOverlapNorLeaveTheWindow) {
 TEST(PlotPainting, APlotWithoutCurvesDrawsOnlyItsBackground) {
   TPlotRecord plot = ColumnPairPlot();
   plot.Curves.clear();
-  TPlotRecordingTarget t;
+  TRecordingCanvas t;
   DisplayPlot(t, plot, TPlotDrawOptions{});
   ASSERT_EQ(t.Calls.size(), 1u);
   EXPECT_EQ(t.Calls[0].Kind, "fill");
@@ -234,7 +235,7 @@ TEST(PlotPainting, LineKindsAndCurveKinds) {
     plot.Curves[0].Symbol = 0;
     plot.Curves[0].LineCode = c.LineCode;
     plot.Curves[0].Kind = c.Kind;
-    TPlotRecordingTarget t;
+    TRecordingCanvas t;
     DisplayPlot(t, plot, TPlotDrawOptions{});
     std::vector<TCall> clipped;
     for (const TCall& k : t.Calls)
@@ -252,7 +253,7 @@ TEST(PlotPainting, LineKindsAndCurveKinds) {
   // Separate segments join points 1-2 and 3-4.
   TPlotRecord plot = ColumnPairPlot();
   plot.Curves[0].Kind = 4;
-  TPlotRecordingTarget t;
+  TRecordingCanvas t;
   DisplayPlot(t, plot, TPlotDrawOptions{});
   EXPECT_TRUE(HasLine(t.Calls, {100, 450}, {200, 430}));
   EXPECT_TRUE(HasLine(t.Calls, {300, 370}, {400, 270}));
@@ -272,7 +273,7 @@ TEST(PlotPainting, ADashedLineKeepsOneDashPatternOverShortSegments) {
     c.YValues.push_back(10);
   }
   c.PointCount = 9;
-  TPlotRecordingTarget t;
+  TRecordingCanvas t;
   DisplayPlot(t, plot, TPlotDrawOptions{});
   std::vector<std::int32_t> drawn;
   for (const TCall& k : t.Calls)
@@ -296,7 +297,7 @@ TEST(PlotPainting, SymbolsAndErrorBars) {
   c.YErrors = {1, 1, 1, 1, 1};
   c.XErrorBars = 1;
   c.XErrors = {0.5L, 0.5L, 0.5L, 0.5L, 0.5L};
-  TPlotRecordingTarget t;
+  TRecordingCanvas t;
   DisplayPlot(t, plot, TPlotDrawOptions{});
   // Point 2 at (200, 430): y from 1-1 to 1+1 is 450 to 410, caps 198..202; x from 0.5 to 1.5 is 150 to
   // 250 with caps 2 pixels up and down.
@@ -307,7 +308,7 @@ TEST(PlotPainting, SymbolsAndErrorBars) {
   EXPECT_TRUE(HasLine(t.Calls, {250, 428}, {250, 432}));
   // Error bars belong to Parametric curves only.
   c.TableKind = 2;
-  TPlotRecordingTarget other;
+  TRecordingCanvas other;
   DisplayPlot(other, plot, TPlotDrawOptions{});
   EXPECT_FALSE(HasLine(other.Calls, {200, 410}, {200, 450}));
 }
@@ -319,7 +320,7 @@ TEST(PlotPainting, NonFiniteValuesAreSkippedAndFarPointsClamp) {
   c.Symbol = 0;
   c.YValues[2] = std::numeric_limits<Extended>::quiet_NaN();
   c.YValues[3] = 1E300L;
-  TPlotRecordingTarget t;
+  TRecordingCanvas t;
   DisplayPlot(t, plot, TPlotDrawOptions{});
   const std::vector<TCall> lines = t.Of("polyline");
   const auto curve = std::find_if(lines.begin(), lines.end(), [](const TCall& k) { return k.Clipped; });
@@ -347,7 +348,7 @@ TEST(PlotPainting, PointsOnOnePixelAreDrawnOnceAndASinglePixelCurveStillShows) {
       c.YValues.push_back(10);
     }
     c.PointCount = 10000;
-    TPlotRecordingTarget t;
+    TRecordingCanvas t;
     DisplayPlot(t, plot, TPlotDrawOptions{});
     std::vector<TPoint> drawn;
     std::size_t calls = 0;
@@ -381,7 +382,7 @@ std::vector<TTextRun> Runs(const std::string& text, std::int16_t size = 10, bool
   item.Text = text;
   item.Size = size;
   item.Bounds = TPackedRect{10, 20, 999, 999};
-  TPlotRecordingTarget t;
+  TRecordingCanvas t;
   TPlotDrawOptions o;
   o.DisplaySubscripts = subscripts;
   LayoutText(t, item, true, o);
@@ -415,7 +416,7 @@ TEST(PlotText, AVerticalTitleKeepsItsSubscript) {
   item.Size = 10;
   item.Orientation = 1;
   item.Bounds = TPackedRect{10, 100, 999, 999};
-  TPlotRecordingTarget t;
+  TRecordingCanvas t;
   TPlotDrawOptions o;
   o.DisplaySubscripts = true;
   LayoutText(t, item, true, o);
@@ -432,7 +433,7 @@ TEST(PlotText, AVerticalTitleKeepsItsSubscript) {
   EXPECT_EQ(calls[0].Points[0].X, 10);
   EXPECT_LT(item.Bounds.Top, item.Bounds.Bottom);
   // without subscripts shown it is one run with the text as it stands
-  TPlotRecordingTarget plain;
+  TRecordingCanvas plain;
   o.DisplaySubscripts = false;
   item.Bounds = TPackedRect{10, 100, 999, 999};
   LayoutText(plain, item, true, o);

@@ -9,13 +9,13 @@
 #include "../results/print_test_support.h"
 #include "core/display_helpers.h"
 #include "driver/models/plot3d_model.h"
-#include "driver/models/plot_recording_target.h"
+#include "driver/models/recording_canvas.h"
 #include "plots/plot_printing.h"
 
 namespace qor::plots {
 namespace {
 
-using TCall = TPlotRecordingTarget::TCall;
+using TCall = TRecordingCanvas::TCall;
 
 TPlotRecord SmallPlot(std::int16_t frameWidth) {
   TPlotRecord plot;
@@ -50,7 +50,7 @@ class PlotPrinting : public ::testing::Test {
   }
   results::TRecordingDevice device_;
   results::TPrintJob job_{device_};
-  TPlotRecordingTarget page_;
+  TRecordingCanvas page_;
 };
 
 TEST_F(PlotPrinting, ASmallPlotIsPrintedAtMostEightSeventhsOfItsScreenSizeAndCentred) {

@@ -36,11 +36,11 @@
 #include "core/neighbours.h"
 #include "driver/models/plot_editing.h"
 #include "driver/models/plot_painting.h"
-#include "driver/models/plot_recording_target.h"
+#include "driver/models/recording_canvas.h"
 #include "driver/models/property_plot_services.h"
 #include "core/substance_table.h"
 #include "plots/plot_commands.h"
-#include "plots/plot_painter_target.h"
+#include "window_kit/painter_canvas.h"
 #include "plots/plot_text_dialog.h"
 #include "plots/plot_window.h"
 #include "window_kit/modal_dialog.h"
@@ -324,14 +324,14 @@ TEST_F(PlotWindowTest, APictureOfAnotherProgramPastesAsAPictureObject) {
                                                       static_cast<std::int16_t>(large.height() + 20)}));
 
   // the recording target is handed the stream; one it cannot read is crossed out on a painter
-  TPlotRecordingTarget recording;
+  TRecordingCanvas recording;
   DrawObjectsAndTextItems(recording, Plot(), TPlotDrawOptions{});
   ASSERT_EQ(recording.Of("picture").size(), 3u);
   EXPECT_EQ(recording.Of("picture")[0].Radius, static_cast<std::int32_t>(picture.Picture.size()));
   QImage canvas(100, 100, QImage::Format_RGB32);
   canvas.fill(Qt::white);
   QPainter painter(&canvas);
-  TPlotPainterTarget target(painter);
+  TPainterCanvas target(painter, {.Aliased = true});
   EXPECT_FALSE(target.Picture(TIntRect{10, 10, 90, 90}, "not a picture"));
   EXPECT_TRUE(target.Picture(TIntRect{10, 10, 90, 90}, picture.Picture));
 }

@@ -324,7 +324,7 @@ TEST_F(PrintSolutionTabs, TheDiagramPrintsBeforeEveryOtherWindow) {
   diagrams.Marks = [&marks] { return marks; };
   diagrams.SetMarks = [&marks](const std::vector<bool>& m) { marks = m; };
   diagrams.Print = [](results::TPrintJob& job) {
-    job.Target().DrawText(job.PrintLeftMargin, job.LineY(), "DIAGRAMPAGE");
+    job.Target().Text(job.PrintLeftMargin, job.LineY(), "DIAGRAMPAGE");
     job.AdvancePrintLines(1);
   };
   layout_.PrintMarks = {true, false};

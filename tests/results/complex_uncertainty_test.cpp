@@ -67,18 +67,18 @@ TEST_F(ComplexValues, APartnerThatIsNotUsedIsDropped) {
 TEST_F(ComplexValues, AComplexVariableShowsOnceUnderItsNameInPolarForm) {
   ASSERT_EQ(Solve("$COMPLEX ON\nz = 3 + 4*i"), 0) << MessageText;
   ASSERT_NE(MainModule->ComplexMode, 0);
-  TRecordingTarget& r = Draw();
+  TRecordingCanvas& r = Draw();
   EXPECT_THAT(r.Lines(TestLineHeight), ElementsAre("Complex Number Mode: Angular values in [degrees]", "z = 3 + 4 i ",
                                                    HasSubstr("Calculation time")));
   const std::int32_t re = Index("z_r");
   ASSERT_GT(re, 0);
   MainModule->Variable(re)->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(0, 0, 1, ComplexPolarDegrees));
-  TRecordingTarget& polar = Draw();
+  TRecordingCanvas& polar = Draw();
   EXPECT_THAT(polar.Lines(TestLineHeight), ElementsAre(HasSubstr("Complex Number"), "z = 5\xD0" "53.13\xB0 ",
                                                        HasSubstr("Calculation time")));
   const auto* angle = polar.FindText("\xD0");
   ASSERT_NE(angle, nullptr);
-  EXPECT_EQ(angle->Font, FontSymbol);
+  EXPECT_EQ(ResultFontKind(angle->Font), FontSymbol);
   EXPECT_EQ(angle->X, polar.FindText(" = 5")->X + 4 * 7);
   EXPECT_FALSE(layout_.ButtonVisible);  // no unit check in complex mode
 }
@@ -110,7 +110,7 @@ class Uncertainty : public ResultsTest {
 TEST_F(Uncertainty, TableWithShares) {
   SetUpPropagation(std::sqrt(2.0L));  // (2 x 0.5)^2 + (1 x 1)^2 = 2
   EXPECT_EQ(TSolutionLayout::UncertaintyText(MainModule, Index("b"), true), "\xB1" "1.00");
-  TRecordingTarget& r = Draw(80);
+  TRecordingCanvas& r = Draw(80);
   const std::vector<std::string> lines = r.Lines(TestLineHeight);
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[1], "Variable\xB1UncertaintyPartial derivative% of uncertainty");
@@ -123,14 +123,14 @@ TEST_F(Uncertainty, TableWithShares) {
   const auto* share = r.FindText("50.00 %");
   // Centred below its heading: (16 x 7 - 8 x 7) div 2 + 59 x 7 = 441, column 63.
   EXPECT_EQ(share->X, 63 * 7);
-  EXPECT_EQ(r.FindText("\xB6")->Font, FontSymbol);
+  EXPECT_EQ(ResultFontKind(r.FindText("\xB6")->Font), FontSymbol);
   // Only the result and the measured variables are listed.
   EXPECT_EQ(r.FindText("c"), nullptr);
 }
 
 TEST_F(Uncertainty, AZeroResultUncertaintyGivesZeroShares) {
   SetUpPropagation(0);
-  TRecordingTarget& r = Draw(80);
+  TRecordingCanvas& r = Draw(80);
   std::int32_t zeros = 0;
   for (const auto& t : r.Texts()) zeros += t == "0.00 %" ? 1 : 0;
   EXPECT_EQ(zeros, 2);
@@ -140,7 +140,7 @@ TEST_F(Uncertainty, AZeroResultUncertaintyGivesZeroShares) {
 TEST_F(Uncertainty, TheSolutionTabListsEverythingWithoutUncertainties) {
   SetUpPropagation(1);
   layout_.TabIndex = 1;
-  TRecordingTarget& r = Draw(80);
+  TRecordingCanvas& r = Draw(80);
   EXPECT_TRUE(OpenProblemSolution.UncertaintyResult);
   EXPECT_THAT(r.Lines(TestLineHeight),
               ElementsAre("a = 3.00 b = 4.00 c = 1 y = 10.00 ", HasSubstr("No unit"), HasSubstr("Calculation time")));

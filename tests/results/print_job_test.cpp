@@ -25,7 +25,7 @@ class PrintJob : public ::testing::Test {
   void BodyLines(int n) {
     for (int i = 1; i <= n; ++i) {
       job_.AdvancePrintLines(1);
-      job_.Target().DrawText(job_.PrintLeftMargin, job_.LineY(), "line " + std::to_string(i));
+      job_.Target().Text(job_.PrintLeftMargin, job_.LineY(), "line " + std::to_string(i));
     }
   }
   TRecordingDevice device_;
@@ -166,11 +166,11 @@ TEST_F(PrintJob, EquationsWrapAtOperatorsAndKeepCommentStyles) {
   EXPECT_EQ(lines[2], "y = 1 {a comment");
   EXPECT_EQ(lines[3], "that goes on} z = 2");
   // Both lines of the comment are printed in the comment style (italic).
-  EXPECT_EQ(device_.Find(0, "{a comment")->Font, FontItalic);
-  EXPECT_EQ(device_.Find(0, "that goes on}")->Font, FontItalic);
-  EXPECT_EQ(device_.Find(0, " z = 2")->Font, FontNormal);
+  EXPECT_EQ(ResultFontKind(device_.Find(0, "{a comment")->Font), FontItalic);
+  EXPECT_EQ(ResultFontKind(device_.Find(0, "that goes on}")->Font), FontItalic);
+  EXPECT_EQ(ResultFontKind(device_.Find(0, " z = 2")->Font), FontNormal);
   // The long equation breaks before an operator that begins the next line; every line fits the body.
-  std::vector<const TRecordingTarget::TOperation*> parts;
+  std::vector<const TRecordingCanvas::TCall*> parts;
   for (const auto& op : device_.Sheets[0])
     if (op.Kind == "text" && op.Y >= 8 * 18) parts.push_back(&op);
   ASSERT_GE(parts.size(), 3u);

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/models/recording_target.h"
+#include "driver/models/recording_canvas.h"
 #include "window_kit/print_job.h"
 
 namespace qor::results {
 
 class TRecordingDevice : public TPrintDevice {
  public:
-  TDrawTarget& Target() override { return target; }
+  TCanvas& Target() override { return target; }
   std::int32_t PageWidth() const override { return Width; }
   std::int32_t PageHeight() const override { return Height; }
   std::int32_t PixelsPerInch() const override { return 100; }
@@ -35,11 +35,11 @@ class TRecordingDevice : public TPrintDevice {
 
   // The texts of sheet n (from 0), one entry per line of 18 pixels, and every text operation of it.
   std::vector<std::string> Lines(std::size_t n) const {
-    TRecordingTarget t;
-    t.Operations = Sheets.at(n);
+    TRecordingCanvas t;
+    t.Calls = Sheets.at(n);
     return t.Lines(18);
   }
-  const TRecordingTarget::TOperation* Find(std::size_t n, const std::string& text) const {
+  const TRecordingCanvas::TCall* Find(std::size_t n, const std::string& text) const {
     for (const auto& op : Sheets.at(n))
       if (op.Kind == "text" && op.Text == text) return &op;
     return nullptr;
@@ -50,14 +50,14 @@ class TRecordingDevice : public TPrintDevice {
   int Began = 0, Copies = 0;
   std::int32_t FontHeight = 0;
   std::string Title;
-  std::vector<std::vector<TRecordingTarget::TOperation>> Sheets;
+  std::vector<std::vector<TRecordingCanvas::TCall>> Sheets;
 
  private:
   void CloseSheet() {
-    Sheets.emplace_back(target.Operations.begin() + static_cast<std::ptrdiff_t>(start_), target.Operations.end());
-    start_ = target.Operations.size();
+    Sheets.emplace_back(target.Calls.begin() + static_cast<std::ptrdiff_t>(start_), target.Calls.end());
+    start_ = target.Calls.size();
   }
-  TRecordingTarget target{7, 5};
+  TRecordingCanvas target{7, 5};
   std::size_t start_ = 0;
 };
 

@@ -26,8 +26,8 @@ class ResultText : public ResultsTest {
   }
   std::vector<TPiece> Pieces() const {
     std::vector<TPiece> out;
-    for (const auto& op : recording_.Operations)
-      if (op.Kind == "text") out.emplace_back(op.Text, op.X, op.Y, op.Font);
+    for (const auto& op : recording_.Calls)
+      if (op.Kind == "text") out.emplace_back(op.Text, op.X, op.Y, ResultFontKind(op.Font));
     return out;
   }
   TResultText text_;
@@ -37,11 +37,11 @@ TEST_F(ResultText, WriteStrKindsFontsAndColours) {
   text_.WriteStr(3, 2, "abc", KindRed, 0, 0);
   text_.WriteStr(0, 0, "bold", KindBold, 0, 0);
   text_.WriteStr(0, 1, "coloured", KindNormal, 4, 0);
-  ASSERT_EQ(recording_.Operations.size(), 3u);
+  ASSERT_EQ(recording_.Calls.size(), 3u);
   EXPECT_EQ(Pieces()[0], (TPiece{"abc", 21, 2 * 18 + 5, FontNormal}));
-  EXPECT_EQ(recording_.Operations[0].Color, (TRgb{255, 0, 0}));
+  EXPECT_EQ(recording_.Calls[0].Color, (TRgb{255, 0, 0}));
   EXPECT_EQ(std::get<3>(Pieces()[1]), FontBold);
-  EXPECT_EQ(recording_.Operations[2].Color, SolutionTextColor(4));
+  EXPECT_EQ(recording_.Calls[2].Color, SolutionTextColor(4));
   EXPECT_EQ(text_.TextY, 18 + 5);
   EXPECT_EQ(text_.LastTextWidth, 8 * 7);
   EXPECT_EQ(text_.CurrentFont, FontNormal);  // reset after writing
@@ -53,29 +53,29 @@ TEST_F(ResultText, UnitTextsRaiseExponentsAndLowerSubscripts) {
   EXPECT_THAT(Pieces(), ::testing::ElementsAre(TPiece{"[", 14, y, FontNormal}, TPiece{"m", 21, y, FontNormal},
                                                TPiece{"2", 28, y - 2, FontSmall}, TPiece{"/", 33, y, FontNormal},
                                                TPiece{"s", 40, y, FontNormal}, TPiece{"]", 47, y, FontNormal}));
-  EXPECT_EQ(recording_.Operations[0].Color, (TRgb{0, 0, 255}));
+  EXPECT_EQ(recording_.Calls[0].Color, (TRgb{0, 0, 255}));
   // "**" is the same exponent as "^".
   const std::vector<TPiece> caret = Pieces();
-  recording_.Operations.clear();
+  recording_.Calls.clear();
   text_.WriteNiceUnits("m**2/s", 2, 1);
   EXPECT_EQ(Pieces(), caret);
   // A subscript returns to the base line before "/"; inside parentheses an exponent stays raised.
-  recording_.Operations.clear();
+  recording_.Calls.clear();
   text_.WriteNiceUnits("kg_m/s", 0, 0);
   EXPECT_THAT(Pieces(), ::testing::ElementsAre(TPiece{"[", 0, 5, FontNormal}, TPiece{"k", 7, 5, FontNormal},
                                                TPiece{"g", 14, 5, FontNormal}, TPiece{"m", 21, 11, FontSmall},
                                                TPiece{"/", 26, 5, FontNormal}, TPiece{"s", 33, 5, FontNormal},
                                                TPiece{"]", 40, 5, FontNormal}));
-  recording_.Operations.clear();
+  recording_.Calls.clear();
   text_.WriteNiceUnits("m^(1/2)", 0, 0);
   EXPECT_THAT(Pieces(), ::testing::ElementsAre(TPiece{"[", 0, 5, FontNormal}, TPiece{"m", 7, 5, FontNormal},
                                                TPiece{"(", 14, 3, FontSmall}, TPiece{"1", 19, 3, FontSmall},
                                                TPiece{"/", 24, 3, FontSmall}, TPiece{"2", 29, 3, FontSmall},
                                                TPiece{")", 34, 3, FontSmall}, TPiece{"]", 39, 5, FontNormal}));
   // Plain units and an empty text.
-  recording_.Operations.clear();
+  recording_.Calls.clear();
   text_.WriteNiceUnits("", 0, 0);
-  EXPECT_TRUE(recording_.Operations.empty());
+  EXPECT_TRUE(recording_.Calls.empty());
   EXPECT_EQ(BracketedUnits("kJ/kg-K"), "[kJ/kg-K]");
   EXPECT_EQ(BracketedUnits(""), "");
 }
@@ -102,39 +102,39 @@ TEST_F(ResultText, VariableNamesWithSubscriptsGreekLettersAndAccents) {
       {"velocity", {{"velocity", 0, y, FontNormal}}, (56 + 5) / 7},
   };
   for (const TCase& c : cases) {
-    recording_.Operations.clear();
+    recording_.Calls.clear();
     std::int32_t col = 0;
     text_.DrawVariableName(col, 0, c.Name, KindNormal, 0, 0);
     EXPECT_EQ(Pieces(), c.Expected) << c.Name;
     EXPECT_EQ(col, c.Columns) << c.Name;
   }
   // Accents: a dot, a bar and a hat over the first character, the rest of the name drawn after them.
-  recording_.Operations.clear();
+  recording_.Calls.clear();
   std::int32_t col = 0;
   text_.DrawVariableName(col, 0, "x_dot", KindNormal, 0, 0);
-  ASSERT_EQ(recording_.Operations.size(), 2u);
-  EXPECT_EQ(recording_.Operations[1].Kind, "dot");
-  EXPECT_EQ(recording_.Operations[1].X, 7 / 2);
-  EXPECT_EQ(recording_.Operations[1].Y, y);
+  ASSERT_EQ(recording_.Calls.size(), 2u);
+  EXPECT_EQ(recording_.Calls[1].Kind, "dot");
+  EXPECT_EQ(recording_.Calls[1].X, 7 / 2);
+  EXPECT_EQ(recording_.Calls[1].Y, y);
   for (const auto& [name, kind] : {std::pair{"v_bar", "bar"}, std::pair{"v_hat", "hat"}}) {
-    recording_.Operations.clear();
+    recording_.Calls.clear();
     col = 4;
     text_.DrawVariableName(col, 0, name, KindNormal, 0, 0);
-    ASSERT_EQ(recording_.Operations.size(), 2u) << name;
-    EXPECT_EQ(recording_.Operations[1].Kind, kind);
-    EXPECT_EQ(recording_.Operations[1].Text, "v");
-    EXPECT_EQ(recording_.Operations[1].X, 28);
-    EXPECT_EQ(recording_.Operations[1].X2, 7);  // the base's width
+    ASSERT_EQ(recording_.Calls.size(), 2u) << name;
+    EXPECT_EQ(recording_.Calls[1].Kind, kind);
+    EXPECT_EQ(recording_.Calls[1].Text, "v");
+    EXPECT_EQ(recording_.Calls[1].X, 28);
+    EXPECT_EQ(recording_.Calls[1].X2, 7);  // the base's width
     EXPECT_EQ(col, 4 + (7 + 5) / 7);
   }
   // An accent followed by a subscript: the subscript is lowered, without a comma.
-  recording_.Operations.clear();
+  recording_.Calls.clear();
   col = 0;
   text_.DrawVariableName(col, 0, "x_dot_2", KindNormal, 0, 0);
   EXPECT_THAT(Pieces(), ::testing::ElementsAre(TPiece{"x", 0, y, FontNormal}, TPiece{"2", 7, low, FontSmall}));
   // With subscripts off the name is written as it is.
   Preferences.SetByte(TPreferences::OffDisplaySubscripts, 0);
-  recording_.Operations.clear();
+  recording_.Calls.clear();
   col = 0;
   text_.DrawVariableName(col, 0, "T_1", KindNormal, 0, 0);
   EXPECT_THAT(Pieces(), ::testing::ElementsAre(TPiece{"T_1", 0, y, FontNormal}));

@@ -19,7 +19,7 @@
 #include "core/variable_lookup.h"
 #include "driver/calculation_time.h"
 #include "driver/engine.h"
-#include "driver/models/recording_target.h"
+#include "driver/models/recording_canvas.h"
 #include "results/solution_layout.h"
 
 namespace qor::results {
@@ -78,8 +78,8 @@ class ResultsTest : public ::testing::Test {
     return LookupVariable(*MainModule, name);
   }
   // Lays out the main program (or the given tab) for widthChars characters on a fresh recording.
-  TRecordingTarget& Draw(std::int32_t widthChars = 80, std::int32_t clientHeight = 100000) {
-    recording_ = TRecordingTarget(TestCharWidth, 5);
+  TRecordingCanvas& Draw(std::int32_t widthChars = 80, std::int32_t clientHeight = 100000) {
+    recording_ = TRecordingCanvas(TestCharWidth, 5);
     layout_.Target = &recording_;
     layout_.PrintLine = -1;
     layout_.TopOffset = 5;
@@ -93,7 +93,7 @@ class ResultsTest : public ::testing::Test {
   platform::HeadlessState* headless_ = nullptr;
   THeadlessNeighbours* neighbours_ = nullptr;
   TSolutionLayout layout_;
-  TRecordingTarget recording_;
+  TRecordingCanvas recording_;
 };
 
 }  // namespace qor::results

@@ -20,7 +20,7 @@ class Layout : public ResultsTest {};
 TEST_F(Layout, FixedLinesAndColumnGridAtExactPlaces) {
   ASSERT_EQ(Solve("a = 1.5\nb = 2.5\nc = 3.5"), 0);
   NoteCalculationTime(TCalculationClock{1000, 1000 + 12345});
-  TRecordingTarget& r = Draw(40);
+  TRecordingCanvas& r = Draw(40);
   EXPECT_THAT(r.Lines(TestLineHeight),
               ElementsAre("Unit Settings: [kJ]/[C]/[kPa]/[kg]/[degrees]", "a = 1.5 b = 2.5 c = 3.5 ",
                           "No unit consistency or conversion problems were detected.", "Calculation time = 12.3 sec"));
@@ -112,7 +112,7 @@ TEST_F(Layout, ArrayVariablesGoToTheArraysWindowWithANote) {
   ASSERT_EQ(Solve("x[1] = 1\nx[2] = 2\ny = 3"), 0);
   BuildArraysTable(MainModule, false);
   ASSERT_NE(Var("x[1]")->ArrayRow, NoArrayRow);
-  TRecordingTarget& r = Draw();
+  TRecordingCanvas& r = Draw();
   EXPECT_THAT(r.Lines(TestLineHeight), ElementsAre(HasSubstr("Unit Settings"), "y = 3 ", HasSubstr("No unit"),
                                                    HasSubstr("Calculation time"), "Array variables are in the Arrays window"));
   const auto* note = r.FindText("Array variables are in the Arrays window");
@@ -130,12 +130,12 @@ TEST_F(Layout, ModuleInstancesAndRoutineTabs) {
   layout_.TabsVisible = true;
 
   layout_.TabIndex = 3;
-  TRecordingTarget& module = Draw(60);
+  TRecordingCanvas& module = Draw(60);
   EXPECT_THAT(module.Lines(TestLineHeight),
               ElementsAre("Local variables in Module Sq\\1  (CALL Sq(2:y1))", "a = 2 b = 4 ",
                           "Local variables in Module Sq\\2  (CALL Sq(3:y2))", "a = 3 b = 9 "));
   const auto* heading = module.FindText("Local variables in Module Sq\\2  (CALL Sq(3:y2))");
-  EXPECT_EQ(heading->Font, FontBold);
+  EXPECT_EQ(ResultFontKind(heading->Font), FontBold);
   EXPECT_EQ(heading->Y, LineY(3));  // one blank line between the instances
 
   layout_.TabIndex = 1;
@@ -144,7 +144,7 @@ TEST_F(Layout, ModuleInstancesAndRoutineTabs) {
   EXPECT_THAT(Draw(60).Lines(TestLineHeight), ElementsAre("Local variables in Function f (1 call)", "f=8x=4"));
   // A PROCEDURE tab starts with its second local.
   layout_.TabIndex = 2;
-  TRecordingTarget& procedure = Draw(60);
+  TRecordingCanvas& procedure = Draw(60);
   EXPECT_THAT(procedure.Lines(TestLineHeight), ElementsAre("Local variables in Procedure p (1 call)", "u=2v=3w=6"));
   EXPECT_EQ(procedure.FindText("u")->Y, LineY(1));
 
@@ -193,7 +193,7 @@ TEST_F(Layout, UnitCheckLinesAndTheButton) {
   Var("t")->Units = "s";
   Var("v")->Units = "m";
   TSolutionLayout::ClearUnitsCheck();
-  TRecordingTarget& r = Draw(80);
+  TRecordingCanvas& r = Draw(80);
   const std::string text = "1 potential unit problem was detected.";
   const auto* line = r.FindText(text);
   ASSERT_NE(line, nullptr);
@@ -225,10 +225,10 @@ TEST_F(Layout, UnitCheckLinesAndTheButton) {
 
   // Without automatic checks there is no check line and the time follows after two lines.
   Preferences.SetAutoCheckUnits(false);
-  TRecordingTarget& plain = Draw(80);
+  TRecordingCanvas& plain = Draw(80);
   EXPECT_EQ(plain.FindText("No unit consistency or conversion problems were detected."), nullptr);
   EXPECT_EQ(plain.Texts().back().rfind("Calculation time = ", 0), 0u);
-  EXPECT_EQ(plain.Operations.back().Y, LineY(3));
+  EXPECT_EQ(plain.Calls.back().Y, LineY(3));
 }
 
 TEST_F(Layout, OnlyVisibleLinesAreDrawnButTheRangeCoversAll) {
@@ -237,8 +237,8 @@ TEST_F(Layout, OnlyVisibleLinesAreDrawnButTheRangeCoversAll) {
   ASSERT_EQ(Solve(text), 0);
   // One column: 200 variable lines from line 1.
   layout_.ScrollY = LineY(100);
-  TRecordingTarget& r = Draw(10, 5 * TestLineHeight);
-  for (const auto& op : r.Operations) {
+  TRecordingCanvas& r = Draw(10, 5 * TestLineHeight);
+  for (const auto& op : r.Calls) {
     if (op.Kind != "text") continue;
     EXPECT_GE(op.Y, layout_.ScrollY - TestLineHeight) << op.Text;
     EXPECT_LE(op.Y, layout_.ScrollY + 5 * TestLineHeight) << op.Text;
@@ -259,7 +259,7 @@ TEST_F(Layout, NothingMeasuredWithWideCharactersDoesNotDivideByZero) {
   Var("b")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(0, 0, HighlightHidden, 0));
   ScreenCharWidth = 50;  // wider than the 10 pixels of the column-width formula
   ScreenLineHeight = 16;
-  TRecordingTarget& r = Draw(3);
+  TRecordingCanvas& r = Draw(3);
   EXPECT_EQ(r.FindText("a"), nullptr);
   EXPECT_EQ(layout_.ColumnCount, 2);  // a column width of one character, at most the two variables
 }
@@ -271,22 +271,22 @@ TEST_F(Layout, HighlightsBackgroundsAndTheSelection) {
   Var("c")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(0, 0, HighlightBox, 0));
   Var("d")->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(2, 1, HighlightNormal, 0));
   Var("e")->DisplayFormatCode = static_cast<std::int16_t>(-PackDisplayFormatCode(0, 0, HighlightNormal, 0));
-  TRecordingTarget& r = Draw(5);  // one column
+  TRecordingCanvas& r = Draw(5);  // one column
   std::vector<std::string> kinds;
-  for (const auto& op : r.Operations)
+  for (const auto& op : r.Calls)
     if (op.Kind != "text") kinds.push_back(op.Kind);
   // Underline, four lines of the box, the fill under d, the inversion of the selected e.
   EXPECT_THAT(kinds, ElementsAre("line", "line", "line", "line", "line", "fill", "invert"));
   const TRect a = Var("a")->DrawnRect;
-  EXPECT_EQ(r.Operations[3].Kind, "line");
-  EXPECT_EQ(r.Operations[3].Y, a.Bottom - 2);
-  EXPECT_EQ(r.Operations[3].X, a.Left);
-  EXPECT_EQ(r.Operations[3].X2, a.Right);
-  EXPECT_EQ(r.FindText(" = 2 ")->Font, FontBold);
+  EXPECT_EQ(r.Calls[3].Kind, "line");
+  EXPECT_EQ(r.Calls[3].Y, a.Bottom - 2);
+  EXPECT_EQ(r.Calls[3].X, a.Left);
+  EXPECT_EQ(r.Calls[3].X2, a.Right);
+  EXPECT_EQ(ResultFontKind(r.FindText(" = 2 ")->Font), FontBold);
   // d: drawn, filled with the yellow of background 1, then drawn again on the fill in red.
   std::int32_t dTexts = 0;
   bool filledBeforeLast = false;
-  for (const auto& op : r.Operations) {
+  for (const auto& op : r.Calls) {
     if (op.Kind == "fill") {
       filledBeforeLast = true;
       EXPECT_EQ(op.Color, SolutionBackColor(1));
@@ -299,15 +299,15 @@ TEST_F(Layout, HighlightsBackgroundsAndTheSelection) {
   }
   EXPECT_EQ(dTexts, 2);
   EXPECT_TRUE(filledBeforeLast);
-  for (const auto& op : r.Operations)
+  for (const auto& op : r.Calls)
     if (op.Kind == "invert") {
       EXPECT_EQ((TRect{op.X, op.Y, op.X2, op.Y2}), Var("e")->DrawnRect);
     }
   // The clipboard picture has no inversion and no unit-settings line.
   layout_.CopyingPicture = true;
-  TRecordingTarget& picture = Draw(5);
+  TRecordingCanvas& picture = Draw(5);
   layout_.CopyingPicture = false;
-  for (const auto& op : picture.Operations) EXPECT_NE(op.Kind, "invert");
+  for (const auto& op : picture.Calls) EXPECT_NE(op.Kind, "invert");
   EXPECT_EQ(picture.FindText("Unit Settings: [kJ]/[C]/[kPa]/[kg]/[degrees]"), nullptr);
   EXPECT_EQ(picture.Texts().back(), " = 5 ");  // no unit check and no time in the picture
 }
@@ -325,11 +325,12 @@ TEST_F(Layout, SelectAllPendingSelectsEveryDrawnItem) {
 }
 
 // A proportional font: digits and capitals are wider than the average character the columns count in.
-class TProportionalTarget : public TRecordingTarget {
+class TProportionalTarget : public TRecordingCanvas {
  public:
-  TProportionalTarget() : TRecordingTarget(TestCharWidth, 5) {}
-  void SelectFont(TFontKind kind) override {
-    TRecordingTarget::SelectFont(kind);
+  TProportionalTarget() : TRecordingCanvas(TestCharWidth, 5) {}
+  void SetFont(const TCanvasFont& font) override {
+    TRecordingCanvas::SetFont(font);
+    const TFontKind kind = ResultFontKind(font);
     small_ = kind == FontSmall || kind == FontSymbolSmall;
   }
   std::int32_t TextWidth(const std::string& text) override {
@@ -375,10 +376,10 @@ TEST_F(Layout, ItemsMeasuredInTheTargetsFontsNeverOverlap) {
         }
       }
       // every text drawn on an item's line between its left edge and the next item's lies inside it
-      for (const auto& op : target.Operations) {
+      for (const auto& op : target.Calls) {
         if (op.Kind != "text" || op.Text.empty()) continue;
         TProportionalTarget measure;
-        measure.SelectFont(static_cast<TFontKind>(op.Font));
+        measure.SetFont(op.Font);
         const std::int32_t right = op.X + measure.TextWidth(op.Text);
         for (const auto& [name, r] : items) {
           if (op.X >= r.Left && op.X < r.Right && op.Y >= r.Top - 8 && op.Y < r.Bottom) {

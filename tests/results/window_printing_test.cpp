@@ -100,11 +100,11 @@ TEST_F(WindowPrinting, ParametricTableOf200RunsAcrossPages) {
   for (int r = 1; r <= 200; ++r) EXPECT_EQ(seen[static_cast<std::size_t>(r)], 1) << r;
   // Cell texts are right-aligned in their column: x of run 7 ends where x of run 200 ends.
   const auto& first = device_.Sheets[0];
-  auto rightOf = [](const TRecordingTarget::TOperation& op) { return op.X + 7 * static_cast<int>(op.Text.size()); };
-  const TRecordingTarget::TOperation* y7 = nullptr;
+  auto rightOf = [](const TRecordingCanvas::TCall& op) { return op.X + 7 * static_cast<int>(op.Text.size()); };
+  const TRecordingCanvas::TCall* y7 = nullptr;
   for (const auto& op : first)
     if (op.Kind == "text" && op.Text == "7 ") y7 = &op;
-  const TRecordingTarget::TOperation* y200 = nullptr;
+  const TRecordingCanvas::TCall* y200 = nullptr;
   for (const auto& op : device_.Sheets.back())
     if (op.Kind == "text" && op.Text == "200 ") y200 = &op;
   ASSERT_NE(y7, nullptr);

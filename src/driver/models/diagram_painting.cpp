@@ -14,11 +14,6 @@
 
 namespace qor::diagram {
 
-using plots::TBrushStyle;
-using plots::TPenStyle;
-using plots::TPlotFont;
-using plots::TPoint;
-
 namespace {
 
 // Room for the arrow of a drop-down list beside its widest entry.
@@ -59,7 +54,7 @@ const TVariableInfo* VariableOf(const TDiagramItem& item) {
   return MainModule != nullptr ? MainModule->Variable(item.VarIndex) : nullptr;
 }
 
-void DrawArrow(plots::TPlotDrawTarget& t, TIntPoint tail, TIntPoint head, const TObjectItem& o) {
+void DrawArrow(TCanvas& t, TIntPoint tail, TIntPoint head, const TObjectItem& o) {
   if (o.ArrowType == 0) return;
   TIntPoint c1, c2, notch;
   ArrowHeadPoints(tail, head, o.ArrowSize, 1.0, c1, c2, notch);
@@ -86,15 +81,15 @@ TBrushStyle BrushOf(std::uint8_t fill) {
 
 // Pictures and rich-text boxes keep the streams of their files; what they hold is not drawn yet, so
 // the box says so where the content belongs.
-void DrawNotShown(plots::TPlotDrawTarget& t, const TIntRect& r, const char* what) {
+void DrawNotShown(TCanvas& t, const TIntRect& r, const char* what) {
   t.SetPen(TPenStyle::Dotted, 1, Grey);
   t.SetBrush(TBrushStyle::Hollow, White);
   t.Rectangle(r, 0);
-  t.SetFont(TPlotFont{0, 8, 0, 0});
+  t.SetFont(TCanvasFont{0, 8, 0, 0});
   t.Text(r.Left + 3, r.Top + 3, std::string(what) + " not drawn yet", Grey);
 }
 
-void DrawObject(plots::TPlotDrawTarget& t, const TDiagramObject& d, const TDiagramPaintOptions& o) {
+void DrawObject(TCanvas& t, const TDiagramObject& d, const TDiagramPaintOptions& o) {
   const TObjectItem& obj = d.Object;
   const TIntRect r = Shift(PackedRectToRect(obj.Bounds), o.Scroll);
   const TPenStyle pen = obj.LineType == 3 ? TPenStyle::Dotted : TPenStyle::Solid;
@@ -151,7 +146,7 @@ void DrawObject(plots::TPlotDrawTarget& t, const TDiagramObject& d, const TDiagr
   }
 }
 
-void FrameSelected(plots::TPlotDrawTarget& t, TIntRect r) {
+void FrameSelected(TCanvas& t, TIntRect r) {
   if (r.Right - r.Left < 4) {
     r.Left -= 3;
     r.Right += 3;
@@ -215,7 +210,7 @@ bool NeedsFormatting(const std::string& s, bool inputName) {
 }
 
 // Draws (or only measures) one item at its bounds; updates Bounds, NameWidth and UnitsWidth.
-void DrawItem(plots::TPlotDrawTarget& t, TDiagramItem& item, const TDiagramPaintOptions& o) {
+void DrawItem(TCanvas& t, TDiagramItem& item, const TDiagramPaintOptions& o) {
   t.SetFont(ItemFont(item));
   const TVariableInfo* v = VariableOf(item);
   std::string name, value, units;
@@ -274,7 +269,7 @@ void DrawItem(plots::TPlotDrawTarget& t, TDiagramItem& item, const TDiagramPaint
     po.ArgumentSeparator = ArgumentSeparator;
     plots::LayoutText(t, formatted, true, po);
   } else if (vertical) {
-    TPlotFont f = ItemFont(item);
+    TCanvasFont f = ItemFont(item);
     f.Angle = 90;
     t.SetFont(f);
     t.Text(r.Left, r.Bottom, whole, color);
@@ -296,15 +291,15 @@ void DrawItem(plots::TPlotDrawTarget& t, TDiagramItem& item, const TDiagramPaint
 }
 
 // The items of a group are drawn over its objects (members of nested groups too).
-void DrawMemberItems(plots::TPlotDrawTarget& t, TDiagramObject& group, const TDiagramPaintOptions& o) {
+void DrawMemberItems(TCanvas& t, TDiagramObject& group, const TDiagramPaintOptions& o) {
   for (TDiagramObject& m : group.Members) DrawMemberItems(t, m, o);
   for (TDiagramItem& item : group.MemberItems) DrawItem(t, item, o);
 }
 
 }  // namespace
 
-TPlotFont ItemFont(const TDiagramItem& item) {
-  return TPlotFont{item.FontIndex, item.FontSize > 0 ? item.FontSize : 12, item.FontStyle, 0};
+TCanvasFont ItemFont(const TDiagramItem& item) {
+  return TCanvasFont{item.FontIndex, item.FontSize > 0 ? item.FontSize : 12, item.FontStyle, 0};
 }
 
 std::string OutputText(const TDiagramItem& item, bool solutionCurrent, bool& stale) {
@@ -326,7 +321,7 @@ std::string OutputText(const TDiagramItem& item, bool solutionCurrent, bool& sta
   return s;
 }
 
-TIntRect InputValueRect(plots::TPlotDrawTarget& target, const TDiagramItem& item) {
+TIntRect InputValueRect(TCanvas& target, const TDiagramItem& item) {
   target.SetFont(ItemFont(item));
   const std::int32_t x = item.Bounds.Left + item.NameWidth;
   return TIntRect{x, item.Bounds.Top, x + target.TextWidth(item.Text) + 5, item.Bounds.Top + target.TextHeight("g")};
@@ -342,11 +337,11 @@ std::int32_t InputItemAt(const TDiagram& diagram, std::int32_t level, TIntPoint 
   return -1;
 }
 
-TIntRect PaintDiagram(plots::TPlotDrawTarget& t, TDiagram& d, const TDiagramPaintOptions& o) {
+TIntRect PaintDiagram(TCanvas& t, TDiagram& d, const TDiagramPaintOptions& o) {
   TExtent extent;
   const bool empty = d.TextItems.empty() && d.ObjectItems.empty();
   if (o.Level == 0 && empty && !o.Distributable && !o.MeasureOnly) {
-    t.SetFont(TPlotFont{0, 10, 0, 0});
+    t.SetFont(TCanvasFont{0, 10, 0, 0});
     const TMessageId help[] = {msg::SeeLineHelpUnder, msg::InstructionsHowCreateDiagram, msg::UseDiagramWindow};
     for (int k = 0; k < 3; ++k) t.Text(0, 20 * k, MessageTextOf(help[k]), Black);
     return TIntRect{};

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/diagram_records.h"
-#include "driver/models/plot_draw_target.h"
+#include "driver/models/canvas.h"
 
 namespace qor::diagram {
 
@@ -34,7 +34,7 @@ struct TDiagramPaintOptions {
 // Paints the window of the given level and returns the extent of what it drew (diagram coordinates).
 // Items get their measured Bounds, NameWidth and UnitsWidth. An empty main window shows the three lines
 // of help text instead.
-TIntRect PaintDiagram(plots::TPlotDrawTarget& target, TDiagram& diagram, const TDiagramPaintOptions& options);
+TIntRect PaintDiagram(TCanvas& target, TDiagram& diagram, const TDiagramPaintOptions& options);
 
 // The text an output item shows: "????" when its variable does not exist or is not used by a current
 // solution; otherwise its value in its display format, with units and name as the item asks. Stale is
@@ -42,11 +42,11 @@ TIntRect PaintDiagram(plots::TPlotDrawTarget& target, TDiagram& diagram, const T
 std::string OutputText(const TDiagramItem& item, bool solutionCurrent, bool& stale);
 
 // The font of an item.
-plots::TPlotFont ItemFont(const TDiagramItem& item);
+TCanvasFont ItemFont(const TDiagramItem& item);
 
 // The part of an input item that is typed in: its rectangle in diagram coordinates (left after the
 // name part, as wide as the value text), as drawn last.
-TIntRect InputValueRect(plots::TPlotDrawTarget& target, const TDiagramItem& item);
+TIntRect InputValueRect(TCanvas& target, const TDiagramItem& item);
 
 // The input item of the level under the point (diagram coordinates), or -1.
 std::int32_t InputItemAt(const TDiagram& diagram, std::int32_t level, TIntPoint point);

@@ -4,6 +4,20 @@
 
 namespace qor::formatted {
 
+TCanvasFont EquationFont(std::int32_t size, std::int32_t style) {
+  TCanvasFont f;
+  f.Face = 1;  // Arial
+  f.Size = size;
+  f.Style = style == StyleBold || style == StyleItalic || style == StyleUnderline ? style : 0;
+  f.Unit = TFontUnit::Pixels;
+  f.Glyphs = style == StyleSymbol ? TGlyphs::EquationSymbols : TGlyphs::Text;
+  return f;
+}
+
+std::int32_t EquationStyle(const TCanvasFont& font) {
+  return font.Glyphs == TGlyphs::EquationSymbols ? StyleSymbol : font.Style;
+}
+
 void TFormatMetrics::SetupFonts(std::int32_t points) {
   BaseSize = std::min(28, points * 96 / 72);
   TextSizeStyle(BaseSize, StylePlain);
@@ -15,7 +29,7 @@ void TFormatMetrics::TextSizeStyle(std::int32_t size, std::int32_t style) {
   size = std::clamp(size, SmallestFontSize, LargestFontSize);
   CurSize = size;
   CurStyle = style;
-  if (Target != nullptr) Target->SelectFont(size, style);
+  if (Target != nullptr) Target->SetFont(EquationFont(size, style));
 }
 
 std::int32_t TFormatMetrics::StringWidth(const std::string& s) {

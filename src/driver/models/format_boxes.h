@@ -9,9 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "driver/models/format_target.h"
+#include "driver/models/canvas.h"
 
 namespace qor::formatted {
+
+// Styles of the typeset text: 0 plain, 1 bold, 2 italic, 4 underlined, 5 the Symbol font (Greek letters
+// and the integral, summation and product signs).
+inline constexpr std::int32_t StylePlain = 0, StyleBold = 1, StyleItalic = 2, StyleUnderline = 4,
+                              StyleSymbol = 5;
+// Font sizes are pixel heights at 96 pixels per inch, clamped to this range when a font is selected.
+inline constexpr std::int32_t SmallestFontSize = 6, LargestFontSize = 28;
+
+// The font of typeset text of a pixel size and a style: Arial (a sans-serif face where it is missing),
+// one style at a time, the Symbol style reading its text as Greek letters and operator signs.
+TCanvasFont EquationFont(std::int32_t size, std::int32_t style);
+// The style of a font EquationFont made.
+std::int32_t EquationStyle(const TCanvasFont& font);
 
 // How a box is drawn.
 enum TBoxKind : std::int32_t {
@@ -72,7 +85,7 @@ using TBoxList = std::vector<TFormatNode>;
 // The fonts and units of one output, and the primitives shared by the layout and the drawing.
 class TFormatMetrics {
  public:
-  TFormatTarget* Target = nullptr;
+  TCanvas* Target = nullptr;
   std::int32_t BaseSize = 13;
   std::int32_t LineHeight = 16;
   std::int32_t FormatLineUnit = 13;

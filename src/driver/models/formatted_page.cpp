@@ -57,14 +57,25 @@ void TFormattedPage::MoveHeader(std::int32_t routine, std::int32_t module, std::
 
 void TFormattedPage::DrawString(const std::string& s) {
   if (s.empty()) return;
-  Output->DrawText(penX_, penY_, s);
+  Output->Text(penX_, penY_, s);
   penX_ += StringWidth(s);
   MaxX = std::max(MaxX, penX_);
 }
 
+void TFormattedPage::Stroke(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  Output->SetPen(TPenStyle::Solid, 1, TRgb{0, 0, 0});
+  Output->Line(x1, y1, x2, y2);
+}
+
+void TFormattedPage::HalfEllipse(const TIntRect& rect, bool left) {
+  Output->SetPen(TPenStyle::Solid, 1, TRgb{0, 0, 0});
+  // Angles in sixteenths of a degree, counter-clockwise from three o'clock.
+  Output->Arc(rect, left ? 90 * 16 : -90 * 16, 180 * 16);
+}
+
 void TFormattedPage::LineToSK(std::int32_t dx, std::int32_t dy) {
   const std::int32_t c = LineHeight * 3 / 4 + penY_;
-  Output->DrawLine(penX_, c, penX_ + dx, c + dy);
+  Stroke(penX_, c, penX_ + dx, c + dy);
   penX_ += dx;
   penY_ += dy;
   MaxX = std::max(MaxX, penX_);
@@ -184,14 +195,14 @@ void TFormattedPage::DrawUnderScoreString(const std::string& s, std::int32_t siz
       const bool capital = !s.empty() && s[0] >= 'A' && s[0] <= 'Z';
       if (accent == '_') {
         const std::int32_t y = penY_ + (capital ? 0 : 1);
-        Output->DrawLine(startX, y, penX_, y);
+        Stroke(startX, y, penX_, y);
       } else if (accent == '^') {
         const std::int32_t y = penY_ - 1 + (capital ? 0 : 1);
         const std::int32_t mid = startX + (penX_ - startX) / 2;
-        Output->DrawLine(startX, y + 3, mid, y);
-        Output->DrawLine(mid, y, penX_, y + 3);
+        Stroke(startX, y + 3, mid, y);
+        Stroke(mid, y, penX_, y + 3);
       } else {
-        Output->DrawDot(startX + (penX_ - startX) / 2, penY_, 1);
+        Output->Dot(startX + (penX_ - startX) / 2, penY_, 1);
       }
       if (inSub) penY_ -= LineHeight / 3;
       inSub = false;
@@ -250,7 +261,7 @@ TIntRect TFormattedPage::DrawFormattedEqn(TBoxList& list, std::int32_t x, const 
           LineToSK(0, n.Height);
           LineToSK(3 * UnitX, 0);
         } else {
-          Output->DrawHalfEllipse({x + n.Box.Left + 2 * UnitX, y + n.Box.Top, x + n.Box.Right + 2 * UnitX, y + n.Box.Bottom},
+          HalfEllipse({x + n.Box.Left + 2 * UnitX, y + n.Box.Top, x + n.Box.Right + 2 * UnitX, y + n.Box.Bottom},
                                   true);
         }
         break;
@@ -262,7 +273,7 @@ TIntRect TFormattedPage::DrawFormattedEqn(TBoxList& list, std::int32_t x, const 
           LineToSK(0, n.Height);
           LineToSK(-3 * UnitX, 0);
         } else {
-          Output->DrawHalfEllipse({x + n.Box.Left - UnitX, y + n.Box.Top, x + n.Box.Right - UnitX, y + n.Box.Bottom},
+          HalfEllipse({x + n.Box.Left - UnitX, y + n.Box.Top, x + n.Box.Right - UnitX, y + n.Box.Bottom},
                                   false);
         }
         --depth;
@@ -572,13 +583,13 @@ TIntRect TFormattedPage::DrawCommentText(const std::string& text, std::int32_t x
         flush();
         const std::int32_t top = penY_;
         if (accent == "DOT") {
-          Output->DrawDot(nameStart + (penX_ - nameStart) / 2, top, std::max(1, UnitX));
+          Output->Dot(nameStart + (penX_ - nameStart) / 2, top, std::max(1, UnitX));
         } else if (accent == "BAR") {
-          Output->DrawLine(nameStart, top, penX_, top);
+          Stroke(nameStart, top, penX_, top);
         } else {
           const std::int32_t mid = nameStart + (penX_ - nameStart) / 2;
-          Output->DrawLine(nameStart, top + 3, mid, top);
-          Output->DrawLine(mid, top, penX_, top + 3);
+          Stroke(nameStart, top + 3, mid, top);
+          Stroke(mid, top, penX_, top + 3);
         }
         i += 3;
         continue;

@@ -33,7 +33,7 @@ struct TCommentPlacement {
 class TFormattedPage : public TEquationLayout {
  public:
   // Output of one composition.
-  TFormatTarget* Output = nullptr;
+  TCanvas* Output = nullptr;
   std::int32_t PrintLine = 5;  // current y
   std::int32_t MaxX = 0;       // rightmost x drawn
   // The visible band; everything is laid out when DrawAll is set.
@@ -111,6 +111,9 @@ class TFormattedPage : public TEquationLayout {
   }
   void DrawString(const std::string& s);
   void LineToSK(std::int32_t dx, std::int32_t dy);
+  // A black line one pixel wide, and the left or right half of the ellipse in a rectangle.
+  void Stroke(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+  void HalfEllipse(const TIntRect& rect, bool left);
   void DrawFuncName(const std::string& name, std::int32_t style);
   void DrawFuncHeader(bool isHeader, std::int32_t x, std::int32_t routine);
   void DrawBlockHeader(bool isHeader, std::int32_t x, std::int32_t y, std::int32_t module);

@@ -153,7 +153,7 @@ std::vector<TBandPiece> TrianglePieces(const TContourGrid& grid, const Extended 
   return pieces;
 }
 
-void DrawContourBands(TPlotDrawTarget& target, const TContourGrid& grid, const TAxisScale& xScale,
+void DrawContourBands(TCanvas& target, const TContourGrid& grid, const TAxisScale& xScale,
                       const TAxisScale& yScale, const TIntRect& frame, bool grey) {
   target.SetClip(&frame);
   std::int32_t lastBand = -1;
@@ -186,7 +186,7 @@ void DrawContourBands(TPlotDrawTarget& target, const TContourGrid& grid, const T
   target.SetClip(nullptr);
 }
 
-void DrawContourScale(TPlotDrawTarget& target, const TContourGrid& grid, const TIntRect& frame, Extended drawScale,
+void DrawContourScale(TCanvas& target, const TContourGrid& grid, const TIntRect& frame, Extended drawScale,
                       bool grey, const TPlotFont& labelFont, TRgb labelColor, TIntRect& extent) {
   const std::int32_t n = grid.Levels;
   const std::int32_t frameHeight = frame.Bottom - frame.Top;

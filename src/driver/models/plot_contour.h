@@ -11,7 +11,7 @@
 
 #include "core/plot_records.h"
 #include "driver/models/plot_axes.h"
-#include "driver/models/plot_draw_target.h"
+#include "driver/models/canvas.h"
 
 namespace qor::plots {
 
@@ -61,12 +61,12 @@ std::vector<TBandPiece> TrianglePieces(const TContourGrid& grid, const Extended 
 
 // Fills every cell of the grid on the target, clipped to the frame. Pen and brush take each band's
 // colour, so neighbouring pieces show no seams.
-void DrawContourBands(TPlotDrawTarget& target, const TContourGrid& grid, const TAxisScale& xScale,
+void DrawContourBands(TCanvas& target, const TContourGrid& grid, const TAxisScale& xScale,
                       const TAxisScale& yScale, const TIntRect& frame, bool grey);
 // Draws the colour scale right of the frame (unclipped): one box per band, band 0 at the top, and the
 // band limits labelled in `labelFont` and `labelColor` (only the first, middle and last limit when the
 // boxes had to shrink to fit the frame); grows `extent` past the last label.
-void DrawContourScale(TPlotDrawTarget& target, const TContourGrid& grid, const TIntRect& frame, Extended drawScale,
+void DrawContourScale(TCanvas& target, const TContourGrid& grid, const TIntRect& frame, Extended drawScale,
                       bool grey, const TPlotFont& labelFont, TRgb labelColor, TIntRect& extent);
 
 }  // namespace qor::plots

@@ -54,7 +54,7 @@ void Grow(TIntRect& r, std::int32_t x, std::int32_t y) {
 // One drawing pass over a plot.
 class TPlotPass {
  public:
-  TPlotPass(TPlotDrawTarget& t, TPlotRecord& plot, const TPlotDrawOptions& o) : t_(t), plot_(plot), o_(o) {
+  TPlotPass(TCanvas& t, TPlotRecord& plot, const TPlotDrawOptions& o) : t_(t), plot_(plot), o_(o) {
     const TPackedRect& f = plot.Settings.Frame;
     left_ = f.Left;
     top_ = f.Top;
@@ -110,7 +110,7 @@ class TPlotPass {
   void DrawObjects();
   void DrawTextItems();
 
-  TPlotDrawTarget& t_;
+  TCanvas& t_;
   TPlotRecord& plot_;
   const TPlotDrawOptions& o_;
   std::int32_t left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
@@ -538,7 +538,7 @@ void TPlotPass::DrawErrorBars(const TPlotCurve& c) {
   t_.SetClip(nullptr);
 }
 
-void DrawSymbolAt(TPlotDrawTarget& t, std::int32_t kind, std::int32_t x, std::int32_t y, std::int32_t size, TRgb color,
+void DrawSymbolAt(TCanvas& t, std::int32_t kind, std::int32_t x, std::int32_t y, std::int32_t size, TRgb color,
                   Extended drawScale, const TIntRect* barRect) {
   kind = ReducedSymbol(kind);
   if (kind < 1) return;
@@ -732,12 +732,12 @@ std::vector<TPoint> SymbolOutline(std::int32_t kind, std::int32_t x, std::int32_
   }
 }
 
-TIntRect DisplayPlot(TPlotDrawTarget& target, TPlotRecord& plot, const TPlotDrawOptions& options) {
+TIntRect DisplayPlot(TCanvas& target, TPlotRecord& plot, const TPlotDrawOptions& options) {
   TPlotPass pass(target, plot, options);
   return pass.Run();
 }
 
-TIntRect DrawObjectsAndTextItems(TPlotDrawTarget& target, TPlotRecord& plot, const TPlotDrawOptions& options) {
+TIntRect DrawObjectsAndTextItems(TCanvas& target, TPlotRecord& plot, const TPlotDrawOptions& options) {
   TPlotPass pass(target, plot, options);
   return pass.Overlay();
 }

@@ -10,7 +10,7 @@
 
 #include "core/plot_records.h"
 #include "driver/models/plot_axes.h"
-#include "driver/models/plot_draw_target.h"
+#include "driver/models/canvas.h"
 
 namespace qor::plots {
 
@@ -45,13 +45,13 @@ std::vector<TPoint> SymbolOutline(std::int32_t kind, std::int32_t x, std::int32_
 std::int32_t ReducedSymbol(std::int32_t kind);
 
 // Draws one plot. Returns the extent: the frame grown by every object and text item drawn.
-TIntRect DisplayPlot(TPlotDrawTarget& target, TPlotRecord& plot, const TPlotDrawOptions& options);
+TIntRect DisplayPlot(TCanvas& target, TPlotRecord& plot, const TPlotDrawOptions& options);
 // Draws only the plot's drawing objects and then its text items (the 3-D view draws them over its
 // picture). Returns their extent.
-TIntRect DrawObjectsAndTextItems(TPlotDrawTarget& target, TPlotRecord& plot, const TPlotDrawOptions& options);
+TIntRect DrawObjectsAndTextItems(TCanvas& target, TPlotRecord& plot, const TPlotDrawOptions& options);
 
 // Measures (draw = false) or draws a text item with its markup; the item's bounds take the measured
 // size when right or bottom is 999, and its Style takes the bold, italic and underline toggles.
-void LayoutText(TPlotDrawTarget& target, TPlotTextItem& item, bool draw, const TPlotDrawOptions& options);
+void LayoutText(TCanvas& target, TPlotTextItem& item, bool draw, const TPlotDrawOptions& options);
 
 }  // namespace qor::plots

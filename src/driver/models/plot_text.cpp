@@ -35,7 +35,7 @@ std::string WithoutMarkup(const std::string& text) {
 // from the item's bottom; its sub- and superscripts move right and left.
 class TMarkup {
  public:
-  TMarkup(TPlotDrawTarget& t, TPlotTextItem& item, bool draw, const TPlotDrawOptions& o, std::int32_t lineHeight)
+  TMarkup(TCanvas& t, TPlotTextItem& item, bool draw, const TPlotDrawOptions& o, std::int32_t lineHeight)
       : t_(t), item_(item), draw_(draw), o_(o), h_(lineHeight) {
     vertical_ = item.Orientation == 1;
     base_ = TPlotFont{item.Font, item.Size, item.Style, vertical_ ? 90 : 0};
@@ -86,7 +86,7 @@ class TMarkup {
     return lineTop_ + (first >= 'A' && first <= 'Z' ? 0 : 1);
   }
 
-  TPlotDrawTarget& t_;
+  TCanvas& t_;
   TPlotTextItem& item_;
   bool draw_;
   const TPlotDrawOptions& o_;
@@ -212,7 +212,7 @@ std::int32_t TMarkup::Run(const std::string& text) {
 
 }  // namespace
 
-void LayoutText(TPlotDrawTarget& t, TPlotTextItem& item, bool draw, const TPlotDrawOptions& o) {
+void LayoutText(TCanvas& t, TPlotTextItem& item, bool draw, const TPlotDrawOptions& o) {
   const std::string& text = item.Text;
   TPlotFont font{item.Font, item.Size, item.Style, 0};
   if (item.Orientation == 1) font.Angle = 90;

@@ -3,10 +3,10 @@
 // degree sign ...).
 #pragma once
 
-namespace qor::plots {
+namespace qor {
 
 // The Unicode code point of a Symbol-font character 160 to 254; 0 for a code without a character and
 // for codes outside that range.
 char32_t SymbolHighCharToUnicode(unsigned char symbolChar);
 
-}  // namespace qor::plots
+}  // namespace qor

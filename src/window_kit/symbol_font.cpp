@@ -1,6 +1,6 @@
-#include "plots/symbol_font.h"
+#include "window_kit/symbol_font.h"
 
-namespace qor::plots {
+namespace qor {
 
 char32_t SymbolHighCharToUnicode(unsigned char symbolChar) {
   static const char32_t high[95] = {
@@ -16,4 +16,4 @@ char32_t SymbolHighCharToUnicode(unsigned char symbolChar) {
   return high[symbolChar - 160];
 }
 
-}  // namespace qor::plots
+}  // namespace qor
