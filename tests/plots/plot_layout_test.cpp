@@ -23,7 +23,7 @@
 #include "driver/models/plot_painting.h"
 #include "driver/models/plot_xyz.h"
 #include "driver/models/property_plot_services.h"
-#include "plots/plot_painter_target.h"
+#include "window_kit/painter_canvas.h"
 #include "core/substance_table.h"
 
 namespace qor::plots {
@@ -31,20 +31,20 @@ namespace {
 
 // The painter target that also notes where each text's ink lies: its tight box with a pixel round it
 // (texts that touch count as covering one another), turned with the text.
-class TInkTarget : public TPlotPainterTarget {
+class TInkTarget : public TPainterCanvas {
  public:
   struct TInk {
     std::string Text;
     QPolygonF Area;
     int Label = 0;  // the pieces of a power-of-ten label ("2", "x", "10", "5") share one number
   };
-  explicit TInkTarget(QPainter& painter) : TPlotPainterTarget(painter), painter_(painter) {}
+  explicit TInkTarget(QPainter& painter) : TPainterCanvas(painter, {.Aliased = true}), painter_(painter) {}
   void SetFont(const TPlotFont& font) override {
     font_ = font;
-    TPlotPainterTarget::SetFont(font);
+    TPainterCanvas::SetFont(font);
   }
   void Text(std::int32_t x, std::int32_t y, const std::string& text, TRgb color) override {
-    TPlotPainterTarget::Text(x, y, text, color);
+    TPainterCanvas::Text(x, y, text, color);
     const QFontMetricsF m(painter_.font(), painter_.device());
     QRectF ink = m.tightBoundingRect(QString::fromLatin1(text.c_str()));
     if (ink.isEmpty()) return;

@@ -557,7 +557,7 @@ TEST_F(PlotWindowTest, APropertyPlotsTitleShowsBetweenTheTabRowAndTheFrame) {
   // measured as the window draws it
   QImage image(10, 10, QImage::Format_RGB32);
   QPainter painter(&image);
-  TPlotPainterTarget target(painter);
+  TPainterCanvas target(painter, {.Aliased = true});
   TPlotDrawOptions options;
   options.TabRowBottom = tabRow;
   LayoutText(target, title, false, options);
@@ -587,7 +587,7 @@ TEST_F(PlotWindowTest, TheToolBarIsShownClearOfTheScales) {
     TIntRect scales{};
     {
       QPainter painter(&image);
-      TPlotPainterTarget target(painter);
+      TPainterCanvas target(painter, {.Aliased = true});
       TPlotDrawOptions options;
       options.ScalesExtent = &scales;
       DisplayPlot(target, plot, options);
