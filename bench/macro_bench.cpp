@@ -73,7 +73,7 @@ void BM_SameRequestsDirect(benchmark::State& state) {
   for (auto _ : state) {
     for (const TCommandRequest& request : s.Requests) {
       ErrorNumber = 0;
-      if (!s.Registry.Run(request)) state.SkipWithError("a request failed");
+      if (!s.Registry.Run(request).Ok) state.SkipWithError("a request failed");
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(s.Requests.size()));

@@ -131,7 +131,7 @@ struct TChainTable {
       solveTable.Kind = commands::TCommandKind::SolveTable;
       solveTable.Run = [](const commands::TCommandRequest& request) {
         commands::RunSolveTableRequest(request);
-        return true;
+        return commands::TCommandOutcome::Done();
       };
       registry.Register(std::move(solveTable));
       qor::table_windows::RegisterTableCommands(registry, area.get());
@@ -145,7 +145,7 @@ struct TChainTable {
     request.FirstRun = 1;
     request.LastRun = 1'000;
     if (const commands::TCommandRecord* r = registry.Find("Calculate.SolveTable"); r != nullptr && r->Run)
-      return r->Run(request);
+      return r->Run(request).Ok;
     // as qor-solve --table: the runs of the current table, no window
     return !qor::SolveTableCommand(qor::TableForm(qor::TableParametric)->CurrentTable, 1, 1'000).Failed();
   }

@@ -434,6 +434,12 @@ std::int32_t ParseMacroCall(const std::string& target, TMacroCall& call) {
     const std::int32_t variable = first >= 'A' && first <= 'Z' && MainModule != nullptr ? LookupVariable(*MainModule, parameter) : 0;
     if (variable > 0) {
       const TVariableInfo* v = MainModule->Variable(variable);
+      // A variable without a value is not handed on as the placeholder's digits.
+      if (v->Value == NoValue) {
+        MessageParams[1] = v->Name;
+        call.Parameters.clear();
+        return msg::ValueNotSetValue;
+      }
       call.Parameters.push_back(TrimBlanks(FormatNumber(v->Format, v->Value)));
     } else {
       call.Parameters.push_back(parameter);

@@ -666,6 +666,12 @@ TEST_F(DiagramApplication, MacroTargetsSplitIntoFileAndParameters) {
     EXPECT_EQ(call.Parameters, c.Parameters) << c.Target;
     ErrorNumber = 0;
   }
+  // A variable that has no value is refused by name, never passed as the placeholder's digits.
+  MainModule->Variable(Number("k"))->Value = NoValue;
+  TMacroCall call;
+  EXPECT_EQ(ParseMacroCall(macro + " : 3, k", call), msg::ValueNotSetValue);
+  EXPECT_EQ(MessageParams[1], MainModule->Variable(Number("k"))->Name);
+  EXPECT_TRUE(call.Parameters.empty());
 }
 
 }  // namespace
