@@ -314,7 +314,7 @@ class TRunNamer {
 }  // namespace
 
 TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& calculation, bool minMaxSearch,
-                             bool uncertainty) {
+                             bool uncertainty, const TRunMode& mode) {
   if (minMaxSearch) uncertainty = false;
   counters = TTableRunCounters{};
   TTableForm* form = TableForm(TableParametric);
@@ -337,6 +337,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   check.CheckOnly = true;
   check.Uncertainty = uncertainty;
   check.Run = firstRun;
+  check.Mode = mode;
   TCompileOutcome compiled = CompileProgram(OpenProblemRecords, check);
   if (compiled.Failed() || ErrorNumber > 0) {
     MainModule->ProblemEquation = nullptr;
@@ -363,6 +364,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   runs.UncertaintyTable = uncertainty;
   runs.Run = firstRun;
   runs.FirstRun = firstRun;
+  runs.Mode = mode;
   SolveSingleEquations(true, runs);
   ++counters.BlockAnalyses;
   TRunState state;
@@ -426,7 +428,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
       SetValuesFromGuesses();
       if (ErrorNumber <= 0) {
         const TSolverClock clock(counters.SolverSeconds);
-        MinMaxSolve(calculation, nullptr, run, firstRun);
+        MinMaxSolve(calculation, nullptr, run, firstRun, mode);
       }
     } else if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) {
       SetValuesFromGuesses();
@@ -446,6 +448,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         solve.UncertaintyTable = uncertainty;
         solve.Run = run;
         solve.FirstRun = firstRun;
+        solve.Mode = mode;
         SolveProgramUnit(solve);
         if (uncertainty && ErrorNumber <= 0) RunUncertainty(*form, run, solve);
       }
@@ -453,7 +456,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         std::string text;
         GetMessageText(0, ErrorNumber, text);
         const std::string box = "Run " + std::to_string(run) + (text.size() > 11 ? text.substr(11) : text);
-        if (SilentMode) {
+        if (mode.Silent) {
           // Nobody answers a box: the message with its run number is the report.
           ErrorNumber = msg::TextInMessageText;
           MessageText = box;
@@ -514,14 +517,14 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   return TTableRunsEnd::RunsTried;
 }
 
-TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty) {
+TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty, const TRunMode& mode) {
   TReportedError& reported = OpenProblemRecords.LastReported;
   reported.MessageId = 0;
   reported.Text.clear();
   TTableRunOutcome outcome;
   TCalculationClock clock = TCalculationClock::StartingNow();
   OpenProblemSolution.UncertaintyTableResult = uncertainty && !minMaxSearch;
-  const TTableRunsEnd ended = SolveTableRuns(outcome.Counters, clock, minMaxSearch, uncertainty);
+  const TTableRunsEnd ended = SolveTableRuns(outcome.Counters, clock, minMaxSearch, uncertainty, mode);
   // The variables hold the values of the last run tried.
   const std::int32_t lastRun = outcome.Counters.Run;
   if (lastRun > 0) OpenProblemSolution.TableRun = lastRun;
@@ -562,7 +565,7 @@ TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty) {
     outcome.MessageId = ErrorNumber;
     outcome.Text = MessageText;
     outcome.Params = PendingMessageParams();
-    if (!SilentMode) {
+    if (!mode.Silent) {
       const int answer = ShowMessageBox(MessageText + MessageTextOf(msg::ShowDebugInformation), MsgErrorYesNo, true);
       ErrorNumber = 0;
       if (answer == MrYes) {
@@ -591,7 +594,8 @@ TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty) {
   return outcome;
 }
 
-TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::int32_t last, bool minMaxSearch) {
+TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::int32_t last, bool minMaxSearch,
+                                   const TRunMode& mode) {
   TTableForm* form = TableForm(TableParametric);
   TTableRunOutcome outcome;
   if (form == nullptr) {
@@ -608,7 +612,7 @@ TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::
     RecordMacroLine("SolveTable '" + caption() + "' Rows=" + std::to_string(first) + ".." + std::to_string(last));
     FirstRun = first <= 0 || first > rows ? 1 : first;
     LastRun = last < FirstRun ? FirstRun : std::min(last, rows);
-    outcome = RunSolveTable(minMaxSearch);
+    outcome = RunSolveTable(minMaxSearch, false, mode);
     if (TTableForm* f = TableForm(TableParametric)) f->MultipleTableRefresh();
   } else {
     ErrorNumber = 0;
@@ -616,7 +620,7 @@ TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::
       form->TabIndex = t - 1;
       form->TabControl1Change();
       RecordMacroLine("SolveTable '" + caption() + "' Rows=" + std::to_string(FirstRun) + ".." + std::to_string(LastRun));
-      outcome = RunSolveTable(minMaxSearch);
+      outcome = RunSolveTable(minMaxSearch, false, mode);
       form->MultipleTableRefresh();
     }
   }

@@ -2,7 +2,7 @@
 // routines: the program unit whose equations it solves, how deeply routine bodies and unit solves are
 // nested on the machine stack, whether an
 // integration is being stepped, the right side of the last "=" evaluated, the clock of the calculation
-// the solve belongs to, whether it is part of a Min/Max search, and the table run it belongs to.
+// the solve belongs to, whether it is part of a Min/Max search, the table run it belongs to, and the mode it runs in.
 //
 // Whoever starts a solve owns its context (SolveProgramUnit's Newton work, the one-unknown pass, the
 // calculator line) and hands it down; nothing of it is program-wide. A unit solved from an equation of
@@ -14,6 +14,7 @@
 
 #include "core/calculation_clock.h"
 #include "core/extended.h"
+#include "core/run_mode.h"
 
 namespace qor {
 
@@ -63,6 +64,10 @@ struct TSolveContext {
   // run-number token reads it, the table-based integrals step over the table's rows up to it, and a
   // solve of a run leaves the progress dialog to the table run.
   std::int32_t Run = 0;
+  // The mode of the calculation the solve is part of: whether it may show boxes, ask and show its
+  // progress dialog. The one who starts the calculation sets it; a context made without one runs in the
+  // mode of the program's own windows.
+  TRunMode Mode = ProgramRunMode();
 
   // The context of a solve of the unit that nothing encloses, run as part of the calculation of that clock.
   static TSolveContext Within(TCalculationClock& clock, TModuleRecord* unit) {
@@ -92,6 +97,7 @@ struct TSolveContext {
     nested.UncertaintyTable = UncertaintyTable;
     nested.Run = Run;
     nested.FirstRun = FirstRun;
+    nested.Mode = Mode;
     return nested;
   }
 };

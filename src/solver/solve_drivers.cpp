@@ -548,6 +548,7 @@ void SolveSingleEquations(bool prepare, const TSolveContext& calculation) {
   context.Uncertainty = calculation.Uncertainty;
   context.Run = calculation.Run;
   context.FirstRun = calculation.FirstRun;
+  context.Mode = calculation.Mode;
   if (context.Uncertainty) {
     SolveSingleEquationsByPasses(m, counter, context);
   } else {
@@ -599,9 +600,10 @@ void SolveProgramUnit(const TSolveContext& context) {
   const bool mainSolve = MainSolveConditions(work.Context);
   if (mainSolve && ProgressDlg == nullptr) {
     TProgressDlg* dialog = CreateProgressDlg();
+    dialog->Mode = work.Context.Mode;
     dialog->UseClock(*work.Context.Clock);
     dialog->Unit = &m;
-    if (!SilentMode && !HiddenMode) dialog->Show();
+    if (work.Context.Mode.ShowsWindows()) dialog->Show();
   }
   if (m.IntegrationCount > 0 && SolveHooks().IntegrationStepper != nullptr) {
     const TIntegrationScope integration(work);
