@@ -51,6 +51,16 @@ bool DiagramInputRefused(std::int32_t& id, std::string& text) {
   return true;
 }
 
+// The mode the work of a Calculate command runs in: silent, hidden and sent by the command server when
+// the request or the run it came from is; the Diagram window's inputs as the open problem has them.
+TRunMode RunModeOf(const TCommandRequest& request) {
+  TRunMode mode = ProgramRunMode();
+  mode.Silent = mode.Silent || request.Silent;
+  mode.Hidden = mode.Hidden || request.Hidden;
+  mode.Server = mode.Server || request.Server;
+  return mode;
+}
+
 TCompileOutcome RefusedOutcome() {
   TCompileOutcome outcome;
   if (!DiagramInputRefused(outcome.MessageId, outcome.Text)) return outcome;
@@ -68,7 +78,7 @@ TCompileOutcome RunSolve(const TCommandRequest& request) {
   OpenProblemSolution.UncertaintyTableResult = false;
   UseDiagramInput = true;
   if (const auto line = MacroLineOf(request)) RecordMacroLine(*line);
-  return CompileAndSolve(false);
+  return CompileAndSolve(false, RunModeOf(request));
 }
 
 TCompileOutcome RunCheck(const TCommandRequest& request) {
@@ -78,7 +88,7 @@ TCompileOutcome RunCheck(const TCommandRequest& request) {
   UseDiagramInput = true;
   ResetCommentList();
   ClearCompiledEquations();
-  return CompileAndSolve(true);
+  return CompileAndSolve(true, RunModeOf(request));
 }
 
 TCommandOutcome CheckOutcome(const TCompileOutcome& checked) {
@@ -99,8 +109,10 @@ TCompileOutcome RunMinMax(const TCommandRequest& request) {
   // A MINIMIZE or MAXIMIZE line names its variables: its search runs without the dialog. A search that
   // ended with a solution leaves results the Solution window shows as the search's (its min/max line)
   // until the next Solve, Solve Table or Uncertainty Propagation.
-  return request.Objective.empty() ? CompileAndSearch()
-                                   : CompileAndSearchNamed(request.Objective, request.Independents, request.Maximize);
+  const TRunMode mode = RunModeOf(request);
+  return request.Objective.empty()
+             ? CompileAndSearch({}, mode)
+             : CompileAndSearchNamed(request.Objective, request.Independents, request.Maximize, mode);
 }
 
 namespace {
@@ -125,7 +137,7 @@ TCompileOutcome RunMinMaxSearch(const TCommandRequest& request, const TMinMaxReq
   OpenProblemSolution.TableRun = 0;
   OpenProblemSolution.UncertaintyResult = false;
   OpenProblemSolution.UncertaintyTableResult = false;
-  return CompileAndSearchFor(search, evaluations);
+  return CompileAndSearchFor(search, evaluations, RunModeOf(request));
 }
 
 TCompileOutcome RunUncertaintyPropagation(const TCommandRequest& request, const TUncertaintyRequest& propagation,
@@ -138,8 +150,9 @@ TCompileOutcome RunUncertaintyPropagation(const TCommandRequest& request, const 
   TCompileRequest compile;
   compile.SolveCommand = true;
   compile.Uncertainty = true;
+  compile.Mode = RunModeOf(request);
   TCompileOutcome outcome = CompileAndSolve(compile);
-  if (!outcome.Failed()) propagated = PropagateUncertaintyRequest(propagation);
+  if (!outcome.Failed()) propagated = PropagateUncertaintyRequest(propagation, compile.Mode);
   return outcome;
 }
 
@@ -149,6 +162,7 @@ TCompileOutcome CompileForUncertainty(const TCommandRequest& request) {
   MarkUncertaintyRun();
   TCompileRequest compile;
   compile.Uncertainty = true;
+  compile.Mode = RunModeOf(request);
   return CompileAndSolve(compile);
 }
 
@@ -162,6 +176,7 @@ TCompileOutcome CompileForUncertaintyTable(const TCommandRequest& request) {
   check.CheckOnly = true;
   check.Uncertainty = true;
   check.Run = 1;
+  check.Mode = RunModeOf(request);
   TCompileOutcome outcome;
   {
     const TWarningsRun warned(1);
@@ -194,7 +209,7 @@ TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request) {
   }
   const std::int32_t first = request.FirstRun > 0 ? request.FirstRun : 1;
   const std::int32_t last = request.FirstRun > 0 ? request.LastRun : TableRows[TableParametric];
-  return SolveTableCommand(table, first, last);
+  return SolveTableCommand(table, first, last, false, RunModeOf(request));
 }
 
 TCommandOutcome TableRunCommandOutcome(const TTableRunOutcome& outcome) {

@@ -115,7 +115,8 @@ struct TCommandRequest {
   TCommandKind Kind = TCommandKind::Solve;
   // How the request is run: no questions and no message boxes that wait for an answer (the mode of
   // scripted runs); no window is shown or raised for it; the Diagram window's inputs take part in the
-  // solve; the command server sent it.
+  // solve; the command server sent it. A command hands them down with its work as the work's run mode
+  // (core/run_mode.h: the compile request, the solve context, the search and the propagation).
   bool Silent = false;
   bool Hidden = false;
   bool DiagramInput = true;

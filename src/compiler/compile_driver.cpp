@@ -225,6 +225,7 @@ TCompileOutcome CompileProgram(TProblemCompileRecords& records, const TCompileRe
   state.DiagramUpdateActive = request.DiagramUpdateActive;
   state.Uncertainty = request.Uncertainty;
   state.Run = request.Run;
+  state.Mode = request.Mode;
   state.RecompileAfterReset = false;
   for (TReferenceDirective& directive : records.ReferenceDirectives) directive.Confirmed = false;
   CompileEquations(state);
@@ -295,8 +296,8 @@ void CompileEquations(TCompileState& state) {
   if (editor != nullptr) editor->LineStarts().assign(static_cast<std::size_t>(editor->LineCount()) + 1, 0);
 
   // The compiling window.
-  if (!state.LoadingLibrary && !SilentMode && !DDEActive && !state.DiagramUpdateActive) {
-    Compiling().Show();
+  if (!state.LoadingLibrary && !state.Mode.Silent && !state.Mode.Server && !state.DiagramUpdateActive) {
+    Compiling().Show(state.Mode.Hidden);
   } else {
     Compiling().Hide();
   }
@@ -479,7 +480,7 @@ void CompileEquations(TCompileState& state) {
           std::string summary;
           state.DegreesOfFreedom = CheckSummaryText(*state.Unit, 0, summary,
                                                     state.CompileEndTime - state.CompileStartTime, false, true);
-          if (SilentMode) {
+          if (state.Mode.Silent) {
             MessageText = summary;
             ErrorNumber = msg::TextInMessageText;
           } else {
@@ -648,7 +649,7 @@ void QueueDiagramInputs(TCompileState& state) {
   // the values kept for the Diagram's outputs over a table run give way to the calculation now starting
   DiagramOutputPins().clear();
   const TDiagramService* window = CurrentNeighbours().Diagram;
-  if (window == nullptr || !window->IsShown() || !UseDiagramInput || state.Unit == nullptr) return;
+  if (window == nullptr || !window->IsShown() || !state.Mode.DiagramInput || state.Unit == nullptr) return;
   for (TDiagramItem& item : DiagramModel().TextItems) {
     if (item.Kind != DiagramInput) continue;
     TVariableInfo* v = state.Unit->Variable(item.VarIndex);

@@ -23,6 +23,7 @@
 #include "core/problem_model.h"
 #include "core/text_helpers.h"
 #include "core/program_settings.h"
+#include "core/run_mode.h"
 
 namespace qor {
 
@@ -192,6 +193,9 @@ struct TCompileState {
   bool DiagramUpdateActive = false;
   bool Uncertainty = false;  // the compile is for an uncertainty propagation (TCompileRequest)
   std::int32_t Run = 0;  // the Parametric table run the compile checks the equations for (TCompileRequest)
+  // The mode of the compile (TCompileRequest): whether it may show boxes and its window, and whether the
+  // Diagram window's inputs take part.
+  TRunMode Mode = ProgramRunMode();
   // The same request with everything else at its start value (and a fresh set of working lists).
   TCompileState Fresh() const {
     TCompileState fresh(*Records);
@@ -206,6 +210,7 @@ struct TCompileState {
     fresh.DiagramUpdateActive = DiagramUpdateActive;
     fresh.Uncertainty = Uncertainty;
     fresh.Run = Run;
+    fresh.Mode = Mode;
     return fresh;
   }
   // The working lists of this compile (a copy of the state shares them).

@@ -33,13 +33,14 @@ TCompilingDisplay& TCompiling::Display() {
   return display_ != nullptr ? *display_ : headless;
 }
 
-void TCompiling::Show() {
+void TCompiling::Show(bool hidden) {
   shown_ = true;
-  if (!HiddenMode) Display().Show();
+  hidden_ = hidden;
+  if (!hidden_) Display().Show();
   // The first Update only shows the line: the clock starts here, the first poll comes one interval later.
   lastPoll_ = ReadClock();
   lastLine_ = 0;
-  if (!HiddenMode) Display().ShowLine(0);
+  if (!hidden_) Display().ShowLine(0);
 }
 
 void TCompiling::Hide() {
@@ -48,7 +49,7 @@ void TCompiling::Hide() {
 }
 
 void TCompiling::Update(std::int32_t n) {
-  if (HiddenMode) return;
+  if (hidden_) return;
   lastLine_ = n;
   const std::uint32_t now = ReadClock();
   if (Elapsed(now, lastPoll_) >= CompilingPollInterval) {

@@ -18,11 +18,12 @@ inline constexpr std::uint32_t CompilingPollInterval = 100;
 
 class TCompiling {
  public:
-  // Shows the window (Shown set) and Update(0).
-  void Show();
+  // Shows the window (Shown set) and Update(0); a hidden compile (hidden set) shows nothing and never
+  // polls, though Shown is set.
+  void Show(bool hidden = false);
   // Hides the window (FormHide clears Shown).
   void Hide();
-  // Shows line n and polls for an abort: nothing with HiddenMode; one clock read; when the poll interval
+  // Shows line n and polls for an abort: nothing for a hidden compile; one clock read; when the poll interval
   // has passed, one key message is taken out of the queue and pending messages run; while ErrorNumber is
   // 0 a key press other than Shift (or a click on Abort) sets AbortRequested. AbortRequested (also from
   // Esc elsewhere) gives ErrorNumber 58 and clears the last-equation link of every unit.
@@ -36,6 +37,7 @@ class TCompiling {
 
  private:
   bool shown_ = false;
+  bool hidden_ = false;
   std::uint32_t lastPoll_ = 0;
   std::int32_t lastLine_ = 0;
   TCompilingDisplay* display_ = nullptr;

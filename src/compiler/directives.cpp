@@ -325,7 +325,7 @@ void OpenLookupDirective(const std::string& text, TCompileState& state) {
     std::string path;
     if (!FindFileOnPath(file, &path)) {
       // A silent run asks nothing: the missing file is the error, as for $INCLUDE and $IMPORT.
-      if (SilentMode) {
+      if (state.Mode.Silent) {
         SetError(msg::FileNotFound, file);
         return;
       }

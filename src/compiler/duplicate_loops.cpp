@@ -256,7 +256,7 @@ bool ExpandDuplicate(std::string& statement, TCompileState& state) {
   // The keyword and the character after it decide; the rest of the statement needs no upper case.
   const std::string upper = UpperText(text.substr(0, 10));
   if (upper.compare(0, 9, "DUPLICATE") == 0 && (upper.size() == 9 || upper[9] == ' ')) {
-    if (state.CurrentRoutine > 0 && !state.LoadingLibrary && Preferences.WarningsEnabled() && !SilentMode)
+    if (state.CurrentRoutine > 0 && !state.LoadingLibrary && Preferences.WarningsEnabled() && !state.Mode.Silent)
       ShowMessageBox(MessageTextOf(msg::UseDuplicateLoopFunctions), MsgWarning, false);
     MatchNameCase(state, text.substr(0, 9), "DUPLICATE", state.StatementPosition, NameKindKeyword);
     std::string rest = text.substr(9);

@@ -208,7 +208,7 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
   std::string path;
   if (name.empty() || !FindFileOnPath(name, &path)) {
     MessageParams[1] = name;
-    if (SilentMode) {
+    if (state.Mode.Silent) {
       SetError(msg::FileNotFound, name);
       ReportCompileError(state);
       return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "core/run_mode.h"
 
 namespace qor {
 
@@ -66,6 +67,9 @@ struct TCompileRequest {
   // busy cursor is put up at the end, and an Integral call rewritten does not mark its equation for
   // recompiling.
   std::int32_t Run = 0;
+  // The mode the compile runs in (boxes, the compiling window, the Diagram's inputs): the command's when
+  // it sets one, else the mode of the program's own windows at the time the request is made.
+  TRunMode Mode = ProgramRunMode();
 };
 
 // What a compile (and the solve after it) ended with. The failure is the outcome's diagnostic: its

@@ -104,7 +104,7 @@ void TProgressDlg::FormActivate() {
 }
 
 void TProgressDlg::Draw() {
-  if (SilentMode || DDEActive || HiddenMode) return;
+  if (Mode.Silent || Mode.Server || Mode.Hidden) return;
   LastDrawTime = Now();
   if (!(TickDistance(LastDrawTime, clock_->LastRedraw) > RedrawInterval || ImmediateRedraw ||
         clock_->Start == clock_->LastRedraw))
@@ -154,7 +154,7 @@ void TProgressDlg::Draw() {
 
 void TProgressDlg::WaitEvent() {
   clock_->End = Now();
-  if (SilentMode || DDEActive || MacroWindowRunning || DiagramCalcButton || HiddenMode) return;
+  if (Mode.Silent || Mode.Server || MacroWindowRunning || DiagramCalcButton || Mode.Hidden) return;
   ImmediateRedraw = true;
   Draw();
   // Cleared before Continue shows, so that a click taken by the first message pass below counts.

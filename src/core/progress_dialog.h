@@ -15,6 +15,7 @@
 
 #include "core/calculation_clock.h"
 #include "core/extended.h"
+#include "core/run_mode.h"
 
 namespace qor {
 
@@ -51,6 +52,9 @@ class TProgressDlg {
   // The dialog shows an uncertainty propagation (set by the propagation that made it): its completion
   // notice does not wait for Continue.
   bool ShowsUncertainty = false;
+  // The mode of the calculation the dialog belongs to (set by the run that made it): a silent, hidden or
+  // command-server calculation neither draws the dialog nor waits for Continue.
+  TRunMode Mode = ProgramRunMode();
   // The tally of the Min/Max search running now (set by the search for its duration), and the one the
   // last search ended with, shown while none runs (a table run keeps one dialog over all its runs).
   const TMinMaxTally* RunningSearch = nullptr;

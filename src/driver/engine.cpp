@@ -277,7 +277,7 @@ std::string FindDataFolder() {
 TCompileOutcome CompileAndSolve(const TCompileRequest& request, const TSearchRunner& search) {
   TCompileOutcome outcome = CompileProgram(OpenProblemRecords, request);
   if (outcome.SolveDue) {
-    const std::int32_t freedom = SolveCompiled(outcome.Requests, request.MinMaxSearch, request.Uncertainty, search);
+    const std::int32_t freedom = SolveCompiled(outcome.Requests, request.MinMaxSearch, request.Uncertainty, search, request.Mode);
     MarkEquationsChecked();
     platform::Services& services = platform::CurrentServices();
     if (services.setCursor) services.setCursor(platform::CursorShape::Normal);
@@ -297,17 +297,19 @@ TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand) {
   return CompileAndSolve(request);
 }
 
-TCompileOutcome CompileAndSolve(bool check) {
+TCompileOutcome CompileAndSolve(bool check, const TRunMode& mode) {
   // A check is the Check command: it ends with the check summary.
   TCompileRequest request;
+  request.Mode = mode;
   request.CheckOnly = check;
   request.ShowCheckResult = check;
   request.SolveCommand = !check;
   return CompileAndSolve(request);
 }
 
-TCompileOutcome CompileAndSearch(const TSearchRunner& search) {
+TCompileOutcome CompileAndSearch(const TSearchRunner& search, const TRunMode& mode) {
   TCompileRequest request;
+  request.Mode = mode;
   request.SolveCommand = true;
   request.MinMaxSearch = true;
   return CompileAndSolve(request, search);

@@ -228,12 +228,12 @@ TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand);
 // that ended with a solution (SolutionCurrent) leaves them so.
 TCompileOutcome CompileAndSolve(const TCompileRequest& request, const TSearchRunner& search = {});
 // Compiles the text of the Equations window and, unless check is set, solves the problem. A check
-// compiles only and ends with the check summary (a box, or in SilentMode the outcome's Summary; an
+// compiles only and ends with the check summary (a box, or in a silent mode the outcome's Summary; an
 // unbalanced problem fails with 61 or 62). A failure is reported (message box and selection, or nothing
-// in SilentMode) and comes back in the outcome.
-TCompileOutcome CompileAndSolve(bool check);
+// in a silent mode) and comes back in the outcome. The run is in the mode given.
+TCompileOutcome CompileAndSolve(bool check, const TRunMode& mode = ProgramRunMode());
 // The Min/Max command's run: the Equations text compiled (not as a check) and the search of the
-// after-compile solve (search, or the window's when it is empty).
-TCompileOutcome CompileAndSearch(const TSearchRunner& search = {});
+// after-compile solve (search, or the window's when it is empty), in the mode given.
+TCompileOutcome CompileAndSearch(const TSearchRunner& search = {}, const TRunMode& mode = ProgramRunMode());
 
 }  // namespace qor

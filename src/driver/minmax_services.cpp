@@ -14,16 +14,16 @@ bool CheckMinMaxBounds() { return CheckIndependentBounds(); }
 void SolveMinMaxSearch(TCalculationClock& clock) { MinMaxSolve(clock); }
 bool RunMinMaxWithoutDialog(TCalculationClock& clock) { return RunMinMaxSearch(clock); }
 TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::vector<std::string>& independents,
-                                      bool maximize) {
-  return CompileAndSearch([&](TCalculationClock& clock) {
-    return RunMinMaxSearchNamed(objective, independents, maximize, clock);
-  });
+                                      bool maximize, const TRunMode& mode) {
+  return CompileAndSearch(
+      [&](TCalculationClock& clock) { return RunMinMaxSearchNamed(objective, independents, maximize, clock, mode); },
+      mode);
 }
 
-TCompileOutcome CompileAndSearchFor(const TMinMaxRequest& request, std::int32_t* evaluations) {
+TCompileOutcome CompileAndSearchFor(const TMinMaxRequest& request, std::int32_t* evaluations, const TRunMode& mode) {
   TMinMaxSearch searchEnd;
-  TCompileOutcome outcome =
-      CompileAndSearch([&](TCalculationClock& clock) { return RunMinMaxSearchFor(request, clock, &searchEnd); });
+  TCompileOutcome outcome = CompileAndSearch(
+      [&](TCalculationClock& clock) { return RunMinMaxSearchFor(request, clock, &searchEnd, mode); }, mode);
   if (evaluations != nullptr) *evaluations = searchEnd.Tally.Calls;
   return outcome;
 }

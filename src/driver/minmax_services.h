@@ -29,13 +29,15 @@ void SolveMinMaxSearch(TCalculationClock& clock);
 // The prepared search without the dialog (a silent run, a distributable program, a Diagram button).
 bool RunMinMaxWithoutDialog(TCalculationClock& clock);
 // Compiles the Equations text and runs the search of a MINIMIZE or MAXIMIZE line over the variables it
-// names (the variables' bounds and guesses, the method and limits already set); no dialog.
+// names (the variables' bounds and guesses, the method and limits already set); no dialog. The compile
+// and the search run in the mode given.
 TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::vector<std::string>& independents,
-                                      bool maximize);
+                                      bool maximize, const TRunMode& mode = ProgramRunMode());
 // Compiles the Equations text and runs the search the request names, with its bounds, guesses, method
 // and limits; no dialog. evaluations (when given) receives the number of objective evaluations the search
-// made.
-TCompileOutcome CompileAndSearchFor(const TMinMaxRequest& request, std::int32_t* evaluations = nullptr);
+// made. The compile and the search run in the mode given.
+TCompileOutcome CompileAndSearchFor(const TMinMaxRequest& request, std::int32_t* evaluations = nullptr,
+                                    const TRunMode& mode = ProgramRunMode());
 // A variable's value, or every unknown's, from its guess (the search's starting point).
 void SetValueFromItsGuess(std::int32_t variable);
 void SetValuesFromTheirGuesses();

@@ -60,7 +60,7 @@ bool ReportUnbalanced(std::uint32_t compileMilliseconds, const TSolveContext& ru
   }
   std::string text;
   freedom = CheckSummaryText(*MainModule, 0, text, compileMilliseconds, run.MinMaxSearch);
-  if (SilentMode) {
+  if (run.Mode.Silent) {
     ErrorNumber = msg::TextInMessageText;
     MessageText = text;
     return true;
@@ -95,7 +95,7 @@ bool PlainSolve(const TSolveContext& run) {
   // The question about the failing block needs someone to answer it. Without boxes the message
   // itself is the report; it is never turned into a cancel.
   if ((solved.MessageId == msg::ProblemFailedConvergeAfter || solved.MessageId == msg::InconsistencyEncounteredBlockProblem) &&
-      !SilentMode) {
+      !run.Mode.Silent) {
     const int answer = ShowMessageBox(solved.Text, MsgErrorYesNo, true);
     ErrorNumber = 0;
     if (answer == MrYes && DispatchWindows().ShowBlockVarInfo != nullptr) DispatchWindows().ShowBlockVarInfo();
@@ -121,7 +121,7 @@ TDispatchWindows& DispatchWindows() {
 }
 
 std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch, bool uncertainty,
-                           const TSearchRunner& search) {
+                           const TSearchRunner& search, const TRunMode& mode) {
   if (MainModule == nullptr) return 0;
   MessageHelpContext = 0;
   BusyCursor();
@@ -133,6 +133,7 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch, 
   TSolveContext run = TSolveContext::Within(clock, MainModule);
   run.MinMaxSearch = minMaxSearch;
   run.Uncertainty = uncertainty;
+  run.Mode = mode;
   BusyCursorPhase = false;
 
   OpenProblemRecords.LastCalculationUnit = MainModule;
@@ -163,7 +164,7 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch, 
       }
     }
     // Without boxes a constrained result stays an error: nobody is there to be told about it.
-    if (NoError()) CheckConstrainedEquations(SilentMode);
+    if (NoError()) CheckConstrainedEquations(mode.Silent);
     if (ErrorNumber != 0) ReportSolveErrorAtEquation();
   } else {
     if (!ReportUnbalanced(requests.CompileMilliseconds, run, freedom)) return freedom;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/run_mode.h"
+
 namespace qor {
 
 struct TCalculationClock;
@@ -40,8 +42,9 @@ using TSearchRunner = std::function<bool(TCalculationClock& clock)>;
 // problem's free unknowns (search, or the window's RunMinMax when search is empty). With uncertainty (the compile of an Uncertainty Propagation) a
 // balanced problem is left to the propagation, and an unbalanced one's one-unknown pass is the
 // propagation's. Result in ErrorNumber; returns the problem's degrees of freedom (unknowns less equations
-// and integration variables; for an unbalanced problem those its report shows).
+// and integration variables; for an unbalanced problem those its report shows). The calculation runs in
+// the mode given (the compile's): a silent one shows no box and asks nothing.
 std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch = false, bool uncertainty = false,
-                           const TSearchRunner& search = {});
+                           const TSearchRunner& search = {}, const TRunMode& mode = ProgramRunMode());
 
 }  // namespace qor

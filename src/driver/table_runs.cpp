@@ -315,7 +315,7 @@ class TRunNamer {
 }  // namespace
 
 TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& calculation, bool minMaxSearch,
-                             bool uncertainty) {
+                             bool uncertainty, const TRunMode& mode) {
   if (minMaxSearch) uncertainty = false;
   counters = TTableRunCounters{};
   TTableForm* form = TableForm(TableParametric);
@@ -338,6 +338,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   check.CheckOnly = true;
   check.Uncertainty = uncertainty;
   check.Run = firstRun;
+  check.Mode = mode;
   TCompileOutcome compiled = CompileProgram(OpenProblemRecords, check);
   if (compiled.Failed() || ErrorNumber > 0) {
     MainModule->ProblemEquation = nullptr;
@@ -364,6 +365,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   runs.UncertaintyTable = uncertainty;
   runs.Run = firstRun;
   runs.FirstRun = firstRun;
+  runs.Mode = mode;
   SolveSingleEquations(true, runs);
   ++counters.BlockAnalyses;
   TRunState state;
@@ -427,7 +429,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
       SetValuesFromGuesses();
       if (ErrorNumber <= 0) {
         const TSolverClock clock(counters.SolverSeconds);
-        MinMaxSolve(calculation, nullptr, run, firstRun);
+        MinMaxSolve(calculation, nullptr, run, firstRun, mode);
       }
     } else if (ErrorNumber <= 0 && MainModule->UnknownCount > 0) {
       SetValuesFromGuesses();
@@ -447,6 +449,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         solve.UncertaintyTable = uncertainty;
         solve.Run = run;
         solve.FirstRun = firstRun;
+        solve.Mode = mode;
         const TDiagnostic solved = SolveProgramUnit(solve);
         if (uncertainty && !solved.Failed()) RunUncertainty(*form, run, solve);
       }
@@ -454,7 +457,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         std::string text;
         GetMessageText(0, ErrorNumber, text);
         const std::string box = "Run " + std::to_string(run) + (text.size() > 11 ? text.substr(11) : text);
-        if (SilentMode) {
+        if (mode.Silent) {
           // Nobody answers a box: the message with its run number is the report.
           ErrorNumber = msg::TextInMessageText;
           MessageText = box;
@@ -515,14 +518,14 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   return TTableRunsEnd::RunsTried;
 }
 
-TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty) {
+TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty, const TRunMode& mode) {
   TReportedError& reported = OpenProblemRecords.LastReported;
   reported.MessageId = 0;
   reported.Text.clear();
   TTableRunOutcome outcome;
   TCalculationClock clock = TCalculationClock::StartingNow();
   OpenProblemSolution.UncertaintyTableResult = uncertainty && !minMaxSearch;
-  const TTableRunsEnd ended = SolveTableRuns(outcome.Counters, clock, minMaxSearch, uncertainty);
+  const TTableRunsEnd ended = SolveTableRuns(outcome.Counters, clock, minMaxSearch, uncertainty, mode);
   // The variables hold the values of the last run tried.
   const std::int32_t lastRun = outcome.Counters.Run;
   if (lastRun > 0) OpenProblemSolution.TableRun = lastRun;
@@ -563,7 +566,7 @@ TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty) {
     outcome.MessageId = ErrorNumber;
     outcome.Text = MessageText;
     outcome.Params = PendingMessageParams();
-    if (!SilentMode) {
+    if (!mode.Silent) {
       const int answer = ShowMessageBox(MessageText + MessageTextOf(msg::ShowDebugInformation), MsgErrorYesNo, true);
       ErrorNumber = 0;
       if (answer == MrYes) {
@@ -592,7 +595,8 @@ TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty) {
   return outcome;
 }
 
-TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::int32_t last, bool minMaxSearch) {
+TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::int32_t last, bool minMaxSearch,
+                                   const TRunMode& mode) {
   TTableForm* form = TableForm(TableParametric);
   TTableRunOutcome outcome;
   if (form == nullptr) {
@@ -609,7 +613,7 @@ TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::
     RecordMacroLine("SolveTable '" + caption() + "' Rows=" + std::to_string(first) + ".." + std::to_string(last));
     FirstRun = first <= 0 || first > rows ? 1 : first;
     LastRun = last < FirstRun ? FirstRun : std::min(last, rows);
-    outcome = RunSolveTable(minMaxSearch);
+    outcome = RunSolveTable(minMaxSearch, false, mode);
     if (TTableForm* f = TableForm(TableParametric)) f->MultipleTableRefresh();
   } else {
     ErrorNumber = 0;
@@ -617,7 +621,7 @@ TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::
       form->TabIndex = t - 1;
       form->TabControl1Change();
       RecordMacroLine("SolveTable '" + caption() + "' Rows=" + std::to_string(FirstRun) + ".." + std::to_string(LastRun));
-      outcome = RunSolveTable(minMaxSearch);
+      outcome = RunSolveTable(minMaxSearch, false, mode);
       form->MultipleTableRefresh();
     }
   }

@@ -10,6 +10,7 @@
 
 #include "core/calculation_clock.h"
 #include "core/diagnostics.h"
+#include "core/run_mode.h"
 
 namespace qor {
 
@@ -39,18 +40,20 @@ enum class TTableRunsEnd : std::uint8_t { CompileFailed, RunsTried };
 // with MinMaxSettings over the unknowns its inputs leave free; with uncertainty (an Uncertainty
 // Propagation Table) each solved run is followed by the propagation of UncertaintySettings, whose result
 // goes to the table's TableUncertainties. The outcome is also in ErrorNumber; counters start from 0 and
-// count the runs' work.
+// count the runs' work. The runs are one calculation in the mode given (the compile's and the solves').
 TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& calculation, bool minMaxSearch = false,
-                             bool uncertainty = false);
+                             bool uncertainty = false, const TRunMode& mode = ProgramRunMode());
 // SolveTableRuns on a clock of its own (the Solution window shows its time; the results it leaves are no
 // search's, and the Parametric table shows propagated uncertainties after an uncertainty table only),
-// then the report: an error stops with its message (ReportEqnError; in SilentMode only
+// then the report: an error stops with its message (ReportEqnError; in a silent mode only
 // recorded), "Error in Run n: " and the check summary with the Debug window offer, or nothing for 58.
-TTableRunOutcome RunSolveTable(bool minMaxSearch = false, bool uncertainty = false);
+TTableRunOutcome RunSolveTable(bool minMaxSearch = false, bool uncertainty = false,
+                               const TRunMode& mode = ProgramRunMode());
 // The Solve Table dialog's OK: table 0 solves every Parametric table over its own run range, stopping at
 // the first that fails; table k >= 1 makes tab k current and solves first..last (clamped to its runs).
 // Records "SolveTable 'caption' Rows=first..last" for each table while a macro is being recorded. The
 // outcome (with its counters) is that of the last table solved. minMaxSearch: the runs are searches.
-TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::int32_t last, bool minMaxSearch = false);
+TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::int32_t last, bool minMaxSearch = false,
+                                   const TRunMode& mode = ProgramRunMode());
 
 }  // namespace qor

@@ -26,6 +26,8 @@ bool StoreMeasuredUncertaintyEntry(std::int32_t row, const std::string& text) {
 }
 void SetMeasuredUncertaintyRelative(std::int32_t row, bool relative) { SetUncertaintyRelative(row, relative); }
 
-bool PropagateUncertaintyRequest(const TUncertaintyRequest& request) { return RunUncertaintyRequest(request); }
+bool PropagateUncertaintyRequest(const TUncertaintyRequest& request, const TRunMode& mode) {
+  return RunUncertaintyRequest(request, mode);
+}
 
 }  // namespace qor

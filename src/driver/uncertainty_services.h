@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/calculation_requests.h"
+#include "core/run_mode.h"
 #include "driver/window_services.h"
 
 namespace qor {
@@ -34,7 +35,8 @@ bool StoreMeasuredUncertaintyEntry(std::int32_t row, const std::string& text);
 void SetMeasuredUncertaintyRelative(std::int32_t row, bool relative);
 
 // After a compile for an uncertainty propagation: the propagation the request names (the one-unknown
-// pass, the entries, the choice and the propagation). False with ErrorNumber set on any refusal.
-bool PropagateUncertaintyRequest(const TUncertaintyRequest& request);
+// pass, the entries, the choice and the propagation), in the mode given. False with ErrorNumber set on any
+// refusal.
+bool PropagateUncertaintyRequest(const TUncertaintyRequest& request, const TRunMode& mode = ProgramRunMode());
 
 }  // namespace qor

@@ -124,7 +124,8 @@ std::unique_ptr<TProgressDlg> TProgressForm::Make() {
 }
 
 void TProgressForm::Show() {
-  if (!SilentMode && !DDEActive && !HiddenMode) show();
+  // The calculation's mode: a silent, hidden or command-server calculation shows no window.
+  if (!Mode.Silent && !Mode.Server && !Mode.Hidden) show();
   TProgressDlg::Show();
   RepaintLabels();
 }

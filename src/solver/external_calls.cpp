@@ -310,8 +310,9 @@ bool CallListProcedure(const TCalculationClock* clock, TExternalProcedure& recor
 }
 
 // The array convention; an error code without a text gives message 324, and the next call runs again.
-bool CallArrayProcedure(const TCalculationClock* clock, TExternalProcedure& record, const std::vector<double>& inputs,
+bool CallArrayProcedure(const TSolveContext& context, TExternalProcedure& record, const std::vector<double>& inputs,
                         std::int32_t outputs, std::int64_t textIndex, const std::string& given) {
+  const TCalculationClock* clock = context.Clock;
   bool same = record.CachedStringIndex == textIndex && record.CacheValid;
   for (std::size_t i = 0; i < inputs.size() && same; ++i) same = record.CachedInputs[i] == inputs[i];
   if (same) return true;
@@ -367,7 +368,7 @@ bool CallArrayProcedure(const TCalculationClock* clock, TExternalProcedure& reco
     MessageParams[1] = record.Name.substr(0, MessageParamLength);
     GetMessageText(0, msg::UnresolvableErrorEncounteredWhile, text);
     record.CacheValid = false;
-    if (SilentMode) {
+    if (context.Mode.Silent) {
       // No box in a run without a person: the failure itself is the run's error, not a cancel.
       MessageText = text.substr(0, MaxTextLength);
       ErrorNumber = msg::TextInMessageText;
@@ -426,7 +427,7 @@ void ExternalProcedureToken(TEvaluation& run, std::int32_t /*token*/) {
       Entry(run, 0) = NotAvailable;
       return;
     }
-    ok = CallArrayProcedure(run.Context.Clock, *record, inputs, static_cast<std::int32_t>(m), textIndex, given);
+    ok = CallArrayProcedure(run.Context, *record, inputs, static_cast<std::int32_t>(m), textIndex, given);
   } else {
     ok = CallListProcedure(run.Context.Clock, *record, inputs, static_cast<std::int32_t>(m), textIndex, given);
   }

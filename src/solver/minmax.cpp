@@ -74,6 +74,7 @@ TSolveContext SearchContext(const TMinMaxSearch& s) {
   context.MinMaxSearch = true;
   context.Run = s.Run;
   context.FirstRun = s.FirstRun;
+  context.Mode = s.Mode;
   return context;
 }
 
@@ -157,9 +158,9 @@ std::int32_t CountTableInputUnknowns(std::int32_t run) {
   return count;
 }
 
-void ShowMinMaxError() {
+void ShowMinMaxError(const TRunMode& mode) {
   // Without boxes the error itself is the report.
-  if (SilentMode) return;
+  if (mode.Silent) return;
   std::string text;
   GetMessageText(0, ErrorNumber, text);
   MessageText = text + MessageTextOf(msg::ShowDebugInformation);
@@ -178,7 +179,7 @@ bool PrepareMinMax(bool tableMode) {
   return PrepareMinMax(tableMode, freedom);
 }
 
-bool PrepareMinMax(bool tableMode, std::int32_t& freedom) {
+bool PrepareMinMax(bool tableMode, std::int32_t& freedom, const TRunMode& mode) {
   freedom = 0;
   if (MainModule == nullptr) return false;
   bool result = true;
@@ -198,11 +199,11 @@ bool PrepareMinMax(bool tableMode, std::int32_t& freedom) {
   if (freedom < 1) {
     SetError(msg::NumberDegreesFreedomOptimization, std::to_string(freedom));
     result = false;
-    ShowMinMaxError();
+    ShowMinMaxError(mode);
   } else if (freedom > MaxIndependentVars) {
     SetError(msg::NumberDegreesFreedomMaximum, std::to_string(freedom), std::to_string(MaxIndependentVars));
     result = false;
-    ShowMinMaxError();
+    ShowMinMaxError(mode);
   }
   // The decomposition runs in every case; a refusal shown above is not its error to show again.
   const std::int32_t error = ErrorNumber;
@@ -221,7 +222,7 @@ void SolvePoint(TMinMaxSearch& s) {
   if (solved.MessageId != msg::ProblemFailedConvergeAfter && solved.MessageId != msg::InconsistencyEncounteredBlockProblem)
     return;
   // Without boxes the solver's message is the report; it is not turned into a cancel.
-  if (SilentMode) return;
+  if (s.Mode.Silent) return;
   std::string text = solved.Text;
   if (s.Run > 0) {
     const std::string run = std::to_string(s.Run).substr(0, 5);
@@ -390,7 +391,7 @@ void AskDoubleCallLimit(TMinMaxSearch& s, bool& stop) {
   SetCursor(platform::CursorShape::Normal);
   // A limit that cannot grow any more, or nobody to ask: the search ends as after No.
   const bool canDouble = MinMaxSettings.MaxFunctionCalls < MaxFunctionCallLimit;
-  const int answer = (!canDouble || SilentMode)
+  const int answer = (!canDouble || s.Mode.Silent)
                          ? MrNo
                          : ShowMessageBox(MessageTextOf(msg::ConvergenceNotAttainedWithin), MsgInfoYesNo, true);
   if (answer == MrYes) {
@@ -412,10 +413,12 @@ void FinishMinMax(TMinMaxSearch& s) {
   if (!SolutionCurrent) ResultsAvailable = true;
 }
 
-void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState, std::int32_t run, std::int32_t firstRun) {
+void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState, std::int32_t run, std::int32_t firstRun,
+                 const TRunMode& mode) {
   if (MainModule == nullptr) return;
   TMinMaxSearch s;
   s.Clock = &clock;
+  s.Mode = mode;
   s.Run = run;
   s.FirstRun = firstRun;
   s.Tally.Sign = MinMaxSettings.Maximize ? -1 : 1;
@@ -426,10 +429,11 @@ void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState, std::int32
   if (run < 1) {
     clock.Restart();
     TProgressDlg* dialog = CreateProgressDlg(true);
+    dialog->Mode = mode;
     dialog->UseClock(clock);
     dialog->RunningSearch = &s.Tally;
     dialog->Unit = MainModule;
-    if (!HiddenMode && !SilentMode) dialog->Show();
+    if (mode.ShowsWindows()) dialog->Show();
     dialog->ImmediateRedraw = false;
   } else if (ProgressDlg != nullptr) {
     ProgressDlg->RunningSearch = &s.Tally;
@@ -574,28 +578,34 @@ bool CheckIndependentBounds() {
   return ok;
 }
 
-bool RunMinMaxSearch(TCalculationClock& clock) {
-  if (!PrepareMinMax(false)) return false;
+bool RunMinMaxSearch(TCalculationClock& clock, const TRunMode& mode) {
+  std::int32_t freedom = 0;
+  if (!PrepareMinMax(false, freedom, mode)) return false;
   if (!CheckIndependentBounds()) return false;
-  MinMaxSolve(clock);
+  MinMaxSolve(clock, nullptr, 0, 0, mode);
   return true;
 }
 
-bool RunMinMaxSearchFor(const TMinMaxRequest& request, TCalculationClock& clock, TMinMaxSearch* finalState) {
-  if (!PrepareMinMax(false)) return false;
+bool RunMinMaxSearch(TCalculationClock& clock) { return RunMinMaxSearch(clock, ProgramRunMode()); }
+
+bool RunMinMaxSearchFor(const TMinMaxRequest& request, TCalculationClock& clock, TMinMaxSearch* finalState,
+                        const TRunMode& mode) {
+  std::int32_t freedom = 0;
+  if (!PrepareMinMax(false, freedom, mode)) return false;
   if (!ApplyMinMaxRequest(request) || !CheckIndependentBounds()) return false;
-  MinMaxSolve(clock, finalState);
+  MinMaxSolve(clock, finalState, 0, 0, mode);
   return true;
 }
 
 bool RunMinMaxSearchNamed(const std::string& objective, const std::vector<std::string>& independents, bool maximize,
-                          TCalculationClock& clock) {
+                          TCalculationClock& clock, const TRunMode& mode) {
   if (MainModule == nullptr) return false;
   if (independents.empty() || independents.size() > static_cast<std::size_t>(MaxIndependentVars)) {
     SetError(msg::MinMaxCannotStart, "the number of independent variables must be 1 to 10.");
     return false;
   }
-  if (!PrepareMinMax(false)) return false;
+  std::int32_t freedom = 0;
+  if (!PrepareMinMax(false, freedom, mode)) return false;
   const auto find = [](const std::string& name) {
     const std::int32_t k = LookupVariable(*MainModule, name);
     if (k < 1) SetError(msg::VariableNotExist, name);
@@ -616,7 +626,7 @@ bool RunMinMaxSearchNamed(const std::string& objective, const std::vector<std::s
   set.ObjectiveVar = static_cast<std::int16_t>(target);
   set.Maximize = maximize;
   if (!CheckIndependentBounds()) return false;
-  MinMaxSolve(clock);
+  MinMaxSolve(clock, nullptr, 0, 0, mode);
   return true;
 }
 

@@ -2,7 +2,7 @@
 // routines: the program unit whose equations it solves, how deeply routine bodies and unit solves are
 // nested on the machine stack, whether an
 // integration is being stepped, the right side of the last "=" evaluated, the clock of the calculation
-// the solve belongs to, whether it is part of a Min/Max search, and the table run it belongs to.
+// the solve belongs to, whether it is part of a Min/Max search, the table run it belongs to, and the mode it runs in.
 //
 // Whoever starts a solve owns its context (SolveProgramUnit's Newton work, the one-unknown pass, the
 // calculator line) and hands it down; nothing of it is program-wide. A unit solved from an equation of
@@ -16,6 +16,7 @@
 #include "core/calculation_clock.h"
 #include "core/diagnostics.h"
 #include "core/extended.h"
+#include "core/run_mode.h"
 
 namespace qor {
 
@@ -69,6 +70,10 @@ struct TSolveContext {
   // the way (below 0). The solve's entry point fills it as it returns and hands it back; a nested unit's
   // solve starts without one. (Empty until then, so that a context costs nothing more to make.)
   std::optional<TDiagnostic> Failure;
+  // The mode of the calculation the solve is part of: whether it may show boxes, ask and show its
+  // progress dialog. The one who starts the calculation sets it; a context made without one runs in the
+  // mode of the program's own windows.
+  TRunMode Mode = ProgramRunMode();
 
   // The context of a solve of the unit that nothing encloses, run as part of the calculation of that clock.
   static TSolveContext Within(TCalculationClock& clock, TModuleRecord* unit) {
@@ -98,6 +103,7 @@ struct TSolveContext {
     nested.UncertaintyTable = UncertaintyTable;
     nested.Run = Run;
     nested.FirstRun = FirstRun;
+    nested.Mode = Mode;
     return nested;
   }
 };

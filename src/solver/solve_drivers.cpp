@@ -556,6 +556,7 @@ TDiagnostic SolveSingleEquations(bool prepare, const TSolveContext& calculation)
   context.Uncertainty = calculation.Uncertainty;
   context.Run = calculation.Run;
   context.FirstRun = calculation.FirstRun;
+  context.Mode = calculation.Mode;
   if (context.Uncertainty) {
     SolveSingleEquationsByPasses(m, counter, context);
   } else {
@@ -608,9 +609,10 @@ TDiagnostic SolveProgramUnit(const TSolveContext& context) {
   const bool mainSolve = MainSolveConditions(work.Context);
   if (mainSolve && ProgressDlg == nullptr) {
     TProgressDlg* dialog = CreateProgressDlg();
+    dialog->Mode = work.Context.Mode;
     dialog->UseClock(*work.Context.Clock);
     dialog->Unit = &m;
-    if (!SilentMode && !HiddenMode) dialog->Show();
+    if (work.Context.Mode.ShowsWindows()) dialog->Show();
   }
   if (m.IntegrationCount > 0 && SolveHooks().IntegrationStepper != nullptr) {
     const TIntegrationScope integration(work);

@@ -36,9 +36,9 @@ TVariableInfo* MeasuredVariable(std::int32_t row) {
 }
 
 // The refusal of an entry: the message (kind error) and the error left standing.
-bool Refuse(std::int32_t id, const std::string& p1, const std::string& p2 = {}) {
+bool Refuse(const TRunMode& mode, std::int32_t id, const std::string& p1, const std::string& p2 = {}) {
   SetError(id, p1, p2);
-  if (!SilentMode) ShowMessageBox(MessageTextOf(id), MsgError, true);
+  if (!mode.Silent) ShowMessageBox(MessageTextOf(id), MsgError, true);
   return false;
 }
 
@@ -60,9 +60,10 @@ Extended MovedValue(std::int32_t variable, Extended x0, int direction) {
 }
 
 // A solve of the main program as part of the propagation, on the clock of its calculation.
-TSolveContext PropagationSolve(TCalculationClock& clock) {
+TSolveContext PropagationSolve(TCalculationClock& clock, const TRunMode& mode) {
   TSolveContext context = TSolveContext::Within(clock, MainModule);
   context.Uncertainty = true;
+  context.Mode = mode;
   return context;
 }
 
@@ -85,7 +86,7 @@ void ResetMeasuredList() {
 }
 
 bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::int32_t>& measured, bool& redChosen,
-                                int* answer) {
+                                int* answer, const TRunMode& mode) {
   redChosen = false;
   if (answer != nullptr) *answer = 0;
   if (MainModule == nullptr) return false;
@@ -99,7 +100,7 @@ bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::
     if (UncertaintySettings.MeasuredCount >= MaxMeasuredVariables) {
       SetError(msg::TextInMessageText);
       MessageText = MeasuredLimitText();
-      if (!SilentMode) ShowMessageBox(MessageText, MsgInfo, true);
+      if (!mode.Silent) ShowMessageBox(MessageText, MsgInfo, true);
       return false;
     }
     TVariableInfo* v = MainModule->Variable(measured[k]);
@@ -111,7 +112,7 @@ bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::
       // propagated, whatever the answer.
       const std::string question =
           "The uncertainty for each measured variable must be specified.  Do you wish to do that now?";
-      const int reply = SilentMode ? MrNo : ShowMessageBox(question, MsgInfoYesNo, true);
+      const int reply = mode.Silent ? MrNo : ShowMessageBox(question, MsgInfoYesNo, true);
       if (answer != nullptr) *answer = reply;
       return CannotStart("the uncertainty of " + v->Name + " is not specified.");
     }
@@ -122,10 +123,10 @@ bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::
   return true;
 }
 
-void SolveForUncertainty(TCalculationClock& clock) {
+void SolveForUncertainty(TCalculationClock& clock, const TRunMode& mode) {
   if (ErrorNumber > 0) return;
   OpenProblemSolution.TableRun = 0;
-  if (!SolveProgramUnit(PropagationSolve(clock)).Failed()) SolutionCurrent = true;
+  if (!SolveProgramUnit(PropagationSolve(clock, mode)).Failed()) SolutionCurrent = true;
 }
 
 bool PropagateUncertainty(bool redChosen) {
@@ -133,7 +134,7 @@ bool PropagateUncertainty(bool redChosen) {
   return PropagateUncertainty(redChosen, clock);
 }
 
-bool PropagateUncertainty(bool redChosen, TCalculationClock& clock) {
+bool PropagateUncertainty(bool redChosen, TCalculationClock& clock, const TRunMode& mode) {
   if (MainModule == nullptr) return false;
   TModuleRecord& m = *MainModule;
   TVariableInfo* result = m.Variable(UncertaintySettings.CalculatedVar);
@@ -142,19 +143,20 @@ bool PropagateUncertainty(bool redChosen, TCalculationClock& clock) {
   for (std::int32_t i = 1; i <= count; ++i)
     if (MeasuredVariable(i) == nullptr) return CannotStart("a measured variable is not a variable of the problem.");
 
-  if (redChosen) SolveSingleEquations(true, PropagationSolve(clock));
+  if (redChosen) SolveSingleEquations(true, PropagationSolve(clock, mode));
   SetValuesFromGuesses();
   if (ErrorNumber <= 0) BlockEquationSets();
   if (ErrorNumber > 0) return false;
 
   TProgressDlg* dialog = CreateProgressDlg();
+  dialog->Mode = mode;
   dialog->UseClock(clock);
   dialog->Unit = MainModule;
   dialog->ShowsUncertainty = true;
-  if (!HiddenMode && !SilentMode) dialog->Show();
+  if (mode.ShowsWindows()) dialog->Show();
   dialog->ImmediateRedraw = true;
 
-  SolveForUncertainty(clock);
+  SolveForUncertainty(clock, mode);
   const Extended y0 = result->Value;
   result->Guess = result->Value;
   for (std::int32_t i = 1; i <= count; ++i) MeasuredVariable(i)->Guess = MeasuredVariable(i)->Value;
@@ -167,11 +169,11 @@ bool PropagateUncertainty(bool redChosen, TCalculationClock& clock) {
     v.Value = MovedValue(k, x0, +1);
     const Extended xUp = v.Value;
     if (ProgressDlg != nullptr) ProgressDlg->Caption = "Calculating Partial Derivatives";
-    SolveForUncertainty(clock);
+    SolveForUncertainty(clock, mode);
     const Extended yUp = result->Value;
     v.Value = MovedValue(k, x0, -1);
     const Extended xDown = v.Value;
-    SolveForUncertainty(clock);
+    SolveForUncertainty(clock, mode);
     const Extended yDown = result->Value;
     const Extended derivative = xUp != xDown ? (yUp - yDown) / (xUp - xDown) : 0;
     UncertaintySettings.UncertaintyValues[At(i)] = derivative;
@@ -186,7 +188,7 @@ bool PropagateUncertainty(bool redChosen, TCalculationClock& clock) {
       } else {
         // An uncertainty named by a variable that is not set stops the propagation: no results.
         SetError(msg::SetValueUsedUncertainty, source.Name);
-        if (!SilentMode) ShowMessageBox(MessageTextOf(msg::SetValueUsedUncertainty), MsgWarning, true);
+        if (!mode.Silent) ShowMessageBox(MessageTextOf(msg::SetValueUsedUncertainty), MsgWarning, true);
         stopped = true;
         break;
       }
@@ -207,7 +209,7 @@ bool PropagateUncertainty(bool redChosen, TCalculationClock& clock) {
   return propagated;
 }
 
-bool CheckUncertaintyEntry(const std::string& entry, std::int32_t row, bool tableMode) {
+bool CheckUncertaintyEntry(const std::string& entry, std::int32_t row, bool tableMode, const TRunMode& mode) {
   std::string text = entry;
   TrimShortStr(text, 255);
   if (text.empty()) return true;
@@ -216,15 +218,15 @@ bool CheckUncertaintyEntry(const std::string& entry, std::int32_t row, bool tabl
     RemoveBlanks(number);
     Extended value = 0;
     if (StrToRealOK(number, value)) return true;
-    return Refuse(msg::NotNumberEnterNumerical, text);
+    return Refuse(mode, msg::NotNumberEnterNumerical, text);
   }
   const std::int32_t n = LookupVariable(*MainModule, text);
-  if (n == 0) return Refuse(msg::UnrecognizedVariable, text);
+  if (n == 0) return Refuse(mode, msg::UnrecognizedVariable, text);
   const TVariableInfo* measured = MeasuredVariable(row);
   if (tableMode) {
-    if (!EnteredInParametricTable(n)) return Refuse(msg::AppearParametricTableValues, text, measured != nullptr ? measured->Name : std::string());
+    if (!EnteredInParametricTable(n)) return Refuse(mode, msg::AppearParametricTableValues, text, measured != nullptr ? measured->Name : std::string());
   } else if (MainModule->Variable(n) == nullptr || MainModule->Variable(n)->UnknownNo != -1) {
-    return Refuse(msg::SetValueUsedUncertainty, text);
+    return Refuse(mode, msg::SetValueUsedUncertainty, text);
   }
   return true;
 }
@@ -248,10 +250,11 @@ bool StoreMeasuredUncertaintyText(std::int32_t row, const std::string& entry) {
   return true;
 }
 
-bool EnterMeasuredUncertainty(std::int32_t row, const std::string& entry, bool relative, bool tableMode) {
+bool EnterMeasuredUncertainty(std::int32_t row, const std::string& entry, bool relative, bool tableMode,
+                              const TRunMode& mode) {
   TVariableInfo* v = MeasuredVariable(row);
   if (v == nullptr) return false;
-  if (!CheckUncertaintyEntry(entry, row, tableMode)) return false;
+  if (!CheckUncertaintyEntry(entry, row, tableMode, mode)) return false;
   if (!StoreMeasuredUncertaintyText(row, entry)) return true;
   v->RelativeUncertainty = relative ? 1 : 0;
   ProblemUnchanged = false;
@@ -270,7 +273,7 @@ void SetUncertaintyRelative(std::int32_t row, bool relative) {
   }
 }
 
-bool RunUncertaintyRequest(const TUncertaintyRequest& request) {
+bool RunUncertaintyRequest(const TUncertaintyRequest& request, const TRunMode& mode) {
   if (MainModule == nullptr) return false;
   // The lists of the dialog: the one-unknown pass marks the variables that could be measured instead.
   SolveSingleEquations(*MainModule, true, true);
@@ -294,11 +297,13 @@ bool RunUncertaintyRequest(const TUncertaintyRequest& request) {
   UncertaintySettings.MeasuredCount = std::min<std::int32_t>(static_cast<std::int32_t>(measured.size()), MaxMeasuredVariables);
   for (std::int32_t i = 1; i <= UncertaintySettings.MeasuredCount; ++i) UncertaintySettings.MeasuredVars[At(i)] = measured[At(i - 1)];
   for (std::int32_t i = 1; i <= UncertaintySettings.MeasuredCount; ++i)
-    if (!EnterMeasuredUncertainty(i, request.Measured[At(i - 1)].Uncertainty, request.Measured[At(i - 1)].Relative, false))
+    if (!EnterMeasuredUncertainty(i, request.Measured[At(i - 1)].Uncertainty, request.Measured[At(i - 1)].Relative, false,
+                                  mode))
       return false;
   bool redChosen = false;
-  if (!ChooseUncertaintyVariables(calculated, measured, redChosen)) return false;
-  return PropagateUncertainty(redChosen);
+  if (!ChooseUncertaintyVariables(calculated, measured, redChosen, nullptr, mode)) return false;
+  TCalculationClock clock = TCalculationClock::StartingNow();
+  return PropagateUncertainty(redChosen, clock, mode);
 }
 
 }  // namespace qor

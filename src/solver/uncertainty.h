@@ -17,6 +17,7 @@
 #include "core/calculation_clock.h"
 #include "core/calculation_requests.h"
 #include "core/extended.h"
+#include "core/run_mode.h"
 
 namespace qor {
 
@@ -31,30 +32,34 @@ void ResetMeasuredList();
 // question whether to specify it now; either answer ends the choice with false (no propagation on an
 // unspecified uncertainty). redChosen tells whether a variable the equations could have determined
 // was chosen as measured. answer, when given, receives the answer to that question (0 when it was not
-// asked; No in a silent run), so that a dialog can open the uncertainty grid on Yes.
+// asked; No in a silent run), so that a dialog can open the uncertainty grid on Yes. The mode is the
+// calculation's (a silent one shows no box and asks nothing).
 bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::int32_t>& measured, bool& redChosen,
-                                int* answer = nullptr);
+                                int* answer = nullptr, const TRunMode& mode = ProgramRunMode());
 // The propagation for the choice in UncertaintySettings (single mode). Afterwards the calculated
 // variable's Uncertainty holds the result and UncertaintyValues[1..MeasuredCount] the derivatives.
 // False with ErrorNumber set when a solve failed or an uncertainty names a variable that is not set (597,
 // which stops the propagation). The propagation is a calculation on the clock given (its progress dialog
-// starts it again when it shows), or on a clock of its own.
-bool PropagateUncertainty(bool redChosen, TCalculationClock& clock);
+// starts it again when it shows), or on a clock of its own; it runs in the mode given (no box and no
+// progress dialog when silent).
+bool PropagateUncertainty(bool redChosen, TCalculationClock& clock, const TRunMode& mode = ProgramRunMode());
 bool PropagateUncertainty(bool redChosen);
-// One solve of the main program for the propagation, on the clock of its calculation; nothing while an
-// error stands.
-void SolveForUncertainty(TCalculationClock& clock);
+// One solve of the main program for the propagation, on the clock of its calculation and in its mode;
+// nothing while an error stands.
+void SolveForUncertainty(TCalculationClock& clock, const TRunMode& mode = ProgramRunMode());
 
 // ---- The uncertainty entries of the measured variables (row r: MeasuredVars[r]) ---------------------
 // Checks an entry: empty passes; a text beginning with a digit or "." must be a number; any other text
 // must name a variable (594), which in single mode must be set to a value (597) and in table mode (the
 // choice of an Uncertainty Propagation Table) must have entered values in the Parametric table's first
-// run (598). The refusal is shown and left in ErrorNumber.
-bool CheckUncertaintyEntry(const std::string& text, std::int32_t row, bool tableMode);
+// run (598). The refusal is left in ErrorNumber and shown unless the mode is silent.
+bool CheckUncertaintyEntry(const std::string& text, std::int32_t row, bool tableMode,
+                           const TRunMode& mode = ProgramRunMode());
 // Takes an entry of the absolute or relative uncertainty cell of row r after CheckUncertaintyEntry
 // passed: blanks are removed, a number is the uncertainty, a name links the variable
 // (UncertaintyVars[r]) and its value is the uncertainty. The cell chosen sets RelativeUncertainty.
-bool EnterMeasuredUncertainty(std::int32_t row, const std::string& text, bool relative, bool tableMode);
+bool EnterMeasuredUncertainty(std::int32_t row, const std::string& text, bool relative, bool tableMode,
+                              const TRunMode& mode = ProgramRunMode());
 // The storing half of EnterMeasuredUncertainty, as the grid does it while the entry is typed: no check,
 // RelativeUncertainty unchanged (a name that is no variable, or one not set, gives 0). False when the
 // text without blanks is empty (nothing stored).
@@ -66,7 +71,7 @@ void SetUncertaintyRelative(std::int32_t row, bool relative);
 // A propagation asked for by names: TUncertaintyRequest (core/calculation_requests.h).
 // After a compile for an uncertainty propagation: the one-unknown pass, the entries, the choice and the
 // propagation. False with ErrorNumber set on any refusal (2082 for a name that is no variable, or a
-// measured variable whose value is calculated).
-bool RunUncertaintyRequest(const TUncertaintyRequest& request);
+// measured variable whose value is calculated). The mode is the command's.
+bool RunUncertaintyRequest(const TUncertaintyRequest& request, const TRunMode& mode = ProgramRunMode());
 
 }  // namespace qor

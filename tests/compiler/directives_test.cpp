@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -248,6 +249,33 @@ TEST_F(Directives, OpenLookupOfAMissingFileInASilentRunIsFileNotFound) {
   EXPECT_EQ(MessageParams[1], "missing_table.lkt");
   EXPECT_TRUE(headless_->boxes.empty());
   EXPECT_TRUE(dialogs_->Requests.empty());
+}
+
+// Whether a compile may ask is its request's to say, not the program's: two compiles of one process,
+// the program's own mode interactive throughout, the first asked to be silent and the second not.
+TEST_F(Directives, EachCompileAsksOrKeepsSilentAsItsRequestSays) {
+  const auto questions = [this] {
+    return std::count_if(headless_->boxes.begin(), headless_->boxes.end(),
+                         [](const platform::MessageBoxRequest& box) { return (box.buttons & platform::ButtonYes) != 0; });
+  };
+  for (const std::string& text : {std::string("$INCLUDE nowhere_to_be_found.txt\r\nx = 1"),
+                                  std::string("$OpenLookup 'missing_table.lkt'\r\nx = 1")}) {
+    SCOPED_TRACE(text);
+    headless_->boxes.clear();
+    neighbours_->Editor.SetText(text);
+    TCompileRequest silent;
+    silent.CheckOnly = true;
+    silent.Mode.Silent = true;
+    EXPECT_EQ(CompileProgram(OpenProblemRecords, silent).Result, msg::FileNotFound);
+    EXPECT_EQ(questions(), 0);
+    EXPECT_FALSE(SilentMode);
+
+    // Interactive: the question whether to look for the file; No leaves the missing file an error.
+    headless_->boxes.clear();
+    headless_->scriptedAnswers = {platform::ResultNo};
+    EXPECT_NE(Compile(text), 0);
+    EXPECT_EQ(questions(), 1);
+  }
 }
 
 TEST_F(Directives, OpenLookupReadsTheFileIntoANewLookupTable) {

@@ -100,14 +100,13 @@ TEST_F(CalculationWindowsTest, ProgressDialogShowsTheFiguresAndWaitsForContinue)
 TEST_F(CalculationWindowsTest, ProgressDialogShowsNothingInSilentMode) {
   TProgressForm form(nullptr);
   form.FormCreate();
-  SilentMode = true;
+  form.Mode.Silent = true;
   form.Show();
   form.ImmediateRedraw = true;
   form.Draw();
   form.WaitEvent();  // returns at once
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.RedrawCount, 0);
-  SilentMode = false;
 }
 
 TEST_F(CalculationWindowsTest, WarningsWindowKeepsTheListAndCopiesOnlyASelection) {

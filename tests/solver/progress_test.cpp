@@ -38,7 +38,7 @@ TEST(ProgressDialog, DrawIsRateLimitedUnlessAskedForARedraw) {
   h.clock = 13340;
   dialog.Draw();
   EXPECT_EQ(dialog.SecondsText, "12.3 sec");
-  SilentMode = true;
+  dialog.Mode.Silent = true;
   h.clock = 20000;
   dialog.Draw();
   EXPECT_EQ(dialog.RedrawCount, 3);
@@ -96,11 +96,11 @@ TEST(ProgressDialog, CompletionNoticeWaitsForContinueOrTenSeconds) {
   silent.AnswerContinueAtOnce = false;
   h.advancePerRead = 0;
   h.clock = 9000;
-  SilentMode = true;
+  silent.Mode.Silent = true;
   silent.WaitEvent();
   EXPECT_EQ(silent.Clock().End, 9000u);
   EXPECT_EQ(silent.MessagePumps, 0);
-  SilentMode = false;
+  silent.Mode.Silent = false;
   silent.ShowsUncertainty = true;
   silent.WaitEvent();
   EXPECT_TRUE(silent.SummaryVisible);
