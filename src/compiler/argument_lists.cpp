@@ -417,12 +417,19 @@ std::string CompiledNumberText(Extended value) {
 
 // ---- Argument scanning ----------------------------------------------------------------------------------
 
-bool SplitArguments(const std::string& text, std::size_t open, std::size_t& close, TArgumentTexts& arguments) {
-  arguments.clear();
+bool ScanArguments(const std::string& text, std::size_t open, std::size_t& close,
+                   void (*add)(void* sink, std::string_view argument), void* sink) {
+  const std::string_view all(text);
   std::int32_t depth = 1, brackets = 0;
   std::size_t start = open + 1;
+  // The characters below 64 that matter, as bits: the rest of a name or number is passed over at once.
+  const auto separator = static_cast<unsigned char>(ArgumentSeparator);
+  const std::uint64_t marks = (std::uint64_t{1} << '\'') | (std::uint64_t{1} << '(') | (std::uint64_t{1} << ')') |
+                              (separator < 64 ? std::uint64_t{1} << separator : 0);
   for (std::size_t i = open + 1; i < text.size(); ++i) {
     const char c = text[i];
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 64 ? ((marks >> u) & 1) == 0 : (c != '[' && c != ']' && u != separator)) continue;
     if (c == '\'') {
       const std::size_t quote = text.find('\'', i + 1);
       if (quote == std::string::npos) {
@@ -434,7 +441,7 @@ bool SplitArguments(const std::string& text, std::size_t open, std::size_t& clos
       ++depth;
     } else if (c == ')') {
       if (--depth == 0) {
-        arguments.push_back(text.substr(start, i - start));
+        add(sink, all.substr(start, i - start));
         close = i;
         return true;
       }
@@ -443,12 +450,20 @@ bool SplitArguments(const std::string& text, std::size_t open, std::size_t& clos
     } else if (c == ']') {
       if (brackets > 0) --brackets;
     } else if (c == ArgumentSeparator && depth == 1 && brackets == 0) {
-      arguments.push_back(text.substr(start, i - start));
+      add(sink, all.substr(start, i - start));
       start = i + 1;
     }
   }
   ErrorNumber = msg::UnmatchedParentheses;
   return false;
+}
+
+bool SplitArguments(const std::string& text, std::size_t open, std::size_t& close, TArgumentTexts& arguments) {
+  arguments.clear();
+  return ScanArguments(
+      text, open, close,
+      [](void* sink, std::string_view argument) { static_cast<TArgumentTexts*>(sink)->emplace_back(argument); },
+      &arguments);
 }
 
 bool RewriteArguments(std::string& text, TCallFrame& frame, const TArgumentTexts& arguments) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/problem_model.h"
@@ -90,6 +91,10 @@ using TArgumentTexts = std::vector<std::string>;
 // call's ")". Quoted text is skipped. Messages 1 (the list does not close) and 162 (a quote without its
 // partner); false then.
 bool SplitArguments(const std::string& text, std::size_t open, std::size_t& close, TArgumentTexts& arguments);
+// The scan SplitArguments makes, handing each argument to add(sink, argument) as a view into text (valid
+// while text is) instead of copying it into a list.
+bool ScanArguments(const std::string& text, std::size_t open, std::size_t& close,
+                   void (*add)(void* sink, std::string_view argument), void* sink);
 // Replaces the text between the call's "(" and ")" by the arguments joined with the argument separator
 // and updates frame.Close. Message 42 (text unchanged) when the result would be longer than
 // frame.MaxLength.

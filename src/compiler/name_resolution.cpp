@@ -184,43 +184,10 @@ struct TPropertyArguments {
 // False with message 43 or 175 as SplitArguments gives them; close takes the call's ")".
 bool SplitPropertyArguments(const std::string& text, std::size_t open, std::size_t& close,
                             TPropertyArguments& arguments) {
-  const std::string_view all(text);
-  std::int32_t depth = 1, brackets = 0;
-  std::size_t start = open + 1;
-  // The characters below 64 that matter, as bits: the rest of a name or number is passed over at once.
-  const auto separator = static_cast<unsigned char>(ArgumentSeparator);
-  const std::uint64_t marks = (std::uint64_t{1} << '\'') | (std::uint64_t{1} << '(') | (std::uint64_t{1} << ')') |
-                              (separator < 64 ? std::uint64_t{1} << separator : 0);
-  for (std::size_t i = open + 1; i < text.size(); ++i) {
-    const char c = text[i];
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 64 ? ((marks >> u) & 1) == 0 : (c != '[' && c != ']' && u != separator)) continue;
-    if (c == '\'') {
-      const std::size_t quote = text.find('\'', i + 1);
-      if (quote == std::string::npos) {
-        ErrorNumber = msg::MissingSingleQuoteMark;
-        return false;
-      }
-      i = quote;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (--depth == 0) {
-        arguments.Add(all.substr(start, i - start));
-        close = i;
-        return true;
-      }
-    } else if (c == '[') {
-      ++brackets;
-    } else if (c == ']') {
-      if (brackets > 0) --brackets;
-    } else if (c == ArgumentSeparator && depth == 1 && brackets == 0) {
-      arguments.Add(all.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  ErrorNumber = msg::UnmatchedParentheses;
-  return false;
+  return ScanArguments(
+      text, open, close,
+      [](void* sink, std::string_view argument) { static_cast<TPropertyArguments*>(sink)->Add(argument); },
+      &arguments);
 }
 
 // The row of the substance written (blanks and quotes taken off) and the string value that holds the

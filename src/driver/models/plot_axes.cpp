@@ -130,4 +130,28 @@ bool SplitPowerLabel(const std::string& label, TPowerLabel& parts) {
   return true;
 }
 
+TAxisScale XScaleOf(const TPlotCurve& c) {
+  TAxisScale s;
+  s.Min = c.XMin;
+  s.Max = c.XMax;
+  s.Interval = c.XInterval;
+  s.Log = c.XLog != 0;
+  s.LogEveryDigit = c.XLogEveryDigit != 0;
+  s.Style = c.XStyle;
+  s.Digits = c.XDigits;
+  return s;
+}
+
+TAxisScale YScaleOf(const TPlotCurve& c) {
+  TAxisScale s;
+  s.Min = c.YMin;
+  s.Max = c.YMax;
+  s.Interval = c.YInterval;
+  s.Log = c.YLog != 0;
+  s.LogEveryDigit = c.YLogEveryDigit != 0;
+  s.Style = c.YStyle;
+  s.Digits = c.YDigits;
+  return s;
+}
+
 }  // namespace qor::plots

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/extended.h"
+#include "core/plot_records.h"
 
 namespace qor::plots {
 
@@ -31,6 +32,9 @@ struct TAxisScale {
   std::uint8_t Style = 3;  // TNumberStyle of the labels (2: hidden)
   std::int16_t Digits = 3;
 };
+// The scales of a curve's x and y axes.
+TAxisScale XScaleOf(const TPlotCurve& c);
+TAxisScale YScaleOf(const TPlotCurve& c);
 
 // The pixel of a value on an axis whose minimum lies at `base` and whose span (max pixel - base) is
 // `span` (negative for the vertical axis). A scale with max = min, a log scale with a bound <= 0, and

@@ -20,30 +20,6 @@ constexpr TRgb ButtonFace{240, 240, 240};
 
 TRgb ColorOf(std::int32_t index) { return RGBColorOfIndex(index); }
 
-TAxisScale XScaleOf(const TPlotCurve& c) {
-  TAxisScale s;
-  s.Min = c.XMin;
-  s.Max = c.XMax;
-  s.Interval = c.XInterval;
-  s.Log = c.XLog != 0;
-  s.LogEveryDigit = c.XLogEveryDigit != 0;
-  s.Style = c.XStyle;
-  s.Digits = c.XDigits;
-  return s;
-}
-
-TAxisScale YScaleOf(const TPlotCurve& c) {
-  TAxisScale s;
-  s.Min = c.YMin;
-  s.Max = c.YMax;
-  s.Interval = c.YInterval;
-  s.Log = c.YLog != 0;
-  s.LogEveryDigit = c.YLogEveryDigit != 0;
-  s.Style = c.YStyle;
-  s.Digits = c.YDigits;
-  return s;
-}
-
 void Grow(TIntRect& r, std::int32_t x, std::int32_t y) {
   r.Left = std::min(r.Left, x);
   r.Right = std::max(r.Right, x);

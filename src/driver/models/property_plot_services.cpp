@@ -1032,14 +1032,7 @@ void TPropertyPlotBuilder::PlaceYAxisTitle() {
   const std::int32_t sy = AxisLabelSize(2);
   // The tick labels are drawn right-aligned at the frame's left edge; the title stands clear of the
   // widest.
-  plots::TAxisScale scale;
-  scale.Min = first.YMin;
-  scale.Max = first.YMax;
-  scale.Interval = first.YInterval;
-  scale.Log = first.YLog != 0;
-  scale.LogEveryDigit = first.YLogEveryDigit != 0;
-  scale.Style = first.YStyle;
-  scale.Digits = first.YDigits;
+  const plots::TAxisScale scale = plots::YScaleOf(first);
   Extended widest = 0;
   for (const plots::TTick& tick : plots::AxisTicks(scale, f.Bottom, f.Top - f.Bottom)) {
     if (!tick.Labelled) continue;
