@@ -40,6 +40,8 @@ struct TCommandRecord {
   // EnabledWhileMenuOpen the item answers its shortcut again once the menu closes (the command then
   // refuses by itself).
   std::function<bool()> Enabled;
+  // The tool button's own rule where it differs from the item's (empty: the button follows Enabled).
+  std::function<bool()> ButtonEnabled;
   bool EnabledWhileMenuOpen = false;
   // Whether the item carries a check mark (empty: never); asked as the menu opens.
   std::function<bool()> Checked;

@@ -296,6 +296,8 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     Button(r, "SaveButton1", "Save file", "Sv", "file");
     Rule(r, NotDistributable);
     r.Checked = [] { return ProblemUnchanged; };
+    // the item marks a problem without changes; the button is off then, with nothing to save
+    r.ButtonEnabled = [] { return !ProblemUnchanged && NotDistributable(); };
     r.Trigger = [w] { w->ProblemFile().Save(); };
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);

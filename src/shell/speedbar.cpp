@@ -215,14 +215,10 @@ void TQOR_D::UpdateToolButtons() {
   if (speedbar_ == nullptr) return;
   for (QAction* action : speedbar_->actions()) {
     const commands::TCommandRecord* record = registry_.Find(action->property("commandId").toString().toStdString());
-    if (record == nullptr || !record->Enabled) continue;
-    // the Parametric Table button makes a new table when there is none, so it stays on without one
-    if (action->objectName() == QStringLiteral("ParametricWindowButton1")) continue;
-    action->setEnabled(record->Enabled());
+    if (record == nullptr) continue;
+    const std::function<bool()>& rule = record->ButtonEnabled ? record->ButtonEnabled : record->Enabled;
+    if (rule) action->setEnabled(rule());
   }
-  // Save's menu item marks a problem without changes; its button is off then, with nothing to save
-  if (QAction* save = ToolButton(QStringLiteral("SaveButton1")); save != nullptr && ProblemUnchanged)
-    save->setEnabled(false);
 }
 
 void TQOR_D::UpdateUnitSystemButton() {

@@ -572,6 +572,8 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
       }
     };
     r.Enabled = &ParametricTableEditable;
+    // the button makes a new table when there is none, so it stays on without one
+    r.ButtonEnabled = [] { return true; };
     r.EnabledWhileMenuOpen = true;
     add(std::move(r));
   }
