@@ -75,22 +75,23 @@ void ShowSolveResult(TQOR_D& w) {
   }
 }
 
-// The outcome of the last Solve.
-TCompileOutcome lastSolve;
-
-bool Solve(TQOR_D& w, const TCommandRequest& request) {
+// Runs a Solve from the windows and shows its result; hands back its outcome, or nothing when a calculation
+// was already running.
+std::optional<TCompileOutcome> SolveAndShow(TQOR_D& w, const TCommandRequest& request) {
   ErrorNumber = 0;
-  if (w.Calculating) return false;
+  if (w.Calculating) return std::nullopt;
   TCommandScope scope(w);
   CloseCalculator();
   w.Calculating = true;
   w.Solution()->Hide();
-  lastSolve = commands::RunSolve(request);
+  TCompileOutcome outcome = commands::RunSolve(request);
   debug::OpenPendingDebugWindow();
   ShowSolveResult(w);
   w.Calculating = false;
-  return true;
+  return outcome;
 }
+
+bool Solve(TQOR_D& w, const TCommandRequest& request) { return SolveAndShow(w, request).has_value(); }
 
 bool SolveTable(TQOR_D& w, const TCommandRequest& request) {
   if (TableForm(TableParametric) == nullptr) {
@@ -393,7 +394,8 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     // The user's Solve while a macro is recorded asks where the replay is to save the results (a
     // played SOLVE line asks nothing).
     r.Trigger = [w, q = request(TCommandKind::Solve)] {
-      if (Solve(*w, q) && lastSolve.Result <= 0 && SolutionCurrent)
+      const std::optional<TCompileOutcome> solved = SolveAndShow(*w, q);
+      if (solved && solved->Result <= 0 && SolutionCurrent)
         settings_dialogs::RecordSaveResultsLine(w, MessageTextOf(msg::SaveSolutionResultsFile), "SaveSolution", RunModal);
     };
     add(std::move(r));
