@@ -213,7 +213,8 @@ void SetMisplacedBlankError(const std::string& text) {
 
 void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/, TCompileState& state) {
   const bool complexMode = state.Unit != nullptr && state.Unit->ComplexMode != 0;
-  std::erase_if(text, [](char c) { return c == '\x01' || c == '\r'; });
+  if (text.find('\x01') != std::string::npos || text.find('\r') != std::string::npos)
+    std::erase_if(text, [](char c) { return c == '\x01' || c == '\r'; });
   const bool routineGoto = state.CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO");
   bool protectedAny = false;
   // Only a blank between quote marks is kept; removing blanks adds no quote mark, so a text without one
@@ -304,6 +305,36 @@ void RestoreStringLiterals(std::string& text, std::size_t /*maxLength*/, TCompil
     from = open + original.size() + 2;
   }
 }
+
+namespace {
+
+// The text as translated holds one equal sign at most outside its quoted strings (a property call
+// writes its substance's name quoted); a quote mark without its pair is an error. The text is read in
+// place: its quoted strings are not taken out and put back.
+void CheckTranslatedEqualSigns(const std::string& text, TCompileState& state) {
+  const std::size_t firstQuote = text.find('\'');
+  if (firstQuote == std::string::npos) {
+    const std::size_t first = text.find('=');
+    if (first != std::string::npos && text.find('=', first + 1) != std::string::npos) ErrorNumber = msg::MoreOneEqualSign;
+    return;
+  }
+  std::int32_t equals = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') {
+      const std::size_t close = text.find('\'', i + 1);
+      if (close == std::string::npos) {
+        SetError(msg::UnmatchedQuoteMarks, "in " + state.Work->CompileContext[0]);
+        return;
+      }
+      i = close;
+    } else if (text[i] == '=') {
+      ++equals;
+    }
+  }
+  if (equals > 1) ErrorNumber = msg::MoreOneEqualSign;
+}
+
+}  // namespace
 
 // ---- Preparation -----------------------------------------------------------------------------------
 
@@ -540,14 +571,7 @@ void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*
       if (ErrorNumber == 0) ToPostfix(text, maxLength, state);
       if (ErrorNumber == 0) {
         state.Work->CompileContext.assign(1, text);
-        ExtractStringLiterals(text, maxLength, state);
-        const std::size_t first = text.find('=');
-        if (ErrorNumber == 0 && first != std::string::npos && text.find('=', first + 1) != std::string::npos)
-          ErrorNumber = msg::MoreOneEqualSign;
-        const std::int32_t error = ErrorNumber;
-        ErrorNumber = 0;
-        RestoreStringLiterals(text, maxLength, state);
-        ErrorNumber = error;
+        CheckTranslatedEqualSigns(text, state);
       }
     }
   }
