@@ -312,24 +312,19 @@ namespace {
 // writes its substance's name quoted); a quote mark without its pair is an error. The text is read in
 // place: its quoted strings are not taken out and put back.
 void CheckTranslatedEqualSigns(const std::string& text, TCompileState& state) {
-  const std::size_t firstQuote = text.find('\'');
-  if (firstQuote == std::string::npos) {
-    const std::size_t first = text.find('=');
-    if (first != std::string::npos && text.find('=', first + 1) != std::string::npos) ErrorNumber = msg::MoreOneEqualSign;
-    return;
-  }
   std::int32_t equals = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\'') {
-      const std::size_t close = text.find('\'', i + 1);
-      if (close == std::string::npos) {
-        SetError(msg::UnmatchedQuoteMarks, "in " + state.Work->CompileContext[0]);
-        return;
-      }
-      i = close;
-    } else if (text[i] == '=') {
-      ++equals;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t quote = text.find('\'', from);
+    const std::size_t end = quote == std::string::npos ? text.size() : quote;
+    for (std::size_t at = text.find('=', from); at < end; at = text.find('=', at + 1)) ++equals;
+    if (quote == std::string::npos) break;
+    const std::size_t close = text.find('\'', quote + 1);
+    if (close == std::string::npos) {
+      SetError(msg::UnmatchedQuoteMarks, "in " + state.Work->CompileContext[0]);
+      return;
     }
+    from = close + 1;
   }
   if (equals > 1) ErrorNumber = msg::MoreOneEqualSign;
 }
@@ -472,7 +467,7 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
   }
 
   // Strings (every test below looks for a "$" or a quote mark).
-  const bool stringSigns = std::any_of(text.begin(), text.end(), [](char c) { return c == '$' || c == '\''; });
+  const bool stringSigns = text.find('$') != std::string::npos || text.find('\'') != std::string::npos;
   const std::size_t stringLeft = stringSigns ? text.find("$)=(") : std::string::npos;
   if (stringLeft != std::string::npos) {
     const std::size_t right = stringLeft + 4;
