@@ -43,6 +43,7 @@ void SyntaxError() {
 
 // The record taken from the previous compile for an unchanged text, with its variables marked used.
 std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text, TReusableEquations& reusable, TCompileState& state) {
+  if (reusable.Empty()) return nullptr;  // a first compile: no record to look for
   // An equation with a name that reaches the 30-character cut is translated afresh, so that its names
   // take part in the check for two names with the same cut.
   static constexpr std::array<bool, 256> nameChar = [] {
@@ -346,11 +347,15 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
   // occur in it (all looked for in one pass).
   const char sep = ArgumentSeparator;
   // Letters and digits (other than a separator) take part in no test.
-  auto plain = [sep](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    const unsigned folded = u | 0x20U;
-    return ((u >= '0' && u <= '9') || (folded >= 'a' && folded <= 'z')) && c != sep;
-  };
+  static constexpr std::array<bool, 256> letterOrDigit = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+      const unsigned folded = static_cast<unsigned>(c) | 0x20U;
+      table[static_cast<std::size_t>(c)] = (c >= '0' && c <= '9') || (folded >= 'a' && folded <= 'z');
+    }
+    return table;
+  }();
+  auto plain = [sep](char c) { return letterOrDigit[static_cast<unsigned char>(c)] && c != sep; };
   if (!text.empty() && std::strchr("=+-(^*/", text.back()) != nullptr) SyntaxError();
   if (ErrorNumber != 0) return;
 
@@ -448,22 +453,28 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
     text = std::move(framed);
   }
 
-  // Unary signs.
-  char previous = '+';
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if ((c == '+' || c == '-') && OperatorClass(previous) >= 3) {
-      previous = c;
-      if (c == '+') {
-        text.erase(i, 1);
-        --state.TextShift;
-        continue;
+  // Unary signs: a sign after an operator or an opening goes ("+") or becomes the negation ("-"). Only
+  // the signs are looked at; the character before a sign is the one the text had there, also when it was
+  // a sign itself (taken out or made a negation).
+  {
+    auto nextSign = [&text](std::size_t from) { return std::min(text.find('+', from), text.find('-', from)); };
+    char lastSign = '+';
+    std::size_t afterLastSign = 0;  // where the character after the sign looked at last now stands
+    for (std::size_t i = nextSign(0); i != std::string::npos; i = nextSign(i)) {
+      const char c = text[i];
+      const char previous = i == afterLastSign ? lastSign : text[i - 1];
+      lastSign = c;
+      if (OperatorClass(previous) >= 3) {
+        if (c == '+') {
+          text.erase(i, 1);
+          --state.TextShift;
+          afterLastSign = i;
+          continue;
+        }
+        text[i] = NegateChar;
       }
-      text[i] = NegateChar;
-    } else {
-      previous = c;
+      afterLastSign = ++i;
     }
-    ++i;
   }
 
   // Strings (every test below looks for a "$" or a quote mark).
