@@ -736,8 +736,8 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
   // counted first; the other kinds rewrite the text only from the call on, so theirs are counted when a
   // call fails.
   std::int32_t tokensBefore = -1;  // -1 while not counted
-  // A call of a name the function table does not hold is no built-in call (only PI, a name of two
-  // letters, is one without parentheses).
+  // A call of a name the function table does not hold is no built-in call, and PI is the only built-in
+  // name without parentheses.
   const int builtinRow = call ? FindFunctionEntry(upper) : 0;
   if (builtinRow > 0) tokensBefore = TokensBefore(text, start, FunctionTable[static_cast<std::size_t>(builtinRow)].Opcode);
   auto failedCall = [&]() {
@@ -745,7 +745,7 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
     if (tokensBefore < 0) tokensBefore = TokensBefore(text, start, TokenOfName(upper));
     SelectCallText(name, tokensBefore, state);
   };
-  if ((call ? builtinRow > 0 : i - start == 2) && TranslateBuiltinCall(text, position, start, i, maxLength, state)) {
+  if ((call ? builtinRow > 0 : upper == "PI") && TranslateBuiltinCall(text, position, start, i, maxLength, state)) {
     failedCall();
     return;
   }
