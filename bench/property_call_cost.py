@@ -22,6 +22,7 @@ its baseline at --callgrind-lines lines, and prints the difference per line.
 
 Usage:
     bench/property_call_cost.py BUILD [--lines 4900] [--rounds 7] [--pin CPU] [--only R134a ...] [--callgrind]
+                                  [--no-timing]
 
 BUILD is a build folder with qor-solve and bench_property_call_bench; the data folder is the checkout's data/.
 The machine's load average is printed with the figures: other work on the machine raises all of them.
@@ -131,13 +132,16 @@ def main():
     parser.add_argument("--only", nargs="*", help="fluid names")
     parser.add_argument("--callgrind", action="store_true", help="count the instructions of compiling one call")
     parser.add_argument("--callgrind-lines", type=int, default=500)
+    parser.add_argument("--no-timing", action="store_true",
+                        help="with --callgrind: count the instructions only (no timed runs, no component figures)")
     parser.add_argument("--compile-entry", default="qor::TranslateStatement*",
                         help="the function whose instructions count as compiling (callgrind --toggle-collect)")
     args = parser.parse_args()
     exe = os.path.join(args.build, "qor-solve")
     fluids = [f for f in FLUIDS if not args.only or f[0] in args.only]
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
-    components = component_figures(args.build, args.only)
+    timed = not (args.no_timing and args.callgrind)
+    components = component_figures(args.build, args.only) if timed else {}
     print("%-14s %4s %14s %14s %7s %16s" % ("fluid", "pair", "program us", "component us", "ratio",
                                             "compile Ir/call" if args.callgrind else ""))
     with tempfile.TemporaryDirectory() as folder:
@@ -151,10 +155,11 @@ def main():
                         f.write(problem_text(pair, fluid, p0, start, end, args.lines, with_calls))
                     paths[with_calls] = path
                 calls, plain = [], []
-                for _ in range(args.rounds):
+                for _ in range(args.rounds if timed else 0):
                     calls.append(run(exe, paths[True], args.pin)[0])
                     plain.append(run(exe, paths[False], args.pin)[0])
-                per_call = (statistics.median(calls) - statistics.median(plain)) / args.lines * 1e6
+                per_call = ((statistics.median(calls) - statistics.median(plain)) / args.lines * 1e6 if timed
+                            else float("nan"))
                 component = components.get((fluid, pair))
                 ratio = per_call / component if component else float("nan")
                 compile_text = ""

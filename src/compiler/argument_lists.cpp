@@ -422,14 +422,17 @@ bool ScanArguments(const std::string& text, std::size_t open, std::size_t& close
   const std::string_view all(text);
   std::int32_t depth = 1, brackets = 0;
   std::size_t start = open + 1;
-  // The characters below 64 that matter, as bits: the rest of a name or number is passed over at once.
-  const auto separator = static_cast<unsigned char>(ArgumentSeparator);
-  const std::uint64_t marks = (std::uint64_t{1} << '\'') | (std::uint64_t{1} << '(') | (std::uint64_t{1} << ')') |
-                              (separator < 64 ? std::uint64_t{1} << separator : 0);
+  // The characters that matter besides the separator, from a table: the rest of a name or number is
+  // passed over at once.
+  static constexpr std::array<bool, 256> marks = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {'\'', '(', ')', '[', ']'}) table[static_cast<unsigned char>(c)] = true;
+    return table;
+  }();
+  const char separator = ArgumentSeparator;
   for (std::size_t i = open + 1; i < text.size(); ++i) {
     const char c = text[i];
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 64 ? ((marks >> u) & 1) == 0 : (c != '[' && c != ']' && u != separator)) continue;
+    if (!marks[static_cast<unsigned char>(c)] && c != separator) continue;
     if (c == '\'') {
       const std::size_t quote = text.find('\'', i + 1);
       if (quote == std::string::npos) {
@@ -449,7 +452,7 @@ bool ScanArguments(const std::string& text, std::size_t open, std::size_t& close
       ++brackets;
     } else if (c == ']') {
       if (brackets > 0) --brackets;
-    } else if (c == ArgumentSeparator && depth == 1 && brackets == 0) {
+    } else if (c == separator && depth == 1 && brackets == 0) {
       add(sink, all.substr(start, i - start));
       start = i + 1;
     }

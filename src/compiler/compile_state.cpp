@@ -1,5 +1,6 @@
 #include "compiler/compile_state.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/services.h"
@@ -19,15 +20,19 @@ void EnterUnit(TCompileState& state, TModuleRecord* unit) {
 }
 
 std::string UpperText(const std::string& text) {
-  std::string result(text);
-  for (char& c : result) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 'a' && u <= 'z') {
-      c = static_cast<char>(u - 32);
-    } else if (u >= 0x80) {
-      c = UpperChar1252(c);
+  // Every byte through a table: ASCII letters by their case, the bytes from 0x80 as UpperChar1252 gives
+  // them, the rest unchanged.
+  static const std::array<char, 256> upper = [] {
+    std::array<char, 256> table{};
+    for (int u = 0; u < 256; ++u) {
+      const auto c = static_cast<char>(u);
+      table[static_cast<std::size_t>(u)] =
+          u >= 'a' && u <= 'z' ? static_cast<char>(u - 32) : (u >= 0x80 ? UpperChar1252(c) : c);
     }
-  }
+    return table;
+  }();
+  std::string result(text);
+  for (char& c : result) c = upper[static_cast<unsigned char>(c)];
   return result;
 }
 

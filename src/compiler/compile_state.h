@@ -133,6 +133,10 @@ struct TCompileWork {
     long NameIndex = 0;
   };
   std::unordered_map<std::string, TPropertySubstance> PropertySubstances;
+  // The string value that holds the substance name the last property call wrote, quoted, into its
+  // arguments (0 when none): the translator reads that quoted name as this value instead of storing the
+  // name again, as long as the value still holds the name exactly.
+  long PropertyNameIndex = 0;
 };
 
 // ---- What lasts from one compile of the open problem to the next ----------------------------------

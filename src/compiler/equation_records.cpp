@@ -43,6 +43,7 @@ void SyntaxError() {
 
 // The record taken from the previous compile for an unchanged text, with its variables marked used.
 std::unique_ptr<TEquationRecord> ReuseEquation(const std::string& text, TReusableEquations& reusable, TCompileState& state) {
+  if (reusable.Empty()) return nullptr;  // a first compile: no record to look for
   // An equation with a name that reaches the 30-character cut is translated afresh, so that its names
   // take part in the check for two names with the same cut.
   static constexpr std::array<bool, 256> nameChar = [] {
@@ -213,7 +214,8 @@ void SetMisplacedBlankError(const std::string& text) {
 
 void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/, TCompileState& state) {
   const bool complexMode = state.Unit != nullptr && state.Unit->ComplexMode != 0;
-  std::erase_if(text, [](char c) { return c == '\x01' || c == '\r'; });
+  if (text.find('\x01') != std::string::npos || text.find('\r') != std::string::npos)
+    std::erase_if(text, [](char c) { return c == '\x01' || c == '\r'; });
   const bool routineGoto = state.CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO");
   bool protectedAny = false;
   // Only a blank between quote marks is kept; removing blanks adds no quote mark, so a text without one
@@ -305,6 +307,31 @@ void RestoreStringLiterals(std::string& text, std::size_t /*maxLength*/, TCompil
   }
 }
 
+namespace {
+
+// The text as translated holds one equal sign at most outside its quoted strings (a property call
+// writes its substance's name quoted); a quote mark without its pair is an error. The text is read in
+// place: its quoted strings are not taken out and put back.
+void CheckTranslatedEqualSigns(const std::string& text, TCompileState& state) {
+  std::int32_t equals = 0;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t quote = text.find('\'', from);
+    const std::size_t end = quote == std::string::npos ? text.size() : quote;
+    for (std::size_t at = text.find('=', from); at < end; at = text.find('=', at + 1)) ++equals;
+    if (quote == std::string::npos) break;
+    const std::size_t close = text.find('\'', quote + 1);
+    if (close == std::string::npos) {
+      SetError(msg::UnmatchedQuoteMarks, "in " + state.Work->CompileContext[0]);
+      return;
+    }
+    from = close + 1;
+  }
+  if (equals > 1) ErrorNumber = msg::MoreOneEqualSign;
+}
+
+}  // namespace
+
 // ---- Preparation -----------------------------------------------------------------------------------
 
 void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState& state) {
@@ -320,11 +347,15 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
   // occur in it (all looked for in one pass).
   const char sep = ArgumentSeparator;
   // Letters and digits (other than a separator) take part in no test.
-  auto plain = [sep](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    const unsigned folded = u | 0x20U;
-    return ((u >= '0' && u <= '9') || (folded >= 'a' && folded <= 'z')) && c != sep;
-  };
+  static constexpr std::array<bool, 256> letterOrDigit = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+      const unsigned folded = static_cast<unsigned>(c) | 0x20U;
+      table[static_cast<std::size_t>(c)] = (c >= '0' && c <= '9') || (folded >= 'a' && folded <= 'z');
+    }
+    return table;
+  }();
+  auto plain = [sep](char c) { return letterOrDigit[static_cast<unsigned char>(c)] && c != sep; };
   if (!text.empty() && std::strchr("=+-(^*/", text.back()) != nullptr) SyntaxError();
   if (ErrorNumber != 0) return;
 
@@ -422,26 +453,32 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
     text = std::move(framed);
   }
 
-  // Unary signs.
-  char previous = '+';
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if ((c == '+' || c == '-') && OperatorClass(previous) >= 3) {
-      previous = c;
-      if (c == '+') {
-        text.erase(i, 1);
-        --state.TextShift;
-        continue;
+  // Unary signs: a sign after an operator or an opening goes ("+") or becomes the negation ("-"). Only
+  // the signs are looked at; the character before a sign is the one the text had there, also when it was
+  // a sign itself (taken out or made a negation).
+  {
+    auto nextSign = [&text](std::size_t from) { return std::min(text.find('+', from), text.find('-', from)); };
+    char lastSign = '+';
+    std::size_t afterLastSign = 0;  // where the character after the sign looked at last now stands
+    for (std::size_t i = nextSign(0); i != std::string::npos; i = nextSign(i)) {
+      const char c = text[i];
+      const char previous = i == afterLastSign ? lastSign : text[i - 1];
+      lastSign = c;
+      if (OperatorClass(previous) >= 3) {
+        if (c == '+') {
+          text.erase(i, 1);
+          --state.TextShift;
+          afterLastSign = i;
+          continue;
+        }
+        text[i] = NegateChar;
       }
-      text[i] = NegateChar;
-    } else {
-      previous = c;
+      afterLastSign = ++i;
     }
-    ++i;
   }
 
   // Strings (every test below looks for a "$" or a quote mark).
-  const bool stringSigns = std::any_of(text.begin(), text.end(), [](char c) { return c == '$' || c == '\''; });
+  const bool stringSigns = text.find('$') != std::string::npos || text.find('\'') != std::string::npos;
   const std::size_t stringLeft = stringSigns ? text.find("$)=(") : std::string::npos;
   if (stringLeft != std::string::npos) {
     const std::size_t right = stringLeft + 4;
@@ -540,14 +577,7 @@ void TranslateEquation(std::string& text, std::size_t maxLength, std::int32_t /*
       if (ErrorNumber == 0) ToPostfix(text, maxLength, state);
       if (ErrorNumber == 0) {
         state.Work->CompileContext.assign(1, text);
-        ExtractStringLiterals(text, maxLength, state);
-        const std::size_t first = text.find('=');
-        if (ErrorNumber == 0 && first != std::string::npos && text.find('=', first + 1) != std::string::npos)
-          ErrorNumber = msg::MoreOneEqualSign;
-        const std::int32_t error = ErrorNumber;
-        ErrorNumber = 0;
-        RestoreStringLiterals(text, maxLength, state);
-        ErrorNumber = error;
+        CheckTranslatedEqualSigns(text, state);
       }
     }
   }

@@ -221,11 +221,15 @@ bool FindPropertySubstance(const std::string& written, std::int32_t& row, long& 
 
 bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame& frame, TCompileState& state) {
   int row = 0;
-  for (int r = 1; r <= PropertyFunctionCount; ++r)
-    if (PropertyFunctionTable[static_cast<std::size_t>(r)].UpperName == frame.Upper) {
+  const std::string& upper = frame.Upper;
+  for (int r = 1; r <= PropertyFunctionCount && !upper.empty(); ++r) {
+    // The length and the first letter rule out most rows before the names are compared.
+    const std::string& name = PropertyFunctionTable[static_cast<std::size_t>(r)].UpperName;
+    if (name.size() == upper.size() && name[0] == upper[0] && name == upper) {
       row = r;
       break;
     }
+  }
   if (row == 0) return false;
   const TFunctionInfo& f = PropertyFunctionTable[static_cast<std::size_t>(row)];
   MatchNameCase(state, frame.Written, f.Name, frame.Window, NameKindFunction);
@@ -331,6 +335,7 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
     joined += '\'';
     joined += SubstanceTable[static_cast<std::size_t>(substanceRow)].Name;
     joined += '\'';
+    state.Work->PropertyNameIndex = nameIndex;
   }
   const std::size_t oldLength = frame.Close - frame.Open - 1;
   if (text.size() - oldLength + joined.size() > frame.MaxLength) {
@@ -731,15 +736,16 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
   // counted first; the other kinds rewrite the text only from the call on, so theirs are counted when a
   // call fails.
   std::int32_t tokensBefore = -1;  // -1 while not counted
-  if (call)
-    if (const int row = FindFunctionEntry(upper); row > 0)
-      tokensBefore = TokensBefore(text, start, FunctionTable[static_cast<std::size_t>(row)].Opcode);
+  // A call of a name the function table does not hold is no built-in call, and PI is the only built-in
+  // name without parentheses.
+  const int builtinRow = call ? FindFunctionEntry(upper) : 0;
+  if (builtinRow > 0) tokensBefore = TokensBefore(text, start, FunctionTable[static_cast<std::size_t>(builtinRow)].Opcode);
   auto failedCall = [&]() {
     if (!call || !HasError()) return;
     if (tokensBefore < 0) tokensBefore = TokensBefore(text, start, TokenOfName(upper));
     SelectCallText(name, tokensBefore, state);
   };
-  if (TranslateBuiltinCall(text, position, start, i, maxLength, state)) {
+  if ((call ? builtinRow > 0 : upper == "PI") && TranslateBuiltinCall(text, position, start, i, maxLength, state)) {
     failedCall();
     return;
   }

@@ -13,6 +13,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/problem_state.h"
 #include "core/services.h"
 
 namespace qor {
@@ -167,7 +168,14 @@ void ScanStringLiteral(std::string& text, std::size_t& position, const TCompileS
       return;
     }
   }
-  const long id = StoreStringValue(text.substr(open + 1, close - open - 1));
+  // The substance name a property call has just written is a string value already: storing it again
+  // would find that value and write the same text into it.
+  const std::string_view quoted(text.data() + open + 1, close - open - 1);
+  const long named = state.Work != nullptr ? state.Work->PropertyNameIndex : 0;
+  const long id = named >= 1 && static_cast<std::size_t>(named) <= StringValues.size() &&
+                          StringValues[static_cast<std::size_t>(named - 1)] == quoted
+                      ? named
+                      : StoreStringValue(text.substr(open + 1, close - open - 1));
   AddIntOperand(state.CurrentEquation, static_cast<std::int32_t>(id));
   position = close + 1;
 }

@@ -192,6 +192,9 @@ TEST_F(EquationRecords, TextPreparation) {
                {"x=-a", "(x)=(" + neg + "a)" + end},
                {"x=a*(-b)", "(x)=(a*(" + neg + "b))" + end},
                {"x=a*-b", "(x)=(a*" + neg + "b)" + end},
+               {"x=a^-b/+c", "(x)=(a^" + neg + "b/c)" + end},
+               {"x=1e-3+a", "(x)=(1e-3+a)" + end},
+               {"x=f(+a,-b)", "(x)=(f(a," + neg + "b))" + end},
                {"s$=CONCAT$('','a b')", "(s$)=(CONCAT$('','a b'))" + end}};
   for (const auto& c : cases) {
     std::string text = c.text;

@@ -179,6 +179,33 @@ TEST_F(NameResolution, CallsOfOneSubstanceCompileAlikeWithAnObjectEach) {
   EXPECT_EQ(StringValues[static_cast<std::size_t>(name - 1)], "R134a");
 }
 
+// The quoted substance name a call hands on is read as the string value its object names, whatever
+// texts of that name other equations stored before or after it; quoted texts after the translation keep
+// their equal signs to themselves.
+TEST_F(NameResolution, TheSubstanceOperandIsTheStringValueOfTheObject) {
+  ASSERT_EQ(Compile("s$='r134a'\r\n"
+                    "h=Enthalpy(R134a,T=300,P=500)+0*StringLen('r134a=x')\r\n"
+                    "q$='R134A'\r\n"
+                    "g=Enthalpy(R134a,T=Temperature(R134a,P=500,h=h),P=500)"),
+            0);
+  const long name = StoreStringValue("R134a");
+  for (const int n : {1, 3}) {
+    const TEquationRecord* e = Equation(n);
+    ASSERT_NE(e->PropertyObjects, nullptr) << n;
+    std::vector<std::int32_t> expected;
+    for (const TPropertyObject* object = e->PropertyObjects; object != nullptr; object = object->Next) {
+      EXPECT_EQ(object->NameIndex, name) << n;
+      expected.push_back(object->NameIndex);
+    }
+    std::vector<std::int32_t> operands;
+    for (std::int32_t k = 1; k <= e->IntOperandCount; ++k)
+      if (e->IntOperands[k] == name) operands.push_back(e->IntOperands[k]);
+    EXPECT_EQ(operands, expected) << n;
+  }
+  EXPECT_EQ(Postfix(1),
+            (Items{"h", "300", "500", ",", "'R134a'", ",", "#211", "0", "13", "'r134a=x'", ",", "#247", "*", "+", "="}));
+}
+
 TEST_F(NameResolution, BadPropertyCallsGiveTheirMessages) {
   const struct {
     const char* text;
