@@ -214,7 +214,8 @@ void SetMisplacedBlankError(const std::string& text) {
 void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/, TCompileState& state) {
   const bool complexMode = state.Unit != nullptr && state.Unit->ComplexMode != 0;
   // Marks and carriage returns go (looked for first: most texts have none).
-  if (std::memchr(text.data(), '\x01', text.size()) != nullptr || std::memchr(text.data(), '\r', text.size()) != nullptr)
+  if (std::memchr(text.data(), '\x01', text.size()) != nullptr ||
+      std::memchr(text.data(), '\r', text.size()) != nullptr)
     std::erase_if(text, [](char c) { return c == '\x01' || c == '\r'; });
   const bool routineGoto = state.CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO");
   bool protectedAny = false;
@@ -368,7 +369,8 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
           if (b == sep) r.Forbidden |= a == sep;
           break;
       }
-      if ((b == '*' || b == '+' || b == '-') && (a == '*' || a == '-' || a == '+' || a == '=' || a == '(')) r.SignPair = true;
+      if ((b == '*' || b == '+' || b == '-') && (a == '*' || a == '-' || a == '+' || a == '=' || a == '('))
+        r.SignPair = true;
       if (r.Misplaced != 0) continue;
       switch (b) {
         case '(': ++r.Parens; break;
@@ -386,7 +388,8 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
         } else {
           r.Equal = i;
           // (a zero character before it is no operand either)
-          if (i > 0 && (a == '+' || a == '-' || a == '*' || a == '/' || a == '^' || a == '\0')) r.Misplaced = msg::SyntaxError;
+          if (i > 0 && (a == '+' || a == '-' || a == '*' || a == '/' || a == '^' || a == '\0'))
+            r.Misplaced = msg::SyntaxError;
         }
       }
     }
