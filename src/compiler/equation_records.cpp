@@ -213,9 +213,7 @@ void SetMisplacedBlankError(const std::string& text) {
 
 void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/, TCompileState& state) {
   const bool complexMode = state.Unit != nullptr && state.Unit->ComplexMode != 0;
-  // Marks and carriage returns go (looked for first: most texts have none).
-  if (std::memchr(text.data(), '\x01', text.size()) != nullptr ||
-      std::memchr(text.data(), '\r', text.size()) != nullptr)
+  if (text.find('\x01') != std::string::npos || text.find('\r') != std::string::npos)
     std::erase_if(text, [](char c) { return c == '\x01' || c == '\r'; });
   const bool routineGoto = state.CurrentRoutine > 0 && StartsWithNoCase(text, "GOTO");
   bool protectedAny = false;
