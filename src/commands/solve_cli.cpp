@@ -661,6 +661,8 @@ int RunSolveCli(const TSolveCliRequest& request) {
     engine.Headless->boxes.clear();
   } else {
     engine.Neighbours->Editor.SetText(text);
+    // The editor keeps its own copy; this one would only take room while the problem is solved.
+    std::string().swap(text);
   }
   // Files the problem writes ($EXPORT, $SAVELOOKUP) go beside it, elsewhere only where allowed.
   qor::SetProblemFolderOf(file);

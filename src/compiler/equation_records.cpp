@@ -369,29 +369,44 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
   };
   auto scan = [&text, sep, &plain]() {
     TScan r;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char b = text[i];
+    const char* const chars = text.data();
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+      const char b = chars[i];
       if (plain(b)) continue;
-      const char a = i > 0 ? text[i - 1] : '\0';
-      if (i > 0) {
-        if (b == ')') {
+      // Before the first character stands no character: none of the pairs can begin there.
+      const char a = i > 0 ? chars[i - 1] : '\0';
+      switch (b) {
+        case ')':
           r.Forbidden |= a == sep || a == '^' || a == '*' || a == '/' || a == '+' || a == '-' || a == '(';
-        } else if (b == '*' || b == '/') {
+          break;
+        case '*':
+        case '/':
           r.Forbidden |= a == '=';
-        } else if (b == '+') {
+          break;
+        case '+':
           r.Forbidden |= a == '^';
-        } else if (b == '(') {
+          break;
+        case '(':
           r.Forbidden |= a == ')';
-        } else if (b == sep || b == ':') {
+          break;
+        case ':':
           r.Forbidden |= a == sep;
-        }
-        if ((b == '*' || b == '+' || b == '-') && a != '\0' && std::strchr("*-+=(", a) != nullptr) r.SignPair = true;
+          break;
+        default:
+          if (b == sep) r.Forbidden |= a == sep;
+          break;
       }
+      if ((b == '*' || b == '+' || b == '-') && (a == '*' || a == '-' || a == '+' || a == '=' || a == '('))
+        r.SignPair = true;
       if (r.Misplaced != 0) continue;
-      if (b == '(') ++r.Parens;
-      if (b == ')') --r.Parens;
-      if (b == '[') ++r.Brackets;
-      if (b == ']') --r.Brackets;
+      switch (b) {
+        case '(': ++r.Parens; break;
+        case ')': --r.Parens; break;
+        case '[': ++r.Brackets; break;
+        case ']': --r.Brackets; break;
+        default: break;
+      }
       // An argument separator belongs in a call's parentheses or in subscripts.
       if (r.Parens < 0 || r.Brackets < 0 || (b == sep && r.Parens == 0 && r.Brackets == 0)) {
         r.Misplaced = msg::SyntaxError;
@@ -400,7 +415,9 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
           r.Misplaced = msg::MoreOneEqualSign;
         } else {
           r.Equal = i;
-          if (i > 0 && std::strchr("+-*/^", a) != nullptr) r.Misplaced = msg::SyntaxError;
+          // (a zero character before it is no operand either)
+          if (i > 0 && (a == '+' || a == '-' || a == '*' || a == '/' || a == '^' || a == '\0'))
+            r.Misplaced = msg::SyntaxError;
         }
       }
     }

@@ -1,6 +1,7 @@
 #include "core/neighbours.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -111,9 +112,13 @@ TCrLfText::TCrLfText(std::string text) : original_(std::move(text)) {
       addedChars_.push_back(static_cast<std::int32_t>(crlf_.size()));
       crlf_ += "\r\n";
     } else {
-      // The run of characters up to the next line end, at once.
-      std::size_t end = i + 1;
-      while (end < n && original_[end] != '\r' && original_[end] != '\n') ++end;
+      // The run of characters up to the next line end, at once: the next line feed, or a carriage
+      // return before it.
+      const char* const base = original_.data();
+      const void* feed = std::memchr(base + i + 1, '\n', n - i - 1);
+      std::size_t end = feed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(feed) - base) : n;
+      if (const void* ret = std::memchr(base + i + 1, '\r', end - i - 1))
+        end = static_cast<std::size_t>(static_cast<const char*>(ret) - base);
       crlf_.append(original_, i, end - i);
       i = end - 1;
     }

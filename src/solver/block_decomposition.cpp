@@ -1,6 +1,7 @@
 #include "solver/block_decomposition.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <string>
 #include <utility>
@@ -160,7 +161,11 @@ struct TPathFrame {
 struct TMatchWork {
   TWorkArray<std::uint8_t> Settled;
   TWorkArray<TPathFrame> Frames;
-  TWorkArray<std::int32_t> Visited;
+  // Per place: the search that visited it last (a search is numbered by the position it settles), or
+  // HeldMark for a place the unit's visit marks held before the matching and no search has visited
+  // yet. A place counts as visited in a search when its entry is that search's number or above, so no
+  // mark is cleared between searches.
+  TWorkArray<std::int32_t> VisitedBy;
   // The column lists as one array, in list order (the rows of column c's nodes are the entries
   // ColumnStart[c] .. ColumnStart[c + 1] - 1; a node's Row is its row's place before the matching): the
   // search walks them again and again, and the nodes lie scattered over the heap. The lists do not
@@ -182,24 +187,21 @@ inline void SwapPlaces(std::int32_t* placeOf, std::int32_t* rowAt, std::int32_t 
   placeOf[rowAt[y]] = y;
 }
 
-// Finds a row for position i; true when position i was settled (rows swapped along the path). The
-// arrays are reached through local pointers: the byte marks written on the way could otherwise stand
-// for any of them.
-bool AugmentingPath(TModuleRecord& m, TMatchWork& w, std::int32_t i, std::int32_t& visitedCount) {
-  std::uint8_t* const marks = m.VisitMarks.data();
+constexpr std::int32_t HeldMark = std::numeric_limits<std::int32_t>::max();
+
+// Finds a row for position i in the search numbered search (1 and up, one more for each position); true
+// when position i was settled (rows swapped along the path). The arrays are reached through local
+// pointers: the stores on the way could otherwise stand for the vectors' own pointers.
+bool AugmentingPath(TMatchWork& w, std::int32_t i, std::int32_t search) {
+  std::int32_t* const visitedBy = w.VisitedBy.Data();
   const std::int32_t* const columnStart = w.ColumnStart.data();
   const std::int32_t* const columnRows = w.ColumnRows.data();
   const std::uint8_t* const settled = w.Settled.Data();
   TPathFrame* const frames = w.Frames.Data();
-  std::int32_t* const visited = w.Visited.Data();
   std::int32_t* const freeFrom = w.FreeFrom.Data();
   std::int32_t* const placeOf = w.PlaceOf.Data();
   std::int32_t* const rowAt = w.RowAt.Data();
-  std::int32_t count = visitedCount;
-  auto visit = [&](std::int32_t p) {
-    marks[p] = 1;
-    visited[count++] = p;
-  };
+  auto visit = [visitedBy, search](std::int32_t p) { visitedBy[p] = search; };
   auto freeRow = [&](std::int32_t column) -> std::int32_t {
     std::int32_t k = freeFrom[column];
     const std::int32_t end = columnStart[column + 1];
@@ -215,7 +217,7 @@ bool AugmentingPath(TModuleRecord& m, TMatchWork& w, std::int32_t i, std::int32_
     TPathFrame& f = frames[depth];
     std::int32_t k = f.Next;
     const std::int32_t end = columnStart[f.Column + 1];
-    while (k < end && marks[placeOf[columnRows[k]]] != 0) ++k;
+    while (k < end && visitedBy[placeOf[columnRows[k]]] >= search) ++k;
     if (k == end) {
       --depth;  // this column has no other row: back to the column below
       continue;
@@ -228,7 +230,6 @@ bool AugmentingPath(TModuleRecord& m, TMatchWork& w, std::int32_t i, std::int32_
     if (found == 0) frames[++depth] = TPathFrame{r, columnStart[r], 0};
     else ++depth;  // the frame of column r succeeded at once
   }
-  visitedCount = count;
   if (found == 0) return false;
   // Unwind as the recursive search would: the innermost swap first, then each column's own.
   SwapPlaces(placeOf, rowAt, found, i);
@@ -250,11 +251,15 @@ void MatchEquations(TModuleRecord& m, TMatchWork& w) {
     w.PlaceOf[p] = w.RowAt[p] = static_cast<std::int32_t>(c);
   }
   w.ColumnStart[rows] = static_cast<std::int32_t>(w.ColumnRows.size());
-  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
-    std::int32_t visitedCount = 0;
-    if (AugmentingPath(m, w, i, visitedCount)) w.Settled[i] = 1;
-    for (std::int32_t k = 0; k < visitedCount; ++k) m.VisitMarks[static_cast<std::size_t>(w.Visited[k])] = 0;
-  }
+  // A place the unit's marks hold stays out of every search until a search starts there; the marks
+  // left at the end are those of the places no search visited.
+  const std::size_t marked = std::min(rows, m.VisitMarks.size());
+  for (std::size_t p = 0; p < marked; ++p)
+    if (m.VisitMarks[p] != 0) w.VisitedBy[static_cast<std::ptrdiff_t>(p)] = HeldMark;
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
+    if (AugmentingPath(w, i, i - m.RangeFirst + 1)) w.Settled[i] = 1;
+  for (std::size_t p = 0; p < marked; ++p)
+    if (m.VisitMarks[p] != 0 && w.VisitedBy[static_cast<std::ptrdiff_t>(p)] != HeldMark) m.VisitMarks[p] = 0;
   // The rows to their places, each renumbered once.
   std::vector<TOccurrenceNode*> heads(m.RowHeads.begin(), m.RowHeads.begin() + static_cast<std::ptrdiff_t>(rows));
   for (std::size_t c = 0; c < rows; ++c)
@@ -644,7 +649,7 @@ void BlockEquationSet(TModuleRecord& m) {
   const std::size_t rows = static_cast<std::size_t>(ArrayRoom(m)) + 1;
   if (!blocks.Order.Allocate(size) || !blocks.Components.Allocate(size) || !blocks.Labels.Allocate(size) ||
       !blocks.Path.Allocate(size) || !blocks.Iterators.Allocate(size) || !match.Settled.Allocate(rows) ||
-      !match.Frames.Allocate(rows) || !match.Visited.Allocate(rows) || !match.FreeFrom.Allocate(rows) ||
+      !match.Frames.Allocate(rows) || !match.VisitedBy.Allocate(rows) || !match.FreeFrom.Allocate(rows) ||
       !match.PlaceOf.Allocate(rows) || !match.RowAt.Allocate(rows))
     return;
   m.RangeFirst = 1;

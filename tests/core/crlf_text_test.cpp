@@ -25,6 +25,8 @@ TEST(CrLfText, CopyAndOffsetsForEveryKindOfLineEnd) {
       {"\n\nxy", "\r\n\r\nxy", {0, 2, 4, 5, 6}},
       {"ab\r", "ab\r\n", {0, 1, 2, 4}},
       {"x\r\r\ny\n", "x\r\n\r\ny\r\n", {0, 1, 3, 4, 5, 6, 8}},
+      // a lone CR in a line that a lone LF ends further on
+      {"ab\rcd\nef", "ab\r\ncd\r\nef", {0, 1, 2, 4, 5, 6, 8, 9, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

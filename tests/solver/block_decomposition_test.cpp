@@ -214,6 +214,49 @@ TEST(BlockDecomposition, GridOrderStaysThatOfTheSearches) {
   ExpectConsistentLists(m, 1, n * n);
 }
 
+// Visit marks the unit holds when the matching starts: the search of each position clears the mark of its
+// place, the order is that of the searches on an unmarked unit, and the mark of a place beyond the
+// unknowns stays.
+TEST(BlockDecomposition, MarkedPlacesWaitForTheirOwnSearch) {
+  constexpr int n = 7;
+  TProblem p;
+  auto name = [](int i, int j) { return "m" + std::to_string(i) + "_" + std::to_string(j); };
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) p.Var(name(i, j));
+  std::vector<TEquationRecord*> equations;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      std::string code = name(i, j) + " 4 *";
+      const int di[] = {-1, 1, 0, 0}, dj[] = {0, 0, -1, 1};
+      for (int k = 0; k < 4; ++k) {
+        const int a = i + di[k], b = j + dj[k];
+        if (a >= 1 && a <= n && b >= 1 && b <= n) code += " " + name(a, b) + " -";
+      }
+      equations.push_back(p.Eq(code + " 1 ="));
+    }
+  p.Finish();
+  TModuleRecord& m = p.M();
+  for (const std::size_t place : {3u, 20u, 44u, 60u}) m.VisitMarks[place] = 1;
+  BlockEquationSets();
+  ASSERT_EQ(ErrorNumber, 0);
+  ASSERT_EQ(m.BlockCount, 1);
+  std::string rows, columns, marks;
+  for (std::int32_t r = 1; r <= n * n; ++r) {
+    const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(r)];
+    ASSERT_NE(node, nullptr);
+    const auto at = std::find(equations.begin(), equations.end(), node->Equation);
+    rows += std::to_string(at - equations.begin() + 1) + " ";
+    columns += std::to_string(ColumnVariable(m, r) - p.Var(name(1, 1)) + 1) + " ";
+  }
+  for (std::size_t place = 0; place < 64; ++place)
+    if (m.VisitMarks[place] != 0) marks += std::to_string(place) + " ";
+  EXPECT_EQ(rows, "8 45 43 29 38 37 7 13 5 11 3 9 1 15 16 18 24 22 40 32 30 36 44 46 20 42 34 27 35 28 26 25 33 41 49 48 47 39 31 23 17 19 21 14 6 12 4 10 2 ");
+  EXPECT_EQ(columns, "1 46 44 36 38 30 14 6 12 4 10 2 8 22 15 17 23 29 39 31 37 43 45 47 19 41 33 28 35 27 25 26 34 42 49 48 40 32 24 16 18 20 21 7 13 5 11 3 9 ");
+  EXPECT_EQ(marks, "60 ");
+  ExpectConsistentLists(m, 1, n * n);
+  m.VisitMarks.assign(m.VisitMarks.size(), 0);
+}
+
 // A pruned set's nodes (those within each block) lie one after the other in row order, each on a cache
 // line of its own, and a decomposition made again (the lists freed first) gives the same lists.
 TEST(BlockDecomposition, PrunedNodesLieInRowOrder) {
