@@ -1156,6 +1156,38 @@ Extended TSparseLU::InverseNormBound() const {
   return finite ? static_cast<Extended>(largest) : std::numeric_limits<Extended>::infinity();
 }
 
+Extended TSparseLU::DominanceBound(Extended& norm) const {
+  norm = 0;
+  if (!factorised_) return 0;
+  // The magnitudes of the values in double, as they were factorised, summed by permuted column; a
+  // symmetric permutation keeps each column's diagonal on it (the entry of row i in column i), and a
+  // column is dominant where twice its diagonal magnitude exceeds its sum. Each sum is at most n
+  // roundings of 2^-53 away from its exact value: the sums are taken larger by far more than that.
+  constexpr double SumRounding = 1 + 1E-10;
+  double* const sums = work_.data();  // zero between calls (the solves leave it so)
+  const std::int32_t* const start = aStart_.data();
+  const std::int32_t* const column = aColumn_.data();
+  const double* const value = aDouble_.data();
+  const std::int32_t entries = start[n_];
+  for (std::int32_t k = 0; k < entries; ++k) sums[column[k]] += std::fabs(value[k]);
+  double largest = 0, smallest = std::numeric_limits<double>::infinity();
+  for (std::int32_t i = 0; i < n_; ++i) {
+    double diagonal = 0;
+    for (std::int32_t k = start[i], end = start[i + 1]; k < end; ++k)
+      if (column[k] == i) {
+        diagonal = std::fabs(value[k]);
+        break;
+      }
+    const double sum = sums[i] * SumRounding;
+    largest = std::max(largest, sum);
+    smallest = std::min(smallest, 2 * diagonal - sum);
+    sums[i] = 0;
+  }
+  norm = largest;
+  if (!(smallest > 0) || !std::isfinite(largest)) return std::numeric_limits<Extended>::infinity();
+  return 1 / static_cast<Extended>(smallest);
+}
+
 std::int64_t TSparseLU::FillIn() const {
   if (!analysed_) return 0;
   return storedEntries_ - static_cast<std::int64_t>(aColumn_.size());

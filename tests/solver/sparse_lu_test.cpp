@@ -378,6 +378,71 @@ TEST_F(SparseLUTest, InverseNormBoundIsNeverBelowTheNormAndMeetsItWithoutCancell
   }
 }
 
+TEST_F(SparseLUTest, DominanceBoundHoldsTheInverseNormOfDominantColumnsAndRefusesTheRest) {
+  // The norm of the inverse by refined solves of the unit vectors, and the matrix's largest column sum.
+  auto inverseNorm = [](const TSparseLU& lu, std::int32_t n) {
+    Extended largest = 0;
+    std::vector<Extended> e(static_cast<std::size_t>(n));
+    for (std::int32_t j = 0; j < n; ++j) {
+      std::fill(e.begin(), e.end(), 0);
+      e[static_cast<std::size_t>(j)] = 1;
+      lu.Solve(e.data());
+      Extended sum = 0;
+      for (Extended v : e) sum += std::fabs(v);
+      largest = std::max(largest, sum);
+    }
+    return largest;
+  };
+  auto columnNorm = [](const TSparseMatrix& m) {
+    std::vector<Extended> sums(static_cast<std::size_t>(m.n), 0);
+    for (std::size_t k = 0; k < m.columns.size(); ++k) sums[static_cast<std::size_t>(m.columns[k])] += std::fabs(m.values[k]);
+    return *std::max_element(sums.begin(), sums.end());
+  };
+  TSparseMatrix negated = Mesh(12, 2);
+  for (Extended& v : negated.values) v = -v;
+  struct TCase {
+    const char* name;
+    TSparseMatrix m;
+    bool dominant;
+  };
+  const std::vector<TCase> cases = {
+      {"plate 20 x 20", Mesh(20, 2), true},
+      {"cube 7 x 7 x 7", Mesh(7, 3), true},
+      {"plate 12 x 12 negated", negated, true},
+      {"upper triangle of ones", OnesUpperTriangle(60), false},
+  };
+  for (const TCase& c : cases) {
+    TSparseLU lu;
+    Extended norm = -1;
+    EXPECT_EQ(lu.DominanceBound(norm), 0) << c.name;
+    ASSERT_TRUE(lu.Analyse(c.m.n, c.m.start, c.m.columns, c.m.values.data())) << c.name;
+    ASSERT_EQ(lu.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
+    const Extended bound = lu.DominanceBound(norm);
+    // The norm is taken a little above the largest column sum, never below it.
+    EXPECT_GE(norm, columnNorm(c.m)) << c.name;
+    EXPECT_NEAR(static_cast<double>(norm / columnNorm(c.m)), 1, 1E-9) << c.name;
+    if (!c.dominant) {
+      EXPECT_TRUE(std::isinf(bound)) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(std::isfinite(bound)) << c.name;
+    EXPECT_GE(bound, inverseNorm(lu, c.m.n)) << c.name;
+    EXPECT_GE(bound, lu.InverseNormEstimate()) << c.name;
+  }
+  // A diagonal short of its column by a little: not dominant, whatever the rows say.
+  {
+    TSparseMatrix m = Mesh(10, 2);
+    const std::size_t first = 0;  // row 0's diagonal comes first in its row (columns sorted)
+    ASSERT_EQ(m.columns[first], 0);
+    m.values[first] = 2.0L;  // column 0 holds two entries of about -1 beside it
+    TSparseLU lu;
+    ASSERT_TRUE(lu.Analyse(m.n, m.start, m.columns, m.values.data()));
+    ASSERT_EQ(lu.Factorise(m.values.data()), TFactorStatus::Factorised);
+    Extended norm = 0;
+    EXPECT_TRUE(std::isinf(lu.DominanceBound(norm)));
+  }
+}
+
 TEST_F(SparseLUTest, RefusesAPivotInsideALargeFrontAtTheStepItFails) {
   // A dense block is one front; each case spoils the pivot of one row in the middle of it (the rows keep
   // their own diagonals: no values go to the analysis).
