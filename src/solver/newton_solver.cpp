@@ -58,9 +58,19 @@ bool MoveBlockVariables(TBlockSolve& solve, Extended factor) {
       ReportNoEquation(m);
       return false;
     }
-    work.ValueBefore = info->Value;
-    info->Value = info->Value - factor * work.StepVector[i];
-    ClampAndTrack(solve, i, *info);
+    // The values go through registers: a long double just stored and read back is waited for. The
+    // limits are made with the moved value in place, as ClampAndTrack makes them.
+    const Extended before = info->Value;
+    work.ValueBefore = before;
+    Extended x = before - factor * work.StepVector[i];
+    info->Value = x;
+    bool clamped = false;
+    ClampToLimits(m, *info, x, clamped);
+    info->Value = x;
+    if (clamped) work.ClampedNow = true;
+    const Extended change = x - before;
+    work.StepVector[i] = change;
+    if (std::fabs(change) > m.LargestChange) m.LargestChange = std::fabs(change);
   }
   return true;
 }
@@ -125,14 +135,17 @@ void EvaluateBlockResiduals(TBlockSolve& solve, bool store) {
     if (row + RowsAhead <= m.RangeLast)
       if (const TSlotCode* ahead = solve.RowSlotCode(row + RowsAhead)) PrefetchSlotRun(*ahead, m);
     TEquationRecord* eq = solve.RowEquation(row);
+    Extended residual = 0;
     if (eq == nullptr) {
       ReportNoEquation(m);
     } else if (NoError()) {
-      eq->Residual = EvaluateResidual(eq, solve.RowSlotCode(row), solve.Work.Context);
+      // Kept in a register for the step vector: a long double just stored is waited for when read back.
+      residual = EvaluateResidual(eq, solve.RowSlotCode(row), solve.Work.Context);
+      eq->Residual = residual;
     }
     if (HasError()) return;
     if (std::fabs(eq->RelResidual) > std::fabs(m.LargestResidual)) m.LargestResidual = eq->RelResidual;
-    if (store) solve.Work.StepVector[j] = eq->Residual;
+    if (store) solve.Work.StepVector[j] = residual;
     ++j;
   }
 }

@@ -651,18 +651,22 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
           laneOf[static_cast<std::size_t>(taken)] = -1;
           if (TVariableInfo* v = m.Variable(n->VarIndex)) {
             const std::size_t k = static_cast<std::size_t>(n->VarIndex);
-            TTrial fresh;
             const bool kept = trials && k < variableCount;
-            TTrial& trial = kept ? trials[k] : fresh;
+            // A trial made here is taken as it stands (its record is written for the nodes after
+            // it, not read back: a long double just stored would be waited for).
+            TTrial trial;
             if (!kept || trialStamp[k] != stamp) {
               const Extended x0 = v->Value;
               Extended x1 = x0;
               trial.Ok = DerivativeTrial(m, *v, x0, x1);
-              if (trial.Ok) {
-                trial.Value = x1;
-                trial.Step = x1 - x0;
+              trial.Value = x1;
+              trial.Step = x1 - x0;
+              if (kept) {
+                trials[k] = trial;
+                trialStamp[k] = stamp;
               }
-              if (kept) trialStamp[k] = stamp;
+            } else {
+              trial = trials[k];
             }
             if (trial.Ok) {
               const std::size_t l = static_cast<std::size_t>(lanes.Count++);
