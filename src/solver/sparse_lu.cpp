@@ -1043,9 +1043,11 @@ void TSparseLU::Solve(Extended* b) const {
   rhs.resize(size);
   x.resize(size);
   double* const y = work_.data();
+  // Values just stored are not read back (a long double is waited for): each goes on from its register.
   for (std::size_t i = 0; i < size; ++i) {
-    rhs[i] = b[rowSource_[i]];
-    y[i] = static_cast<double>(rhs[i]);
+    const Extended value = b[rowSource_[i]];
+    rhs[i] = value;
+    y[i] = static_cast<double>(value);
   }
   SolvePermuted(y);
   for (std::size_t i = 0; i < size; ++i) x[i] = y[i];
@@ -1071,8 +1073,9 @@ void TSparseLU::Solve(Extended* b) const {
     for (std::size_t i = 0; i < size; ++i) {
       const Extended before = x[i];
       const Extended d = y[i];
-      x[i] += d;
-      changed = changed || x[i] != before;
+      const Extended after = before + d;
+      x[i] = after;
+      changed = changed || after != before;
       correction = std::max(correction, std::fabs(d));
     }
     // Corrections that no longer halve are the rounding of the residuals: the solution is as good as
