@@ -1204,7 +1204,9 @@ bool RunSlotLanes(const TSlotCode& code, const Extended* base, const std::array<
     if (const std::int32_t j = laneSlot[static_cast<std::size_t>(l)]; j >= 0) {
       Extended* const row = values[static_cast<std::size_t>(j)].data();
       for (int m = 0; m < K; ++m) CopyValue(row[m], base[j]);
-      CopyValue(row[l], lanes.Values[static_cast<std::size_t>(l)]);
+      // The lane's value was stored as a long double just before the call: it is read as one (a wider
+      // read of it would wait for the store).
+      row[l] = lanes.Values[static_cast<std::size_t>(l)];
     }
   const TSlotStep* const steps = code.Steps;
   const std::int32_t stepCount = code.StepCount;
