@@ -453,12 +453,13 @@ constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 // std::fetestexcept(Faults) without the call: the x87 status word and the SSE control word hold the
 // flags at the same bits as the FE_ constants. The clobber keeps the reads after the stores before them.
+// The status word is read into a register (its form through memory is a store and a load more).
 inline int RaisedFaults() {
 #if defined(__GNUC__) && defined(__x86_64__)
   static_assert(FE_INVALID == 0x01 && FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08, "x86 flag bits");
   std::uint16_t status = 0;
   std::uint32_t control = 0;
-  __asm__ volatile("fnstsw %0" : "=m"(status) : : "memory");
+  __asm__ volatile("fnstsw %0" : "=a"(status) : : "memory");
   __asm__ volatile("stmxcsr %0" : "=m"(control) : : "memory");
   return static_cast<int>((status | control) & static_cast<std::uint32_t>(Faults));
 #else
