@@ -940,5 +940,55 @@ TEST(FrontKernelTest, DataMoversOfTheFrontsAndSolvesTouchExactlyTheirEntries) {
   }
 }
 
+TEST(FrontKernelTest, TriangularSolvesOfASupernodeRoundAsTheirLaneSumsStepByStep) {
+  // Each dot product of the solves sums four lanes (the entries at c = j mod 4 in ascending c, each lane
+  // from 0), adds the lanes as (0 + 1) + (2 + 3) and then the last one to three entries one by one. The
+  // pivot counts cover every place the last entry worked out can take among the fours.
+  auto dot = [](const double* a, const double* b, std::int64_t length) {
+    double lane[4] = {0, 0, 0, 0};
+    std::int64_t c = 0;
+    for (; c + 4 <= length; c += 4)
+      for (int j = 0; j < 4; ++j) lane[j] += a[c + j] * b[c + j];
+    double t = length < 4 ? 0.0 : (lane[0] + lane[1]) + (lane[2] + lane[3]);
+    for (; c < length; ++c) t += a[c] * b[c];
+    return t;
+  };
+  for (std::int32_t k = 1; k <= 21; ++k) {
+    const std::int32_t m = k % 3;
+    const std::int64_t order = k + m;
+    std::vector<double> upper(static_cast<std::size_t>(k * order)), lower(static_cast<std::size_t>(k * m));
+    for (std::size_t i = 0; i < upper.size(); ++i) upper[i] = std::sin(0.7 * static_cast<double>(i) + k) * (i % 5 == 0 ? -1 : 1);
+    for (std::int32_t p = 0; p < k; ++p) upper[static_cast<std::size_t>(p * order + p)] = 3 + 0.1 * p;
+    for (std::size_t i = 0; i < lower.size(); ++i) lower[i] = std::cos(0.3 * static_cast<double>(i));
+    const TSupernodeFactors f{upper.data(), lower.data(), order, k, m};
+    std::vector<double> y0(static_cast<std::size_t>(k)), below(static_cast<std::size_t>(m));
+    for (std::int32_t p = 0; p < k; ++p) y0[static_cast<std::size_t>(p)] = std::cos(1.1 * p) - 0.25;
+    for (std::int32_t r = 0; r < m; ++r) below[static_cast<std::size_t>(r)] = 0.5 + r;
+    // The reference: forward with L's multipliers, back with U.
+    std::vector<double> forward = y0, back = y0;
+    for (std::int32_t p = 1; p < k; ++p)
+      forward[static_cast<std::size_t>(p)] -= dot(upper.data() + p * order, forward.data(), p);
+    for (std::int32_t p = 0; p < k; ++p) {
+      const double* const row = upper.data() + p * order + k;
+      back[static_cast<std::size_t>(p)] -= dot(row, below.data(), m);
+    }
+    for (std::int32_t p = k - 1; p >= 0; --p) {
+      const double* const row = upper.data() + p * order;
+      back[static_cast<std::size_t>(p)] =
+          (back[static_cast<std::size_t>(p)] - dot(row + p + 1, back.data() + p + 1, k - p - 1)) / row[p];
+    }
+    for (const TKernelPath path : {TKernelPath::Portable, TKernelPath::Best}) {
+      const TSupernodeSolves& solves = SupernodeSolves(path);
+      std::vector<double> yf = y0, yb = y0, x(static_cast<std::size_t>(m) + 1);
+      solves.Forward(f, yf.data(), x.data());
+      solves.Back(f, below.data(), yb.data());
+      for (std::int32_t p = 0; p < k; ++p) {
+        ASSERT_EQ(yf[static_cast<std::size_t>(p)], forward[static_cast<std::size_t>(p)]) << "k " << k << ", pivot " << p;
+        ASSERT_EQ(yb[static_cast<std::size_t>(p)], back[static_cast<std::size_t>(p)]) << "k " << k << ", pivot " << p;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor
