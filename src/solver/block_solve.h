@@ -20,6 +20,7 @@
 #include "core/settings.h"
 #include "solver/evaluator_slots.h"
 #include "solver/solve_context.h"
+#include "solver/solver_numerics.h"
 #include "solver/sparse_lu.h"
 #include "solver/work_array.h"
 
@@ -96,6 +97,8 @@ class TBlockSolve {
   bool Converged = false;         // the iteration met the stop criteria
   bool RestartAvailable = true;
   TLinearCounters Linear;
+  // The storage of the Jacobians' trial values, taken by the block's first Jacobian.
+  TJacobianTrials JacobianTrials;
   // A condition estimate of the inverse's 1-norm above this sends the solve to the reference elimination.
   static constexpr Extended InverseNormLimit = 1E8L;
   // The estimate is not needed when an upper bound of the norm stays this far below the limit: the

@@ -190,7 +190,7 @@ void SingularRestart(TBlockSolve& solve) {
       ClampAndTrackChange(solve, i, v);
     }
     EvaluateBlockResiduals(solve, true);
-    if (NoError()) BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes());
+    if (NoError()) BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes(), &solve.JacobianTrials);
     if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (NoError()) break;
   }
@@ -293,7 +293,7 @@ static bool RetryWithLineSearch(TBlockSolve& solve, const std::vector<Extended>&
     ++m.IterationCount;
     for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
       if (const TEquationRecord* eq = solve.RowEquation(i)) work.StepVector[i] = eq->Residual;
-    BuildJacobian(m, work.Context, &solve.SlotCodes());
+    BuildJacobian(m, work.Context, &solve.SlotCodes(), &solve.JacobianTrials);
     if (NoError()) solve.SolveLinear(work.StepVector);
     if (HasError()) {
       ErrorNumber = 0;
@@ -358,7 +358,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
 
   while (true) {
     ++m.IterationCount;
-    BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes());
+    BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes(), &solve.JacobianTrials);
     if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (ErrorNumber == msg::InconsistencyEncounteredBlockProblem && solve.RestartAvailable) {
       solve.RestartAvailable = false;
