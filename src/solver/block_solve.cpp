@@ -94,6 +94,15 @@ bool TBlockSolve::AnalysePattern() {
   return true;
 }
 
+bool TBlockSolve::DominanceShowsCondition() const {
+  Extended norm = 0;
+  const Extended bound = lu_->DominanceBound(norm);
+  // The factors' product differs from the matrix by rounding of the order of 2^-52 n times its norm,
+  // which moves the norm of its inverse by a fraction of about bound x that: a product bound x norm
+  // within DominanceConditionLimit keeps the fraction far below one.
+  return bound <= InverseNormLimit / (2 * InverseNormBoundMargin) && bound * norm <= DominanceConditionLimit;
+}
+
 void TBlockSolve::SolveLinear(Extended* v) {
   if (!patternTried_) patternUsable_ = AnalysePattern();
   if (!patternUsable_) {
@@ -115,9 +124,10 @@ void TBlockSolve::SolveLinear(Extended* v) {
     if (!lu_->Analysed()) patternUsable_ = false;
   }
   // The bound costs one pass over the factors with no cancellation, the estimate several solves; the
-  // estimate is left out only when the bound shows it below the limit.
+  // estimate is left out only when the bound shows it below the limit. Both are left out when the
+  // matrix's own column dominance bounds the norm far below the limit (one pass over its entries).
   if (status != TFactorStatus::Factorised ||
-      (lu_->InverseNormBound() > InverseNormLimit / InverseNormBoundMargin &&
+      (!DominanceShowsCondition() && lu_->InverseNormBound() > InverseNormLimit / InverseNormBoundMargin &&
        lu_->InverseNormEstimate() > InverseNormLimit)) {
     ++Linear.Fallbacks;
     SolveLinearBlock(module_, v, block_, LastPivot);

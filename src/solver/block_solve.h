@@ -20,6 +20,7 @@
 #include "core/settings.h"
 #include "solver/evaluator_slots.h"
 #include "solver/solve_context.h"
+#include "solver/solver_numerics.h"
 #include "solver/sparse_lu.h"
 #include "solver/work_array.h"
 
@@ -96,18 +97,27 @@ class TBlockSolve {
   bool Converged = false;         // the iteration met the stop criteria
   bool RestartAvailable = true;
   TLinearCounters Linear;
+  // The storage of the Jacobians' trial values, taken by the block's first Jacobian.
+  TJacobianTrials JacobianTrials;
   // A condition estimate of the inverse's 1-norm above this sends the solve to the reference elimination.
   static constexpr Extended InverseNormLimit = 1E8L;
   // The estimate is not needed when an upper bound of the norm stays this far below the limit: the
   // estimate, a lower bound of the same norm, stays below it too; the margin covers the rounding of
   // the estimate's solves.
   static constexpr Extended InverseNormBoundMargin = 16;
+  // The bound of the matrix's column dominance takes the place of both when it lies below half the
+  // bound's own threshold and its product with the matrix's norm (a bound of the condition number)
+  // below this.
+  static constexpr Extended DominanceConditionLimit = 1E9L;
   // Smaller blocks keep the reference elimination: it is cheap there, and a linear block's values carry
   // the rounding of its elimination order into the last printed digits.
   static constexpr std::int32_t SparseLUMinimumSize = 200;
 
  private:
   bool AnalysePattern();
+  // The column dominance of the factorised matrix bounds the norm of its inverse far below the limit
+  // of InverseNormLimit: neither the bound of the factors nor the estimate can exceed theirs.
+  bool DominanceShowsCondition() const;
   // RowEquation and ColumnVariable from the occurrence lists.
   TEquationRecord* ListedRowEquation(std::int32_t row) const;
   std::int32_t ListedColumnVariable(std::int32_t column) const;

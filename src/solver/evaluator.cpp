@@ -849,23 +849,28 @@ bool LoadSlots(const TSlotCode& code, const TEquationRecord& eq, const TModuleRe
 
 // Steps from..StepCount-1 on the slots; with Changed, only those whose Reads meet the mask. False at a
 // step that the word-by-word run does not take in its loop (a divisor of 0, a base that is not
-// positive): the runs are then that run's to make.
+// positive): the runs are then that run's to make. The value of the step made last stays in a register
+// for a step that reads it (most steps read the one before them): the 80-bit load of a value just
+// stored waits for the store, and the register holds the same bits.
 template <bool Changed>
 inline bool RunSlotSteps(const TSlotCode& code, Extended* slots, std::int32_t from, std::uint64_t mask) {
   const TSlotStep* const steps = code.Steps;
-  Extended* const out = slots + code.FirstStepSlot();
+  const std::int32_t firstStep = code.FirstStepSlot();
+  Extended* const out = slots + firstStep;
+  Extended last = 0;
+  std::int32_t lastSlot = -1;  // the slot whose value last holds (-1: none)
   for (std::int32_t s = from; s < code.StepCount; ++s) {
     const TSlotStep& step = steps[s];
     if (Changed && (step.Reads & mask) == 0) continue;
-    const Extended u = slots[step.A];
+    const Extended u = step.A == lastSlot ? last : slots[step.A];
     Extended r;
     // Run holds one of the operations as the code was made (RunOf), so the dispatch needs no bounds test.
     switch (step.Run) {
-      case TSlotRun::Plus: r = u + slots[step.B]; break;
-      case TSlotRun::Minus: r = u - slots[step.B]; break;
-      case TSlotRun::Times: r = u * slots[step.B]; break;
+      case TSlotRun::Plus: r = u + (step.B == lastSlot ? last : slots[step.B]); break;
+      case TSlotRun::Minus: r = u - (step.B == lastSlot ? last : slots[step.B]); break;
+      case TSlotRun::Times: r = u * (step.B == lastSlot ? last : slots[step.B]); break;
       case TSlotRun::Divide: {
-        const Extended w = slots[step.B];
+        const Extended w = step.B == lastSlot ? last : slots[step.B];
         if (w == 0) return false;
         r = u / w;
         break;
@@ -873,6 +878,7 @@ inline bool RunSlotSteps(const TSlotCode& code, Extended* slots, std::int32_t fr
       case TSlotRun::Power: {
         if (!(u > 0)) return false;
         PositiveBasePower(slots[step.A], slots[step.B], out[s]);
+        lastSlot = -1;
         continue;
       }
       case TSlotRun::Negate: r = -u; break;
@@ -880,6 +886,8 @@ inline bool RunSlotSteps(const TSlotCode& code, Extended* slots, std::int32_t fr
       default: __builtin_unreachable();
     }
     out[s] = r;
+    last = r;
+    lastSlot = firstStep + s;
   }
   return true;
 }
@@ -1196,7 +1204,9 @@ bool RunSlotLanes(const TSlotCode& code, const Extended* base, const std::array<
     if (const std::int32_t j = laneSlot[static_cast<std::size_t>(l)]; j >= 0) {
       Extended* const row = values[static_cast<std::size_t>(j)].data();
       for (int m = 0; m < K; ++m) CopyValue(row[m], base[j]);
-      CopyValue(row[l], lanes.Values[static_cast<std::size_t>(l)]);
+      // The lane's value was stored as a long double just before the call: it is read as one (a wider
+      // read of it would wait for the store).
+      row[l] = lanes.Values[static_cast<std::size_t>(l)];
     }
   const TSlotStep* const steps = code.Steps;
   const std::int32_t stepCount = code.StepCount;

@@ -58,9 +58,19 @@ bool MoveBlockVariables(TBlockSolve& solve, Extended factor) {
       ReportNoEquation(m);
       return false;
     }
-    work.ValueBefore = info->Value;
-    info->Value = info->Value - factor * work.StepVector[i];
-    ClampAndTrack(solve, i, *info);
+    // The values go through registers: a long double just stored and read back is waited for. The
+    // limits are made with the moved value in place, as ClampAndTrack makes them.
+    const Extended before = info->Value;
+    work.ValueBefore = before;
+    Extended x = before - factor * work.StepVector[i];
+    info->Value = x;
+    bool clamped = false;
+    ClampToLimits(m, *info, x, clamped);
+    info->Value = x;
+    if (clamped) work.ClampedNow = true;
+    const Extended change = x - before;
+    work.StepVector[i] = change;
+    if (std::fabs(change) > m.LargestChange) m.LargestChange = std::fabs(change);
   }
   return true;
 }
@@ -125,14 +135,17 @@ void EvaluateBlockResiduals(TBlockSolve& solve, bool store) {
     if (row + RowsAhead <= m.RangeLast)
       if (const TSlotCode* ahead = solve.RowSlotCode(row + RowsAhead)) PrefetchSlotRun(*ahead, m);
     TEquationRecord* eq = solve.RowEquation(row);
+    Extended residual = 0;
     if (eq == nullptr) {
       ReportNoEquation(m);
     } else if (NoError()) {
-      eq->Residual = EvaluateResidual(eq, solve.RowSlotCode(row), solve.Work.Context);
+      // Kept in a register for the step vector: a long double just stored is waited for when read back.
+      residual = EvaluateResidual(eq, solve.RowSlotCode(row), solve.Work.Context);
+      eq->Residual = residual;
     }
     if (HasError()) return;
     if (std::fabs(eq->RelResidual) > std::fabs(m.LargestResidual)) m.LargestResidual = eq->RelResidual;
-    if (store) solve.Work.StepVector[j] = eq->Residual;
+    if (store) solve.Work.StepVector[j] = residual;
     ++j;
   }
 }
@@ -177,7 +190,7 @@ void SingularRestart(TBlockSolve& solve) {
       ClampAndTrackChange(solve, i, v);
     }
     EvaluateBlockResiduals(solve, true);
-    if (NoError()) BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes());
+    if (NoError()) BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes(), &solve.JacobianTrials);
     if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (NoError()) break;
   }
@@ -280,7 +293,7 @@ static bool RetryWithLineSearch(TBlockSolve& solve, const std::vector<Extended>&
     ++m.IterationCount;
     for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i)
       if (const TEquationRecord* eq = solve.RowEquation(i)) work.StepVector[i] = eq->Residual;
-    BuildJacobian(m, work.Context, &solve.SlotCodes());
+    BuildJacobian(m, work.Context, &solve.SlotCodes(), &solve.JacobianTrials);
     if (NoError()) solve.SolveLinear(work.StepVector);
     if (HasError()) {
       ErrorNumber = 0;
@@ -345,7 +358,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
 
   while (true) {
     ++m.IterationCount;
-    BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes());
+    BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes(), &solve.JacobianTrials);
     if (NoError()) solve.SolveLinear(solve.Work.StepVector);
     if (ErrorNumber == msg::InconsistencyEncounteredBlockProblem && solve.RestartAvailable) {
       solve.RestartAvailable = false;

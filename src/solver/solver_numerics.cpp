@@ -453,12 +453,13 @@ constexpr int Faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 // std::fetestexcept(Faults) without the call: the x87 status word and the SSE control word hold the
 // flags at the same bits as the FE_ constants. The clobber keeps the reads after the stores before them.
+// The status word is read into a register (its form through memory is a store and a load more).
 inline int RaisedFaults() {
 #if defined(__GNUC__) && defined(__x86_64__)
   static_assert(FE_INVALID == 0x01 && FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08, "x86 flag bits");
   std::uint16_t status = 0;
   std::uint32_t control = 0;
-  __asm__ volatile("fnstsw %0" : "=m"(status) : : "memory");
+  __asm__ volatile("fnstsw %0" : "=a"(status) : : "memory");
   __asm__ volatile("stmxcsr %0" : "=m"(control) : : "memory");
   return static_cast<int>((status | control) & static_cast<std::uint32_t>(Faults));
 #else
@@ -593,7 +594,28 @@ Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* 
   return s;
 }
 
-void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* codes) {
+bool TJacobianTrials::Reserve(std::size_t count) {
+  if (count == size_ && marks_) return true;
+  marks_.reset(new (std::nothrow) std::uint32_t[count]());
+  trials_.reset(marks_ ? new (std::nothrow) TTrial[count] : nullptr);
+  if (!trials_) marks_.reset();
+  size_ = trials_ ? count : 0;
+  mark_ = 0;
+  return trials_ != nullptr;
+}
+
+std::uint32_t TJacobianTrials::NextMark() {
+  // The numbers run up by one per call and per node made one by one; before they could come round to
+  // a number in use, every entry is unmarked again.
+  constexpr std::uint32_t Restart = 0xF0000000U;
+  if (mark_ >= Restart) {
+    std::fill(marks_.get(), marks_.get() + size_, 0U);
+    mark_ = 0;
+  }
+  return ++mark_;
+}
+
+void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* codes, TJacobianTrials* kept) {
   // The derivatives of consecutive nodes of one equation take their runs together (EvaluateLanes),
   // each lane with the trial value of its node's variable; the nodes are then done in list order as
   // one by one: the same differences, the error test before each node, the effects of the last run
@@ -604,16 +626,18 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
   // values and change none; after any other run (NumericalDerivative's, lanes of the word code) every
   // kept trial is made anew. The storage goes by the unit's variables, so it is set up only where the
   // block is not small against them (a unit of many small blocks would pay its whole size for each).
-  struct TTrial {
-    Extended Value, Step;  // read only when Ok
-    bool Ok;
-  };
+  using TTrial = TJacobianTrials::TTrial;
   const std::size_t rangeSize = m.RangeLast >= m.RangeFirst ? static_cast<std::size_t>(m.RangeLast - m.RangeFirst + 1) : 0;
-  const std::size_t variableCount =
+  std::size_t variableCount =
       lanesAllowed && rangeSize > 1 && m.Variables.size() <= 4 * rangeSize ? m.Variables.size() : 0;
-  std::unique_ptr<std::uint32_t[]> trialStamp(variableCount > 0 ? new (std::nothrow) std::uint32_t[variableCount]() : nullptr);
-  std::unique_ptr<TTrial[]> trials(trialStamp ? new (std::nothrow) TTrial[variableCount] : nullptr);
-  std::uint32_t stamp = 1;
+  TJacobianTrials own;
+  TJacobianTrials& store = kept != nullptr ? *kept : own;
+  if (variableCount > 0 && !store.Reserve(variableCount)) variableCount = 0;
+  std::uint32_t* const trialStamp = variableCount > 0 ? store.Marks() : nullptr;
+  TTrial* const trials = variableCount > 0 ? store.Trials() : nullptr;
+  std::uint32_t stamp = variableCount > 0 ? store.NextMark() : 1;
+  // A new number for the trials after a run that may have changed a value.
+  auto renew = [&] { stamp = variableCount > 0 ? store.NextMark() : stamp + 1; };
   TLaneRuns lanes;
   std::array<TOccurrenceNode*, TLaneRuns::MaxLanes> laneNodes{};
   std::array<Extended, TLaneRuns::MaxLanes> steps{};
@@ -651,18 +675,22 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
           laneOf[static_cast<std::size_t>(taken)] = -1;
           if (TVariableInfo* v = m.Variable(n->VarIndex)) {
             const std::size_t k = static_cast<std::size_t>(n->VarIndex);
-            TTrial fresh;
             const bool kept = trials && k < variableCount;
-            TTrial& trial = kept ? trials[k] : fresh;
+            // A trial made here is taken as it stands (its record is written for the nodes after
+            // it, not read back: a long double just stored would be waited for).
+            TTrial trial;
             if (!kept || trialStamp[k] != stamp) {
               const Extended x0 = v->Value;
               Extended x1 = x0;
               trial.Ok = DerivativeTrial(m, *v, x0, x1);
-              if (trial.Ok) {
-                trial.Value = x1;
-                trial.Step = x1 - x0;
+              trial.Value = x1;
+              trial.Step = x1 - x0;
+              if (kept) {
+                trials[k] = trial;
+                trialStamp[k] = stamp;
               }
-              if (kept) trialStamp[k] = stamp;
+            } else {
+              trial = trials[k];
             }
             if (trial.Ok) {
               const std::size_t l = static_cast<std::size_t>(lanes.Count++);
@@ -676,7 +704,7 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
         }
         // A single run gains nothing by a lane: the evaluator's own loop keeps its stack top in a register.
         const bool lanesRun = lanes.Count > 1 && EvaluateResidualLanes(*eq, m, code, lanes);
-        if (lanes.Count > 1 && code == nullptr) ++stamp;
+        if (lanes.Count > 1 && code == nullptr) renew();
         if (lanesRun) {
           const Extended r0 = eq->Residual;
           // The effects of a lane's run are left by the next run made or by the last lane: only the
@@ -694,7 +722,7 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
                 if (pending >= 0) ApplyLaneRun(*eq, lanes, pending, context);
                 pending = -1;
                 s = NumericalDerivative(m, n->VarIndex, eq, context, code);
-                ++stamp;
+                renew();
               } else {
                 pending = l;
               }
@@ -708,7 +736,7 @@ void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* c
         refused = eq;  // the rest of the row's nodes of this equation one by one
       }
       node->Derivative = node->VarIndex >= 1 ? NumericalDerivative(m, node->VarIndex, eq, context, code) : 0;
-      ++stamp;
+      renew();
       node = node->NextInRow;
     }
     // The progress window is kept up to date once a row: a call between the nodes would make the

@@ -6,7 +6,9 @@
 // iterations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "core/extended.h"
 #include "core/problem_model.h"
@@ -57,10 +59,37 @@ Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* 
                              const TSlotCode* code = nullptr);
 Extended NumericalDerivative(std::int32_t n, TEquationRecord* equation, TSolveContext& context);
 
+// The trial values of the variables that BuildJacobian keeps while it runs, by variable, held from one
+// Jacobian of a block to the next so that its storage is taken once for the block's solve (each call
+// marks the entries it makes with a number of its own, so nothing is cleared between calls).
+class TJacobianTrials {
+ public:
+  struct TTrial {
+    Extended Value, Step;  // read only when Ok
+    bool Ok;
+  };
+  // Storage for count variables, every entry unmarked; false without memory (the trials are then made
+  // at each node).
+  bool Reserve(std::size_t count);
+  std::size_t Size() const { return size_; }
+  // A number no entry is marked with yet.
+  std::uint32_t NextMark();
+  std::uint32_t* Marks() { return marks_.get(); }
+  TTrial* Trials() { return trials_.get(); }
+
+ private:
+  std::unique_ptr<std::uint32_t[]> marks_;
+  std::unique_ptr<TTrial[]> trials_;
+  std::size_t size_ = 0;
+  std::uint32_t mark_ = 0;
+};
+
 // Fills the Derivative of every node of the rows of the unit's current range (fill-in nodes get 0); the
 // evaluations belong to the solve of the context. With codes, the slot codes of the rows (entry i for row
 // RangeFirst + i), a row's runs are made through its code where the code was made from the row's equation.
-void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* codes = nullptr);
+// With trials, the storage of the trial values is that one (else the call takes its own).
+void BuildJacobian(TModuleRecord& m, TSolveContext& context, const TSlotCodes* codes = nullptr,
+                   TJacobianTrials* trials = nullptr);
 
 // Factorises the unit's current range and replaces v (indexed by position, entries RangeFirst..RangeLast) by
 // the solution of J x = v, indexed by column position. The row and column order of the lists is the

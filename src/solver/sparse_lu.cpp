@@ -1043,9 +1043,11 @@ void TSparseLU::Solve(Extended* b) const {
   rhs.resize(size);
   x.resize(size);
   double* const y = work_.data();
+  // Values just stored are not read back (a long double is waited for): each goes on from its register.
   for (std::size_t i = 0; i < size; ++i) {
-    rhs[i] = b[rowSource_[i]];
-    y[i] = static_cast<double>(rhs[i]);
+    const Extended value = b[rowSource_[i]];
+    rhs[i] = value;
+    y[i] = static_cast<double>(value);
   }
   SolvePermuted(y);
   for (std::size_t i = 0; i < size; ++i) x[i] = y[i];
@@ -1071,8 +1073,9 @@ void TSparseLU::Solve(Extended* b) const {
     for (std::size_t i = 0; i < size; ++i) {
       const Extended before = x[i];
       const Extended d = y[i];
-      x[i] += d;
-      changed = changed || x[i] != before;
+      const Extended after = before + d;
+      x[i] = after;
+      changed = changed || after != before;
       correction = std::max(correction, std::fabs(d));
     }
     // Corrections that no longer halve are the rounding of the residuals: the solution is as good as
@@ -1154,6 +1157,38 @@ Extended TSparseLU::InverseNormBound() const {
   }
   // An overflow (or an infinity times an explicit zero) bounds nothing.
   return finite ? static_cast<Extended>(largest) : std::numeric_limits<Extended>::infinity();
+}
+
+Extended TSparseLU::DominanceBound(Extended& norm) const {
+  norm = 0;
+  if (!factorised_) return 0;
+  // The magnitudes of the values in double, as they were factorised, summed by permuted column; a
+  // symmetric permutation keeps each column's diagonal on it (the entry of row i in column i), and a
+  // column is dominant where twice its diagonal magnitude exceeds its sum. Each sum is at most n
+  // roundings of 2^-53 away from its exact value: the sums are taken larger by far more than that.
+  constexpr double SumRounding = 1 + 1E-10;
+  double* const sums = work_.data();  // zero between calls (the solves leave it so)
+  const std::int32_t* const start = aStart_.data();
+  const std::int32_t* const column = aColumn_.data();
+  const double* const value = aDouble_.data();
+  const std::int32_t entries = start[n_];
+  for (std::int32_t k = 0; k < entries; ++k) sums[column[k]] += std::fabs(value[k]);
+  double largest = 0, smallest = std::numeric_limits<double>::infinity();
+  for (std::int32_t i = 0; i < n_; ++i) {
+    double diagonal = 0;
+    for (std::int32_t k = start[i], end = start[i + 1]; k < end; ++k)
+      if (column[k] == i) {
+        diagonal = std::fabs(value[k]);
+        break;
+      }
+    const double sum = sums[i] * SumRounding;
+    largest = std::max(largest, sum);
+    smallest = std::min(smallest, 2 * diagonal - sum);
+    sums[i] = 0;
+  }
+  norm = largest;
+  if (!(smallest > 0) || !std::isfinite(largest)) return std::numeric_limits<Extended>::infinity();
+  return 1 / static_cast<Extended>(smallest);
 }
 
 std::int64_t TSparseLU::FillIn() const {

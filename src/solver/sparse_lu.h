@@ -80,6 +80,12 @@ class TSparseLU {
   // pivot's sign (an M-matrix), and is never below the estimate above (but for the rounding of the
   // solves); with mixed signs it can be far above the norm. 0 before a factorisation.
   Extended InverseNormBound() const;
+  // An upper bound of the 1-norm of the inverse of the matrix itself (the values of the last
+  // factorisation) from its column diagonal dominance, with the 1-norm of the matrix: where every
+  // column's diagonal magnitude exceeds the sum of the magnitudes of its other entries, the norm of the
+  // inverse is at most 1 / the smallest such excess. One pass over the entries, no solve; infinity when
+  // some column is not dominant, 0 before a factorisation.
+  Extended DominanceBound(Extended& norm) const;
 
   std::int32_t Size() const { return n_; }
   // Amd: a symmetric ordering of A + A^T, by approximate minimum degree or, where that needs fewer

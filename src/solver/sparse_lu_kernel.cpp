@@ -71,6 +71,13 @@ inline TLanes LaneAbs(const TLanes& v) {
   return TLanes{(TPair)((TPairBits)v.lo & MagnitudeBits), (TPair)((TPairBits)v.hi & MagnitudeBits)};
 }
 inline TLanes Lanes(double a, double b, double c, double d) { return TLanes{TPair{a, b}, TPair{c, d}}; }
+// v with lane i (0 to 3) set to x; x in lane 0 and the lanes of v moved up by one.
+inline TLanes SetLane(TLanes v, int i, double x) {
+  if (i < 2) v.lo[i] = x;
+  else v.hi[i - 2] = x;
+  return v;
+}
+inline TLanes ShiftIn(double x, const TLanes& v) { return Lanes(x, v.lo[0], v.lo[1], v.hi[0]); }
 // The first count (1 to 3) entries at p in the first lanes, zeros in the others, and back. Without
 // masked loads these go entry by entry, and the update takes the last columns of a row one by one.
 constexpr bool HasPartialLanes = false;
@@ -113,6 +120,14 @@ inline TLanes LaneMax(const TLanes& v, const TLanes& m) { return v > m ? v : m; 
 inline TLanes LaneMin(const TLanes& v, const TLanes& m) { return v < m ? v : m; }
 inline TLanes LaneAbs(const TLanes& v) { return (TLanes)((TVector4Bits)v & MagnitudeBits); }
 inline TLanes Lanes(double a, double b, double c, double d) { return TLanes{a, b, c, d}; }
+inline TLanes SetLane(TLanes v, int i, double x) {
+  v[i] = x;
+  return v;
+}
+inline TLanes ShiftIn(double x, const TLanes& v) {
+  const TLanes spread{x, x, x, x};
+  return QOR_SHUFFLE4(v, spread, 4, 0, 1, 2);
+}
 // The first count (1 to 3) entries at p in the first lanes, zeros in the others, and back: masked
 // loads and stores, which touch nothing beyond the entries.
 constexpr bool HasPartialLanes = true;

@@ -382,6 +382,44 @@ TEST(NumericalDerivativeTest, JacobianRowsGiveTheDerivativesTakenOneByOne) {
   EXPECT_EQ(together.derivatives[13], 1);  // d, whose limits leave no step
 }
 
+// The trial values kept from one Jacobian to the next are those of the values as they are: after the
+// values moved, the second Jacobian through the same storage equals one with storage of its own.
+TEST(NumericalDerivativeTest, TrialValuesKeptBetweenJacobiansFollowTheValues) {
+  TProblem p;
+  std::vector<TEquationRecord*> equations = {p.Eq("x x * y + 1 ="), p.Eq("y y * z x * + 2 ="), p.Eq("z x / y - 3 =")};
+  p.Finish();
+  TModuleRecord& m = p.M();
+  // The trials are kept by variable where the block is not small against the unit's variables.
+  m.Variables.resize(static_cast<std::size_t>(m.VariableCount) + 1);
+  m.RangeFirst = 1;
+  m.RangeLast = 3;
+  const std::vector<std::vector<const char*>> rows = {{"x", "y"}, {"x", "y", "z"}, {"x", "y", "z"}};
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (const char* name : rows[r]) AddOccurrence(m, static_cast<std::int32_t>(r) + 1, p.Var(name), p.Var(name), equations[r]);
+  TSolveContext context;
+  context.Unit = MainModule;
+  auto jacobian = [&](Extended x, Extended y, Extended z, TJacobianTrials* trials) {
+    p.V("x").Value = x;
+    p.V("y").Value = y;
+    p.V("z").Value = z;
+    for (TEquationRecord* e : equations) e->Residual = EvaluateResidual(e, 0, context);
+    BuildJacobian(m, context, nullptr, trials);
+    EXPECT_EQ(ErrorNumber, 0);
+    std::vector<Extended> derivatives;
+    for (std::int32_t r = 1; r <= 3; ++r)
+      for (const TOccurrenceNode* n = m.RowHeads[static_cast<std::size_t>(r)]; n != nullptr; n = n->NextInRow)
+        derivatives.push_back(n->Derivative);
+    return derivatives;
+  };
+  TJacobianTrials kept;
+  const std::vector<Extended> first = jacobian(2, 3, 5, &kept);
+  EXPECT_EQ(first, jacobian(2, 3, 5, nullptr));
+  const std::vector<Extended> second = jacobian(7, 11, 13, &kept);
+  EXPECT_EQ(second, jacobian(7, 11, 13, nullptr));
+  EXPECT_NE(second, first);
+  EXPECT_GT(kept.Size(), 0U);
+}
+
 // A division by 0 in one lane gives its message at that lane's derivative, as one by one: the
 // derivatives before it are taken, it gets -999 and the nodes after it are not reached.
 TEST(NumericalDerivativeTest, JacobianReportsALaneFaultAtItsOwnNode) {

@@ -378,6 +378,71 @@ TEST_F(SparseLUTest, InverseNormBoundIsNeverBelowTheNormAndMeetsItWithoutCancell
   }
 }
 
+TEST_F(SparseLUTest, DominanceBoundHoldsTheInverseNormOfDominantColumnsAndRefusesTheRest) {
+  // The norm of the inverse by refined solves of the unit vectors, and the matrix's largest column sum.
+  auto inverseNorm = [](const TSparseLU& lu, std::int32_t n) {
+    Extended largest = 0;
+    std::vector<Extended> e(static_cast<std::size_t>(n));
+    for (std::int32_t j = 0; j < n; ++j) {
+      std::fill(e.begin(), e.end(), 0);
+      e[static_cast<std::size_t>(j)] = 1;
+      lu.Solve(e.data());
+      Extended sum = 0;
+      for (Extended v : e) sum += std::fabs(v);
+      largest = std::max(largest, sum);
+    }
+    return largest;
+  };
+  auto columnNorm = [](const TSparseMatrix& m) {
+    std::vector<Extended> sums(static_cast<std::size_t>(m.n), 0);
+    for (std::size_t k = 0; k < m.columns.size(); ++k) sums[static_cast<std::size_t>(m.columns[k])] += std::fabs(m.values[k]);
+    return *std::max_element(sums.begin(), sums.end());
+  };
+  TSparseMatrix negated = Mesh(12, 2);
+  for (Extended& v : negated.values) v = -v;
+  struct TCase {
+    const char* name;
+    TSparseMatrix m;
+    bool dominant;
+  };
+  const std::vector<TCase> cases = {
+      {"plate 20 x 20", Mesh(20, 2), true},
+      {"cube 7 x 7 x 7", Mesh(7, 3), true},
+      {"plate 12 x 12 negated", negated, true},
+      {"upper triangle of ones", OnesUpperTriangle(60), false},
+  };
+  for (const TCase& c : cases) {
+    TSparseLU lu;
+    Extended norm = -1;
+    EXPECT_EQ(lu.DominanceBound(norm), 0) << c.name;
+    ASSERT_TRUE(lu.Analyse(c.m.n, c.m.start, c.m.columns, c.m.values.data())) << c.name;
+    ASSERT_EQ(lu.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
+    const Extended bound = lu.DominanceBound(norm);
+    // The norm is taken a little above the largest column sum, never below it.
+    EXPECT_GE(norm, columnNorm(c.m)) << c.name;
+    EXPECT_NEAR(static_cast<double>(norm / columnNorm(c.m)), 1, 1E-9) << c.name;
+    if (!c.dominant) {
+      EXPECT_TRUE(std::isinf(bound)) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(std::isfinite(bound)) << c.name;
+    EXPECT_GE(bound, inverseNorm(lu, c.m.n)) << c.name;
+    EXPECT_GE(bound, lu.InverseNormEstimate()) << c.name;
+  }
+  // A diagonal short of its column by a little: not dominant, whatever the rows say.
+  {
+    TSparseMatrix m = Mesh(10, 2);
+    const std::size_t first = 0;  // row 0's diagonal comes first in its row (columns sorted)
+    ASSERT_EQ(m.columns[first], 0);
+    m.values[first] = 2.0L;  // column 0 holds two entries of about -1 beside it
+    TSparseLU lu;
+    ASSERT_TRUE(lu.Analyse(m.n, m.start, m.columns, m.values.data()));
+    ASSERT_EQ(lu.Factorise(m.values.data()), TFactorStatus::Factorised);
+    Extended norm = 0;
+    EXPECT_TRUE(std::isinf(lu.DominanceBound(norm)));
+  }
+}
+
 TEST_F(SparseLUTest, RefusesAPivotInsideALargeFrontAtTheStepItFails) {
   // A dense block is one front; each case spoils the pivot of one row in the middle of it (the rows keep
   // their own diagonals: no values go to the analysis).
@@ -871,6 +936,56 @@ TEST(FrontKernelTest, DataMoversOfTheFrontsAndSolvesTouchExactlyTheirEntries) {
       EXPECT_EQ(gathered.back(), guard) << "m " << m;
       EXPECT_EQ(less, expectLess) << "m " << m;
       EXPECT_EQ(more, expectMore) << "m " << m;
+    }
+  }
+}
+
+TEST(FrontKernelTest, TriangularSolvesOfASupernodeRoundAsTheirLaneSumsStepByStep) {
+  // Each dot product of the solves sums four lanes (the entries at c = j mod 4 in ascending c, each lane
+  // from 0), adds the lanes as (0 + 1) + (2 + 3) and then the last one to three entries one by one. The
+  // pivot counts cover every place the last entry worked out can take among the fours.
+  auto dot = [](const double* a, const double* b, std::int64_t length) {
+    double lane[4] = {0, 0, 0, 0};
+    std::int64_t c = 0;
+    for (; c + 4 <= length; c += 4)
+      for (int j = 0; j < 4; ++j) lane[j] += a[c + j] * b[c + j];
+    double t = length < 4 ? 0.0 : (lane[0] + lane[1]) + (lane[2] + lane[3]);
+    for (; c < length; ++c) t += a[c] * b[c];
+    return t;
+  };
+  for (std::int32_t k = 1; k <= 21; ++k) {
+    const std::int32_t m = k % 3;
+    const std::int64_t order = k + m;
+    std::vector<double> upper(static_cast<std::size_t>(k * order)), lower(static_cast<std::size_t>(k * m));
+    for (std::size_t i = 0; i < upper.size(); ++i) upper[i] = std::sin(0.7 * static_cast<double>(i) + k) * (i % 5 == 0 ? -1 : 1);
+    for (std::int32_t p = 0; p < k; ++p) upper[static_cast<std::size_t>(p * order + p)] = 3 + 0.1 * p;
+    for (std::size_t i = 0; i < lower.size(); ++i) lower[i] = std::cos(0.3 * static_cast<double>(i));
+    const TSupernodeFactors f{upper.data(), lower.data(), order, k, m};
+    std::vector<double> y0(static_cast<std::size_t>(k)), below(static_cast<std::size_t>(m));
+    for (std::int32_t p = 0; p < k; ++p) y0[static_cast<std::size_t>(p)] = std::cos(1.1 * p) - 0.25;
+    for (std::int32_t r = 0; r < m; ++r) below[static_cast<std::size_t>(r)] = 0.5 + r;
+    // The reference: forward with L's multipliers, back with U.
+    std::vector<double> forward = y0, back = y0;
+    for (std::int32_t p = 1; p < k; ++p)
+      forward[static_cast<std::size_t>(p)] -= dot(upper.data() + p * order, forward.data(), p);
+    for (std::int32_t p = 0; p < k; ++p) {
+      const double* const row = upper.data() + p * order + k;
+      back[static_cast<std::size_t>(p)] -= dot(row, below.data(), m);
+    }
+    for (std::int32_t p = k - 1; p >= 0; --p) {
+      const double* const row = upper.data() + p * order;
+      back[static_cast<std::size_t>(p)] =
+          (back[static_cast<std::size_t>(p)] - dot(row + p + 1, back.data() + p + 1, k - p - 1)) / row[p];
+    }
+    for (const TKernelPath path : {TKernelPath::Portable, TKernelPath::Best}) {
+      const TSupernodeSolves& solves = SupernodeSolves(path);
+      std::vector<double> yf = y0, yb = y0, x(static_cast<std::size_t>(m) + 1);
+      solves.Forward(f, yf.data(), x.data());
+      solves.Back(f, below.data(), yb.data());
+      for (std::int32_t p = 0; p < k; ++p) {
+        ASSERT_EQ(yf[static_cast<std::size_t>(p)], forward[static_cast<std::size_t>(p)]) << "k " << k << ", pivot " << p;
+        ASSERT_EQ(yb[static_cast<std::size_t>(p)], back[static_cast<std::size_t>(p)]) << "k " << k << ", pivot " << p;
+      }
     }
   }
 }
