@@ -106,9 +106,13 @@ class DiagramWindowTest : public ::testing::Test {
 };
 
 // The rules of the menu items and tool buttons the Diagram window takes over (Cut, Copy, Paste, Delete,
-// Select All, the diagram tool bar) ask which diagram window is in front at every idle pass; before the
-// user opens the Diagram window none is, and asking does not make the window.
-TEST_F(DiagramWindowTest, TheRulesOfTheEditCommandsDoNotMakeTheDiagramWindow) {
+// Select All, the diagram tool bar) ask which diagram window is in front at every idle pass, and every
+// compile asks the engine's diagram service whether the window is shown; before the user opens the
+// Diagram window it is neither, and asking does not make the window.
+TEST_F(DiagramWindowTest, TheRulesOfTheEditCommandsAndACompileDoNotMakeTheDiagramWindow) {
+  window_->Equations()->Memo()->SetText("x = 2\r\n");
+  ASSERT_TRUE(window_->Registry().Trigger("Calculate.Check"));
+  EXPECT_EQ(DiagramWindowIfMade(), nullptr);
   window_->Idle();
   window_->UpdateToolButtons();
   for (const char* id : {"Edit.Cut", "Edit.Copy", "Edit.Paste", "Edit.Delete", "Edit.SelectAll",
