@@ -49,7 +49,8 @@ TEST(SvgPicture, DrawsEverySizeAndModeAsTheSvgIconPluginDoes) {
 }
 
 // Every tool-bar picture has the picture the build drew at the tool bar's size, and it holds the pixels the
-// SVG file draws at that size (the start shows the drawn one without reading the file).
+// SVG file draws at that size (the start shows the drawn one without reading the file); so has the
+// program's icon at the window system's sizes.
 TEST(SvgPicture, TheBuildsPicturesAtTheToolBarSizeAreTheSvgFilesDrawn) {
   shell::EnsureApplication();
   const QStringList pictures = QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")});
@@ -76,6 +77,10 @@ TEST(SvgPicture, TheBuildsPicturesAtTheToolBarSizeAreTheSvgFilesDrawn) {
     const QImage drawn = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_TRUE(drawn == expected);
   }
+  // the program's icon at the sizes the window system asks for (the test above compares them with the
+  // SVG icon plugin's drawing)
+  for (const int side : {16, 32, 64, 128})
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/qorvant.%1x%1.argb").arg(side))) << side;
 }
 
 TEST(SvgPicture, AMissingFileOrOneOfNoPictureGivesANullIcon) {
