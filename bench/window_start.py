@@ -11,10 +11,14 @@ with them the processor time the program used until its window was seen (all its
 Needs Xvfb and xdotool (Debian packages xvfb and xdotool); exits 77 with a note when either is missing.
 
     bench/window_start.py build/release/qorvant [--rounds 11] [--display N] [--cpus 2,3]
+                          [--beside build/release/bench_bare_window]
 
 --display N uses display :N (a free number) instead of the first free one from 90 up. --cpus pins the
 program and the X server to the processors listed (the figures of one machine then compare from run to
-run: the program does not wander between processors that other work keeps busy).
+run: the program does not wander between processors that other work keeps busy). --beside names other
+programs that are timed the same way, their rounds taken in turn with the program's (so that the load of
+the machine falls alike on all): bench_bare_window, a Qt Widgets program that shows one label, gives the
+floor that Qt itself costs on the machine; an earlier build of qorvant gives a before and after.
 """
 import argparse
 import os
@@ -107,6 +111,9 @@ def main():
     parser.add_argument("--timeout", type=float, default=30.0)
     parser.add_argument("--display", type=int, help="the X display number to start Xvfb on")
     parser.add_argument("--cpus", help="processors to pin the program and the X server to, e.g. 2,3")
+    parser.add_argument("--beside", nargs="+", default=[], metavar="PROGRAM",
+                        help="other programs timed the same way in the same rounds (the bare Qt floor, an "
+                             "earlier build)")
     args = parser.parse_args()
     cpus = {int(c) for c in args.cpus.split(",")} if args.cpus else None
     for tool in ("Xvfb", "xdotool"):
@@ -125,22 +132,29 @@ def main():
             if time.time() > deadline:
                 raise SystemExit("Xvfb did not start")
             time.sleep(0.05)
-        rounds = [one_round(os.path.abspath(args.program), env, args.timeout, cpus) for _ in range(args.rounds)]
+        programs = [os.path.abspath(p) for p in [args.program] + args.beside]
+        rounds = {p: [] for p in programs}
+        for _ in range(args.rounds):
+            for program in programs:
+                rounds[program].append(one_round(program, env, args.timeout, cpus))
     finally:
         server.terminate()
         server.wait()
     load = os.getloadavg()
-    times = [wall for wall, _, _ in rounds]
-    processor = [cpu for _, cpu, _ in rounds]
-    faults = [count for _, _, count in rounds]
-    print(f"window shown after launch: min {min(times) * 1000:.0f} ms, median "
-          f"{statistics.median(times) * 1000:.0f} ms over {len(times)} rounds "
-          f"(load {load_before[0]:.1f} before, {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} after"
-          f"{', pinned to ' + args.cpus if cpus else ''})")
-    # On a busy machine the wall time mostly measures the wait for a processor; the program's own
-    # processor time up to the shown window is the steadier figure.
-    print(f"processor time of the program until then: min {min(processor) * 1000:.0f} ms, median "
-          f"{statistics.median(processor) * 1000:.0f} ms; minor page faults: median {statistics.median(faults):.0f}")
+    for program in programs:
+        times = [wall for wall, _, _ in rounds[program]]
+        processor = [cpu for _, cpu, _ in rounds[program]]
+        faults = [count for _, _, count in rounds[program]]
+        if len(programs) > 1:
+            print(f"{program}:")
+        print(f"window shown after launch: min {min(times) * 1000:.0f} ms, median "
+              f"{statistics.median(times) * 1000:.0f} ms over {len(times)} rounds "
+              f"(load {load_before[0]:.1f} before, {load[0]:.1f} {load[1]:.1f} {load[2]:.1f} after"
+              f"{', pinned to ' + args.cpus if cpus else ''})")
+        # On a busy machine the wall time mostly measures the wait for a processor; the program's own
+        # processor time up to the shown window is the steadier figure.
+        print(f"processor time of the program until then: min {min(processor) * 1000:.0f} ms, median "
+              f"{statistics.median(processor) * 1000:.0f} ms; minor page faults: median {statistics.median(faults):.0f}")
     return 0
 
 

@@ -35,18 +35,20 @@ namespace {
 class TDiagramWindowService final : public TDiagramService {
  public:
   explicit TDiagramWindowService(TDiagramService* previous) : previous_(previous) {}
+  // A window not made yet is neither shown nor editing an input: these ask without making it (every
+  // compile asks, the silent check at the start among them).
   bool IsShown() const override {
-    const TDiagramForm* form = DiagramWindow();
+    const TDiagramForm* form = DiagramWindowIfMade();
     return form != nullptr && form->Shown();
   }
   std::int32_t InputItemCount() const override { return IsShown() ? DiagramInputCount(DiagramModel()) : 0; }
   std::int32_t UnloadHide() override {
-    TDiagramForm* form = DiagramWindow();
+    TDiagramForm* form = DiagramWindowIfMade();
     return form != nullptr ? form->UnloadHide() : 0;
   }
   void ActivateCalculateButton() override { forward([](TDiagramService& s) { s.ActivateCalculateButton(); }); }
   void Hide() override {
-    if (TDiagramForm* form = DiagramWindow()) form->Hide();
+    if (TDiagramForm* form = DiagramWindowIfMade()) form->Hide();
     forward([](TDiagramService& s) { s.Hide(); });
   }
   void DisposeDiagramText() override { changed([](TDiagramService& s) { s.DisposeDiagramText(); }); }

@@ -89,8 +89,10 @@ TIntRect Normalised(TIntRect r) {
 }
 
 // The diagram window in front of the frame: the main Diagram window or the child window of a hot area.
+// Before the main Diagram window is made no diagram window exists (the child windows are made from it), and
+// asking which one is in front does not make it: the menus' rules ask at every idle pass from the start on.
 TDiagramForm* DiagramInFront() {
-  TDiagramForm* main = DiagramWindow();
+  TDiagramForm* main = DiagramWindowIfMade();
   if (main == nullptr || main->Frame() == nullptr) return nullptr;
   QMdiArea* area = main->Frame()->mdiArea();
   if (area == nullptr || area->activeSubWindow() == nullptr) return nullptr;

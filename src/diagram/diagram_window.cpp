@@ -374,6 +374,8 @@ TDiagramForm* DiagramWindow() {
   return g_form.data();
 }
 
+TDiagramForm* DiagramWindowIfMade() { return g_form.data(); }
+
 void InstallDiagramWindow(QMdiArea* area, std::function<void(const std::string&)> runCommand) {
   g_area = area;
   g_run = std::move(runCommand);

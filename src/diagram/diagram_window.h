@@ -121,6 +121,8 @@ TIntRect MeasureWindowContent(TDiagram& diagram, std::int32_t level,
 
 // The main Diagram window, made when it is first asked for (nullptr before the main window installed it).
 TDiagramForm* DiagramWindow();
+// The main Diagram window when it was made already, else nullptr (it is not made for the asking).
+TDiagramForm* DiagramWindowIfMade();
 void InstallDiagramWindow(QMdiArea* area, std::function<void(const std::string&)> runCommand);
 
 }  // namespace qor::diagram

@@ -134,7 +134,8 @@ void TQOR_D::CreateSpeedbar() {
   speedbar_ = addToolBar(QStringLiteral("Speedbar"));
   speedbar_->setObjectName(QStringLiteral("Speedbar"));
   speedbar_->setMovable(false);
-  speedbar_->setIconSize(QSize(24, 24));
+  // the size the build draws the pictures at
+  speedbar_->setIconSize(QSize(window_kit::DrawnPictureSize, window_kit::DrawnPictureSize));
   // the buttons come from the command registry, each running its command, with its drawn picture; a
   // button registered without a picture shows its label on a tile of its group's colour (drawn only
   // for those: a tile is painted text, which the start of the program need not pay for every button)

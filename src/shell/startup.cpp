@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <QApplication>
@@ -292,6 +293,25 @@ int RunProgram(int argc, char** argv) {
   return status;
 }
 
+namespace {
+
+// Holds back the busy cursor of the work done while it lives (the cursor service does nothing meanwhile).
+class TCursorChangesHeld {
+ public:
+  TCursorChangesHeld() : services_(platform::CurrentServices()), saved_(std::move(services_.setCursor)) {
+    services_.setCursor = [](platform::CursorShape) {};
+  }
+  ~TCursorChangesHeld() { services_.setCursor = std::move(saved_); }
+  TCursorChangesHeld(const TCursorChangesHeld&) = delete;
+  TCursorChangesHeld& operator=(const TCursorChangesHeld&) = delete;
+
+ private:
+  platform::Services& services_;
+  std::function<void(platform::CursorShape)> saved_;
+};
+
+}  // namespace
+
 std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::string& listFolder) {
   auto window = std::make_unique<TQOR_D>();
   window->InstallCalculationWindows();
@@ -343,6 +363,10 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
     // The checks of the start run no external routine (one that never returns would keep the window
     // from showing).
     const TUserRoutinesHold held;
+    // They run before the window is first drawn, and show no busy cursor: the cursor would be set and put
+    // back before anything of the window is on the screen, and the first busy cursor reads its pictures
+    // from the cursor theme, which costs more than the check of a short problem.
+    const TCursorChangesHeld cursorHeld;
     window->ProblemFile().DiagramUpdate();
     if (!EquationsChecked) {
       const bool silent = SilentMode;

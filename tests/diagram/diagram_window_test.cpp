@@ -105,6 +105,29 @@ class DiagramWindowTest : public ::testing::Test {
   TDiagramForm* form_ = nullptr;
 };
 
+// The rules of the menu items and tool buttons the Diagram window takes over (Cut, Copy, Paste, Delete,
+// Select All, the diagram tool bar) ask which diagram window is in front at every idle pass, and every
+// compile asks the engine's diagram service whether the window is shown; before the user opens the
+// Diagram window it is neither, and asking does not make the window.
+TEST_F(DiagramWindowTest, TheRulesOfTheEditCommandsAndACompileDoNotMakeTheDiagramWindow) {
+  window_->Equations()->Memo()->SetText("x = 2\r\n");
+  ASSERT_TRUE(window_->Registry().Trigger("Calculate.Check"));
+  EXPECT_EQ(DiagramWindowIfMade(), nullptr);
+  window_->Idle();
+  window_->UpdateToolButtons();
+  for (const char* id : {"Edit.Cut", "Edit.Copy", "Edit.Paste", "Edit.Delete", "Edit.SelectAll",
+                         "Options.DiagramToolBar"}) {
+    const commands::TCommandRecord* record = window_->Registry().Find(id);
+    ASSERT_NE(record, nullptr) << id;
+    if (record->Enabled) record->Enabled();
+    if (record->Checked) EXPECT_FALSE(record->Checked()) << id;
+  }
+  EXPECT_EQ(DiagramWindowIfMade(), nullptr);
+  ASSERT_TRUE(window_->Registry().Trigger("Windows.Diagram"));
+  ASSERT_NE(DiagramWindowIfMade(), nullptr);
+  EXPECT_EQ(DiagramWindowIfMade(), DiagramWindow());
+}
+
 TEST_F(DiagramWindowTest, TypedInputsAndTheCalculateButtonSolveAndShowTheOutputs) {
   MakeDiagram();
   EXPECT_TRUE(form_->Shown());

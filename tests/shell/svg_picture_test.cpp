@@ -1,10 +1,13 @@
 // The program's SVG pictures draw as the SVG icon plugin draws them, from one reading of the file.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include "shell_test_support.h"
@@ -43,6 +46,41 @@ TEST(SvgPicture, DrawsEverySizeAndModeAsTheSvgIconPluginDoes) {
     // drawn again (from the cache or the one reading), the picture is the same
     EXPECT_TRUE(ours.pixmap(c.size, c.mode).toImage().convertToFormat(QImage::Format_ARGB32) == drawn);
   }
+}
+
+// Every tool-bar picture has the picture the build drew at the tool bar's size, and it holds the pixels the
+// SVG file draws at that size (the start shows the drawn one without reading the file); so has the
+// program's icon at the window system's sizes.
+TEST(SvgPicture, TheBuildsPicturesAtTheToolBarSizeAreTheSvgFilesDrawn) {
+  shell::EnsureApplication();
+  const QStringList pictures = QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")});
+  ASSERT_FALSE(pictures.isEmpty());
+  const QSize size(DrawnPictureSize, DrawnPictureSize);
+  for (const QString& name : pictures) {
+    SCOPED_TRACE(name.toStdString());
+    const QString path = QStringLiteral(":/icons/") + name;
+    const QString drawnName = path.left(path.size() - 4) + QStringLiteral(".%1x%1.argb").arg(DrawnPictureSize);
+    ASSERT_TRUE(QFile::exists(drawnName));
+    QSvgRenderer renderer(path);
+    ASSERT_TRUE(renderer.isValid());
+    QSize actual = renderer.defaultSize();
+    actual.scale(size, Qt::KeepAspectRatio);
+    QImage expected(actual, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(0x00000000);
+    {
+      QPainter painter(&expected);
+      renderer.render(&painter);
+    }
+    const QIcon icon = SvgPicture(path);
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.actualSize(size), actual);
+    const QImage drawn = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(drawn == expected);
+  }
+  // the program's icon at the sizes the window system asks for (the test above compares them with the
+  // SVG icon plugin's drawing)
+  for (const int side : {16, 32, 64, 128})
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/qorvant.%1x%1.argb").arg(side))) << side;
 }
 
 TEST(SvgPicture, AMissingFileOrOneOfNoPictureGivesANullIcon) {

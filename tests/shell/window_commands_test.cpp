@@ -28,7 +28,9 @@
 #include "debug/debug_form.h"
 #include "debug/debug_windows.h"
 #include "debug/residual_form.h"
+#include "diagram/diagram_window.h"
 #include "files/problem_file.h"
+#include "platform/services.h"
 #include "formatted/formatted_form.h"
 #include "results/solution_form.h"
 #include "settings_dialogs/preferences_dialog.h"
@@ -487,6 +489,38 @@ TEST(StartMainWindow, AProblemFileOpensInAUsableWindowCaptionedWithItsName) {
   const std::unique_ptr<TQOR_D> hidden = StartMainWindow(ParseCommandLine({"/hide"}), folder.string());
   EXPECT_TRUE(hidden->isMinimized());
   EXPECT_TRUE(hidden->ProblemFile().FileName.empty());
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+// The start's silent checks run before the window is first drawn: they show no busy cursor (the first
+// one reads the cursor theme's pictures), the cursor service is the program's own again after them, and
+// the start makes no hidden Diagram window (its service is asked by the check compile).
+TEST(StartMainWindow, TheChecksOfTheStartShowNoBusyCursorAndMakeNoDiagramWindow) {
+  EnsureApplication();
+  StartEngineWithData();
+  ResetProblem();
+  const fs::path folder = fs::temp_directory_path() / ("qor_start_cursor_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  platform::Services& services = platform::CurrentServices();
+  const std::function<void(platform::CursorShape)> before = services.setCursor;
+  int changes = 0;
+  services.setCursor = [&changes](platform::CursorShape) { ++changes; };
+  {
+    const std::unique_ptr<TQOR_D> window = StartMainWindow(ParseCommandLine({}), folder.string());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(diagram::DiagramWindowIfMade(), nullptr);
+    // the check did run: the equations of the start are checked
+    EXPECT_TRUE(EquationsChecked);
+    ASSERT_TRUE(services.setCursor);
+    services.setCursor(platform::CursorShape::Hourglass);
+    EXPECT_EQ(changes, 1);
+    // a Check the user asks for shows it
+    window->Equations()->Memo()->SetText("x = 2\r\n");
+    ASSERT_TRUE(window->Registry().Trigger("Calculate.Check"));
+    EXPECT_GT(changes, 1);
+  }
+  services.setCursor = before;
   std::error_code ec;
   fs::remove_all(folder, ec);
 }
