@@ -106,7 +106,7 @@ struct TProblemFileReader {
 
 // Reads a problem file (Merge: only its Equations text, inserted at the caret). True when the file was
 // read to its end; false for .XPT files (imported), the library extensions .DLF/.DLP/.FDL, and after a
-// failure, which leaves ErrorNumber set and its message shown. The read of an equation library's load
+// failure, which leaves its failure as the pending error and its message shown. The read of an equation library's load
 // (loadingLibrary) neither resets the problem nor renames the window, takes a newer file's version
 // without asking, and marks the units it makes as the library's.
 bool OpenProblemFile(bool merge, const std::string& fileName, bool loadingLibrary = false);
@@ -121,7 +121,7 @@ class TPlotDiagramSections {
  public:
   virtual ~TPlotDiagramSections() = default;
   virtual void WritePlotSection(TProblemFileWriter& w);
-  // False with ErrorNumber set when the section cannot be read.
+  // False with the failure left as the pending error when the section cannot be read.
   virtual bool ReadPlotSection(TProblemFileReader& r);
   virtual void WriteDiagramSection(TProblemFileWriter& w);
   virtual bool ReadDiagramSection(TProblemFileReader& r);
