@@ -193,24 +193,24 @@ TNumberFormat TTableForm::CellFormat(const TTableColumn& column) const {
 
 Extended TTableForm::GetMyCell(std::int32_t tableNo, std::int32_t row, std::int32_t col, std::string& text,
                                std::size_t maxLen, std::uint8_t& status, std::int32_t mode, TDiagnostic& mismatch) {
-  mismatch = {};
   const TTableRecord* record = nullptr;
   if (tableNo > 0 && tableNo != CurrentTable) record = Record(tableNo);
   const TTableColumn* first = record != nullptr ? record->FirstColumn.get() : FirstColumn;
-  return CellValue(first, record, row, col, text, maxLen, status, mode, true, mismatch);
+  mismatch = {};
+  return CellValue(first, record, row, col, text, maxLen, status, mode, true, &mismatch);
 }
 
 Extended TTableForm::GetMyCell(std::int32_t tableNo, std::int32_t row, std::int32_t col, std::string& text,
                                std::size_t maxLen, std::uint8_t& status, std::int32_t mode) {
-  TDiagnostic mismatch;
-  const Extended value = GetMyCell(tableNo, row, col, text, maxLen, status, mode, mismatch);
-  LeavePending(mismatch);
-  return value;
+  const TTableRecord* record = nullptr;
+  if (tableNo > 0 && tableNo != CurrentTable) record = Record(tableNo);
+  const TTableColumn* first = record != nullptr ? record->FirstColumn.get() : FirstColumn;
+  return CellValue(first, record, row, col, text, maxLen, status, mode, true, nullptr);
 }
 
 Extended TTableForm::CellValue(const TTableColumn* first, const TTableRecord* record, std::int32_t row,
                                std::int32_t col, std::string& text, std::size_t maxLen, std::uint8_t& status,
-                               std::int32_t mode, bool withUncertainty, TDiagnostic& mismatch) {
+                               std::int32_t mode, bool withUncertainty, TDiagnostic* mismatch) {
   if (first == nullptr) return NoValue;
 
   if (row == CellRowFindColumn) {
@@ -241,7 +241,10 @@ Extended TTableForm::CellValue(const TTableColumn* first, const TTableRecord* re
   const Extended value = column->Values[static_cast<std::size_t>(row)];
   const bool isString = IsStringColumn(*column);
   if ((mode == CellModeString && !isString) || (mode == CellModeNumber && isString)) {
-    mismatch = DiagnosticOf(msg::IllegalAssignmentFormatString);
+    // the record is made only for a mismatch: a cell read is too frequent to build one each time
+    const TDiagnostic failure = DiagnosticOf(msg::IllegalAssignmentFormatString);
+    if (mismatch != nullptr) *mismatch = failure;
+    else LeavePending(failure);
     return ModeMismatchResult;
   }
   if (IsEmptyValue(value) || maxLen == 0) {
@@ -283,8 +286,7 @@ bool TTableForm::CellUncertainty(const TTableColumn& column, std::int32_t row, E
         if (c->VarNo != w) continue;
         std::string ignored;
         std::uint8_t status = 0;
-        TDiagnostic none;  // no mode test: no failure
-        u = CellValue(FirstColumn, nullptr, row, c->Number, ignored, CellTextLength, status, CellModeAny, false, none);
+        u = CellValue(FirstColumn, nullptr, row, c->Number, ignored, CellTextLength, status, CellModeAny, false, nullptr);
       }
     }
   }

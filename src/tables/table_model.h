@@ -297,7 +297,7 @@ class TTableForm {
  private:
   Extended CellValue(const TTableColumn* first, const TTableRecord* record, std::int32_t row, std::int32_t col,
                      std::string& text, std::size_t maxLen, std::uint8_t& status, std::int32_t mode,
-                     bool withUncertainty, TDiagnostic& mismatch);
+                     bool withUncertainty, TDiagnostic* mismatch);  // nullptr: a mismatch is left pending
   bool CellUncertainty(const TTableColumn& column, std::int32_t row, Extended value, Extended& u);
   bool IsStringColumn(const TTableColumn& column) const;
   TNumberFormat CellFormat(const TTableColumn& column) const;
