@@ -17,8 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <sys/types.h>
 
+#include "core/diagnostics.h"
 #include "core/problem_model.h"
 #include "core/settings.h"
 #include "files/byte_io.h"
@@ -98,8 +100,17 @@ struct TProblemFileReader {
   bool TooBig = false;
   bool Reported = false;  // the failure's message has been shown
   std::size_t TextLength = 0;  // characters of the Equations text read
-  // Sets and shows message 368 (once) for a file that ended early or holds counts that do not fit; returns false.
+  // What ended the read: the failure of the section that could not be read (none while the read goes on,
+  // and none when a section failed through a step that left its own failure pending). OpenProblemBytes
+  // leaves it as the pending error for its callers.
+  TDiagnostic Failure;
+  // Keeps and shows message 368 (once) for a file that ended early or holds counts that do not fit; returns false.
   bool Truncated();
+  // Keeps the failure of a section (its message shown by the section); returns false.
+  bool Fail(TDiagnostic failure) {
+    Failure = std::move(failure);
+    return false;
+  }
   bool From(double version) const { return FileVersion >= version; }
   bool Below(double version) const { return FileVersion < version; }
 };

@@ -78,7 +78,7 @@ bool ReadBinarySections(TProblemFileReader& r) {
       const std::int32_t kind = TagToTableKind(tag);
       const std::int32_t before = TableCount(kind);
       if (const TResult read = ReadTableBlock(r.In, tag, nullptr, r.FileVersion); !read)
-        return read.Failure.MessageId == MsgReadError ? r.Truncated() : LeavePending(read);
+        return read.Failure.MessageId == MsgReadError ? r.Truncated() : r.Fail(read.Failure);
       if (TTableForm* form = TableForm(kind); form != nullptr && kind != TableArrays && TableCount(kind) > before) {
         form->TableTitle = kind == TableParametric ? "Table 1" : "Lookup 1";
         form->MultipleTableRefresh();
@@ -121,8 +121,8 @@ bool TProblemFileReader::Truncated() {
   ProblemUnchanged = false;
   if (Reported) return false;
   Reported = true;
-  SetError(MsgReadError, std::to_string(IoReadPastEnd), FileName);
-  ShowMessageBox(MessageTextOf(MsgReadError), MsgError, false);
+  Failure = DiagnosticOf(MsgReadError, std::to_string(IoReadPastEnd), FileName);
+  ShowMessageBox(Failure.Text, MsgError, false);
   return false;
 }
 
@@ -227,8 +227,11 @@ bool OpenProblemFile(bool merge, const std::string& fileName, bool loadingLibrar
                           loadingLibrary);
 }
 
-bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std::size_t size, bool merge,
-                      bool loadingLibrary) {
+namespace {
+
+// The read of OpenProblemBytes into r; false with r's failure (or a failure left pending by a step below).
+bool ReadProblemBytes(TProblemFileReader& r, const std::string& fileName, const std::uint8_t* data, std::size_t size,
+                      bool merge, bool loadingLibrary) {
   FileDecimalSeparator = '.';
   ClearPendingError();
   NoUnitCheckLines.clear();
@@ -239,7 +242,6 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
   }
   if (MainModule == nullptr) CreateMainProgramRecord();
 
-  TProblemFileReader r;
   r.In = TByteReader(data, size);
   r.FileName = fileName;
   r.Merge = merge;
@@ -267,7 +269,7 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
     r.FileVersion = VersionOf(header);
     if (r.FileVersion > VersionOf(ProgramVersion) && !r.LoadingLibrary) {
       const TDiagnostic newer = DiagnosticOf(MsgNewerVersion, header, ProgramVersion);
-      if (ShowMessageBox(newer.Text, MsgWarnOKCancel, false) != MrOK) return LeavePending(newer);
+      if (ShowMessageBox(newer.Text, MsgWarnOKCancel, false) != MrOK) return r.Fail(newer);
     }
     if (!r.In.I32(textLength)) return r.Truncated();
   } else {
@@ -290,7 +292,7 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
       textLength = static_cast<std::int32_t>(std::min<std::size_t>(size, INT32_MAX));
     }
   }
-  if (TResult fits = CheckEditorLimit(textLength); !fits) return LeavePending(fits);
+  if (TResult fits = CheckEditorLimit(textLength); !fits) return r.Fail(fits.Failure);
   if (textLength < 0 || !r.In.Has(static_cast<std::size_t>(textLength))) return r.Truncated();
   const std::uint8_t* textBytes = r.In.Take(static_cast<std::size_t>(textLength));
   std::string text(reinterpret_cast<const char*>(textBytes), static_cast<std::size_t>(textLength));
@@ -307,7 +309,7 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
   if (merge) {
     const std::string old = editor->Text();
     if (TResult fits = CheckEditorLimit(static_cast<std::int64_t>(old.size()) + textLength + 1); !fits)
-      return LeavePending(fits);
+      return r.Fail(fits.Failure);
     const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(editor->SelStart(), 0)), old.size());
     const std::size_t selEnd = std::min(old.size(), at + static_cast<std::size_t>(std::max(editor->SelLength(), 0)));
     editor->SetText(old.substr(0, at) + text + old.substr(selEnd));
@@ -324,13 +326,24 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
   }
   if (!ok) {
     ProblemUnchanged = false;
-    // a section that failed without leaving an error of its own is told as a file cut short
-    if (NoError()) SetError(MsgReadError, std::to_string(IoReadPastEnd), fileName);
+    // a section that failed without a failure of its own, or one left pending, is told as a file cut short
+    if (!r.Failure.Failed() && NoError()) r.Fail(DiagnosticOf(MsgReadError, std::to_string(IoReadPastEnd), fileName));
     return false;
   }
   ClearPendingError();
   ProblemUnchanged = true;
   return true;
+}
+
+}  // namespace
+
+bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std::size_t size, bool merge,
+                      bool loadingLibrary) {
+  TProblemFileReader r;
+  if (ReadProblemBytes(r, fileName, data, size, merge, loadingLibrary)) return true;
+  // the callers read the failure pending; a step below that left its own has left it so already
+  if (r.Failure.Failed()) RaiseDiagnostic(r.Failure);
+  return false;
 }
 
 }  // namespace qor

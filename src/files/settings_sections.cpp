@@ -333,7 +333,7 @@ bool ReadUncertaintySection(TProblemFileReader& r) {
     if (v == nullptr) {
       const TDiagnostic unreadable = DiagnosticOf(MsgUncertaintyRead);
       ShowMessageBox(unreadable.Text, MsgError, false);
-      return LeavePending(unreadable);  // the problem reader reads the sections' failures pending
+      return r.Fail(unreadable);
     }
     r.In.Ext(v->Uncertainty);
     r.In.I16(v->UncertaintyVar);

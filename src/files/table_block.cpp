@@ -472,7 +472,7 @@ bool ReadTableSection(TProblemFileReader& rd, std::int32_t kind) {
     const std::int32_t before = TableCount(kind);
     const bool builtBefore = TableForm(kind) != nullptr;
     if (const TResult read = ReadTableBlock(r, tag, nullptr, rd.FileVersion); !read)
-      return read.Failure.MessageId == MsgReadError ? rd.Truncated() : LeavePending(read);
+      return read.Failure.MessageId == MsgReadError ? rd.Truncated() : rd.Fail(read.Failure);
     TTableForm* form = TableForm(kind);
     const bool made = form != nullptr && (TableCount(kind) > before || (!KindHasList(kind) && !builtBefore) ||
                                           (kind == TableArrays));

@@ -136,7 +136,7 @@ bool ReadVariableInfo(TProblemFileReader& r, TModuleRecord* unit) {
   if (n > MaxVariables || n > MaxVariablesLimit) {
     const TDiagnostic tooMany = DiagnosticOf(MsgTooManyVariables, std::to_string(n));
     ShowMessageBox(tooMany.Text, MsgError, false);
-    return LeavePending(tooMany);  // the problem reader reads the sections' failures pending
+    return r.Fail(tooMany);
   }
   const std::size_t recordBytes = r.Below(FullVariableRecordFrom) ? OldVariableRecordBytes : VariableRecordBytes;
   if (n < 0 || !r.In.Has(static_cast<std::size_t>(n) * recordBytes)) return r.Truncated();
