@@ -287,9 +287,7 @@ TCommandOutcome RunOpenLookup(const TCommandRequest& request) {
     return TCommandOutcome::FailedWith(msg::LookupTableFileName, request.File);
   }
   ClearPendingError();
-  if (OpenLookupFile(found) != 0) {
-    return HasError() ? PendingOutcome() : TCommandOutcome::FailedWith(msg::LookupTableFileName, request.File);
-  }
+  if (const TResult opened = OpenLookupFile(found); !opened) return TCommandOutcome::Of(opened.Failure);
   ProblemUnchanged = false;
   return TCommandOutcome::Done();
 }

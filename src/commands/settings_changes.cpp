@@ -425,7 +425,8 @@ bool ReadVarInfoIntoUnit(const std::string& name, TModuleRecord& unit) {
   for (std::int32_t k = 1; k <= unit.VariableCount; ++k)
     before.push_back(unit.Variable(k) != nullptr ? *unit.Variable(k) : TVariableInfo{});
   ClearPendingError();
-  ReadVarInfoFile(&unit, name, false, false);
+  // what the lookups of the names leave pending counts as well
+  LeavePending(ReadVarInfoFile(&unit, name, false, false));
   const TDiagnostic failure = PendingDiagnostic();
   if (failure.MessageId == 0) return true;
   // Nothing of a damaged file is taken.
@@ -438,7 +439,7 @@ bool ReadVarInfoIntoUnit(const std::string& name, TModuleRecord& unit) {
 
 bool WriteVarInfoFileOf(const std::string& name, TModuleRecord& unit, const std::string& problemFile) {
   ClearPendingError();
-  if (WriteVarInfoFile(name, unit, problemFile)) return true;
+  if (LeavePending(WriteVarInfoFile(name, unit, problemFile))) return true;
   ShowPendingError();
   return false;
 }

@@ -450,8 +450,10 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
     if (name.empty() || qor::LookupVariable(*qor::MainModule, name) > 0) continue;
     if (qor::AddNamedVariable(*qor::MainModule, name) <= 0 || qor::HasError()) break;
   }
-  if (qor::HasError() || !qor::ReadParametricResultsText(text, tableFile)) {
-    const qor::TDiagnostic failure = PendingFailure(qor::msg::UnexpectedIOError);
+  const qor::TResult read =
+      qor::HasError() ? qor::TResult(PendingFailure(qor::msg::UnexpectedIOError)) : qor::ReadParametricResultsText(text, tableFile);
+  if (!read) {
+    const qor::TDiagnostic& failure = read.Failure;
     std::fprintf(stderr, "error %d: %s: %s\n", static_cast<int>(failure.MessageId), tableFile.c_str(),
                  failure.Text.c_str());
     return 1;

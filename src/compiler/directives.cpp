@@ -381,8 +381,7 @@ void OpenLookupDirective(const std::string& text, TCompileState& state) {
       }
       const std::size_t slash = path.find_last_of("/\\");
       if (slash != std::string::npos) AddSearchDirectory(path.substr(0, slash));
-      const std::int32_t result = OpenLookupFileHook(path);
-      if (result != 0 && !HasError()) ErrorNumber = result;
+      LeavePending(OpenLookupFileHook(path));
       if (HasError()) return;
       form = TableForm(TableLookup);
       if (form != nullptr) tableName = form->TableTitle;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "core/diagnostics.h"
+
 namespace qor {
 
 struct TCompileState;
@@ -20,9 +22,9 @@ struct TModuleRecord;
 inline std::int32_t ScreenPixelsPerInch = 96;
 
 // What the directives need of the table subsystem that is not in the table model: reading a lookup
-// file into a new table of the Lookup window ($OPENLOOKUP). Returns 0 on success, else an error number
-// (ErrorNumber is set as well). Nil: the directive is refused with a message that says so.
-using TOpenLookupFile = std::int32_t (*)(const std::string& path);
+// file into a new table of the Lookup window ($OPENLOOKUP): done, or the failure. Nil: the directive is
+// refused with a message that says so.
+using TOpenLookupFile = TResult (*)(const std::string& path);
 inline TOpenLookupFile OpenLookupFileHook = nullptr;
 
 // The 1-based position of the first ArgumentSeparator or blank outside square brackets; length + 1 when

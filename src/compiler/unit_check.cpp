@@ -9,6 +9,7 @@
 
 #include "core/constants_list.h"
 #include "core/error_state.h"
+#include "core/kept_error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
@@ -1577,10 +1578,7 @@ void CheckEquationUnits(TModuleRecord* unit, TEquationRecord* equation, std::int
 }
 
 std::int32_t CheckModuleUnits(TModuleRecord& module, TUnitProblemSink report, void* context) {
-  const std::int32_t savedError = ErrorNumber;
-  const std::array<std::string, 5> savedParams = MessageParams;
-  const std::string savedText = MessageText;
-  const std::int32_t savedHelp = MessageHelpContext;
+  const TKeptErrorState kept;
   TCheckCache cache;
   std::int32_t problems = 0;
   for (TEquationRecord* e = module.FirstEquation.get(); e != nullptr; e = e->Next.get()) {
@@ -1607,16 +1605,10 @@ std::int32_t CheckModuleUnits(TModuleRecord& module, TUnitProblemSink report, vo
     if (ErrorNumber > 0) {
       ++problems;
       if (report != nullptr) {
-        std::string text = ErrorNumber == msg::TextInMessageText || !MessageText.empty() ? MessageText
-                                                                                            : MessageTextOf(ErrorNumber);
-        report(*e, text, context);
+        report(*e, TKeptErrorState::InnerText(), context);
       }
     }
   }
-  ErrorNumber = savedError;
-  MessageParams = savedParams;
-  MessageText = savedText;
-  MessageHelpContext = savedHelp;
   return problems;
 }
 

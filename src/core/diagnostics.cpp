@@ -20,6 +20,11 @@ TDiagnostic DiagnosticOf(std::int32_t id, const std::string& p1, const std::stri
   return diagnostic;
 }
 
+TDiagnostic IOFailureOf(int code) {
+  if (code == 5) return DiagnosticOf(msg::FileAccessDeniedEither);
+  return DiagnosticOf(msg::UnexpectedIOError, std::to_string(code));
+}
+
 TDiagnostic TextDiagnostic(std::string text) {
   TDiagnostic diagnostic;
   diagnostic.MessageId = msg::TextInMessageText;
@@ -49,6 +54,12 @@ void RaiseDiagnostic(const TDiagnostic& diagnostic) {
     for (std::size_t i = 0; i < diagnostic.Params.size(); ++i) MessageParams[i + 1] = diagnostic.Params[i];
   if (diagnostic.MessageId == msg::TextInMessageText || diagnostic.MessageId == msg::WarningInMessageText)
     MessageText = diagnostic.Text;
+}
+
+bool LeavePending(const TResult& result) {
+  if (result) return true;
+  RaiseDiagnostic(result.Failure);
+  return false;
 }
 
 std::string ErrorLineOf(const TDiagnostic& diagnostic) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace qor {
 
@@ -30,10 +31,22 @@ struct TDiagnostic {
   bool Failed() const { return MessageId > 0; }
 };
 
+// What a step that can fail comes to: true when it succeeded, else false with the record of its failure.
+// A record that did not fail (message id 0 or a notice) is success.
+struct TResult {
+  TDiagnostic Failure;
+  TResult() = default;
+  TResult(TDiagnostic failure) : Failure(std::move(failure)) {}  // NOLINT: a failure is a result
+  explicit operator bool() const { return !Failure.Failed(); }
+};
+
 // The record of message id with up to four parameters (each cut to 120 characters, as SetError cuts
 // them), its text filled from them.
 TDiagnostic DiagnosticOf(std::int32_t id, const std::string& p1 = {}, const std::string& p2 = {},
                          const std::string& p3 = {}, const std::string& p4 = {});
+// The record of an input/output failure by its code, as SetIOError raises it: 388 for code 5 (access
+// denied), else 389 naming the code.
+TDiagnostic IOFailureOf(int code);
 // The record of a failure told by its text alone (message 100 with the text given whole).
 TDiagnostic TextDiagnostic(std::string text);
 // The text of message id as GetMessageText gives it (cut to 255 characters), its placeholders filled from
@@ -50,6 +63,9 @@ std::array<std::string, 4> PendingMessageParams();
 // parameters (left as they are when the record has none, as SetError leaves them), and MessageText for a
 // text given whole.
 void RaiseDiagnostic(const TDiagnostic& diagnostic);
+// For a caller that still reads the error state: a failure is left as the pending error (RaiseDiagnostic);
+// a success leaves the error state as it is. True when the step succeeded.
+bool LeavePending(const TResult& result);
 // The one-line form of an error: "error N: TEXT", or "error N (line L): TEXT" when it names a line.
 std::string ErrorLineOf(const TDiagnostic& diagnostic);
 

@@ -5,6 +5,7 @@
 
 #include "commands/command_registry.h"
 #include "core/error_state.h"
+#include "core/kept_error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/problem_model.h"
@@ -80,12 +81,11 @@ bool HasUnitErrors() {
   if (!Preferences.AutoCheckUnits() || Preferences.ComplexMode() || ErrorNumber > 0 || !SolutionCurrent) return false;
   // the statements the Debug window would list, each checked afresh
   bool found = false;
-  const std::string savedText = MessageText;
+  const TKeptErrorState kept;
   ForEachUnitCheckedStatement(Preferences.Byte(TPreferences::OffShowRoutineValues) != 0,
                               [&found](TModuleRecord& unit, std::int32_t routine, TEquationRecord& e) {
                                 if (!found) found = IsUnitProblem(UnitCheckOf(unit, e, routine, true));
                               });
-  MessageText = savedText;
   return found;
 }
 

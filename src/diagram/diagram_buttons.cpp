@@ -369,7 +369,7 @@ bool RunLoadInputsAction() {
   AddSearchDirectory(std::filesystem::path(found).parent_path().string());
   if (TDiagramForm* main = DiagramWindow()) main->UnloadHide();
   ErrorNumber = 0;
-  ReadVarInfoFile(MainModule, found, true, true, ProblemFile());
+  LeavePending(ReadVarInfoFile(MainModule, found, true, true, ProblemFile()));
   const bool ok = ErrorNumber <= 0;
   if (!ok) ShowPendingError();
   ErrorNumber = 0;

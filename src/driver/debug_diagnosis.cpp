@@ -7,6 +7,7 @@
 #include "compiler/module_headers.h"
 #include "compiler/unit_check.h"
 #include "core/error_state.h"
+#include "core/kept_error_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -255,28 +256,14 @@ bool IsUnitProblem(std::int32_t result) { return result > 0 && result != msg::Lo
 std::int32_t UnitCheckOf(TModuleRecord& unit, TEquationRecord& statement, std::int32_t routine, bool again) {
   if (statement.CheckUnits == 0) return 0;
   if (again || statement.UnitCheckResult == UnitCheckNotDone) {
-    const std::int32_t savedError = ErrorNumber;
-    const std::int32_t savedHelp = MessageHelpContext;
-    const auto savedParams = MessageParams;
-    const std::string savedText = MessageText;
+    TKeptErrorState kept;
     ErrorNumber = 0;
     MessageText.clear();
     // a routine's statements use the main program's tables and string variables
     CheckEquationUnits(routine > 0 ? MainModule : &unit, &statement, 259, routine, false);
     statement.UnitCheckResult = static_cast<std::int16_t>(std::clamp<std::int32_t>(ErrorNumber, -32768, 32767));
-    if (again) {
-      // the list shows the problem's text: keep it for the caller
-      if (ErrorNumber != 0 && ErrorNumber != msg::TextInMessageText && MessageText.empty())
-        MessageText = MessageTextOf(ErrorNumber);
-      ErrorNumber = savedError;
-      MessageHelpContext = savedHelp;
-      MessageParams = savedParams;
-      return statement.UnitCheckResult;
-    }
-    ErrorNumber = savedError;
-    MessageHelpContext = savedHelp;
-    MessageParams = savedParams;
-    MessageText = savedText;
+    // the list shows the problem's text: keep it for the caller
+    if (again) kept.LeaveText(TKeptErrorState::InnerText());
   }
   return statement.UnitCheckResult;
 }
@@ -329,7 +316,7 @@ std::int32_t CountUnitProblemsOfRoutine(std::int32_t routine) {
 
 std::vector<TUnitProblem> ListUnitProblems() {
   std::vector<TUnitProblem> out;
-  const std::string savedText = MessageText;
+  const TKeptErrorState kept;
   const bool routines = Preferences.Byte(TPreferences::OffShowRoutineValues) != 0;
   const void* headed = nullptr;  // the routine or unit whose heading was written last
   ForEachUnitCheckedStatement(routines, [&](TModuleRecord& unit, std::int32_t r, TEquationRecord& e) {
@@ -348,7 +335,6 @@ std::vector<TUnitProblem> ListUnitProblems() {
     const std::string problem = ReplaceModuleNumbers(MessageText);
     out.push_back({false, StatementDisplayText(e.Text), problem, &unit, r, &e});
   });
-  MessageText = savedText;
   return out;
 }
 

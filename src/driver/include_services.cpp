@@ -38,7 +38,9 @@ bool InUserLibrary(const fs::path& file) {
 }
 
 // An $INCLUDE of a .VAR file fills the variables of the unit being compiled.
-void IncludeVarInfoFile(TModuleRecord* unit, const std::string& path) { ReadVarInfoFile(unit, path, true, false); }
+void IncludeVarInfoFile(TModuleRecord* unit, const std::string& path) {
+  LeavePending(ReadVarInfoFile(unit, path, true, false));
+}
 
 }  // namespace
 

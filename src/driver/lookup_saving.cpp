@@ -91,7 +91,7 @@ void SaveLookupTables(const TResultsRequests& requests) {
       target = ProblemWriteTarget(target);
       if (target.empty()) return;
     }
-    if (SaveLookupFile(target, UnitOfLastCalculation()) != 0) return;
+    if (!LeavePending(SaveLookupFile(target, UnitOfLastCalculation()))) return;
   }
 }
 

@@ -582,7 +582,8 @@ class TDiagramReader {
         // message names the file.
         if (!sub.PictureBlock(pic)) {
           file.FileName = path;
-          return file.Truncated();
+          file.Truncated();
+          return r_.Fail(file.Failure);
         }
       }
     }

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "core/error_state.h"
+#include "core/diagnostics.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -66,9 +66,8 @@ std::string FileNameOf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-bool Fail(TMessageId id, const std::string& p1 = {}, const std::string& p2 = {}) {
-  SetError(id, p1, p2);
-  return false;
+TDiagnostic Fail(TMessageId id, const std::string& p1 = {}, const std::string& p2 = {}) {
+  return DiagnosticOf(id, p1, p2);
 }
 
 // The fields every version of the information record keeps at the same places: version, start-up
@@ -146,7 +145,7 @@ bool DistributableTargetName(const std::string& exeName, std::string& target) {
   return ext == ".EXE";
 }
 
-bool BuildDistributableProgram(const TDistributableSetup& setup, const std::string& programPath,
+TResult BuildDistributableProgram(const TDistributableSetup& setup, const std::string& programPath,
                                const std::string& runningProgram, TStandAloneInfo* built) {
   std::string target;
   if (!DistributableTargetName(setup.ExeName, target)) return Fail(msg::DistributableFileNameEXE);
@@ -205,7 +204,7 @@ bool BuildDistributableProgram(const TDistributableSetup& setup, const std::stri
   fs::permissions(target, fs::perms::owner_exec | fs::perms::owner_read | fs::perms::owner_write,
                   fs::perm_options::add, ec);
   if (built != nullptr) *built = info;
-  return true;
+  return {};
 }
 
 namespace {
@@ -296,7 +295,7 @@ std::string DistributableTitle(const std::string& programFile) {
   return name;
 }
 
-bool OpenEmbeddedProblem() {
+TResult OpenEmbeddedProblem() {
   const TStandAloneInfo& info = DistributableInfo;
   std::int16_t n = std::clamp<std::int16_t>(DistributableFileIndex, 1, static_cast<std::int16_t>(MaxEmbeddedFiles));
   while (n > 1 && info.EmbeddedOffset[static_cast<std::size_t>(n - 1)] == 0) --n;
@@ -311,23 +310,26 @@ bool OpenEmbeddedProblem() {
   std::vector<char> bytes(end > offset ? static_cast<std::size_t>(end - offset) : 0);
   in.seekg(offset);
   if (bytes.empty() || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-    SetError(msg::IOErrorEncounteredWhile, "read failed", DistributableProgramFile);
-    ShowMessageBox(MessageTextOf(msg::IOErrorEncounteredWhile), MsgError, true);
-    return false;
+    const TDiagnostic failed = DiagnosticOf(msg::IOErrorEncounteredWhile, "read failed", DistributableProgramFile);
+    ShowMessageBox(failed.Text, MsgError, true);
+    return failed;
   }
   const std::string name = info.EmbeddedName[slot];
-  if (!OpenProblemBytes(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), false)) return false;
+  // the problem reader leaves its failure pending
+  if (!OpenProblemBytes(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), false))
+    return PendingDiagnostic();
   // Variable information kept beside the program under the problem's name.
   const std::string upper = UpperCase1252(name);
   if (const std::size_t at = upper.find(".QOR"); at != std::string::npos) {
     std::string found;
     if (FindFileOnPath(name.substr(0, at) + ".VAR", &found)) {
-      ReadVarInfoFile(MainModule, found, true, false);
+      // a file that cannot be read is passed over, and so is what the lookups of its names leave pending
+      (void)ReadVarInfoFile(MainModule, found, true, false);
       AddSearchDirectory(fs::path(found).parent_path().string());
-      ErrorNumber = 0;
+      ClearPendingError();
     }
   }
-  return true;
+  return {};
 }
 
 TStandAloneInfo MdiRecordOf(const TDistributableSetup& setup) {
@@ -370,13 +372,13 @@ std::string MdiFileBytes(const TDistributableSetup& setup) {
   return bytes + StandAloneInfoBytes(MdiRecordOf(setup));
 }
 
-bool WriteMdiFile(const std::string& path, const TDistributableSetup& setup) {
+TResult WriteMdiFile(const std::string& path, const TDistributableSetup& setup) {
   const std::string bytes = MdiFileBytes(setup);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) return Fail(msg::IOErrorEncounteredWhile, "write failed", path);
-  return true;
+  return {};
 }
 
 namespace {
@@ -402,7 +404,7 @@ void ReadOldStandAloneInfo(const std::uint8_t* p, TStandAloneInfo& info) {
 
 }  // namespace
 
-bool ReadMdiBytes(std::string_view bytes, TDistributableSetup& setup, const std::string& path) {
+TResult ReadMdiBytes(std::string_view bytes, TDistributableSetup& setup, const std::string& path) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
   if (bytes.size() < StringSize + 2) return Fail(msg::IOErrorEncounteredWhile, "the file is too short", path);
   const std::int16_t version = I16At(p + StringSize);
@@ -416,10 +418,10 @@ bool ReadMdiBytes(std::string_view bytes, TDistributableSetup& setup, const std:
   }
   setup.ExeName = StringAt(p);
   ApplyMdiRecord(info, setup);
-  return true;
+  return {};
 }
 
-bool ReadMdiFile(const std::string& path, TDistributableSetup& setup) {
+TResult ReadMdiFile(const std::string& path, TDistributableSetup& setup) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail(msg::FileNotFound, path);
   std::string bytes;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "core/standalone_info.h"
 
 namespace qor {
@@ -54,10 +55,10 @@ bool DistributableTargetName(const std::string& exeName, std::string& target);
 // Builds the program file: a copy of programPath with the units (UnitList), the problem files of the
 // filled pages (renumbered without gaps), the current defaults and the record appended, then made
 // executable for its owner. runningProgram names the program that runs the build: a target that is that
-// file is refused. Failures set ErrorNumber and MessageParams and return false: another extension 420;
-// the running program as target 2148; a missing problem file 374 (the target is then left incomplete, as
-// far as written, without record or closing number); a file that cannot be read or written 355.
-bool BuildDistributableProgram(const TDistributableSetup& setup, const std::string& programPath,
+// file is refused. Failures: another extension 420; the running program as target 2148; a missing problem
+// file 374 (the target is then left incomplete, as far as written, without record or closing number); a
+// file that cannot be read or written 355.
+TResult BuildDistributableProgram(const TDistributableSetup& setup, const std::string& programPath,
                                const std::string& runningProgram, TStandAloneInfo* built = nullptr);
 
 // What a program file carries at its end.
@@ -83,9 +84,9 @@ std::int16_t VariantOfCommandLine(const std::vector<std::string>& parameters);
 // The embedded problem in use (DistributableFileIndex, stepped down while above 1 and its offset is 0,
 // and the index kept) read from the program's own file, as a problem file whose bytes run from its
 // offset to the next piece. After a read: when the embedded name holds ".QOR", the .VAR file of the same
-// name on the search path fills the main program's variables. False when the program holds no problem
-// (nothing is read; ErrorNumber 374 names the missing problem) or the read failed (its message shown).
-bool OpenEmbeddedProblem();
+// name on the search path fills the main program's variables. Fails when the program holds no problem
+// (nothing is read; 374 names the missing problem) or the read failed (its message shown).
+TResult OpenEmbeddedProblem();
 
 // The name of the program file without its folder, up to its first "." (the application title of a
 // distributable program).
@@ -104,11 +105,11 @@ TStandAloneInfo MdiRecordOf(const TDistributableSetup& setup);
 void ApplyMdiRecord(const TStandAloneInfo& info, TDistributableSetup& setup);
 // The bytes of an .MDI file.
 std::string MdiFileBytes(const TDistributableSetup& setup);
-// Writes an .MDI file; false with ErrorNumber 355 when it cannot be written.
-bool WriteMdiFile(const std::string& path, const TDistributableSetup& setup);
-// Reads an .MDI file of any version into setup; false with ErrorNumber set (374 no such file, 355 a
-// file too short for the record its version gives), setup then unchanged.
-bool ReadMdiFile(const std::string& path, TDistributableSetup& setup);
-bool ReadMdiBytes(std::string_view bytes, TDistributableSetup& setup, const std::string& path = {});
+// Writes an .MDI file; fails with 355 when it cannot be written.
+TResult WriteMdiFile(const std::string& path, const TDistributableSetup& setup);
+// Reads an .MDI file of any version into setup; fails with 374 (no such file) or 355 (a file too short
+// for the record its version gives), setup then unchanged.
+TResult ReadMdiFile(const std::string& path, TDistributableSetup& setup);
+TResult ReadMdiBytes(std::string_view bytes, TDistributableSetup& setup, const std::string& path = {});
 
 }  // namespace qor

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "core/error_state.h"
+#include "core/diagnostics.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -46,9 +46,8 @@ std::string UpperExtension(const std::string& path) {
 
 std::string RowPlace(const std::string& path, std::int64_t row) { return path + ", row " + std::to_string(row); }
 
-bool ReadFailure(const std::string& path, std::int64_t row, int code) {
-  SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(code), RowPlace(path, row));
-  return false;
+TDiagnostic ReadFailure(const std::string& path, std::int64_t row, int code) {
+  return DiagnosticOf(msg::UnexpectedErrorOccurredWhile, std::to_string(code), RowPlace(path, row));
 }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -120,7 +119,7 @@ bool ReadCounts(std::string_view line, std::int64_t& rows, std::int64_t& columns
   return true;
 }
 
-bool ReadTextForm(const std::string& path, const std::string& bytes, TLookupFile& file) {
+TResult ReadTextForm(const std::string& path, const std::string& bytes, TLookupFile& file) {
   const std::vector<std::string_view> lines = SplitTextLines(bytes);
   std::int64_t rows = 0, columns = 0;
   if (lines.empty() || !ReadCounts(lines[0], rows, columns)) return ReadFailure(path, 0, InvalidNumber);
@@ -144,7 +143,7 @@ bool ReadTextForm(const std::string& path, const std::string& bytes, TLookupFile
     const std::string_view text = line < lines.size() ? TrimView(lines[line]) : std::string_view();
     if (text.empty()) {  // a blank column line ends the column lines and the file
       file.Loaded = 1;
-      return true;
+      return {};
     }
     ReadColumnLine(text, *cols[static_cast<std::size_t>(c)]);
   }
@@ -194,10 +193,10 @@ bool ReadTextForm(const std::string& path, const std::string& bytes, TLookupFile
     if (at < bytes.size()) ++at;
   }
   file.Loaded = 1;
-  return true;
+  return {};
 }
 
-bool ReadCsvForm(const std::string& path, const std::string& bytes, TLookupFile& file) {
+TResult ReadCsvForm(const std::string& path, const std::string& bytes, TLookupFile& file) {
   const char separator = ArgumentSeparator;
   const std::vector<std::string_view> lines = SplitTextLines(bytes);
   std::int64_t columns = 0;
@@ -221,9 +220,8 @@ bool ReadCsvForm(const std::string& path, const std::string& bytes, TLookupFile&
       const std::string_view text = TrimView(line.substr(at, end - at));
       if (c >= cols.size()) {
         if (text.empty() && end == line.size()) break;  // a separator at the end of the line
-        SetError(msg::IllegalCharacterEncounteredPosition, std::to_string(at), std::string(line.substr(0, 60)),
-                 RowPlace(path, r + 1));
-        return false;
+        return DiagnosticOf(msg::IllegalCharacterEncounteredPosition, std::to_string(at),
+                            std::string(line.substr(0, 60)), RowPlace(path, r + 1));
       }
       if (!text.empty()) {
         field.assign(text.substr(0, MaxNumberField + 1));
@@ -232,9 +230,8 @@ bool ReadCsvForm(const std::string& path, const std::string& bytes, TLookupFile&
         if (text.size() > MaxNumberField) position = static_cast<int>(MaxNumberField) + 1;
         else StrToReal(field, value, position);
         if (position != 0) {
-          SetError(msg::IllegalCharacterEncounteredPosition, std::to_string(position), field.substr(0, 60),
-                   RowPlace(path, r + 1));
-          return false;
+          return DiagnosticOf(msg::IllegalCharacterEncounteredPosition, std::to_string(position),
+                              field.substr(0, 60), RowPlace(path, r + 1));
         }
         cols[c]->Values[static_cast<std::size_t>(r)] = value;
       }
@@ -242,7 +239,7 @@ bool ReadCsvForm(const std::string& path, const std::string& bytes, TLookupFile&
     }
   }
   file.Loaded = 1;
-  return true;
+  return {};
 }
 
 // Reads a whole file of at most MaxLookupFileBytes; false with the I/O code.
@@ -285,7 +282,7 @@ bool ReadWindowRect(TByteReader& r, TPackedRect& rect, bool& sized) {
   return width > 0 && height > 0 && width <= INT16_MAX && height <= INT16_MAX;
 }
 
-bool LoadLookupFileAt(TLookupFile& file, const std::string& path, std::int32_t position, TPackedRect* window,
+TResult LoadLookupFileAt(TLookupFile& file, const std::string& path, std::int32_t position, TPackedRect* window,
                       bool* sized) {
   file.FreeColumns();
   std::string extension = UpperExtension(path);
@@ -293,30 +290,24 @@ bool LoadLookupFileAt(TLookupFile& file, const std::string& path, std::int32_t p
   std::string bytes;
   int code = 0;
   if (!ReadFileBytes(path, bytes, code)) {
-    if (code == FileNotFoundCode)
-      SetError(msg::LookupTableFileName, path);
-    else
-      SetError(msg::IOErrorEncounteredWhile, std::to_string(code), path);
-    return false;
+    if (code == FileNotFoundCode) return DiagnosticOf(msg::LookupTableFileName, path);
+    return DiagnosticOf(msg::IOErrorEncounteredWhile, std::to_string(code), path);
   }
-  bool ok = false;
+  TResult read;
   if (extension != ".LKT") {
-    ok = ReadLookupTextFile(path, bytes, file, extension == ".CSV");
+    read = ReadLookupTextFile(path, bytes, file, extension == ".CSV");
   } else {
     TByteReader r(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     r.Seek(HeaderHeaderBytes);
-    ok = bytes.size() >= HeaderHeaderBytes && ReadTableBlock(r, 0, &file, 1.0) && file.Loaded != 0;
-    if (!ok) {
-      ErrorNumber = 0;
-      ReadFailure(path, 0, ReadPastEnd);
-    } else if (window != nullptr && !ReadWindowRect(r, *window, *sized)) {
-      ok = false;
-      ReadFailure(path, 0, r.Remaining() == 0 ? ReadPastEnd : CountOutOfRange);
-    }
+    // a block that cannot be read is told as a file that ends too early
+    if (bytes.size() < HeaderHeaderBytes || !ReadTableBlock(r, 0, &file, 1.0) || file.Loaded == 0)
+      read = ReadFailure(path, 0, ReadPastEnd);
+    else if (window != nullptr && !ReadWindowRect(r, *window, *sized))
+      read = ReadFailure(path, 0, r.Remaining() == 0 ? ReadPastEnd : CountOutOfRange);
   }
-  if (!ok) {
+  if (!read) {
     file.FreeColumns();
-    return false;
+    return read;
   }
   std::error_code ec;
   const std::filesystem::path full = std::filesystem::absolute(path, ec);
@@ -325,22 +316,22 @@ bool LoadLookupFileAt(TLookupFile& file, const std::string& path, std::int32_t p
   file.Loaded = 1;
   file.FromLibrary = 0;  // FindLookupTable marks a file it loads for an equation library
   file.FileDate = FileDateTime(path);
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool ReadLookupTextFile(const std::string& path, const std::string& bytes, TLookupFile& file, bool csv) {
-  const bool ok = csv ? ReadCsvForm(path, bytes, file) : ReadTextForm(path, bytes, file);
-  if (!ok) file.FreeColumns();
-  return ok;
+TResult ReadLookupTextFile(const std::string& path, const std::string& bytes, TLookupFile& file, bool csv) {
+  TResult read = csv ? ReadCsvForm(path, bytes, file) : ReadTextForm(path, bytes, file);
+  if (!read) file.FreeColumns();
+  return read;
 }
 
-bool LoadLookupFile(TLookupFile& file, const std::string& path, std::int32_t position) {
+TResult LoadLookupFile(TLookupFile& file, const std::string& path, std::int32_t position) {
   return LoadLookupFileAt(file, path, position, nullptr, nullptr);
 }
 
-bool LoadLookupFileWithWindow(TLookupFile& file, const std::string& path, TPackedRect& window, bool& hasWindow) {
+TResult LoadLookupFileWithWindow(TLookupFile& file, const std::string& path, TPackedRect& window, bool& hasWindow) {
   hasWindow = false;
   const std::string extension = UpperExtension(path);
   const bool binary = extension.empty() || extension == ".LKT";

@@ -14,24 +14,24 @@
 #include <cstdint>
 #include <string>
 
+#include "core/diagnostics.h"
 #include "core/display_helpers.h"
 #include "tables/table_model.h"
 
 namespace qor {
 
-// Reads the file `path` into the record (Path, Position, Loaded, FromLibrary and FileDate set). Returns
-// false with ErrorNumber set: 354 when the file is not there, 355 when it cannot be read, 368 or 370
-// for its contents.
-bool LoadLookupFile(TLookupFile& file, const std::string& path, std::int32_t position);
+// Reads the file `path` into the record (Path, Position, Loaded, FromLibrary and FileDate set). Fails
+// with 354 when the file is not there, 355 when it cannot be read, 368 or 370 for its contents.
+TResult LoadLookupFile(TLookupFile& file, const std::string& path, std::int32_t position);
 
 // The reading of the Lookup window: as LoadLookupFile (position 0), and for an .LKT file also the window
 // rectangle that follows the table block (hasWindow set unless all four values are 0, the mark of a
 // window saved without a size). A rectangle that is cut off, or whose width or height is not positive or
 // exceeds 32767, is error 368 and the file is not read.
-bool LoadLookupFileWithWindow(TLookupFile& file, const std::string& path, TPackedRect& window, bool& hasWindow);
+TResult LoadLookupFileWithWindow(TLookupFile& file, const std::string& path, TPackedRect& window, bool& hasWindow);
 
 // The text and CSV reader alone (rows, columns and values of the record).
-bool ReadLookupTextFile(const std::string& path, const std::string& bytes, TLookupFile& file, bool csv);
+TResult ReadLookupTextFile(const std::string& path, const std::string& bytes, TLookupFile& file, bool csv);
 
 // Makes LoadLookupFile the loader of FindLookupTable.
 void InstallLookupFileReader();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/error_state.h"
+#include "core/diagnostics.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
@@ -22,18 +22,14 @@ std::string UpperExtension(const std::string& path) {
 }
 
 // The title of the new table: the file's name without its extension. A Lookup table of that name other
-// than the new one (number `added`) is deleted on OK to message 655; Cancel keeps it (58, empty title).
+// than the new one (number `added`) is deleted on OK to message 655; Cancel keeps it (empty title).
 std::string CheckLookupName(const std::string& path, TTableForm& form, std::int32_t& added) {
   const std::string title = std::filesystem::path(NativePath(path)).stem().string();
   for (std::int32_t n = 1; n <= TableCount(TableLookup); ++n) {
     const TTableRecord* record = form.Record(n);
     if (n == added || record == nullptr || UpperCase1252(record->Title) != UpperCase1252(title)) continue;
-    MessageParams[1] = "Lookup";
-    MessageParams[2] = title;
-    if (ShowMessageBox(MessageTextOf(msg::TableNameExistsDelete), MsgWarnOKCancel, true) != MrOK) {
-      ErrorNumber = msg::CalculationsCancelledUser;
+    if (ShowMessageBox(DiagnosticOf(msg::TableNameExistsDelete, "Lookup", title).Text, MsgWarnOKCancel, true) != MrOK)
       return {};
-    }
     form.DeleteSingleTable(n);
     if (n < added) --added;
     break;
@@ -43,22 +39,21 @@ std::string CheckLookupName(const std::string& path, TTableForm& form, std::int3
 
 }  // namespace
 
-std::int32_t OpenLookupFile(const std::string& path) {
+TResult OpenLookupFile(const std::string& path) {
   TLookupFile file;
   TPackedRect window;
   bool hasWindow = false;
-  if (!LoadLookupFileWithWindow(file, path, window, hasWindow)) {
-    if (NoError()) SetError(msg::LookupTableFileName, path);
-    return ErrorNumber;
-  }
+  if (TResult loaded = LoadLookupFileWithWindow(file, path, window, hasWindow); !loaded) return loaded;
   // Only the rows the reader really holds (a text file may end its column lines early).
   std::int32_t rows = file.Rows;
   for (const TLookupColumn* c = file.FirstColumn.get(); c != nullptr; c = c->Next.get())
     rows = std::min<std::int32_t>(rows, static_cast<std::int32_t>(c->Values.size()));
   const bool binary = UpperExtension(path) == ".LKT" || UpperExtension(path).empty();
 
-  TTableForm* form = NewTable(TableLookup, std::max(rows, 0), file.Columns);
-  if (form == nullptr || HasError()) return HasError() ? ErrorNumber : msg::NotEnoughMemoryComplete;
+  TDiagnostic failure;
+  TTableForm* form = NewTable(TableLookup, std::max(rows, 0), file.Columns, failure);
+  if (failure.Failed()) return failure;
+  if (form == nullptr) return DiagnosticOf(msg::NotEnoughMemoryComplete);
   std::int32_t added = form->CurrentTable;
   const TLookupColumn* source = file.FirstColumn.get();
   for (TTableColumn* column = form->FirstColumn; column != nullptr && source != nullptr;
@@ -80,12 +75,12 @@ std::int32_t OpenLookupFile(const std::string& path) {
   if (title.empty()) {
     // The user kept the existing table: the new one goes again.
     form->DeleteSingleTable(added);
-    return ErrorNumber;
+    return DiagnosticOf(msg::CalculationsCancelledUser);
   }
   form->TabIndex = added - 1;
   form->TabControl1Change();
   TTableRecord* record = form->Record(added);
-  if (record == nullptr) return ErrorNumber;
+  if (record == nullptr) return {};  // the new table is the current one: not reached
   record->Title = title;
   if (static_cast<std::size_t>(added) <= form->Tabs.size()) form->Tabs[static_cast<std::size_t>(added - 1)] = title;
   form->TableTitle = title;
@@ -97,7 +92,7 @@ std::int32_t OpenLookupFile(const std::string& path) {
   form->MultipleTableRefresh();
   record->SourcePath = file.Path;
   record->SourceDate = FileDateTime(path);
-  return 0;
+  return {};
 }
 
 }  // namespace qor

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/error_state.h"
+#include "core/diagnostics.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -73,12 +73,10 @@ std::string LookupTableText(bool withHeader, bool asCsv) {
   return text;
 }
 
-std::int32_t SaveLookupFile(const std::string& name, TModuleRecord* unit) {
+TResult SaveLookupFile(const std::string& name, TModuleRecord* unit) {
   TTableForm* form = TableForm(TableLookup);
-  if (form == nullptr || form->Record(form->CurrentTable) == nullptr) {
-    ErrorNumber = msg::ErrorEncounteredWhileTryingImplement;
-    return ErrorNumber;
-  }
+  if (form == nullptr || form->Record(form->CurrentTable) == nullptr)
+    return DiagnosticOf(msg::ErrorEncounteredWhileTryingImplement);
   std::string extension;
   const std::size_t dot = name.rfind('.');
   const std::size_t slash = name.find_last_of("/\\");
@@ -102,14 +100,11 @@ std::int32_t SaveLookupFile(const std::string& name, TModuleRecord* unit) {
     bytes = LookupTableText(extension != ".CSV", extension == ".CSV");
   }
   const int code = WriteFileReplacing(NativePath(name), bytes);
-  if (code != 0) {
-    SetIOError(code);
-    return code;
-  }
+  if (code != 0) return IOFailureOf(code);
   if (unit != nullptr)
     for (TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
       if (UsesLookupFunction(*e)) MarkEquationForRecompile(*e);
-  return 0;
+  return {};
 }
 
 }  // namespace qor

@@ -6,15 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "core/diagnostics.h"
+
 namespace qor {
 
 struct TModuleRecord;
 
-// Writes the file; 0 on success, else the I/O code with ErrorNumber 388 (access denied) or 389 (any
-// other code); nothing replaces an existing file then. Without a Lookup window or a current table: ErrorNumber 647 and that number returned.
+// Writes the file, or fails with 388 (access denied) or 389 (any other input/output code), and nothing
+// replaces an existing file then. Without a Lookup window or a current table it fails with 647.
 // After a write, the equations of unit (nil: none) that use Lookup functions are compiled again at the
 // next compile.
-std::int32_t SaveLookupFile(const std::string& name, TModuleRecord* unit);
+TResult SaveLookupFile(const std::string& name, TModuleRecord* unit);
 // The text form of the current Lookup table (withHeader: line 1 and the column lines; asCsv: values
 // separated by the argument separator instead of tabs).
 std::string LookupTableText(bool withHeader, bool asCsv);

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "core/diagnostics.h"
 #include "core/replace_file.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
@@ -42,14 +43,12 @@ bool StoreTable(const std::string& fileName, const std::string& problemFile, con
   return WriteFileReplacing(fileName, bytes) == 0;
 }
 
-bool RetrieveParametricTable(const std::uint8_t* data, std::size_t size, TParWindow* window) {
+TResult RetrieveParametricTable(const std::uint8_t* data, std::size_t size, TParWindow* window) {
   TByteReader r(data, size);
   TParWindow rect;
   if (size < ParHeaderSize || !r.Skip(16 + 256) || !r.I32(rect.Top) || !r.I32(rect.Left) || !r.I32(rect.Width) ||
-      !r.I32(rect.Height)) {
-    SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(IoReadPastEnd));
-    return false;
-  }
+      !r.I32(rect.Height))
+    return DiagnosticOf(msg::UnexpectedErrorOccurredWhile, std::to_string(IoReadPastEnd));
   if (window != nullptr) *window = rect;
   return ReadTableBlock(r, ParFileTag, nullptr, ParBlockVersion);
 }

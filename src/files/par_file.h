@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/diagnostics.h"
 #include "files/byte_io.h"
 
 namespace qor {
@@ -24,6 +25,6 @@ std::string ParFileBytes(const std::string& problemFile, const TParWindow& windo
 bool StoreTable(const std::string& fileName, const std::string& problemFile, const TParWindow& window);
 // Reads the table of a .PAR file back as a new Parametric table whose columns are bound to variables by
 // their headers. A file too short for its header, or whose block does not fit, is refused with 368.
-bool RetrieveParametricTable(const std::uint8_t* data, std::size_t size, TParWindow* window = nullptr);
+TResult RetrieveParametricTable(const std::uint8_t* data, std::size_t size, TParWindow* window = nullptr);
 
 }  // namespace qor

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/error_state.h"
+#include "core/diagnostics.h"
 #include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -669,10 +669,7 @@ TPlotRead ReadPlot(TProblemFileReader& r, std::size_t oldSettingsBytes) {
     if (!TakeImage(in, curveBytes, image, PlotCurveBytes)) return TPlotRead::Truncated;
     if (r.From(CurvesFrom)) GetCurve(image.data(), c, xRef, yRef);
     else c.PointCount = GetI16(image.data(), 0);
-    if (c.PointCount <= 0) {
-      ErrorNumber = IoReadPastEnd;
-      failed = true;
-    }
+    if (c.PointCount <= 0) failed = true;  // the plot is passed over with a warning
     if (r.From(CurvesFrom)) ConvertCurve(r, c, k == 0);
     if (r.Below(4.64)) xRef = yRef = 0;
     const std::size_t n = c.PointCount > 0 ? static_cast<std::size_t>(c.PointCount) : 0;
@@ -691,9 +688,7 @@ TPlotRead ReadPlot(TProblemFileReader& r, std::size_t oldSettingsBytes) {
   }
   if (r.Below(CurvesFrom)) {
     plot.Curves.clear();
-    SetError(msg::PlotOldVersionQOR);
     ShowMessageBox(MessageTextOf(msg::PlotOldVersionQOR), MsgError, true);
-    ErrorNumber = 0;
   } else {
     const std::size_t itemBytes = r.Below(SizeWordsFrom) ? PlotTextItemShortBytes : PlotTextItemBytes;
     std::int16_t items = 0;
@@ -823,7 +818,7 @@ bool ReadPlotSection(TProblemFileReader& r) {
     plots = p;
   }
   for (std::int32_t k = 1; k <= plots; ++k) {
-    ErrorNumber = 0;
+    ClearPendingError();
     const std::size_t before = PlotList.size();
     const TPlotRead result = ReadPlot(r, oldSettingsBytes);
     if (result == TPlotRead::Truncated) {
@@ -833,11 +828,11 @@ bool ReadPlotSection(TProblemFileReader& r) {
     }
     if (result == TPlotRead::Failed) {
       PlotList.resize(before);
-      SetError(msg::UnexpectedErrorOccurredWhile, "", "plot " + std::to_string(k) + " in " + r.FileName);
-      MessageParams[1].clear();
-      ShowMessageBox(MessageTextOf(msg::UnexpectedErrorOccurredWhile), -MsgWarning, true);
+      // a warning: the other plots are read
+      const TDiagnostic damaged =
+          DiagnosticOf(msg::UnexpectedErrorOccurredWhile, "", "plot " + std::to_string(k) + " in " + r.FileName);
+      ShowMessageBox(damaged.Text, -MsgWarning, true);
       CurrentPlotNumber = 1;
-      ErrorNumber = 0;
     }
   }
   PlotCount = static_cast<std::int32_t>(PlotList.size());

@@ -17,8 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <sys/types.h>
 
+#include "core/diagnostics.h"
 #include "core/problem_model.h"
 #include "core/settings.h"
 #include "files/byte_io.h"
@@ -98,15 +100,24 @@ struct TProblemFileReader {
   bool TooBig = false;
   bool Reported = false;  // the failure's message has been shown
   std::size_t TextLength = 0;  // characters of the Equations text read
-  // Sets and shows message 368 (once) for a file that ended early or holds counts that do not fit; returns false.
+  // What ended the read: the failure of the section that could not be read (none while the read goes on,
+  // and none when a section failed through a step that left its own failure pending). OpenProblemBytes
+  // leaves it as the pending error for its callers.
+  TDiagnostic Failure;
+  // Keeps and shows message 368 (once) for a file that ended early or holds counts that do not fit; returns false.
   bool Truncated();
+  // Keeps the failure of a section (its message shown by the section); returns false.
+  bool Fail(TDiagnostic failure) {
+    Failure = std::move(failure);
+    return false;
+  }
   bool From(double version) const { return FileVersion >= version; }
   bool Below(double version) const { return FileVersion < version; }
 };
 
 // Reads a problem file (Merge: only its Equations text, inserted at the caret). True when the file was
 // read to its end; false for .XPT files (imported), the library extensions .DLF/.DLP/.FDL, and after a
-// failure, which leaves ErrorNumber set and its message shown. The read of an equation library's load
+// failure, which leaves its failure as the pending error and its message shown. The read of an equation library's load
 // (loadingLibrary) neither resets the problem nor renames the window, takes a newer file's version
 // without asking, and marks the units it makes as the library's.
 bool OpenProblemFile(bool merge, const std::string& fileName, bool loadingLibrary = false);
@@ -121,7 +132,7 @@ class TPlotDiagramSections {
  public:
   virtual ~TPlotDiagramSections() = default;
   virtual void WritePlotSection(TProblemFileWriter& w);
-  // False with ErrorNumber set when the section cannot be read.
+  // False with the failure left as the pending error when the section cannot be read.
   virtual bool ReadPlotSection(TProblemFileReader& r);
   virtual void WriteDiagramSection(TProblemFileWriter& w);
   virtual bool ReadDiagramSection(TProblemFileReader& r);

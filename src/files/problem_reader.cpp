@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -48,16 +49,18 @@ std::string WithLineFeeds(const std::string& text) {
   return out;
 }
 
-bool CheckEditorLimit(std::int64_t length) {
-  if (length <= EditorCharacterLimit || !CurrentNeighbours().Editor->KeepsCharacterLimit()) return true;
-  SetError(MsgEditorLimit, std::to_string(EditorCharacterLimit));
-  ShowMessageBox(MessageTextOf(MsgEditorLimit), MsgInfo, false);
-  return false;
+// A text too long for the editor fails with MsgEditorLimit, its message shown.
+TResult CheckEditorLimit(std::int64_t length) {
+  if (length <= EditorCharacterLimit || !CurrentNeighbours().Editor->KeepsCharacterLimit()) return {};
+  const TDiagnostic tooLong = DiagnosticOf(MsgEditorLimit, std::to_string(EditorCharacterLimit));
+  ShowMessageBox(tooLong.Text, MsgInfo, false);
+  return tooLong;
 }
 
 bool ReadBinarySections(TProblemFileReader& r) {
   TPlotDiagramSections& pd = PlotDiagramSections();
-  ErrorNumber = 0;
+  // the sections tell a failure by what they leave pending
+  ClearPendingError();
   ReadUnitSettings(r.In, r.Below(6.418) ? 15 : 32);
   ReadStopCriteria(r.In);
   ReadDefaultVarInfoSection(r);
@@ -74,7 +77,8 @@ bool ReadBinarySections(TProblemFileReader& r) {
       if (tag == 8 && r.Below(3.2)) break;
       const std::int32_t kind = TagToTableKind(tag);
       const std::int32_t before = TableCount(kind);
-      if (!ReadTableBlock(r.In, tag, nullptr, r.FileVersion)) return ErrorNumber == MsgReadError ? r.Truncated() : false;
+      if (const TResult read = ReadTableBlock(r.In, tag, nullptr, r.FileVersion); !read)
+        return read.Failure.MessageId == MsgReadError ? r.Truncated() : r.Fail(read.Failure);
       if (TTableForm* form = TableForm(kind); form != nullptr && kind != TableArrays && TableCount(kind) > before) {
         form->TableTitle = kind == TableParametric ? "Table 1" : "Lookup 1";
         form->MultipleTableRefresh();
@@ -117,8 +121,8 @@ bool TProblemFileReader::Truncated() {
   ProblemUnchanged = false;
   if (Reported) return false;
   Reported = true;
-  SetError(MsgReadError, std::to_string(IoReadPastEnd), FileName);
-  ShowMessageBox(MessageTextOf(MsgReadError), MsgError, false);
+  Failure = DiagnosticOf(MsgReadError, std::to_string(IoReadPastEnd), FileName);
+  ShowMessageBox(Failure.Text, MsgError, false);
   return false;
 }
 
@@ -204,7 +208,6 @@ bool OpenProblemFile(bool merge, const std::string& fileName, bool loadingLibrar
   }
   std::ifstream in(fileName, std::ios::binary | std::ios::ate);
   if (!in) {
-    ErrorNumber = 0;
     ShowMessageBox(fileName + " was not found ", MsgError, false);
     ShowIOError(IoFileNotFound);
     SetError(MsgReadError, std::to_string(IoFileNotFound), fileName);
@@ -224,10 +227,13 @@ bool OpenProblemFile(bool merge, const std::string& fileName, bool loadingLibrar
                           loadingLibrary);
 }
 
-bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std::size_t size, bool merge,
-                      bool loadingLibrary) {
+namespace {
+
+// The read of OpenProblemBytes into r; false with r's failure (or a failure left pending by a step below).
+bool ReadProblemBytes(TProblemFileReader& r, const std::string& fileName, const std::uint8_t* data, std::size_t size,
+                      bool merge, bool loadingLibrary) {
   FileDecimalSeparator = '.';
-  ErrorNumber = 0;
+  ClearPendingError();
   NoUnitCheckLines.clear();
   if (!merge && !loadingLibrary) ResetProblem();
   if (!merge && !loadingLibrary && !DistributableMode) {
@@ -236,7 +242,6 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
   }
   if (MainModule == nullptr) CreateMainProgramRecord();
 
-  TProblemFileReader r;
   r.In = TByteReader(data, size);
   r.FileName = fileName;
   r.Merge = merge;
@@ -263,10 +268,8 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
     }
     r.FileVersion = VersionOf(header);
     if (r.FileVersion > VersionOf(ProgramVersion) && !r.LoadingLibrary) {
-      SetError(MsgNewerVersion, header, ProgramVersion);
-      const int answer = ShowMessageBox(MessageTextOf(MsgNewerVersion), MsgWarnOKCancel, false);
-      if (answer != MrOK) return false;
-      ErrorNumber = 0;
+      const TDiagnostic newer = DiagnosticOf(MsgNewerVersion, header, ProgramVersion);
+      if (ShowMessageBox(newer.Text, MsgWarnOKCancel, false) != MrOK) return r.Fail(newer);
     }
     if (!r.In.I32(textLength)) return r.Truncated();
   } else {
@@ -289,7 +292,7 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
       textLength = static_cast<std::int32_t>(std::min<std::size_t>(size, INT32_MAX));
     }
   }
-  if (!CheckEditorLimit(textLength)) return false;
+  if (TResult fits = CheckEditorLimit(textLength); !fits) return r.Fail(fits.Failure);
   if (textLength < 0 || !r.In.Has(static_cast<std::size_t>(textLength))) return r.Truncated();
   const std::uint8_t* textBytes = r.In.Take(static_cast<std::size_t>(textLength));
   std::string text(reinterpret_cast<const char*>(textBytes), static_cast<std::size_t>(textLength));
@@ -305,7 +308,8 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
   TEquationEditor* editor = CurrentNeighbours().Editor;
   if (merge) {
     const std::string old = editor->Text();
-    if (!CheckEditorLimit(static_cast<std::int64_t>(old.size()) + textLength + 1)) return false;
+    if (TResult fits = CheckEditorLimit(static_cast<std::int64_t>(old.size()) + textLength + 1); !fits)
+      return r.Fail(fits.Failure);
     const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(editor->SelStart(), 0)), old.size());
     const std::size_t selEnd = std::min(old.size(), at + static_cast<std::size_t>(std::max(editor->SelLength(), 0)));
     editor->SetText(old.substr(0, at) + text + old.substr(selEnd));
@@ -322,12 +326,24 @@ bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std
   }
   if (!ok) {
     ProblemUnchanged = false;
-    if (ErrorNumber == 0) SetError(MsgReadError, std::to_string(IoReadPastEnd), fileName);
+    // a section that failed without a failure of its own, or one left pending, is told as a file cut short
+    if (!r.Failure.Failed() && NoError()) r.Fail(DiagnosticOf(MsgReadError, std::to_string(IoReadPastEnd), fileName));
     return false;
   }
-  ErrorNumber = 0;
+  ClearPendingError();
   ProblemUnchanged = true;
   return true;
+}
+
+}  // namespace
+
+bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std::size_t size, bool merge,
+                      bool loadingLibrary) {
+  TProblemFileReader r;
+  if (ReadProblemBytes(r, fileName, data, size, merge, loadingLibrary)) return true;
+  // the callers read the failure pending; a step below that left its own has left it so already
+  if (r.Failure.Failed()) RaiseDiagnostic(r.Failure);
+  return false;
 }
 
 }  // namespace qor

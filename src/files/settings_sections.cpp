@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -330,10 +331,9 @@ bool ReadUncertaintySection(TProblemFileReader& r) {
     r.In.I32(k);
     TVariableInfo* v = MainModule != nullptr ? MainModule->Variable(k) : nullptr;
     if (v == nullptr) {
-      SetError(MsgUncertaintyRead);
-      MessageText = MessageTextOf(MsgUncertaintyRead);
-      ShowMessageBox(MessageText, MsgError, false);
-      return false;
+      const TDiagnostic unreadable = DiagnosticOf(MsgUncertaintyRead);
+      ShowMessageBox(unreadable.Text, MsgError, false);
+      return r.Fail(unreadable);
     }
     r.In.Ext(v->Uncertainty);
     r.In.I16(v->UncertaintyVar);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "core/error_state.h"
+#include "core/diagnostics.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -19,9 +19,8 @@ namespace {
 
 // The own program file's damaged block: message 355 with what is wrong and the file's path.
 bool ReportDamagedProgram(const std::string& what, const std::string& path) {
-  SetError(msg::IOErrorEncounteredWhile, "(distributable program block: " + what + ")", path);
-  ShowMessageBox(MessageTextOf(msg::IOErrorEncounteredWhile), MsgError, true);
-  ErrorNumber = 0;
+  ShowMessageBox(DiagnosticOf(msg::IOErrorEncounteredWhile, "(distributable program block: " + what + ")", path).Text,
+                 MsgError, true);
   return false;
 }
 

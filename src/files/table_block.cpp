@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/error_state.h"
+#include "core/diagnostics.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/messages.h"
@@ -128,11 +128,7 @@ struct TStagedColumn {
   std::vector<std::string> Strings;  // string cells of a string block
 };
 
-bool Refuse() {
-  MessageParams[1] = std::to_string(IoReadPastEnd);
-  SetError(MsgReadError);
-  return false;
-}
+TDiagnostic Refuse() { return DiagnosticOf(MsgReadError, std::to_string(IoReadPastEnd)); }
 
 void ApplyRowFormats(TTableForm& form, std::int32_t kind, const std::vector<TTableRowInfo>& formats) {
   form.ManageRowInfo();
@@ -218,10 +214,10 @@ void WriteTableBlock(TByteWriter& w, std::int32_t tag, bool purgeVars) {
   WriteBlock(w, kind, TBlockSource{form->FirstColumn, TableRows[k], TableColumns[k], &form->RowInfo}, purgeVars);
 }
 
-bool ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, double fileVersion) {
+TResult ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, double fileVersion) {
   std::int16_t n16 = 0;
   if (!r.I16(n16)) return Refuse();
-  if (n16 == 0) return true;
+  if (n16 == 0) return {};
   const bool stringBlock = n16 < 0;
   const std::int32_t n = std::abs(static_cast<std::int32_t>(n16));
   if (stringBlock && !r.Skip(StringMarkerBytes)) return Refuse();
@@ -295,7 +291,7 @@ bool ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, doubl
 
   // Into a lookup-file record.
   if (tag == 0) {
-    if (target == nullptr) return true;
+    if (target == nullptr) return {};
     target->FreeColumns();
     target->Rows = rows;
     target->Columns = n;
@@ -318,7 +314,7 @@ bool ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, doubl
       tail = &(*tail)->Next;
     }
     target->Loaded = 1;
-    return true;
+    return {};
   }
 
   // A .PAR file: placeholder variables until the main program holds one per column.
@@ -328,7 +324,9 @@ bool ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, doubl
       if (FindVariableIn(*MainModule, UpperName30(name)) > 0 &&
           MainModule->NameHash[static_cast<std::size_t>(FindVariableIn(*MainModule, UpperName30(name)))] != 0)
         continue;
-      if (AppendVariable(*MainModule, name) == 0 || k > MaxVariablesLimit) return false;
+      // a variable the problem has no room for is refused by AppendVariable, which leaves its failure pending
+      if (AppendVariable(*MainModule, name) == 0) return PendingDiagnostic();
+      if (k > MaxVariablesLimit) return DiagnosticOf(msg::QORProvidesMemorySpace, std::to_string(MaxVariablesLimit));
     }
     for (std::int32_t i = 0; i < n; ++i) vars[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i + 1);
   }
@@ -339,8 +337,10 @@ bool ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, doubl
     ArraysFirstIndex = firstIndex;
     ReleaseTableForm(TableArrays);
   }
-  TTableForm* form = NewTable(kind, rows, n);
-  if (form == nullptr || ErrorNumber != 0) return false;
+  TDiagnostic failure;
+  TTableForm* form = NewTable(kind, rows, n, failure);
+  if (failure.Failed()) return failure;
+  if (form == nullptr) return DiagnosticOf(msg::NotEnoughMemoryCompleteOperation);
   if (kind == TableParametric) LastRun = rows;
   ApplyRowFormats(*form, kind, formats);
 
@@ -387,7 +387,7 @@ bool ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, doubl
   (void)k;
   if (kind == TableParametric && TableSumRow())
     for (TTableColumn* column = form->FirstColumn; column != nullptr; column = column->Next.get()) form->FillSumAvg(column->Number);
-  return true;
+  return {};
 }
 
 void WriteTableRecord(TByteWriter& w, const TTableRecord& t) {
@@ -471,7 +471,8 @@ bool ReadTableSection(TProblemFileReader& rd, std::int32_t kind) {
     }
     const std::int32_t before = TableCount(kind);
     const bool builtBefore = TableForm(kind) != nullptr;
-    if (!ReadTableBlock(r, tag, nullptr, rd.FileVersion)) return ErrorNumber == MsgReadError ? rd.Truncated() : false;
+    if (const TResult read = ReadTableBlock(r, tag, nullptr, rd.FileVersion); !read)
+      return read.Failure.MessageId == MsgReadError ? rd.Truncated() : rd.Fail(read.Failure);
     TTableForm* form = TableForm(kind);
     const bool made = form != nullptr && (TableCount(kind) > before || (!KindHasList(kind) && !builtBefore) ||
                                           (kind == TableArrays));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/diagnostics.h"
 #include "files/byte_io.h"
 #include "tables/table_model.h"
 
@@ -26,10 +27,10 @@ inline constexpr std::int32_t OldTabColor = static_cast<std::int32_t>(0x8000000F
 // PurgeVars writes the Parametric columns' PurgeNumber in place of their variable numbers.
 void WriteTableBlock(TByteWriter& w, std::int32_t tag, bool purgeVars);
 // Reads one block (tags 4, -4, 6, 8, or 0 into target). A block whose counts, widths or string lengths
-// do not fit the bytes left is refused: ErrorNumber 368 and false, with nothing of it kept (the table is
-// only built once the whole block has been checked). fileVersion gates the older conversions (lookup
-// files pass 1.0).
-bool ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, double fileVersion);
+// do not fit the bytes left is refused with the failure 368, and nothing of it is kept (the table is only
+// built once the whole block has been checked). fileVersion gates the older conversions (lookup files
+// pass 1.0).
+TResult ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, double fileVersion);
 
 // The 643-byte image of a table record.
 void WriteTableRecord(TByteWriter& w, const TTableRecord& record);

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/error_state.h"
+#include "core/diagnostics.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
@@ -46,13 +46,12 @@ class TVarInfoReader {
   TVarInfoReader(TModuleRecord* unit, const std::string& path, bool allVariables)
       : unit_(unit), path_(path), allVariables_(allVariables) {}
 
-  // One variable line; false ends the reading (ErrorNumber set for a faulty line).
-  bool Line(const std::string& text, std::size_t number) {
+  // One variable line; a faulty line fails, which ends the reading.
+  TResult Line(const std::string& text, std::size_t number) {
     std::string line = text;
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos) {
-      SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(MissingFieldCode), Place(number));
-      return false;
+      return DiagnosticOf(msg::UnexpectedErrorOccurredWhile, std::to_string(MissingFieldCode), Place(number));
     }
     std::string key = line.substr(0, tab);
     line.erase(0, tab + 1);
@@ -67,10 +66,10 @@ class TVarInfoReader {
       unit = UpperCase1252(key.substr(0, slash));
       key.erase(0, slash + 1);
     }
-    if (unit_ == nullptr || unit != UpperCase1252(unit_->Name)) return true;
+    if (unit_ == nullptr || unit != UpperCase1252(unit_->Name)) return {};
     const std::int32_t index = LookupVariable(*unit_, key);
     TVariableInfo* v = index > 0 ? unit_->Variable(index) : nullptr;
-    if (v == nullptr || (v->UnknownNo == 0 && !allVariables_)) return true;
+    if (v == nullptr || (v->UnknownNo == 0 && !allVariables_)) return {};
 
     const bool control = ControlKeyDown();
     // Guess (or text) and limits are read whole first: a record whose lower limit lies above its upper
@@ -79,16 +78,13 @@ class TVarInfoReader {
     Extended guess = 0;
     if (v->IsString != 0) {
       stringValue = TakeField(line);
-    } else if (!Number(line, guess, number)) {
-      return false;
+    } else if (TResult read = Number(line, guess, number); !read) {
+      return read;
     }
     Extended lower = 0, upper = 0;
-    if (!Number(line, lower, number)) return false;
-    if (!Number(line, upper, number)) return false;
-    if (lower > upper) {
-      SetError(msg::LowerLimitAboveUpper, key.substr(0, 30), Place(number));
-      return false;
-    }
+    if (TResult read = Number(line, lower, number); !read) return read;
+    if (TResult read = Number(line, upper, number); !read) return read;
+    if (lower > upper) return DiagnosticOf(msg::LowerLimitAboveUpper, key.substr(0, 30), Place(number));
     if (v->IsString != 0) {
       v->Value = static_cast<Extended>(StoreStringValue(stringValue));
     } else {
@@ -123,7 +119,7 @@ class TVarInfoReader {
     }
     // The units: the rest of the line (after the display field's TAB).
     v->Units = line.substr(0, UnitsLength);
-    return true;
+    return {};
   }
 
  private:
@@ -131,16 +127,16 @@ class TVarInfoReader {
 
   // A guess or limit field: "infinity" and "-infinity" in any case, else a number written with "." or ","
   // (which tells the separator the file was written with).
-  bool Number(std::string& line, Extended& value, std::size_t number) {
+  TResult Number(std::string& line, Extended& value, std::size_t number) {
     std::string field = TakeField(line);
     const std::string upper = UpperCase1252(field);
     if (upper == "-INFINITY") {
       value = -Infinity;
-      return true;
+      return {};
     }
     if (upper == "INFINITY") {
       value = Infinity;
-      return true;
+      return {};
     }
     for (const char mark : {'.', ','}) {
       const std::size_t at = field.find(mark);
@@ -152,10 +148,10 @@ class TVarInfoReader {
     int position = 0;
     StrToReal(field, value, position);
     if (field.empty()) position = 1;
-    if (position == 0) return true;
+    if (position == 0) return {};
     RateLimitedBeep();
-    SetError(msg::IllegalCharacterEncounteredPosition, std::to_string(position), field.substr(0, 60), Place(number));
-    return false;
+    return DiagnosticOf(msg::IllegalCharacterEncounteredPosition, std::to_string(position), field.substr(0, 60),
+                        Place(number));
   }
 
   TModuleRecord* unit_;
@@ -166,33 +162,32 @@ class TVarInfoReader {
 
 }  // namespace
 
-void ReadVarInfoFile(TModuleRecord* unit, const std::string& name, bool allVariables, bool checkProblem,
-                     const std::string& problemFile) {
+TResult ReadVarInfoFile(TModuleRecord* unit, const std::string& name, bool allVariables, bool checkProblem,
+                        const std::string& problemFile) {
   std::string path;
   if (!FindFileOnPath(name, &path)) {
-    SetError(msg::FileNotFound, name);
-    ShowMessageBox(MessageTextOf(msg::FileNotFound), MsgError, true);
-    return;
+    const TDiagnostic missing = DiagnosticOf(msg::FileNotFound, name);
+    ShowMessageBox(missing.Text, MsgError, true);
+    return missing;
   }
   std::string bytes;
-  if (const int code = ReadFileText(path, bytes, MaxVarInfoFileBytes); code != 0 || bytes.size() > MaxVarInfoFileBytes) {
-    SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(code != 0 ? code : TooLargeCode), path);
-    return;
-  }
+  if (const int code = ReadFileText(path, bytes, MaxVarInfoFileBytes); code != 0 || bytes.size() > MaxVarInfoFileBytes)
+    return DiagnosticOf(msg::UnexpectedErrorOccurredWhile, std::to_string(code != 0 ? code : TooLargeCode), path);
   TVarInfoReader reader(unit, path, allVariables);
   const std::vector<std::string_view> lines = SplitTextLines(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string line(lines[i]);
     if (line.empty()) continue;  // a blank line (an editor's last line) holds no variable
     if (line.rfind("//", 0) == 0) {
-      if (checkProblem && NamePart(line.substr(2)) != NamePart(problemFile)) {
-        MessageParams[1] = line;
-        if (ShowMessageBox(MessageTextOf(msg::VariableInformationFileSaved), MsgWarnYesNo, true) != MrYes) return;
-      }
+      // No ends the reading, which is no failure: the lines before it stay read
+      if (checkProblem && NamePart(line.substr(2)) != NamePart(problemFile) &&
+          ShowMessageBox(DiagnosticOf(msg::VariableInformationFileSaved, line).Text, MsgWarnYesNo, true) != MrYes)
+        return {};
       continue;
     }
-    if (!reader.Line(line, i + 1)) return;
+    if (TResult read = reader.Line(line, i + 1); !read) return read;
   }
+  return {};
 }
 
 std::string VarInfoLine(const TModuleRecord& unit, const TVariableInfo& v) {
@@ -227,15 +222,13 @@ std::string VarInfoLine(const TModuleRecord& unit, const TVariableInfo& v) {
   return line;
 }
 
-bool WriteVarInfoFile(const std::string& name, const TModuleRecord& unit, const std::string& problemFile) {
+TResult WriteVarInfoFile(const std::string& name, const TModuleRecord& unit, const std::string& problemFile) {
   std::vector<std::string> lines;
   std::string bytes;
   const std::string path = NativePath(name);
   if (std::filesystem::exists(path)) {
-    if (const int code = ReadFileText(path, bytes, MaxVarInfoFileBytes); code != 0) {
-      SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(code), name);
-      return false;
-    }
+    if (const int code = ReadFileText(path, bytes, MaxVarInfoFileBytes); code != 0)
+      return DiagnosticOf(msg::UnexpectedErrorOccurredWhile, std::to_string(code), name);
     for (const std::string_view line : SplitTextLines(bytes))
       if (!line.empty()) lines.emplace_back(line);
   }
@@ -252,17 +245,15 @@ bool WriteVarInfoFile(const std::string& name, const TModuleRecord& unit, const 
   }
   std::stable_sort(lines.begin(), lines.end(),
                    [](const std::string& a, const std::string& b) { return UpperCase1252(a) < UpperCase1252(b); });
-  if (lines.empty()) return true;
+  if (lines.empty()) return {};
   if (lines.front().rfind("//", 0) == 0) lines.erase(lines.begin());
   std::string problemExtension = std::filesystem::path(problemFile).extension().string();
   if (UpperCase1252(problemExtension) == ".QOR") lines.insert(lines.begin(), "//" + problemFile);
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  if (const int code = WriteFileReplacing(path, text); code != 0) {
-    SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(code), name);
-    return false;
-  }
-  return true;
+  if (const int code = WriteFileReplacing(path, text); code != 0)
+    return DiagnosticOf(msg::UnexpectedErrorOccurredWhile, std::to_string(code), name);
+  return {};
 }
 
 }  // namespace qor

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "core/diagnostics.h"
+
 namespace qor {
 
 struct TModuleRecord;
@@ -15,18 +17,18 @@ struct TVariableInfo;
 // takes no line) into its variables: guess, limits, format, display code and units. allVariables: also variables that no
 // equation uses (UnknownNo 0). checkProblem: a "//" line naming another problem than problemFile asks
 // message 567; No ends the reading. A line of an unknown unit or variable is skipped.
-// Errors: 374 the file is not found; 368 a file too large or a line without its fields (naming the file
-// and line); 370 a guess or limit that is no number (naming the position, the field and the file). The
-// reading ends at a faulty line; the lines before it stay read.
-void ReadVarInfoFile(TModuleRecord* unit, const std::string& name, bool allVariables, bool checkProblem,
-                     const std::string& problemFile = {});
+// Failures: 374 the file is not found (its message shown); 368 a file too large or a line without its
+// fields (naming the file and line); 370 a guess or limit that is no number (naming the position, the
+// field and the file). The reading ends at a faulty line; the lines before it stay read.
+TResult ReadVarInfoFile(TModuleRecord* unit, const std::string& name, bool allVariables, bool checkProblem,
+                        const std::string& problemFile = {});
 
 // The line of one variable of a unit: key ([UNIT "/"] NAME in upper case), guess (a string variable's
 // text), lower and upper limit, format letter and digit, display code and units, TAB-separated.
 std::string VarInfoLine(const TModuleRecord& unit, const TVariableInfo& v);
 // Writes every variable of the unit into the file, replacing the lines of the same key and keeping the
 // others, sorted without regard to case; the first line names the problem when it is a .QOR file. An
-// empty list writes nothing. Returns false with ErrorNumber set when the file cannot be written.
-bool WriteVarInfoFile(const std::string& name, const TModuleRecord& unit, const std::string& problemFile);
+// empty list writes nothing. Fails with 368 when the file cannot be read or written.
+TResult WriteVarInfoFile(const std::string& name, const TModuleRecord& unit, const std::string& problemFile);
 
 }  // namespace qor

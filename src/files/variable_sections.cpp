@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/error_state.h"
+#include "core/diagnostics.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/messages.h"
@@ -134,10 +134,9 @@ bool ReadVariableInfo(TProblemFileReader& r, TModuleRecord* unit) {
   std::int16_t n = 0;
   if (!r.In.I16(n)) return r.Truncated();
   if (n > MaxVariables || n > MaxVariablesLimit) {
-    MessageParams[1] = std::to_string(n);
-    SetError(MsgTooManyVariables, std::to_string(n));
-    ShowMessageBox(MessageTextOf(MsgTooManyVariables), MsgError, false);
-    return false;
+    const TDiagnostic tooMany = DiagnosticOf(MsgTooManyVariables, std::to_string(n));
+    ShowMessageBox(tooMany.Text, MsgError, false);
+    return r.Fail(tooMany);
   }
   const std::size_t recordBytes = r.Below(FullVariableRecordFrom) ? OldVariableRecordBytes : VariableRecordBytes;
   if (n < 0 || !r.In.Has(static_cast<std::size_t>(n) * recordBytes)) return r.Truncated();

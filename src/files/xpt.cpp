@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "core/error_state.h"
+#include "core/diagnostics.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/messages.h"
@@ -115,19 +115,18 @@ class TXptReader {
     if (v > OldEmptyLow && v < OldEmptyHigh) v = NoValue;
     return true;
   }
+  // Keeps the first failure of the reading; false.
   bool Bad(std::int32_t id = MsgReadError) {
-    if (ErrorNumber == 0) {
-      if (id == MsgReadError)
-        SetError(MsgReadError, std::to_string(IoReadError), fileName_);
-      else
-        SetError(id);
-    }
+    if (!failure_.Failed())
+      failure_ = id == MsgReadError ? DiagnosticOf(MsgReadError, std::to_string(IoReadError), fileName_) : DiagnosticOf(id);
     return false;
   }
+  const TDiagnostic& Failure() const { return failure_; }
 
  private:
   TLines lines_;
   std::string fileName_;
+  TDiagnostic failure_;
 };
 
 // The variables written: all of them, or (after a successful check) those the equations use and the
@@ -250,7 +249,6 @@ std::string ExportXptText() {
 }
 
 bool ImportXpt(const std::string& fileName, bool merge) {
-  ErrorNumber = 0;
   std::ifstream in(fileName, std::ios::binary);
   if (!in) {
     ShowIOError(IoFileNotFound);
@@ -262,7 +260,8 @@ bool ImportXpt(const std::string& fileName, bool merge) {
 }
 
 bool ImportXptText(std::string raw, const std::string& fileName, bool merge) {
-  ErrorNumber = 0;
+  // the steps of the problem model below leave their failures pending: the import starts without one
+  ClearPendingError();
   // Every lone LF and lone CR becomes CR LF.
   std::string text;
   text.reserve(raw.size() + raw.size() / 8);
@@ -280,11 +279,14 @@ bool ImportXptText(std::string raw, const std::string& fileName, bool merge) {
   if (!merge) ResetProblem();
   if (MainModule == nullptr) CreateMainProgramRecord();
   TXptReader in(text, fileName);
-  auto fail = [&]() {
-    if (ErrorNumber == 0) SetError(MsgReadError, std::to_string(IoReadError), fileName);
-    ShowMessageBox(MessageTextOf(ErrorNumber), MsgError, false);
+  // The import's failure: the one given, else the reader's, else a read error; its message is shown and
+  // it is left pending for the callers.
+  auto fail = [&](TDiagnostic failure = {}) {
+    if (!failure.Failed()) failure = in.Failure();
+    if (!failure.Failed()) failure = DiagnosticOf(MsgReadError, std::to_string(IoReadError), fileName);
+    ShowMessageBox(failure.Text, MsgError, false);
     ProblemUnchanged = false;
-    return false;
+    return LeavePending(failure);
   };
 
   long long format = 0;
@@ -329,8 +331,7 @@ bool ImportXptText(std::string raw, const std::string& fileName, bool merge) {
     equations += line;
     if (equations.size() > static_cast<std::size_t>(EditorCharacterLimit) &&
         CurrentNeighbours().Editor->KeepsCharacterLimit()) {
-      SetError(MsgEditorLimit, std::to_string(EditorCharacterLimit));
-      return fail();
+      return fail(DiagnosticOf(MsgEditorLimit, std::to_string(EditorCharacterLimit)));
     }
   }
   CurrentNeighbours().Editor->SetText(equations);
@@ -338,8 +339,7 @@ bool ImportXptText(std::string raw, const std::string& fileName, bool merge) {
   long long count = 0;
   if (!in.Int(count) || count < 0) return fail();
   if (count > MaxVariables || count > MaxVariablesLimit) {
-    SetError(MsgTooManyVariables, std::to_string(count));
-    return fail();
+    return fail(DiagnosticOf(MsgTooManyVariables, std::to_string(count)));
   }
   TModuleRecord& unit = *MainModule;
   ClearVariableTable(unit);
@@ -352,7 +352,7 @@ bool ImportXptText(std::string raw, const std::string& fileName, bool merge) {
       return fail();
     name = TrimBlanksAndTabs(name);
     const std::int32_t index = AppendVariable(unit, name.empty() ? "?" : name);
-    if (index == 0) return fail();
+    if (index == 0) return fail(PendingDiagnostic());  // the problem has no room for it
     TVariableInfo& v = *unit.Variable(index);
     v.Value = value;
     v.Guess = guess;
@@ -383,8 +383,9 @@ bool ImportXptText(std::string raw, const std::string& fileName, bool merge) {
       if (n < 1 || n > unit.VariableCount) return in.Bad(MsgTableReadError), fail();
       ParametricColumnVars[static_cast<std::size_t>(c)] = static_cast<std::int16_t>(n);
     }
-    TTableForm* form = NewTable(TableParametric, static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols));
-    if (form == nullptr || ErrorNumber != 0) return fail();
+    TDiagnostic built;
+    TTableForm* form = NewTable(TableParametric, static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols), built);
+    if (form == nullptr || built.Failed()) return fail(built);
     form->TableTitle = "Table 1";
     form->MultipleTableRefresh();
     if (!ReadTableCells(in, *form, static_cast<std::int32_t>(rows))) return fail();
@@ -416,8 +417,9 @@ bool ImportXptText(std::string raw, const std::string& fileName, bool merge) {
       h.Style = style == 0 ? StyleExponential : StyleFixed;
       h.Digits = static_cast<std::int16_t>(digits);
     }
-    TTableForm* form = NewTable(TableLookup, static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols));
-    if (form == nullptr || ErrorNumber != 0) return fail();
+    TDiagnostic built;
+    TTableForm* form = NewTable(TableLookup, static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols), built);
+    if (form == nullptr || built.Failed()) return fail(built);
     std::size_t i = 0;
     for (TTableColumn* c = form->FirstColumn; c != nullptr && i < heads.size(); c = c->Next.get(), ++i) {
       if (!heads[i].Header.empty()) c->Header = heads[i].Header;

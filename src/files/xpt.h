@@ -17,8 +17,8 @@ std::string ExponentField(Extended value, int width);
 
 // The whole .XPT text of the current problem.
 std::string ExportXptText();
-// Reads an .XPT file into the problem (merge keeps the other data of the problem). False with
-// ErrorNumber set and the message shown when the file cannot be read whole.
+// Reads an .XPT file into the problem (merge keeps the other data of the problem). False when the file
+// cannot be read whole: its failure's message is shown and the failure left as the pending error.
 bool ImportXpt(const std::string& fileName, bool merge);
 bool ImportXptText(std::string text, const std::string& fileName, bool merge);
 

@@ -8,6 +8,7 @@
 
 #include "core/builtin_substances.h"
 #include "core/error_state.h"
+#include "core/kept_error_state.h"
 #include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -155,10 +156,7 @@ void CheckPropertyCall(TPropertyObject& object, std::int32_t token, std::int32_t
 
 bool PropertyCallAccepted(std::int32_t row, std::int32_t token, std::int32_t subCode,
                           const std::vector<std::int32_t>& inputKinds) {
-  const std::int32_t savedError = ErrorNumber;
-  const std::int32_t savedHelp = MessageHelpContext;
-  const auto savedParams = MessageParams;
-  const std::string savedText = MessageText;
+  const TKeptErrorState kept;
   ErrorNumber = 0;
   bool accepted = false;
   std::unique_ptr<TPropertyObject> object = CreateSubstanceObject(row);
@@ -184,10 +182,6 @@ bool PropertyCallAccepted(std::int32_t row, std::int32_t token, std::int32_t sub
       accepted = !HasError() && value != NotAvailable && std::isfinite(static_cast<double>(value));
     }
   }
-  ErrorNumber = savedError;
-  MessageHelpContext = savedHelp;
-  MessageParams = savedParams;
-  MessageText = savedText;
   return accepted;
 }
 

@@ -272,10 +272,10 @@ void TStandAloneDlg::OKBtnClick() {
   if (services.setCursor) services.setCursor(platform::CursorShape::Hourglass);
   const std::string self = platform::RunningProgramPath();
   ErrorNumber = 0;
-  const bool built = BuildDistributableProgram(setup, self, self);
+  const TResult built = BuildDistributableProgram(setup, self, self);
   if (services.setCursor) services.setCursor(platform::CursorShape::Normal);
   if (!built) {
-    ShowMessageBox(MessageTextOf(ErrorNumber), MsgError, true);
+    ShowMessageBox(built.Failure.Text, MsgError, true);
     ErrorNumber = 0;
     return;
   }
@@ -292,8 +292,8 @@ bool TStandAloneDlg::SaveMDIFile(const std::string& path) {
     RememberDialogChoice(name);
   }
   ErrorNumber = 0;
-  if (!WriteMdiFile(name, Setup())) {
-    ShowMessageBox(MessageTextOf(ErrorNumber), MsgError, true);
+  if (const TResult written = WriteMdiFile(name, Setup()); !written) {
+    ShowMessageBox(written.Failure.Text, MsgError, true);
     ErrorNumber = 0;
     return false;
   }
@@ -311,8 +311,8 @@ bool TStandAloneDlg::OpenMDIFile(const std::string& path) {
   }
   TDistributableSetup setup = Setup();
   ErrorNumber = 0;
-  if (!ReadMdiFile(name, setup)) {
-    ShowMessageBox(MessageTextOf(ErrorNumber), MsgError, true);
+  if (const TResult read = ReadMdiFile(name, setup); !read) {
+    ShowMessageBox(read.Failure.Text, MsgError, true);
     ErrorNumber = 0;
     return false;
   }

@@ -107,9 +107,9 @@ void EnableMenusByOptions(TQOR_D& window) {
 void ReadEmbeddedProblem(TQOR_D& window) {
   TEquationForm& equations = *window.Equations();
   equations.Memo()->Suppress = true;
-  const bool read = OpenEmbeddedProblem();
+  const TResult read = OpenEmbeddedProblem();
   equations.Memo()->Suppress = false;
-  if (!read && ErrorNumber > 0) ShowMessageBox(MessageTextOf(ErrorNumber), MsgError, true);
+  if (!read) ShowMessageBox(read.Failure.Text, MsgError, true);
   ErrorNumber = 0;
   // The problem stands beside the program: what its equations write by a relative name goes there.
   TProblemFileCommands& problem = window.ProblemFile();

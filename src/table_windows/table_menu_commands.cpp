@@ -184,10 +184,9 @@ bool OpenLookup(const std::string& chosen) {
   ProblemUnchanged = false;
   if (TTableForm* form = TableForm(TableLookup)) form->DisposeUndo();
   ErrorNumber = 0;
-  const std::int32_t result = OpenLookupFile(path);
-  if (result != 0) {
+  if (const TResult opened = OpenLookupFile(path); !opened) {
     // the reader's message names what is wrong with the file
-    if (result != msg::CalculationsCancelledUser) ShowMessageBox(MessageTextOf(result), MsgError, true);
+    if (opened.Failure.MessageId != msg::CalculationsCancelledUser) ShowMessageBox(opened.Failure.Text, MsgError, true);
     ErrorNumber = 0;
     SyncTableWindows();
     return false;
@@ -214,8 +213,8 @@ bool SaveLookup(const std::string& chosen) {
     if (path.empty()) return false;
   }
   ErrorNumber = 0;
-  if (SaveLookupFile(path, UnitOfLastCalculation()) != 0) {
-    ShowMessageBox(MessageTextOf(ErrorNumber), MsgError, true);
+  if (const TResult saved = SaveLookupFile(path, UnitOfLastCalculation()); !saved) {
+    ShowMessageBox(saved.Failure.Text, MsgError, true);
     ErrorNumber = 0;
     return false;
   }
@@ -362,7 +361,7 @@ bool RetrieveParametric(const std::string& chosen) {
     return false;
   ErrorNumber = 0;
   TParWindow rect;
-  if (!RetrieveParametricTable(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &rect) ||
+  if (!LeavePending(RetrieveParametricTable(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &rect)) ||
       ErrorNumber > 0) {
     ShowPendingError();
     ErrorNumber = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "core/error_state.h"
+#include "core/diagnostics.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/number_text.h"
@@ -190,8 +190,10 @@ void BuildArraysTable(TModuleRecord* unit, bool /*show*/) {
 TTableForm* CreateIntegralTable(const std::vector<std::int32_t>& variables, std::int32_t rows) {
   ReleaseTableForm(TableIntegral);
   if (variables.empty() || MainModule == nullptr) return nullptr;
-  TTableForm* form = NewTable(TableIntegral, std::max(rows, 0), static_cast<std::int32_t>(variables.size()));
-  if (form == nullptr || ErrorNumber > 0) return nullptr;
+  TDiagnostic failure;
+  TTableForm* form = NewTable(TableIntegral, std::max(rows, 0), static_cast<std::int32_t>(variables.size()), failure);
+  // the callers read the error state: a failed build is left pending
+  if (form == nullptr || !LeavePending(failure)) return nullptr;
   std::size_t i = 0;
   for (TTableColumn* c = form->FirstColumn; c != nullptr && i < variables.size(); c = c->Next.get(), ++i) {
     c->VarNo = variables[i];

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/heap_sort.h"
@@ -490,8 +491,7 @@ std::int32_t InsertLookupColumns(TTableForm& form, std::int32_t position, std::i
   if (form.Kind != TableLookup || count == 0) return 0;
   const std::int32_t columns = CountColumns(form.FirstColumn);
   if (columns + count > MaxLookupTableColumns) {
-    MessageParams[1] = std::to_string(MaxLookupTableColumns);
-    ShowMessageBox(MessageTextOf(msg::UpperLimitColumns), MsgError, false);
+    ShowMessageBox(DiagnosticOf(msg::UpperLimitColumns, std::to_string(MaxLookupTableColumns)).Text, MsgError, false);
     return 0;
   }
   position = std::clamp(position, 0, columns);

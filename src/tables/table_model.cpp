@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -138,7 +139,6 @@ std::unique_ptr<TTableColumn> NewTableColumn(std::int32_t n, std::int32_t tag) {
     column->Slots = static_cast<std::int32_t>(slots);
     column->ValueBytes = static_cast<std::int32_t>(std::min<std::size_t>(slots * 10, INT32_MAX));
   } catch (const std::bad_alloc&) {
-    SetError(msg::NotEnoughMemoryComplete);
     ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryComplete), MsgError, false);
     return nullptr;
   }
@@ -192,16 +192,25 @@ TNumberFormat TTableForm::CellFormat(const TTableColumn& column) const {
 }
 
 Extended TTableForm::GetMyCell(std::int32_t tableNo, std::int32_t row, std::int32_t col, std::string& text,
+                               std::size_t maxLen, std::uint8_t& status, std::int32_t mode, TDiagnostic& mismatch) {
+  const TTableRecord* record = nullptr;
+  if (tableNo > 0 && tableNo != CurrentTable) record = Record(tableNo);
+  const TTableColumn* first = record != nullptr ? record->FirstColumn.get() : FirstColumn;
+  mismatch = {};
+  return CellValue(first, record, row, col, text, maxLen, status, mode, true, &mismatch);
+}
+
+Extended TTableForm::GetMyCell(std::int32_t tableNo, std::int32_t row, std::int32_t col, std::string& text,
                                std::size_t maxLen, std::uint8_t& status, std::int32_t mode) {
   const TTableRecord* record = nullptr;
   if (tableNo > 0 && tableNo != CurrentTable) record = Record(tableNo);
   const TTableColumn* first = record != nullptr ? record->FirstColumn.get() : FirstColumn;
-  return CellValue(first, record, row, col, text, maxLen, status, mode, true);
+  return CellValue(first, record, row, col, text, maxLen, status, mode, true, nullptr);
 }
 
 Extended TTableForm::CellValue(const TTableColumn* first, const TTableRecord* record, std::int32_t row,
                                std::int32_t col, std::string& text, std::size_t maxLen, std::uint8_t& status,
-                               std::int32_t mode, bool withUncertainty) {
+                               std::int32_t mode, bool withUncertainty, TDiagnostic* mismatch) {
   if (first == nullptr) return NoValue;
 
   if (row == CellRowFindColumn) {
@@ -232,7 +241,10 @@ Extended TTableForm::CellValue(const TTableColumn* first, const TTableRecord* re
   const Extended value = column->Values[static_cast<std::size_t>(row)];
   const bool isString = IsStringColumn(*column);
   if ((mode == CellModeString && !isString) || (mode == CellModeNumber && isString)) {
-    ErrorNumber = msg::IllegalAssignmentFormatString;
+    // the record is made only for a mismatch: a cell read is too frequent to build one each time
+    const TDiagnostic failure = DiagnosticOf(msg::IllegalAssignmentFormatString);
+    if (mismatch != nullptr) *mismatch = failure;
+    else LeavePending(failure);
     return ModeMismatchResult;
   }
   if (IsEmptyValue(value) || maxLen == 0) {
@@ -274,7 +286,7 @@ bool TTableForm::CellUncertainty(const TTableColumn& column, std::int32_t row, E
         if (c->VarNo != w) continue;
         std::string ignored;
         std::uint8_t status = 0;
-        u = CellValue(FirstColumn, nullptr, row, c->Number, ignored, CellTextLength, status, CellModeAny, false);
+        u = CellValue(FirstColumn, nullptr, row, c->Number, ignored, CellTextLength, status, CellModeAny, false, nullptr);
       }
     }
   }
@@ -444,7 +456,7 @@ void TTableForm::RenumberTables() {
   for (std::size_t i = 0; i < list->size(); ++i) (*list)[i]->Number = static_cast<std::int32_t>(i + 1);
 }
 
-void TTableForm::MultipleTableSetup() {
+TDiagnostic TTableForm::MultipleTableSetup() {
   const std::size_t k = static_cast<std::size_t>(Kind);
   DisposeUndo();
   SumRowShown = Kind == TableParametric && TableSumRow() ? 1 : 0;
@@ -452,7 +464,8 @@ void TTableForm::MultipleTableSetup() {
   const std::int32_t cols = std::max(TableColumns[k], 0);
   GridRowCount = rows + 1 + SumRowShown;
   GridColCount = cols + 1;
-  ErrorNumber = 0;
+  ClearPendingError();
+  TDiagnostic failure;
   FirstColumn = nullptr;
   TableUncertainties.clear();
   RowInfo.clear();
@@ -472,7 +485,7 @@ void TTableForm::MultipleTableSetup() {
     std::unique_ptr<TTableColumn> column = NewTableColumn(rows + 1, tag);
     if (!column) {
       ShowMessageBox(MessageTextOf(msg::NotEnoughMemoryCompleteOperation), MsgError, false);
-      ErrorNumber = msg::NotEnoughMemoryCompleteOperation;
+      failure = DiagnosticOf(msg::NotEnoughMemoryCompleteOperation);
       break;
     }
     column->Number = c;
@@ -519,6 +532,7 @@ void TTableForm::MultipleTableSetup() {
     OwnColumns = std::move(built);
     FirstColumn = OwnColumns.get();
   }
+  return failure;
 }
 
 void TTableForm::SetMultipleTableList(std::unique_ptr<TTableColumn> columns) {
@@ -661,6 +675,14 @@ std::int32_t TableCount(std::int32_t kind) {
 }
 
 TTableForm* NewTable(std::int32_t kind, std::int32_t rows, std::int32_t cols) {
+  TDiagnostic failure;
+  TTableForm* form = NewTable(kind, rows, cols, failure);
+  LeavePending(failure);
+  return form;
+}
+
+TTableForm* NewTable(std::int32_t kind, std::int32_t rows, std::int32_t cols, TDiagnostic& failure) {
+  failure = {};
   if (!ValidKind(kind)) return nullptr;
   const std::size_t k = static_cast<std::size_t>(kind);
   if (TableForms[k]) TableForms[k]->MultipleTableRefresh();
@@ -672,7 +694,7 @@ TTableForm* NewTable(std::int32_t kind, std::int32_t rows, std::int32_t cols) {
   }
   ActiveTableKind = kind;
   if (!TableForms[k]) TableForms[k] = std::make_unique<TTableForm>(kind);
-  TableForms[k]->MultipleTableSetup();
+  failure = TableForms[k]->MultipleTableSetup();
   return TableForms[k].get();
 }
 
@@ -793,7 +815,7 @@ bool LoadInto(TLookupFile& file, const std::string& path, std::int32_t position,
     SetError(msg::LookupTableFileName, path);
     return false;
   }
-  const bool ok = g_lookupLoader(file, path, position) && NoError();
+  const bool ok = LeavePending(g_lookupLoader(file, path, position)) && NoError();
   if (ok) file.FromLibrary = loadingLibrary ? 1 : 0;
   if (!ok && NoError()) SetError(msg::LookupTableFileName, path);
   return ok;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "core/extended.h"
 #include "core/neighbours.h"
 #include "core/number_text.h"
@@ -231,8 +232,11 @@ class TTableForm {
   // number of the first column of that name, -1 when none). A cell gives its value (NoValue when empty;
   // a string cell its StringValues index), its display text cut to maxLen and its status byte (the
   // Parametric status, 1 for Lookup, 0 for Arrays and Integral cells). Mode 0 on a string column or mode
-  // 1 on a numeric column sets ErrorNumber 247 and gives -999. No columns, an unknown column or a row the
-  // column does not hold give NoValue with text and status untouched.
+  // 1 on a numeric column is the failure 247 (mismatch := its record) and gives -999. No columns, an
+  // unknown column or a row the column does not hold give NoValue with text and status untouched.
+  Extended GetMyCell(std::int32_t tableNo, std::int32_t row, std::int32_t col, std::string& text,
+                     std::size_t maxLen, std::uint8_t& status, std::int32_t mode, TDiagnostic& mismatch);
+  // The same for a caller that reads the error state: the failure 247 is left pending.
   Extended GetMyCell(std::int32_t tableNo, std::int32_t row, std::int32_t col, std::string& text,
                      std::size_t maxLen, std::uint8_t& status, std::int32_t mode);
   // Stores a value into a cell of table tableNo (the current table when tableNo is not in the kind's
@@ -266,9 +270,10 @@ class TTableForm {
 
   // ---- Tables of the form ----
   // Builds a new table of TableRows[Kind] runs and TableColumns[Kind] columns and makes it current
-  // (Parametric columns take their variables from ParametricColumnVars). Out of memory: message 405,
-  // ErrorNumber 405 and the table keeps the columns made so far.
-  void MultipleTableSetup();
+  // (Parametric columns take their variables from ParametricColumnVars); no error is pending afterwards.
+  // Out of memory: message 405 is shown, the table keeps the columns made so far and the failure 405 is
+  // returned.
+  TDiagnostic MultipleTableSetup();
   // Stores the state of the current table into its record.
   void MultipleTableRefresh();
   // Makes the table of tab TabIndex current (Integral: shows run snapshot TabIndex). Returns false when
@@ -292,7 +297,7 @@ class TTableForm {
  private:
   Extended CellValue(const TTableColumn* first, const TTableRecord* record, std::int32_t row, std::int32_t col,
                      std::string& text, std::size_t maxLen, std::uint8_t& status, std::int32_t mode,
-                     bool withUncertainty);
+                     bool withUncertainty, TDiagnostic* mismatch);  // nullptr: a mismatch is left pending
   bool CellUncertainty(const TTableColumn& column, std::int32_t row, Extended value, Extended& u);
   bool IsStringColumn(const TTableColumn& column) const;
   TNumberFormat CellFormat(const TTableColumn& column) const;
@@ -324,7 +329,10 @@ std::int32_t TableCount(std::int32_t kind);
 // Making a table, the protocol of every creator: the shown table is stored, TableRows and TableColumns
 // (Parametric: FirstRun 1, LastRun rows; the caller sets ParametricColumnVars first) and ActiveTableKind
 // are set, and the kind's form (made when missing) builds the new table, which becomes current. Returns
-// the form (nullptr for a kind outside 1..4).
+// the form (nullptr for a kind outside 1..4); failure := the failure of the build (405, out of memory; the
+// table keeps the columns made so far). No error is pending afterwards.
+TTableForm* NewTable(std::int32_t kind, std::int32_t rows, std::int32_t cols, TDiagnostic& failure);
+// The same for a caller that reads the error state: the failure is left pending.
 TTableForm* NewTable(std::int32_t kind, std::int32_t rows, std::int32_t cols);
 // Deletes the shown table; when none remains the form and its list are released.
 void DeleteShownTable(std::int32_t kind);
@@ -385,9 +393,9 @@ struct TLookupFile {
 inline std::unique_ptr<TLookupFile> LookupFileList;
 
 // Reads a file into a record (rows, columns, names, units, formats, values; Path, Position, Loaded,
-// FromLibrary and FileDate set). Returns false with ErrorNumber set when it fails. The lookup-file
-// readers install theirs; without one no file can be loaded (message 354).
-using TLookupFileLoader = bool (*)(TLookupFile& file, const std::string& path, std::int32_t position);
+// FromLibrary and FileDate set), or the failure of the reading. The lookup-file readers install theirs;
+// without one no file can be loaded (message 354).
+using TLookupFileLoader = TResult (*)(TLookupFile& file, const std::string& path, std::int32_t position);
 void SetLookupFileLoader(TLookupFileLoader loader);
 
 // The identifier of a table or lookup file name: -n for table n of the Lookup form (a tab caption, letter
@@ -397,8 +405,8 @@ void SetLookupFileLoader(TLookupFileLoader loader);
 // loaded). A string variable's name is looked up among the locals of routine (0: among the variables
 // of the unit given, outside routines); the
 // equation being compiled (`compiling`, nil outside a compile) is then marked for recompilation.
-// file := the lookup-file record (nullptr for a table). Not found: ErrorNumber 354, result 0; any error
-// leaves 0. A file loaded here while an equation library is loaded (loadingLibrary) is marked as the
+// file := the lookup-file record (nullptr for a table). Not found: result 0 with message 354 left as the
+// pending error; any pending error leaves 0 (a failed load leaves its failure pending). A file loaded here while an equation library is loaded (loadingLibrary) is marked as the
 // library's, which a problem reset keeps; every other load marks it as the problem's.
 std::int32_t FindLookupTable(const TModuleRecord* unit, const std::string& name, std::int32_t routine,
                              TEquationRecord* compiling, TLookupFile*& file, bool loadingLibrary = false);

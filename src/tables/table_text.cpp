@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/diagnostics.h"
 #include "core/replace_file.h"
-#include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/macro_recording.h"
@@ -132,12 +132,12 @@ bool ParseCellLine(const std::string& line, std::uint8_t& status, Extended& valu
   return true;
 }
 
-// The number of a cell field of a text file; false with message 355 naming the row when it is none.
-bool ParseCellNumber(const std::string& field, std::int32_t row, const std::string& fileName, Extended& value) {
+// The number of a cell field of a text file; the failure 355 naming the row when it is none.
+TResult ParseCellNumber(const std::string& field, std::int32_t row, const std::string& fileName, Extended& value) {
   bool ok = false;
   value = ParseReal(field, ok);
-  if (!ok) SetError(msg::IOErrorEncounteredWhile, "in row " + std::to_string(row), fileName);
-  return ok;
+  if (!ok) return DiagnosticOf(msg::IOErrorEncounteredWhile, "in row " + std::to_string(row), fileName);
+  return {};
 }
 
 std::string TableWord(const TTableForm& form) {
@@ -215,8 +215,7 @@ void WriteTable(const TTableForm& form, std::string& out) {
     }
 }
 
-bool ReadTable(TTableForm& form, const std::string& text, std::size_t& pos, bool full, const std::string& fileName) {
-  ErrorNumber = 0;
+TResult ReadTable(TTableForm& form, const std::string& text, std::size_t& pos, bool full, const std::string& fileName) {
   const std::int32_t rows = TableRunCount(form);
   const std::vector<TTableColumn*> columns = Columns(form);
   if (full) {
@@ -226,8 +225,7 @@ bool ReadTable(TTableForm& form, const std::string& text, std::size_t& pos, bool
         std::uint8_t status = 0;
         Extended value = 0;
         if (!ReadFullLine(text, pos, line) || !ParseCellLine(line, status, value)) {
-          SetError(msg::ErrorEncounteredReadingLookup);
-          return false;
+          return DiagnosticOf(msg::ErrorEncounteredReadingLookup);
         }
         if (value > OldEmptyLow && value < OldEmptyHigh) value = NoValue;
         if (c->HasSlot(r)) {
@@ -235,7 +233,7 @@ bool ReadTable(TTableForm& form, const std::string& text, std::size_t& pos, bool
           c->Status[static_cast<std::size_t>(r)] = status;
         }
       }
-    return true;
+    return {};
   }
   TPlainFields fields(text, pos);
   for (std::int32_t r = 1; r <= rows; ++r) {
@@ -245,20 +243,19 @@ bool ReadTable(TTableForm& form, const std::string& text, std::size_t& pos, bool
       Extended value = NoValue;
       if (!field.empty() && field.front() == '\'') {
         if (field.size() < 2 || field.back() != '\'') {
-          SetError(msg::MissingSingleQuoteMark);
-          return false;
+          return DiagnosticOf(msg::MissingSingleQuoteMark);
         }
         c->Style = StyleString;
         c->IsString = 1;
         value = static_cast<Extended>(StoreStringValue(field.substr(1, field.size() - 2)));
-      } else if (!field.empty() && !ParseCellNumber(field, r, fileName, value)) {
-        return false;
+      } else if (!field.empty()) {
+        if (TResult number = ParseCellNumber(field, r, fileName, value); !number) return number;
       }
       if (c->HasSlot(r)) c->Values[static_cast<std::size_t>(r)] = value;
     }
     fields.SkipLine(lineEnded);
   }
-  return true;
+  return {};
 }
 
 std::string TableResultsText(const TTableForm& form, const std::string& fileName) {
@@ -295,7 +292,7 @@ int SaveTable(const TTableForm& form, const std::string& fileName, bool append) 
   return extend ? AppendToFile(fileName, text) : WriteFileReplacing(fileName, text);
 }
 
-bool ReadParametricResultsText(const std::string& text, const std::string& fileName) {
+TResult ReadParametricResultsText(const std::string& text, const std::string& fileName) {
   const bool csv = UpperAscii(fileName).find(".CSV") != std::string::npos;
   const char separator = csv ? ArgumentSeparator : '\t';
   std::vector<std::vector<std::string>> lines;
@@ -317,20 +314,17 @@ bool ReadParametricResultsText(const std::string& text, const std::string& fileN
     lines.push_back(std::move(fields));
   }
   if (lines.empty() || MainModule == nullptr) {
-    SetError(msg::IOErrorEncounteredWhile, "in row 0", fileName);
-    return false;
+    return DiagnosticOf(msg::IOErrorEncounteredWhile, "in row 0", fileName);
   }
   const std::vector<std::string>& names = lines.front();
   if (names.size() > static_cast<std::size_t>(MaxParametricColumns)) {
-    SetError(msg::UpperLimitColumns, std::to_string(MaxParametricColumns));
-    return false;
+    return DiagnosticOf(msg::UpperLimitColumns, std::to_string(MaxParametricColumns));
   }
   std::vector<std::int32_t> vars;
   for (const std::string& name : names) {
     const std::int32_t k = name.empty() ? 0 : LookupVariable(*MainModule, name);
     if (k <= 0) {
-      SetError(msg::ParametricTableColumnNot, name);
-      return false;
+      return DiagnosticOf(msg::ParametricTableColumnNot, name);
     }
     vars.push_back(k);
   }
@@ -345,15 +339,17 @@ bool ReadParametricResultsText(const std::string& text, const std::string& fileN
         std::string s = field;
         if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') s = s.substr(1, s.size() - 2);
         if (!field.empty()) value = static_cast<Extended>(StoreStringValue(s));
-      } else if (!field.empty() && !ParseCellNumber(field, r, fileName, value)) {
-        return false;
+      } else if (!field.empty()) {
+        if (TResult number = ParseCellNumber(field, r, fileName, value); !number) return number;
       }
       cells[static_cast<std::size_t>(r)].push_back(value);
     }
   }
   for (std::size_t c = 0; c < vars.size(); ++c) ParametricColumnVars[c] = static_cast<std::int16_t>(vars[c]);
-  TTableForm* form = NewTable(TableParametric, rows, static_cast<std::int32_t>(vars.size()));
-  if (form == nullptr || ErrorNumber > 0) return false;
+  TDiagnostic failure;
+  TTableForm* form = NewTable(TableParametric, rows, static_cast<std::int32_t>(vars.size()), failure);
+  if (failure.Failed()) return failure;
+  if (form == nullptr) return DiagnosticOf(msg::NotEnoughMemoryCompleteOperation);
   std::size_t c = 0;
   for (TTableColumn* column = form->FirstColumn; column != nullptr; column = column->Next.get(), ++c)
     for (std::int32_t r = 1; r <= rows && column->HasSlot(r); ++r) {
@@ -362,7 +358,7 @@ bool ReadParametricResultsText(const std::string& text, const std::string& fileN
       column->Status[static_cast<std::size_t>(r)] = value != NoValue ? 1 : 0;
     }
   for (TTableColumn* column = form->FirstColumn; column != nullptr; column = column->Next.get()) form->FillSumAvg(column->Number);
-  return true;
+  return {};
 }
 
 std::string CopytoClip(TTableForm& form, bool withHeaders) {
@@ -441,9 +437,9 @@ bool PasteText(TTableForm& form, const std::string& text, std::int32_t row, std:
         const Extended value = ParseReal(field, ok);
         if (!ok) {
           column->Values[slot] = NoValue;
-          MessageParams[1] = "'" + field + "'";
-          MessageParams[2] = "row " + std::to_string(r) + " column " + std::to_string(c);
-          ShowMessageBox(MessageTextOf(msg::NonNumericCharacterEncountered), MsgError, false);
+          const TDiagnostic notNumber = DiagnosticOf(msg::NonNumericCharacterEncountered, "'" + field + "'",
+                                                     "row " + std::to_string(r) + " column " + std::to_string(c));
+          ShowMessageBox(notNumber.Text, MsgError, false);
           form.Repaint();
           return false;
         }

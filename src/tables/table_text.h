@@ -29,8 +29,8 @@ void WriteTable(const TTableForm& form, std::string& out);
 // full: the table text form (status and value per line; 9.98E+98 < v < 1E+99 is empty); else the plain
 // form of text lookup files (TAB, blanks or the argument separator between fields; two TABs make an
 // empty cell; a quoted field is a string and makes its column a string column). fileName names the file
-// in message 355. False with ErrorNumber 153, 162 or 355; cells read before the error keep their values.
-bool ReadTable(TTableForm& form, const std::string& text, std::size_t& pos, bool full, const std::string& fileName);
+// in message 355. Fails with 153, 162 or 355; cells read before the failure keep their values.
+TResult ReadTable(TTableForm& form, const std::string& text, std::size_t& pos, bool full, const std::string& fileName);
 
 // The results file text: the column headers, then one line per run; TAB between fields, or the argument
 // separator when the file name holds ".CSV" in any letter case.
@@ -43,7 +43,7 @@ int SaveTable(const TTableForm& form, const std::string& fileName, bool append);
 // name holds ".CSV"). A non-empty cell is an entered cell; an empty one is calculated. Line ends CR LF or
 // LF; empty lines are skipped (a line of separators alone is a run without inputs). Fails (nothing made) with 2065 naming a column that is no variable and 355 naming the row of a
 // cell that is not a number.
-bool ReadParametricResultsText(const std::string& text, const std::string& fileName);
+TResult ReadParametricResultsText(const std::string& text, const std::string& fileName);
 
 // The clipboard text of the selected cells (cut at the last column): TAB between cells, CR LF between
 // rows, no line end after the last; withHeaders (Shift held) puts a line of names and a line of units

@@ -302,7 +302,7 @@ class SolidLiquidInfo : public FunctionInfo {
       column->Header = headers[c++];
     for (std::int32_t col = 1; col <= static_cast<std::int32_t>(headers.size()); ++col)
       for (std::int32_t row = 1; row <= 2; ++row) form->SetmyCell(form->CurrentTable, 0, row * 100 + col, row, col, 0);
-    ASSERT_EQ(SaveLookupFile((folder_ / name).string(), MainModule), 0) << ErrorNumber;
+    ASSERT_TRUE(SaveLookupFile((folder_ / name).string(), MainModule)) << ErrorNumber;
     DisposeAllTableWindows();
     for (auto& list : TableLists) list.reset();
   }

@@ -32,7 +32,7 @@ class TableFunctions : public CallTest {
     fs::create_directories(tempDir_);
     const std::string path = tempDir_ + "/data.lkt";
     std::ofstream(path) << "x\n";
-    SetLookupFileLoader([](TLookupFile& file, const std::string& from, std::int32_t position) {
+    SetLookupFileLoader([](TLookupFile& file, const std::string& from, std::int32_t position) -> TResult {
       file.Path = from;
       file.Position = position;
       file.Rows = 2;
@@ -46,7 +46,7 @@ class TableFunctions : public CallTest {
       file.FirstColumn->Next->Name = "Y";
       file.FirstColumn->Next->Values = {3, 4};
       file.Loaded = 1;
-      return true;
+      return {};
     });
     return path;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error_state.h"
+#include "core/kept_error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 
@@ -77,6 +78,71 @@ TEST_F(Diagnostics, TheErrorLineNamesTheLineOnlyWhenThereIsOne) {
   EXPECT_EQ(ErrorLineOf(failure), "error 378: Function foo is not defined.");
   failure.Line = 2;
   EXPECT_EQ(ErrorLineOf(failure), "error 378 (line 2): Function foo is not defined.");
+}
+
+TEST_F(Diagnostics, AResultIsItsFailureAndOnlyAFailureIsLeftPending) {
+  EXPECT_TRUE(TResult{});
+  // a notice is no failure: the step succeeded
+  TDiagnostic notice;
+  notice.MessageId = -3;
+  EXPECT_TRUE(TResult(notice));
+  const TResult failed = DiagnosticOf(msg::NotDefined378, "foo");
+  EXPECT_FALSE(failed);
+
+  SetError(msg::FileNotFound, "kept");
+  EXPECT_TRUE(LeavePending(TResult{}));
+  EXPECT_EQ(ErrorNumber, msg::FileNotFound);
+  EXPECT_EQ(MessageParams[1], "kept");
+  EXPECT_FALSE(LeavePending(failed));
+  EXPECT_EQ(ErrorNumber, msg::NotDefined378);
+  EXPECT_EQ(MessageParams[1], "foo");
+
+  // an input/output failure says what SetIOError leaves pending
+  for (const int code : {5, 32}) {
+    ErrorNumber = 0;
+    SetIOError(code);
+    const TDiagnostic io = IOFailureOf(code);
+    EXPECT_EQ(io.MessageId, ErrorNumber) << code;
+    EXPECT_EQ(io.Text, PendingDiagnostic().Text) << code;
+  }
+}
+
+TEST_F(Diagnostics, TheKeptStateStandsAgainAndMayLeaveTheTextOfTheInnerFailure) {
+  SetError(msg::FileNotFound, "outer");
+  MessageText = "outer text";
+  MessageHelpContext = 7;
+  {
+    const TKeptErrorState kept;
+    SetError(msg::NotDefined378, "inner");
+    MessageHelpContext = 0;
+  }
+  EXPECT_EQ(ErrorNumber, msg::FileNotFound);
+  EXPECT_EQ(MessageParams[1], "outer");
+  EXPECT_EQ(MessageText, "outer text");
+  EXPECT_EQ(MessageHelpContext, 7);
+
+  {
+    TKeptErrorState kept;
+    ErrorNumber = 0;
+    MessageText.clear();
+    SetError(msg::NotDefined378, "inner");
+    // a failure without a text of its own is told by its message
+    EXPECT_EQ(TKeptErrorState::InnerText(), "inner is not defined.");
+    kept.LeaveText(TKeptErrorState::InnerText());
+  }
+  EXPECT_EQ(ErrorNumber, msg::FileNotFound);
+  EXPECT_EQ(MessageParams[1], "outer");
+  EXPECT_EQ(MessageText, "inner is not defined.");
+  EXPECT_EQ(MessageHelpContext, 7);
+  MessageHelpContext = 0;
+
+  // a text given whole, or set beside the message, is the inner failure's text
+  ErrorNumber = msg::TextInMessageText;
+  MessageText = "whole";
+  EXPECT_EQ(TKeptErrorState::InnerText(), "whole");
+  SetError(msg::NotDefined378, "x");
+  MessageText = "beside";
+  EXPECT_EQ(TKeptErrorState::InnerText(), "beside");
 }
 
 }  // namespace

@@ -468,9 +468,8 @@ TEST_F(DiagramSectionTest, AnOlderFileReadsWithItsConversions) {
   r2.FileVersion = 4.5001;
   r2.In = TByteReader(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size());
   ASSERT_TRUE(ReadDiagramSection(r2));
-  ErrorNumber = 0;
   EXPECT_FALSE(PlotDiagramSections().ReadStringValueList(r2));
-  EXPECT_EQ(ErrorNumber, 368);
+  EXPECT_EQ(r2.Failure.MessageId, 368);
   EXPECT_TRUE(DiagramModel().TextItems.empty());
 
   // So is an entry number too large (or too far below zero) for a whole number.
@@ -486,9 +485,8 @@ TEST_F(DiagramSectionTest, AnOlderFileReadsWithItsConversions) {
     r3.FileVersion = 4.5001;
     r3.In = TByteReader(reinterpret_cast<const std::uint8_t*>(huge.data()), huge.size());
     ASSERT_TRUE(ReadDiagramSection(r3)) << entry;
-    ErrorNumber = 0;
     EXPECT_FALSE(PlotDiagramSections().ReadStringValueList(r3)) << entry;
-    EXPECT_EQ(ErrorNumber, 368) << entry;
+    EXPECT_EQ(r3.Failure.MessageId, 368) << entry;
     EXPECT_TRUE(DiagramModel().TextItems.empty()) << entry;
   }
 }
@@ -534,7 +532,7 @@ TEST_F(DiagramSectionTest, AnObjectOfKind4InAFileWithoutGroupsIsRefused) {
       EXPECT_FALSE(DiagramModel().ObjectItems[0].IsGroup);
       EXPECT_EQ(DiagramModel().ObjectItems[1].Object.Kind, c.kind);
     } else {
-      EXPECT_EQ(ErrorNumber, 368);
+      EXPECT_EQ(r.Failure.MessageId, 368);
       EXPECT_TRUE(DiagramModel().ObjectItems.empty());
       EXPECT_TRUE(DiagramModel().TextItems.empty());
     }

@@ -169,27 +169,27 @@ TEST_F(Distributable, TheBuilderRefusesWhatItCannotWrite) {
   };
   for (const Case& c : {Case{"PUMP.COM", msg::DistributableFileNameEXE}, Case{"PUMP.EXE2", msg::DistributableFileNameEXE}}) {
     SCOPED_TRACE(c.exe);
-    ErrorNumber = 0;
-    EXPECT_FALSE(BuildDistributableProgram(Setup(c.exe), program_, ""));
-    EXPECT_EQ(ErrorNumber, c.message);
+    const TResult built = BuildDistributableProgram(Setup(c.exe), program_, "");
+    EXPECT_FALSE(built);
+    EXPECT_EQ(built.Failure.MessageId, c.message);
     EXPECT_FALSE(fs::exists(dir_ / c.exe));
   }
   // The running program (here the program being copied under the name the setup gives) is never replaced.
   const std::string running = (dir_ / "RUNNING.EXE").string();
   fs::copy_file(program_, running);
   const std::string before = ReadAll(running);
-  ErrorNumber = 0;
-  EXPECT_FALSE(BuildDistributableProgram(Setup("RUNNING.EXE"), program_, running));
-  EXPECT_EQ(ErrorNumber, msg::DistributableProgramCannotWritten);
+  TResult built = BuildDistributableProgram(Setup("RUNNING.EXE"), program_, running);
+  EXPECT_FALSE(built);
+  EXPECT_EQ(built.Failure.MessageId, msg::DistributableProgramCannotWritten);
   EXPECT_EQ(ReadAll(running), before);
-  ErrorNumber = 0;
-  EXPECT_FALSE(BuildDistributableProgram(Setup("RUNNING.EXE"), running, "/nonexistent"));
-  EXPECT_EQ(ErrorNumber, msg::DistributableProgramCannotWritten);
+  built = BuildDistributableProgram(Setup("RUNNING.EXE"), running, "/nonexistent");
+  EXPECT_FALSE(built);
+  EXPECT_EQ(built.Failure.MessageId, msg::DistributableProgramCannotWritten);
   // A link to the running program is the running program.
   fs::create_symlink(running, dir_ / "LINK.EXE");
-  ErrorNumber = 0;
-  EXPECT_FALSE(BuildDistributableProgram(Setup("LINK.EXE"), program_, running));
-  EXPECT_EQ(ErrorNumber, msg::DistributableProgramCannotWritten);
+  built = BuildDistributableProgram(Setup("LINK.EXE"), program_, running);
+  EXPECT_FALSE(built);
+  EXPECT_EQ(built.Failure.MessageId, msg::DistributableProgramCannotWritten);
   EXPECT_EQ(ReadAll(running), before);
   // The platform layer finds the running program's own file.
   const std::string self = platform::RunningProgramPath();
@@ -201,10 +201,10 @@ TEST_F(Distributable, TheBuilderRefusesWhatItCannotWrite) {
   TDistributableSetup missing = Setup("MISSING");
   missing.Pages[0].Path = Problem(1);
   missing.Pages[1].Path = (dir_ / "gone.qor").string();
-  ErrorNumber = 0;
-  EXPECT_FALSE(BuildDistributableProgram(missing, program_, ""));
-  EXPECT_EQ(ErrorNumber, msg::FileNotFound);
-  EXPECT_EQ(MessageParams[1], (dir_ / "gone.qor").string());
+  built = BuildDistributableProgram(missing, program_, "");
+  EXPECT_FALSE(built);
+  EXPECT_EQ(built.Failure.MessageId, msg::FileNotFound);
+  EXPECT_EQ(built.Failure.Params[0], (dir_ / "gone.qor").string());
   TDistributableBlock block;
   EXPECT_EQ(ReadDistributableBlock((dir_ / "MISSING.EXE").string(), block), TDistributableState::Ordinary);
 }
@@ -455,15 +455,15 @@ TEST_F(Distributable, MdiFilesOfEveryVersionFillTheSetup) {
   // A file too short for the record its version gives, and a missing file, are refused; nothing changes.
   for (const std::string& cut : {bytes.substr(0, bytes.size() - 1), older(2).substr(0, 256 + 3000), bytes.substr(0, 100)}) {
     TDistributableSetup kept = s;
-    ErrorNumber = 0;
-    EXPECT_FALSE(ReadMdiBytes(cut, kept, "cut.mdi"));
-    EXPECT_EQ(ErrorNumber, msg::IOErrorEncounteredWhile);
+    const TResult read = ReadMdiBytes(cut, kept, "cut.mdi");
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.Failure.MessageId, msg::IOErrorEncounteredWhile);
     EXPECT_EQ(kept.ExeName, s.ExeName);
   }
-  ErrorNumber = 0;
   TDistributableSetup none;
-  EXPECT_FALSE(ReadMdiFile((dir_ / "none.mdi").string(), none));
-  EXPECT_EQ(ErrorNumber, msg::FileNotFound);
+  const TResult missingFile = ReadMdiFile((dir_ / "none.mdi").string(), none);
+  EXPECT_FALSE(missingFile);
+  EXPECT_EQ(missingFile.Failure.MessageId, msg::FileNotFound);
   ErrorNumber = 0;
 }
 

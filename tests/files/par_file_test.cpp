@@ -43,8 +43,9 @@ TEST_F(ParFile, LayoutAndRetrieve) {
     DisposeAllTableWindows();
     ErrorNumber = 0;
     const std::string cut = bytes.substr(0, n);
-    EXPECT_FALSE(RetrieveParametricTable(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size())) << n;
-    EXPECT_EQ(ErrorNumber, msg::UnexpectedErrorOccurredWhile) << n;
+    const TResult read = RetrieveParametricTable(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size());
+    EXPECT_FALSE(read) << n;
+    EXPECT_EQ(read.Failure.MessageId, msg::UnexpectedErrorOccurredWhile) << n;
     EXPECT_EQ(TableForm(TableParametric), nullptr) << n;
   }
 }

@@ -19,7 +19,7 @@ std::string BlockOf(std::int32_t tag) {
 
 bool ReadBlock(const std::string& bytes, std::int32_t tag, TLookupFile* target = nullptr, double version = 6.546) {
   TByteReader r(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  return ReadTableBlock(r, tag, target, version);
+  return LeavePending(ReadTableBlock(r, tag, target, version));
 }
 
 TEST_F(TableBlock, HeaderTailCarriesWidthAndColour) {

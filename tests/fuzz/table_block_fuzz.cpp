@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double version = (data[0] & 0x80) != 0 ? 4.0 : 6.546;
   qor::TByteReader r(data + 1, size - 1);
   qor::TLookupFile file;
-  const bool read = qor::ReadTableBlock(r, tag, tag == 0 ? &file : nullptr, version);
+  const bool read = static_cast<bool>(qor::ReadTableBlock(r, tag, tag == 0 ? &file : nullptr, version));
   if (!read && qor::ErrorNumber != qor::msg::UnexpectedErrorOccurredWhile) std::abort();
   if (!read || tag == 0) return 0;
 

@@ -109,9 +109,9 @@ class DistributableProgram : public ::testing::Test {
     s.Pages[2].Options[OptionEquationsReadOnly - 1] = false;
     const TStopCriteria stored = DefaultStopCriteria;
     DefaultStopCriteria.MaxIterations = 77;
-    const bool built = BuildDistributableProgram(s, QOR_PROGRAM_FILE, platform::RunningProgramPath());
+    const TResult built = BuildDistributableProgram(s, QOR_PROGRAM_FILE, platform::RunningProgramPath());
     DefaultStopCriteria = stored;
-    EXPECT_TRUE(built) << ErrorNumber;
+    EXPECT_TRUE(built) << built.Failure.Text;
     return (dir_ / "TWO.EXE").string();
   }
   // Starts a program file as the program does, in this process.

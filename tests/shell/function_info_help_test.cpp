@@ -226,7 +226,7 @@ TEST_F(FunctionInfoHelpTest, TheSolidLiquidCategoryListsThePropertyFiles) {
   table->FirstColumn->Next->Header = "Density\r[kg/m3]";
   table->SetmyCell(table->CurrentTable, 0, 300, 1, 1, 0);
   table->SetmyCell(table->CurrentTable, 0, 2700, 1, 2, 0);
-  ASSERT_EQ(SaveLookupFile((folder / "Aluminum.lkt").string(), MainModule), 0);
+  ASSERT_TRUE(SaveLookupFile((folder / "Aluminum.lkt").string(), MainModule));
   DisposeAllTableWindows();
   open([](TFuncInfoDlg& dialog) {
     dialog.Radio[5]->click();

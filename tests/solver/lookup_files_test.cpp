@@ -140,7 +140,7 @@ TEST_F(LookupFiles, TextColumnsAreReadAsStrings) {
 TEST_F(LookupFiles, EmptyCellsOfACsvFileStayEmpty) {
   LookupTable("Gaps", {"a", "b", "c"}, {{1, NoValue, 3}, {NoValue, 5, NoValue}, {7, 8, 9}, {NoValue, NoValue, NoValue}});
   const std::string saved = folder_ + "/gaps.csv";
-  ASSERT_EQ(SaveLookupFile(saved, MainModule), 0);
+  ASSERT_TRUE(SaveLookupFile(saved, MainModule));
   std::ifstream in(saved, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes.find("3998"), std::string::npos) << bytes;
@@ -150,7 +150,7 @@ TEST_F(LookupFiles, EmptyCellsOfACsvFileStayEmpty) {
   for (auto& list : TableLists) list.reset();
 
   ErrorNumber = 0;
-  ASSERT_EQ(OpenLookupFile(saved), 0) << ErrorNumber;
+  ASSERT_TRUE(OpenLookupFile(saved));
   TTableForm* form = TableForm(TableLookup);
   ASSERT_NE(form, nullptr);
   ASSERT_EQ(CountColumns(form->FirstColumn), 3);
@@ -167,7 +167,7 @@ TEST_F(LookupFiles, TheWindowRectangleOfABinaryFile) {
   form->WindowWidth = 420;
   form->WindowHeight = 310;
   const std::string saved = folder_ + "/sized.lkt";
-  ASSERT_EQ(SaveLookupFile(saved, MainModule), 0);
+  ASSERT_TRUE(SaveLookupFile(saved, MainModule));
   std::ifstream in(saved, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 8u);
@@ -198,14 +198,15 @@ TEST_F(LookupFiles, TheWindowRectangleOfABinaryFile) {
   for (const auto& c : cases) {
     const std::string path = WriteFile(c.name, block + c.tail);
     ErrorNumber = 0;
-    EXPECT_EQ(OpenLookupFile(path), c.error) << c.name;
+    const TResult read = OpenLookupFile(path);
+    EXPECT_EQ(read.Failure.MessageId, c.error) << c.name;
     const TTableForm* opened = TableForm(TableLookup);
     if (c.error == 0) {
       ASSERT_NE(opened, nullptr) << c.name;
       EXPECT_EQ(opened->WindowWidth, c.width) << c.name;
       EXPECT_EQ(opened->WindowHeight, c.height) << c.name;
     } else {
-      EXPECT_NE((MessageParams[1] + MessageParams[2]).find(c.name), std::string::npos) << c.name;
+      EXPECT_NE((read.Failure.Params[0] + read.Failure.Params[1]).find(c.name), std::string::npos) << c.name;
     }
     ErrorNumber = 0;
     DisposeAllTableWindows();

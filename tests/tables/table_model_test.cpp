@@ -34,12 +34,9 @@ std::vector<std::string>& g_macroLines = g_recorder.Lines;
 int g_loads = 0;
 bool g_loaderFails = false;
 // A loader that needs no file format: two columns named after the file, three rows.
-bool FakeLoader(TLookupFile& file, const std::string& path, std::int32_t position) {
+TResult FakeLoader(TLookupFile& file, const std::string& path, std::int32_t position) {
   ++g_loads;
-  if (g_loaderFails) {
-    SetError(msg::UnexpectedErrorOccurredWhile, "1", path);
-    return false;
-  }
+  if (g_loaderFails) return DiagnosticOf(msg::UnexpectedErrorOccurredWhile, "1", path);
   file.Path = path;
   file.Position = position;
   file.Rows = 3;
@@ -54,7 +51,7 @@ bool FakeLoader(TLookupFile& file, const std::string& path, std::int32_t positio
   file.FirstColumn->Next->Values = {10, 20, 30};
   file.Loaded = 1;
   file.FileDate = FileDateTime(path);
-  return true;
+  return {};
 }
 
 class TableModel : public ::testing::Test {

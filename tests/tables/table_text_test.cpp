@@ -73,8 +73,9 @@ TEST_F(TableText, FullFormErrorsAndOldEmptyMarks) {
   TTableForm* form = Lookup(2, 1, "L");
   std::string text = "1 9.99E+98\r\n1 oops\r\n";
   std::size_t pos = 0;
-  EXPECT_FALSE(ReadTable(*form, text, pos, true, "f"));
-  EXPECT_EQ(ErrorNumber, msg::ErrorEncounteredReadingLookup);
+  const TResult full = ReadTable(*form, text, pos, true, "f");
+  EXPECT_FALSE(full);
+  EXPECT_EQ(full.Failure.MessageId, msg::ErrorEncounteredReadingLookup);
   EXPECT_EQ(Cell(form, 1, 1), NoValue);  // the empty mark of older files
 }
 
@@ -109,15 +110,17 @@ TEST_F(TableText, PlainFormStringsAndErrors) {
   EXPECT_EQ(Cell(form, 1, 2), 2);
 
   pos = 0;
-  EXPECT_FALSE(ReadTable(*form, "'abc\t2\r\n", pos, false, "f.txt"));
-  EXPECT_EQ(ErrorNumber, msg::MissingSingleQuoteMark);
+  const TResult quoted = ReadTable(*form, "'abc\t2\r\n", pos, false, "f.txt");
+  EXPECT_FALSE(quoted);
+  EXPECT_EQ(quoted.Failure.MessageId, msg::MissingSingleQuoteMark);
 
   TTableForm* two = Lookup(2, 1, "M");
   pos = 0;
-  EXPECT_FALSE(ReadTable(*two, "5\r\nx7\r\n", pos, false, "data.txt"));
-  EXPECT_EQ(ErrorNumber, msg::IOErrorEncounteredWhile);
-  EXPECT_EQ(MessageParams[1], "in row 2");
-  EXPECT_EQ(MessageParams[2], "data.txt");
+  const TResult number = ReadTable(*two, "5\r\nx7\r\n", pos, false, "data.txt");
+  EXPECT_FALSE(number);
+  EXPECT_EQ(number.Failure.MessageId, msg::IOErrorEncounteredWhile);
+  EXPECT_EQ(number.Failure.Params[0], "in row 2");
+  EXPECT_EQ(number.Failure.Params[1], "data.txt");
   EXPECT_EQ(Cell(two, 1, 1), 5);  // read before the error
 }
 
@@ -205,12 +208,14 @@ TEST_F(TableText, ParametricTableFromResultsText) {
   EXPECT_EQ(Status(form, 1, 2), 0);
   EXPECT_EQ(Cell(form, 2, 2), 2);
 
-  EXPECT_FALSE(ReadParametricResultsText("x\tw\r\n1\t2\r\n", "runs.txt"));
-  EXPECT_EQ(ErrorNumber, msg::ParametricTableColumnNot);
-  EXPECT_EQ(MessageParams[1], "w");
-  EXPECT_FALSE(ReadParametricResultsText("x\r\n1.5.2\r\n", "runs.txt"));
-  EXPECT_EQ(ErrorNumber, msg::IOErrorEncounteredWhile);
-  EXPECT_EQ(MessageParams[1], "in row 1");
+  const TResult column = ReadParametricResultsText("x\tw\r\n1\t2\r\n", "runs.txt");
+  EXPECT_FALSE(column);
+  EXPECT_EQ(column.Failure.MessageId, msg::ParametricTableColumnNot);
+  EXPECT_EQ(column.Failure.Params[0], "w");
+  const TResult cell = ReadParametricResultsText("x\r\n1.5.2\r\n", "runs.txt");
+  EXPECT_FALSE(cell);
+  EXPECT_EQ(cell.Failure.MessageId, msg::IOErrorEncounteredWhile);
+  EXPECT_EQ(cell.Failure.Params[0], "in row 1");
 }
 
 }  // namespace
