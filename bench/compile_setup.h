@@ -15,6 +15,7 @@
 #include "core/problem_reset.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
+#include "../tests/program_mode_for_tests.h"
 
 namespace qor::bench {
 
@@ -24,7 +25,7 @@ inline THeadlessNeighbours& StartWithData(const std::string& text) {
   OpenProblemRecords.ReusableEquations.Clear();
   const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
   THeadlessNeighbours& n = *StartEngine(options).Neighbours;
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   n.Editor.SetText(text);
   return n;
 }
@@ -43,6 +44,7 @@ inline THeadlessNeighbours& StartForCompile(const std::string& text) {
 // Compiles the Equations text as a Check does (nothing is solved).
 inline TCompileOutcome CheckCompile() {
   TCompileRequest check;
+  check.Mode = qor::commands::ProgramRunMode();
   check.CheckOnly = true;
   return CompileProgram(OpenProblemRecords, check);
 }

@@ -10,6 +10,7 @@
 #include "core/problem_model.h"
 #include "driver/debug_diagnosis.h"
 #include "driver/engine.h"
+#include "../tests/program_mode_for_tests.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ void Prepare() {
   }
   qor::bench::StartWithData(text);
   // the offer of the Debug information is answered Yes: the blocks are decomposed
-  qor::SilentMode = false;
-  qor::CompileAndSolve(false);
+  qor::test_support::SetProgramSilent(false);
+  qor::CompileAndSolve(false, qor::commands::ProgramRunMode());
 }
 
 void BM_CountDiagnosis10000Equations(benchmark::State& state) {

@@ -19,6 +19,7 @@
 
 #include <string>
 
+#include "commands/program_mode.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "core/external_routines.h"
@@ -61,7 +62,7 @@ void CallCost(benchmark::State& state) {
   // The engine's start forgets loaded libraries: the test library is loaded after it.
   qor::bench::StartWithData(std::string(kind == Function ? FunctionText : "") + "y = " + call + " + 0*y\r\n");
   if (IsExternal(kind) && !LoadTestLibrary(state)) return;
-  qor::CompileAndSolve(true);
+  qor::CompileAndSolve(true, qor::commands::ProgramRunMode());
   qor::ErrorNumber = 0;
   qor::TEquationRecord* e = qor::MainModule->FirstEquation.get();
   const std::int32_t x = qor::LookupVariable(*qor::MainModule, "x");
@@ -94,7 +95,7 @@ void BlockSolve(benchmark::State& state) {
   long calls = 0;
   for (auto _ : state) {
     const long before = ExternalCalls();
-    qor::CompileAndSolve(false);
+    qor::CompileAndSolve(false, qor::commands::ProgramRunMode());
     if (qor::ErrorNumber != 0) state.SkipWithError("the block was not solved");
     calls += ExternalCalls() - before;
     qor::ReleaseProgressDlg();

@@ -15,6 +15,7 @@
 #include "core/problem_state.h"
 #include "core/neighbours.h"
 #include "driver/engine.h"
+#include "../tests/program_mode_for_tests.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ struct TSetup {
     const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     engine.Neighbours->Editor.CharacterLimit = false;
     RegisterHeadlessCommands(Registry, engine.Neighbours->Editor);
-    SilentMode = true;
+    test_support::SetProgramSilent(true);
     engine.Neighbours->Editor.SetText(kProblem);
     for (int i = 0; i < kPairs; ++i) {
       Lines.push_back("VARINFO x GUESS=" + std::to_string(1 + i % 3));

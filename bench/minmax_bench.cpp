@@ -19,6 +19,7 @@
 #include "solver/minmax.h"
 #include "core/progress_dialog.h"
 #include "solver/solve_drivers.h"
+#include "../tests/program_mode_for_tests.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ TMinMaxRequest g_request;
 TMinMaxSearch g_final;
 bool g_keepFinal = false;
 
-bool RunRequest(TCalculationClock& clock) {
-  return RunMinMaxSearchFor(g_request, clock, g_keepFinal ? &g_final : nullptr);
+bool RunRequest(TCalculationClock& clock, const TRunMode& mode) {
+  return RunMinMaxSearchFor(g_request, clock, g_keepFinal ? &g_final : nullptr, mode);
 }
 
 std::string OneVariable() { return "f = (x-2)^2 + 1\n"; }
@@ -67,7 +68,7 @@ void Search(benchmark::State& state, const std::string& text, const TMinMaxReque
   options.DataFolder = QOR_SOURCE_DATA_DIR;
   const TEngine& engine = StartEngine(options);
   DispatchWindows().RunMinMax = &RunRequest;
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   g_request = request;
   g_request.MaxFunctionCalls = MaxFunctionCallLimit;
   std::int64_t evaluations = 0;
@@ -78,7 +79,7 @@ void Search(benchmark::State& state, const std::string& text, const TMinMaxReque
     ErrorNumber = 0;
     AbortRequested = false;
     engine.Neighbours->Editor.SetText(text);
-    CompileAndSearch();
+    CompileAndSearch({}, qor::commands::ProgramRunMode());
     if (ErrorNumber > 0) {
       state.SkipWithError(("search failed with message " + std::to_string(ErrorNumber)).c_str());
       break;
@@ -90,7 +91,7 @@ void Search(benchmark::State& state, const std::string& text, const TMinMaxReque
   state.counters["evaluations"] = static_cast<double>(evaluations);
   state.counters["objective"] = objective;
   DispatchWindows().RunMinMax = &RunMinMaxSearch;
-  SilentMode = false;
+  test_support::SetProgramSilent(false);
 }
 
 TMinMaxRequest Request(const std::string& objective, std::vector<TMinMaxRequest::TIndependent> vars, int method,

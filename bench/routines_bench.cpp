@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "driver/problem_records.h"
+#include "commands/program_mode.h"
 #include "compile_setup.h"
 
 #include <malloc.h>
@@ -160,7 +161,7 @@ void BlockOf200(benchmark::State& state) {
     g_calls = g_changes = 0;
     g_inputs.clear();
     state.ResumeTiming();
-    if (qor::CompileAndSolve(false).Result > 0) state.SkipWithError("solve failed");
+    if (qor::CompileAndSolve(false, qor::commands::ProgramRunMode()).Result > 0) state.SkipWithError("solve failed");
     runs = qor::RoutineTable[1] ? qor::RoutineTable[1]->CallCount : 0;
   }
   qor::ReleaseProgressDlg();

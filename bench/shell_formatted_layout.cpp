@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include "compile_setup.h"
+#include "commands/program_mode.h"
 #include "driver/models/recording_canvas.h"
 #include "core/problem_model.h"
 #include "formatted/formatted_form.h"
@@ -50,7 +51,7 @@ std::string MixedProblem(int count) {
 void BM_Layout1000MixedEquations(benchmark::State& state) {
   App();
   qor::bench::StartWithData(MixedProblem(1000));
-  qor::CompileAndSolve(true);
+  qor::CompileAndSolve(true, qor::commands::ProgramRunMode());
   qor::TRecordingCanvas recording;
   qor::formatted::TFormattedPage page;
   page.Output = &recording;
@@ -78,7 +79,7 @@ struct TBigPage {
   TBigPage() {
     App();
     qor::bench::StartWithData(MixedProblem(9000));
-    qor::CompileAndSolve(true);
+    qor::CompileAndSolve(true, qor::commands::ProgramRunMode());
     area = std::make_unique<QMdiArea>();
     area->resize(900, 700);
     form = qor::formatted::TFormattedForm::Of(area.get());

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include "compile_setup.h"
+#include "commands/program_mode.h"
 #include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "debug/debug_windows.h"
@@ -40,7 +41,7 @@ struct TBigResiduals {
     }
     qor::bench::StartWithData(text);
     qor::Preferences.SetAutoCheckUnits(true);
-    qor::CompileAndSolve(false);
+    qor::CompileAndSolve(false, qor::commands::ProgramRunMode());
     area = std::make_unique<QMdiArea>();
     area->resize(900, 700);
     qor::debug::InstallDebugWindows(area.get());

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include "compile_setup.h"
+#include "commands/program_mode.h"
 #include "core/program_settings.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
@@ -38,7 +39,7 @@ struct TBigSolution {
     for (int i = 1; i <= 10'000; ++i) text += "v" + std::to_string(100'000 + i) + " = " + std::to_string(i) + "*1.5\r\n";
     qor::bench::StartWithData(text);
     qor::Preferences.SetAutoCheckUnits(true);
-    qor::CompileAndSolve(false);
+    qor::CompileAndSolve(false, qor::commands::ProgramRunMode());
     for (std::int32_t k = 1; k <= qor::MainModule->VariableCount; ++k) qor::MainModule->Variable(k)->Units = "kJ/kg-K";
     area = std::make_unique<QMdiArea>();
     area->resize(900, 700);

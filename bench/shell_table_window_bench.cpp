@@ -24,6 +24,7 @@
 #include "table_windows/table_menu_commands.h"
 #include "table_windows/table_window.h"
 #include "tables/table_model.h"
+#include "../tests/program_mode_for_tests.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ struct TBigTable {
     std::string text;
     for (int i = 1; i <= 100; ++i) text += "v" + std::to_string(i) + " = " + std::to_string(i) + "*1.5\r\n";
     qor::bench::StartWithData(text);
-    qor::CompileAndSolve(false);
+    qor::CompileAndSolve(false, qor::commands::ProgramRunMode());
     qor::TTableForm* form = MakeTable(100, 10'000);
     int c = 0;
     for (qor::TTableColumn* column = form->FirstColumn; column != nullptr; column = column->Next.get(), ++c)
@@ -112,8 +113,8 @@ struct TChainTable {
     App();
     qor::DisposeAllTableWindows();
     qor::bench::StartWithData(ChainText());
-    qor::CompileAndSolve(false);
-    qor::SilentMode = true;
+    qor::CompileAndSolve(false, qor::commands::ProgramRunMode());
+    qor::test_support::SetProgramSilent(true);
     qor::TTableForm* form = MakeTable(6, 1'000);
     // v1 entered; the others: v2, v11, v21, v31, v51
     const int vars[] = {1, 2, 11, 21, 31, 51};
@@ -147,7 +148,7 @@ struct TChainTable {
     if (const commands::TCommandRecord* r = registry.Find("Calculate.SolveTable"); r != nullptr && r->Run)
       return r->Run(request).Ok;
     // as qor-solve --table: the runs of the current table, no window
-    return !qor::SolveTableCommand(qor::TableForm(qor::TableParametric)->CurrentTable, 1, 1'000).Failed();
+    return !qor::SolveTableCommand(qor::TableForm(qor::TableParametric)->CurrentTable, 1, 1'000, false, qor::commands::ProgramRunMode()).Failed();
   }
   using TRegistry = qor::commands::TCommandRegistry;
   TRegistry registry;

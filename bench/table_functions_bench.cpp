@@ -20,6 +20,7 @@
 #include "solver/table_access.h"
 #include "solver/table_tokens.h"
 #include "tables/table_model.h"
+#include "../tests/program_mode_for_tests.h"
 
 namespace {
 
@@ -125,12 +126,12 @@ void IntegrationSteps(benchmark::State& state) {
     ReleaseProblemModel();
     const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
     THeadlessNeighbours& n = *StartEngine(options).Neighbours;
-    SilentMode = true;
+    test_support::SetProgramSilent(true);
     IntegrationSettings = TIntegrationSettings{};
     IntegrationSettings.MinStepFraction = IntegrationSettings.MaxStepFraction = 1E-4L;
     n.Editor.SetText(text);
     state.ResumeTiming();
-    if (CompileAndSolve(false).Result > 0 || ErrorNumber > 0) state.SkipWithError("solve failed");
+    if (CompileAndSolve(false, qor::commands::ProgramRunMode()).Result > 0 || ErrorNumber > 0) state.SkipWithError("solve failed");
     state.PauseTiming();
     for (const TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
       if (e->IntegralTerms) steps = e->IntegralTerms->StepCount;

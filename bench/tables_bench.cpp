@@ -17,6 +17,7 @@
 #include "core/progress_dialog.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
+#include "../tests/program_mode_for_tests.h"
 
 namespace {
 
@@ -86,8 +87,9 @@ void BM_SolveTable(benchmark::State& state) {
     equations += "a" + n + " - b" + n + "^3 = 1\r\n";
   }
   neighbours.Editor.SetText(equations);
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   TCompileRequest check;
+  check.Mode = qor::commands::ProgramRunMode();
   check.CheckOnly = true;
   CompileProgram(OpenProblemRecords, check);
   std::string table = "p\ta1\tb1\ta25\tb25\r\n";
@@ -96,7 +98,7 @@ void BM_SolveTable(benchmark::State& state) {
   double solver = 0, total = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const TTableRunOutcome outcome = SolveTableCommand(1, 1, 1000);
+    const TTableRunOutcome outcome = SolveTableCommand(1, 1, 1000, false, qor::commands::ProgramRunMode());
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     solver += outcome.Counters.SolverSeconds;
     if (outcome.Failed()) state.SkipWithError(outcome.Text.c_str());
@@ -105,7 +107,7 @@ void BM_SolveTable(benchmark::State& state) {
   state.counters["outside_solver_pct"] = benchmark::Counter(total > 0 ? 100 * (total - solver) / total : 0);
   ReleaseProgressDlg();
   DisposeAllTableWindows();
-  SilentMode = false;
+  test_support::SetProgramSilent(false);
 }
 BENCHMARK(BM_SolveTable)->Unit(benchmark::kMillisecond);
 

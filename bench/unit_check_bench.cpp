@@ -15,6 +15,7 @@
 #include "core/problem_reset.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
+#include "../tests/program_mode_for_tests.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ qor::THeadlessNeighbours& Setup() {
     neighbours = qor::StartEngine(options).Neighbours;
   }
   EmptyProblem();
-  qor::SilentMode = true;
+  qor::test_support::SetProgramSilent(true);
   neighbours->Editor.SetText(Text());
   return *neighbours;
 }
@@ -57,13 +58,13 @@ void SolveProblem(benchmark::State& state) {
     state.PauseTiming();
     EmptyProblem();
     state.ResumeTiming();
-    if (qor::CompileAndSolve(false).Failed()) state.SkipWithError("solve failed");
+    if (qor::CompileAndSolve(false, qor::commands::ProgramRunMode()).Failed()) state.SkipWithError("solve failed");
   }
 }
 
 void UnitCheckAllEquations(benchmark::State& state) {
   Setup();
-  if (qor::CompileAndSolve(false).Failed()) state.SkipWithError("solve failed");
+  if (qor::CompileAndSolve(false, qor::commands::ProgramRunMode()).Failed()) state.SkipWithError("solve failed");
   std::int32_t problems = 0;
   for (auto _ : state) {
     problems = qor::CheckModuleUnits(*qor::MainModule);

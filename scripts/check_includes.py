@@ -15,6 +15,11 @@ too (the headers of the file's own floor and below are followed to the end). Amo
 include graph has no cycle; nor among the units of code of one folder (a unit is a header with its
 source file of the same name) in the folders of UNIT_CYCLE_FOLDERS.
 
+The program's own run mode (whether it runs without a person, hidden or for the command server) is held by the
+command layer (commands/program_mode) and read where work starts; the work carries it down as its mode. A file of a
+folder below commands/ that names the holder (MODE_HOLDER_NAMES: its reader, its scope, or the free flags it
+replaced) fails, as an upward include does.
+
 Not caught: cycles between the units of the other engine folders below driver/ (compiler, solver, core,
 platform, properties, tables: their units include each other's headers in rings today), and calls
 between source files that include no header of each other (the evaluator and its token handlers recurse
@@ -54,6 +59,23 @@ FORBIDDEN = {("solver", "compiler"), ("properties", "compiler"), ("properties", 
 FORBIDDEN |= {(window, engine) for window in WINDOW_FOLDERS for engine in ("compiler", "solver")}
 FORBIDDEN |= {("platform/widgets", engine) for engine in ("compiler", "solver")}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+# The names of the program's mode holder, and the free flags it replaced: never named below commands/.
+MODE_HOLDER_NAMES = ("ProgramRunMode", "ProgramMode", "TProgramMode", "TProgramModeScope", "SilentMode", "HiddenMode",
+                     "DDEActive")
+MODE_HOLDER = re.compile(r"\b(" + "|".join(MODE_HOLDER_NAMES) + r")\b")
+COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"', re.S)
+
+
+def mode_holder_names(path, text):
+    """The names of the program's mode holder that a file of a folder below commands/ uses in its code (comments
+    and string literals aside)."""
+    folder = folder_of(path)
+    if folder not in FLOORS or FLOORS[folder] >= FLOORS["commands"]:
+        return []
+    code = COMMENT.sub(lambda m: '""' if m.group(0).startswith('"') else " ", text)
+    names = sorted(set(MODE_HOLDER.findall(code)))
+    return [f"{path}: names {name}: the program's run mode is read where work starts (commands/), never in {folder}"
+            for name in names]
 
 
 def folder_of(path):
@@ -205,6 +227,7 @@ def main():
             with open(full, encoding="latin-1") as handle:
                 text = handle.read()
             include_lists[path] = [i for i in INCLUDE.findall(text) if os.path.exists(os.path.join(src, i))]
+            problems.extend(mode_holder_names(path, text))
             for included in INCLUDE.findall(text):
                 if not os.path.exists(os.path.join(src, included)):
                     continue  # not a file of src/ (generated elsewhere or a system header in quotes)

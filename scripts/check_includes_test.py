@@ -59,6 +59,11 @@ class CheckIncludes(unittest.TestCase):
     def test_a_clean_tree_passes(self):
         self.assertEqual(run_on(CLEAN), (0, ""))
         self.assertEqual(run_on({**CLEAN, "README.md": drawing()}), (0, ""))
+        # the command layer and the windows read the program's mode; a comment or a text below them may name it
+        self.assertEqual(run_on({**CLEAN, "commands/program_mode.h": "TRunMode ProgramRunMode();\n",
+                                 "shell/startup.cpp": "bool Quiet() { return commands::ProgramMode().Silent; }\n",
+                                 "driver/engine.cpp": "// the command fills the mode from ProgramRunMode()\n"
+                                                      "const char* k = \"SilentMode\";\n"}), (0, ""))
 
     def test_each_fault_is_named(self):
         cases = [
@@ -107,6 +112,16 @@ class CheckIncludes(unittest.TestCase):
              {"driver/searches.h": ["solver/solve_drivers.h"], "commands/solve_cli.cpp": ["driver/searches.h"]},
              "commands/solve_cli.cpp: sees solver/solve_drivers.h through driver/searches.h: "
              "commands never includes solver"),
+            ("the solver reads the program's mode",
+             {"solver/minmax.cpp": "bool Quiet() { return commands::ProgramRunMode().Silent; }\n"},
+             "solver/minmax.cpp: names ProgramRunMode: the program's run mode is read where work starts"),
+            ("core keeps a free flag of the program's mode", {"core/problem_state.h": "inline bool SilentMode = false;\n"},
+             "core/problem_state.h: names SilentMode"),
+            ("a driver file sets the program's mode for a step",
+             {"driver/table_runs.cpp": "void F() { const TProgramModeScope s(TProgramModeScope::TFlag::Silent, true); }\n"},
+             "driver/table_runs.cpp: names TProgramModeScope"),
+            ("the files floor reads the server flag", {"files/solution_file.cpp": "bool Served() { return DDEActive; }\n"},
+             "files/solution_file.cpp: names DDEActive"),
             ("the README puts a folder on another floor",
              {"README.md": drawing(engine="compiler/  properties/  tables/  files/")},
              "src/README.md draws the floors"),

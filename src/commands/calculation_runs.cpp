@@ -1,5 +1,7 @@
 #include "commands/calculation_runs.h"
 
+#include "commands/program_mode.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -21,19 +23,14 @@ namespace qor::commands {
 
 namespace {
 
-// The modes every command of the Calculate menu starts from; Silent keeps the questions away while the
-// command runs and puts the mode back after it.
+// The modes every command of the Calculate menu starts from; a silent request makes the program silent
+// while the command runs (no question, its error boxes kept) and puts the mode back after it.
 class TSilentScope {
  public:
-  explicit TSilentScope(bool silent) : saved_(SilentMode) {
-    if (silent) SilentMode = true;
-  }
-  ~TSilentScope() { SilentMode = saved_; }
-  TSilentScope(const TSilentScope&) = delete;
-  TSilentScope& operator=(const TSilentScope&) = delete;
+  explicit TSilentScope(bool silent) : scope_(TProgramModeScope::SilentIf(silent)) {}
 
  private:
-  bool saved_;
+  TProgramModeScope scope_;
 };
 
 bool SameTitle(const std::string& a, const std::string& b) {

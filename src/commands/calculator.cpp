@@ -1,4 +1,5 @@
 #include "commands/calculator.h"
+#include "commands/program_mode.h"
 
 #include <cmath>
 
@@ -46,7 +47,7 @@ const char* CalculatorIntroText() {
 }
 
 std::optional<std::string> CalculatorEnter(const std::string& line) {
-  const TCalculatorResult result = EvaluateCalculatorLine(line);
+  const TCalculatorResult result = EvaluateCalculatorLine(line, ProgramRunMode());
   switch (result.Outcome) {
     case TCalculatorOutcome::Nothing:
     case TCalculatorOutcome::Defined: return std::nullopt;

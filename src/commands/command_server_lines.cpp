@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "commands/command_registry.h"
+#include "commands/program_mode.h"
 #include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -51,7 +52,7 @@ class TFlag {
 class TServerSilence {
  public:
   TServerSilence()
-      : silent_(SilentMode, true), run_([this](const platform::MessageBoxRequest& box, int) {
+      : silent_(TProgramModeScope::TFlag::Silent, true), run_([this](const platform::MessageBoxRequest& box, int) {
           std::fprintf(stderr, "%s\n", box.text.c_str());
           std::fflush(stderr);
           if (box.icon == platform::MessageIcon::Error && error_.empty()) error_ = box.text;
@@ -63,7 +64,7 @@ class TServerSilence {
   }
 
  private:
-  TFlag silent_;
+  TProgramModeScope silent_;
   platform::TSilentRun run_;
   std::string error_;
 };
@@ -85,7 +86,7 @@ TCommandOutcome RunKind(TCommandServerHooks& hooks, TCommandKind kind, const std
   request.Kind = kind;
   request.File = file;
   request.Silent = true;
-  request.Server = DDEActive;
+  request.Server = ProgramMode().Server;
   if (registry.FindKind(kind) == nullptr)
     return TCommandOutcome::FailedText("No command runs " + std::string(MacroWordOf(kind)) + " here.");
   const TCommandOutcome outcome = registry.Run(request);
@@ -98,7 +99,7 @@ TCommandOutcome RunKind(TCommandServerHooks& hooks, TCommandKind kind, const std
 // folder.
 std::optional<std::string> RunServerMacroLine(const std::string& line, TCommandServerHooks& hooks) {
   TServerSilence silence;
-  TFlag active(DDEActive, true);
+  const TProgramModeScope active(TProgramModeScope::TFlag::Server, true);
   TMacroRun run = hooks.Macro;
   run.WindowRun = false;
   run.Quit = hooks.Quit;
@@ -147,13 +148,13 @@ std::optional<std::string> RunProblem(const TCommandRequest& q, TCommandServerHo
   const std::string upperName = UpperCase1252(found);
   const std::size_t qor = upperName.find(".QOR");
   const std::string textFile = (qor == std::string::npos ? found : found.substr(0, qor)) + ".TXT";
-  SaveSolution(textFile, false);
+  SaveSolution(textFile, false, ProgramRunMode());
   return AnswerOf(silence.Kept(PendingOutcome()));
 }
 
 std::optional<std::string> RunServerSolve(const TCommandRequest&, TCommandServerHooks& hooks) {
   TServerSilence silence;
-  TFlag active(DDEActive, true);
+  const TProgramModeScope active(TProgramModeScope::TFlag::Server, true);
   return AnswerOf(silence.Kept(RunKind(hooks, TCommandKind::Solve)));
 }
 

@@ -1,4 +1,5 @@
 #include "commands/macro_interpreter.h"
+#include "commands/program_mode.h"
 
 #include <charconv>
 #include <cstdint>
@@ -150,11 +151,13 @@ TCommandOutcome RunParsed(TMacroRun& run, TParsedMacroLine parsed, const std::st
   TCommandRequest& request = parsed.Request;
   const TCommandRecord* record = CommandOf(run, request.Kind);
   if (record == nullptr) return NotBuilt(std::string(MacroWordOf(request.Kind)) + " (no command runs it here)");
-  // the run's flags; a caller that still sets the program-wide modes for its run gets them too
-  request.Silent = run.Flags.Silent || SilentMode;
-  request.Hidden = run.Flags.Hidden || HiddenMode;
-  request.DiagramInput = run.Flags.DiagramInput && UseDiagramInput;
-  request.Server = run.Flags.Server || DDEActive;
+  // the run's flags, and the program's mode the run started in (a macro file named on the command line, a
+  // command-server request, a hidden start; the Diagram input setting of the open problem)
+  const TRunMode program = ProgramRunMode();
+  request.Silent = run.Flags.Silent || program.Silent;
+  request.Hidden = run.Flags.Hidden || program.Hidden;
+  request.DiagramInput = run.Flags.DiagramInput && program.DiagramInput;
+  request.Server = run.Flags.Server || program.Server;
   TRunLog log(run);
   request.Log = &log;
   run.State.Reported = {};

@@ -1,4 +1,5 @@
 #include "commands/macro_words.h"
+#include "commands/program_mode.h"
 
 #include "commands/plot_macro_commands.h"
 #include "commands/word_macro_commands.h"
@@ -102,7 +103,9 @@ void RegisterMacroWords(TCommandRegistry& registry) {
     UpdateGuesses(-1);
   });
   add("Macro.SaveSolution", TCommandKind::SaveSolution, [](const TCommandRequest& q) {
-    SaveSolution(q.File, q.Append);
+    TRunMode mode;
+    mode.Silent = q.Silent;
+    SaveSolution(q.File, q.Append, mode);
   });
   add("Macro.NewPlot", TCommandKind::NewPlot, [](const TCommandRequest& q) {
     MacroNewPlot(q.Line, PlotLog(q));

@@ -1,4 +1,5 @@
 #include "commands/problem_files.h"
+#include "commands/program_mode.h"
 
 #include <filesystem>
 
@@ -118,7 +119,7 @@ bool ReadMergeFile(const std::string& name, std::string& text) {
 bool SaveProblemAs(const std::string& name, bool olderFormat, bool purgeVars, bool replaceChanged) {
   if (!replaceChanged && ChangedOnDiskSinceRead(name)) {
     SetError(msg::ChangedAnotherProgramSinceOpened, name.substr(0, MessageParamLength));
-    if (!SilentMode) ShowPendingError();
+    if (!ProgramMode().Silent) ShowPendingError();
     return false;
   }
   if (!SaveProblemFile(name, olderFormat, purgeVars, false)) return false;

@@ -1,4 +1,5 @@
 #include "commands/request_commands.h"
+#include "commands/program_mode.h"
 
 #include <algorithm>
 
@@ -40,16 +41,13 @@ const char* TableKindName(TRequestTable kind) {
   return "";
 }
 
-// SilentMode for the length of a request that asks for it.
+// The program silent for the length of a request that asks for it.
 class TSilentScope {
  public:
-  explicit TSilentScope(bool silent) : saved_(SilentMode) { SilentMode = SilentMode || silent; }
-  ~TSilentScope() { SilentMode = saved_; }
-  TSilentScope(const TSilentScope&) = delete;
-  TSilentScope& operator=(const TSilentScope&) = delete;
+  explicit TSilentScope(bool silent) : scope_(TProgramModeScope::SilentIf(silent)) {}
 
  private:
-  bool saved_;
+  TProgramModeScope scope_;
 };
 
 // The index of the variable in the unit, made when the unit has none of that name; 0 with the failure
@@ -154,7 +152,7 @@ TCommandOutcome RunDefVarInfo(const TCommandRequest& request) {
 }
 
 TCommandOutcome RunResetGuesses(const TCommandRequest& request) {
-  if (request.Silent || SilentMode) {
+  if (request.Silent || ProgramMode().Silent) {
     ResetGuesses(0);
     return TCommandOutcome::Done();
   }

@@ -17,6 +17,7 @@
 
 #include "commands/calculation_runs.h"
 #include "commands/problem_files.h"
+#include "commands/program_mode.h"
 #include "core/diagnostics.h"
 #include "core/variable_lookup.h"
 #include "core/error_state.h"
@@ -401,7 +402,7 @@ bool WriteRequestedFiles(const qor::TEngine& engine, const std::string& saveFile
     std::fprintf(stderr, "error %d: %s was not saved: %s\n", error, saveFile.c_str(), box.c_str());
     return false;
   }
-  if (!solutionFile.empty() && qor::SaveSolution(solutionFile, solutionAppend, true) != 0) {
+  if (!solutionFile.empty() && qor::SaveSolution(solutionFile, solutionAppend, ProgramRunMode(), true) != 0) {
     const qor::TDiagnostic failure = qor::PendingDiagnostic();
     std::fprintf(stderr, "error %d: %s was not written: %s\n", static_cast<int>(failure.MessageId),
                  solutionFile.c_str(), failure.Text.c_str());
@@ -470,6 +471,7 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
 
   qor::TCompileRequest check;
   check.CheckOnly = true;
+  check.Mode = ProgramRunMode();
   const qor::TCompileOutcome checked = qor::CompileAndSolve(check);
   if (checked.Failed()) {
     PrintError(checked);
@@ -507,7 +509,7 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
     command.LastRun = rows;
     outcome = RunSolveTableRequest(command);
   } else {
-    outcome = qor::SolveTableCommand(table, 1, rows);
+    outcome = qor::SolveTableCommand(table, 1, rows, false, ProgramRunMode());
   }
   PrintWarnings();
   int status = 0;
@@ -672,7 +674,7 @@ int RunSolveCli(const TSolveCliRequest& request) {
   if (const fs::path folder = fs::absolute(file).parent_path(); !folder.empty()) qor::AddSearchDirectory(folder.string());
   if (request.TimeLimit >= 0) qor::StopCriteria.MaxElapsedTime = request.TimeLimit;
   // No boxes: an unbalanced problem comes back as its check summary.
-  qor::SilentMode = true;
+  const TProgramModeScope silent(TProgramModeScope::TFlag::Silent, true);
   if (!request.TableFile.empty()) {
     const int status = SolveOverTable(request.TableFile, request.TableOut);
     if (status != 0) return status;

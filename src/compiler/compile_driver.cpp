@@ -248,6 +248,7 @@ void CheckIfNeeded(TProblemCompileRecords& records, bool update, const TCompileR
     check.DiagramUpdateActive = request.DiagramUpdateActive;
     check.CreatingParametricTable = request.CreatingParametricTable;
     check.ImplicitCheck = request.ImplicitCheck || !update;
+    check.Mode = request.Mode;
     CompileProgram(records, check);
   } else {
     update = false;
@@ -257,7 +258,7 @@ void CheckIfNeeded(TProblemCompileRecords& records, bool update, const TCompileR
   records.LastCalculationUnit = MainModule;
   if (NoError() && update) {
     SetCursor(platform::CursorShape::Hourglass);
-    if (!EquationsChecked && MainModule != nullptr) SolverInterface().SolveSingleEquations(*MainModule, true);
+    if (!EquationsChecked && MainModule != nullptr) SolverInterface().SolveSingleEquations(*MainModule, true, request.Mode);
     EquationsChecked = NoError();
     ErrorNumber = 0;
   }
@@ -478,7 +479,7 @@ void CompileEquations(TCompileState& state) {
         } else if (state.ShowCheckResult) {
           SolverInterface().AssignIntegrationSlots(*state.Unit);
           std::string summary;
-          state.DegreesOfFreedom = CheckSummaryText(*state.Unit, 0, summary,
+          state.DegreesOfFreedom = CheckSummaryText(*state.Unit, 0, summary, state.Mode,
                                                     state.CompileEndTime - state.CompileStartTime, false, true);
           if (state.Mode.Silent) {
             MessageText = summary;
@@ -563,7 +564,7 @@ void ReportCompileError(TCompileState& state) {
     std::string summary;
     // The unit whose counts did not balance, else the program being compiled.
     if (TModuleRecord* unit = records.DebugModule != nullptr ? records.DebugModule : state.Unit)
-      state.DegreesOfFreedom = CheckSummaryText(*unit, 0, summary, state.CompileEndTime - state.CompileStartTime,
+      state.DegreesOfFreedom = CheckSummaryText(*unit, 0, summary, state.Mode, state.CompileEndTime - state.CompileStartTime,
                                                 state.MinMaxSearch, state.CheckOnly);
     TReportedError reported;
     reported.MessageId = msg::NumberEquationsModuleSubprogram;

@@ -199,7 +199,7 @@ struct TCompileState {
   std::int32_t Run = 0;  // the Parametric table run the compile checks the equations for (TCompileRequest)
   // The mode of the compile (TCompileRequest): whether it may show boxes and its window, and whether the
   // Diagram window's inputs take part.
-  TRunMode Mode = ProgramRunMode();
+  TRunMode Mode;
   // The same request with everything else at its start value (and a fresh set of working lists).
   TCompileState Fresh() const {
     TCompileState fresh(*Records);

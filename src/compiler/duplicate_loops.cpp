@@ -142,7 +142,7 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
     bool solved = false;
     TEquationRecord* cursor = record;
     SolverInterface().SolveOneUnknownEquation(*state.Unit, cursor, solved, state.SolveCounter, false, state.Uncertainty,
-                                              state.Run);
+                                              state.Run, state.Mode);
     if (ErrorNumber != 0) {
       ErrorNumber = 0;
       MessageHelpContext = 0;

@@ -379,7 +379,7 @@ void DispatchStatement(std::string& text, TCompileState& state) {
         // The solver gets its own cursor: the state's CurrentEquation stays the record just compiled.
         TEquationRecord* cursor = compiled;
         SolverInterface().SolveOneUnknownEquation(*state.Unit, cursor, solved, state.SolveCounter, false,
-                                                  state.Uncertainty, state.Run);
+                                                  state.Uncertainty, state.Run, state.Mode);
         // A failed attempt is no error of the compile; Esc pressed during it (a routine that did not
         // return) ends the compile.
         if (ErrorNumber != 0 && ErrorNumber != msg::CalculationsCancelledUser) {

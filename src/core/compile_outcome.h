@@ -69,7 +69,7 @@ struct TCompileRequest {
   std::int32_t Run = 0;
   // The mode the compile runs in (boxes, the compiling window, the Diagram's inputs): the command's when
   // it sets one, else the mode of the program's own windows at the time the request is made.
-  TRunMode Mode = ProgramRunMode();
+  TRunMode Mode;
 };
 
 // What a compile (and the solve after it) ended with. The failure is the outcome's diagnostic: its

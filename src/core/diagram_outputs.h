@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "core/diagram_records.h"
+#include "core/run_mode.h"
 
 namespace qor {
 
 // True when an input item of the diagram stands for the main program's variable varIndex.
 bool DiagramInputOf(const TDiagram& d, std::int32_t varIndex);
-// True when the compile takes main-program variable varIndex from an input of the Diagram window (the
-// window is shown, "Use input from Diagram" is on and an input item stands for it).
-bool SetByDiagramInput(std::int32_t varIndex);
+// True when the work takes main-program variable varIndex from an input of the Diagram window (the window
+// is shown, the work's mode takes the Diagram's inputs and an input item stands for it).
+bool SetByDiagramInput(std::int32_t varIndex, const TRunMode& mode);
 
 // The value a Diagram output shows in place of its variable's. Current false: that solution was not
 // current (the output is drawn as stale). Emptied by the next compile and by ClearDiagram.

@@ -49,9 +49,9 @@ std::int32_t DiagramInputCount(const TDiagram& d) {
 
 bool DiagramHasInput(const TDiagram& d) { return DiagramInputCount(d) > 0; }
 
-bool SetByDiagramInput(std::int32_t varIndex) {
+bool SetByDiagramInput(std::int32_t varIndex, const TRunMode& mode) {
   const TDiagramService* window = CurrentNeighbours().Diagram;
-  return window != nullptr && window->IsShown() && UseDiagramInput && DiagramInputOf(DiagramModel(), varIndex);
+  return window != nullptr && window->IsShown() && mode.DiagramInput && DiagramInputOf(DiagramModel(), varIndex);
 }
 
 bool DiagramInputOf(const TDiagram& d, std::int32_t varIndex) {

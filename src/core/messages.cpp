@@ -161,10 +161,20 @@ int ShowBox(const std::string& text, int kind, bool beep, int defaultResult = pl
 
 }  // namespace
 
-// An error box, except in a run without message boxes (SilentMode: a macro file named on the command
-// line, the command server, a diagram's macro link), where the text becomes the error the run reports.
+namespace {
+bool g_errorBoxesKept = false;
+}  // namespace
+
+TKeptErrorBoxes::TKeptErrorBoxes(bool keep) : saved_(g_errorBoxesKept) { g_errorBoxesKept = keep; }
+
+TKeptErrorBoxes::~TKeptErrorBoxes() { g_errorBoxesKept = saved_; }
+
+bool ErrorBoxesKept() { return g_errorBoxesKept; }
+
+// An error box, except in a run that keeps its error boxes (a macro file named on the command line, the
+// command server, a diagram's macro link), where the text becomes the error the run reports.
 static void ShowErrorOrKeepIt(const std::string& text) {
-  if (SilentMode) {
+  if (ErrorBoxesKept()) {
     ErrorNumber = msg::TextInMessageText;
     MessageText = text.substr(0, MaxMessageLength);
     return;

@@ -59,6 +59,26 @@ void FillMessagePlaceholders(std::string& text);
 void SetError(TMessageId id, const std::string& p1 = {}, const std::string& p2 = {},
               const std::string& p3 = {}, const std::string& p4 = {});
 
+// The error sink of a run without a person (a macro file named on the command line, a command-server
+// request, a diagram's macro link, qor-solve, a silent check): while a TKeptErrorBoxes made with keep set
+// lives, the error boxes of ShowIOError and ShowFileReadError and the equation error box of the driver
+// show nothing (the text becomes the run's error), and a problem's write outside its folder is refused
+// without a question. The command layer sets one up, from the mode of the request it runs, for the run's
+// length; one made with keep clear lets the boxes show again for its length (a step that must speak to
+// the user inside a silent run). Scopes nest; each puts back the state it found.
+class TKeptErrorBoxes {
+ public:
+  explicit TKeptErrorBoxes(bool keep);
+  ~TKeptErrorBoxes();
+  TKeptErrorBoxes(const TKeptErrorBoxes&) = delete;
+  TKeptErrorBoxes& operator=(const TKeptErrorBoxes&) = delete;
+
+ private:
+  bool saved_;
+};
+// A TKeptErrorBoxes with keep set is the innermost one living.
+bool ErrorBoxesKept();
+
 // Shows the text in a modal box of the given kind; returns the button pressed (MrOK ...). With the
 // beep flag it calls RateLimitedBeep first. A Help button is added when MessageHelpContext > 0, and
 // MessageHelpContext is 0 again after every box. While the box shows, ProgramFolder (when set) is the
@@ -70,9 +90,9 @@ int ShowMessageBoxDefault(const std::string& text, int kind, bool beep, int defa
 // ShowMessageBox for a listing that the box shows whole (a message text is cut to its 255 characters).
 int ShowListingBox(const std::string& text, int kind, bool beep);
 // Shows the error box for a run-time I/O result code: 5 access denied (message 388), 0 and 101 disk
-// full, any other code message 389 with the code. MessageParams[1] holds the code afterwards. With
-// SilentMode set no box is shown: ErrorNumber becomes 100 with the text in MessageText (so does
-// ShowFileReadError's).
+// full, any other code message 389 with the code. MessageParams[1] holds the code afterwards. While the
+// run keeps its error boxes (TKeptErrorBoxes) no box is shown: ErrorNumber becomes 100 with the text in
+// MessageText (so does ShowFileReadError's).
 void ShowIOError(int code);
 // Sets the error for a failed write's I/O result code (nothing shown): 5 access denied (message 388),
 // any other code message 389 with the code.

@@ -45,7 +45,9 @@ inline std::int32_t LastRun = 1;
 inline bool WarningsIssued = false;
 // The final reset at exit releases library routines and modules too.
 inline bool ResetIncludesLibraries = false;
-// Flags that the problem reset puts back.
+// Flags that the problem reset puts back. UseDiagramInput is the problem's setting (its settings section, the
+// Solve Table dialog's check box) that the Diagram window's inputs take part in a calculation; the work reads
+// it from its run mode (TRunMode::DiagramInput), which the command that starts the work fills from it.
 inline bool UseDiagramInput = true;
 inline bool DiagramInputUpdate = false;
 inline bool UpdateGuessesAfterRun = true;
@@ -100,11 +102,9 @@ inline bool ResultsAvailable = false;
 // (core/calculation_clock.h).
 // Number format that callers fill before formatting a value into a message or a window.
 inline TNumberFormat ScratchNumberFormat{StyleAutomatic, 3};
-// Run modes set by the shell: no windows or boxes during the run (macros, the command server, hidden
-// start, a macro running from its window, a Diagram window Calculate button).
-inline bool SilentMode = false;
-inline bool HiddenMode = false;
-inline bool DDEActive = false;
+// A macro running from its window, a Diagram window Calculate button. (Whether the program runs without a
+// person, hidden or for the command server is the program's run mode, held by the command layer; the work
+// carries it as its TRunMode.)
 inline bool MacroWindowRunning = false;
 inline bool DiagramCalcButton = false;
 

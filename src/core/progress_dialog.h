@@ -54,7 +54,7 @@ class TProgressDlg {
   bool ShowsUncertainty = false;
   // The mode of the calculation the dialog belongs to (set by the run that made it): a silent, hidden or
   // command-server calculation neither draws the dialog nor waits for Continue.
-  TRunMode Mode = ProgramRunMode();
+  TRunMode Mode;
   // The tally of the Min/Max search running now (set by the search for its duration), and the one the
   // last search ended with, shown while none runs (a table run keeps one dialog over all its runs).
   const TMinMaxTally* RunningSearch = nullptr;

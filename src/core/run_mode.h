@@ -2,10 +2,10 @@
 // show or raise windows, whether the Diagram window's inputs take part, and whether the command server
 // sent it. A command sets it from its request and hands it down with the work (a compile in its compile
 // request and state, a solve in its solve context), so that the code deep inside asks the work it belongs
-// to rather than the program.
+// to rather than the program. The program's own mode (a macro file named on the command line, a hidden
+// start, a command-server request being served) is held by the command layer, which fills the mode of the
+// work it starts from it; nothing below the command layer reads it.
 #pragma once
-
-#include "core/problem_state.h"
 
 namespace qor {
 
@@ -23,17 +23,5 @@ struct TRunMode {
   bool ShowsWindows() const { return !Silent && !Hidden; }
   bool operator==(const TRunMode&) const = default;
 };
-
-// The mode that work started by the program's own windows and start-up runs in: the scripted and hidden
-// runs the shell started and the Diagram input setting of the open problem. Work that a request carries a
-// mode for takes the request's.
-inline TRunMode ProgramRunMode() {
-  TRunMode mode;
-  mode.Silent = SilentMode;
-  mode.Hidden = HiddenMode;
-  mode.DiagramInput = UseDiagramInput;
-  mode.Server = DDEActive;
-  return mode;
-}
 
 }  // namespace qor

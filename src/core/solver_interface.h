@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/problem_model.h"
+#include "core/run_mode.h"
 
 namespace qor {
 
@@ -14,10 +15,10 @@ struct TCompileState;
 namespace solver_defaults {
 inline void SolveOneUnknownEquation(TModuleRecord& /*unit*/, TEquationRecord*& /*equation*/, bool& solved,
                                     std::int32_t& /*blockCounter*/, bool /*restart*/, bool /*uncertainty*/,
-                                    std::int32_t /*run*/) {
+                                    std::int32_t /*run*/, const TRunMode& /*mode*/) {
   solved = false;
 }
-inline void SolveSingleEquations(TModuleRecord& /*unit*/, bool /*prepare*/) {}
+inline void SolveSingleEquations(TModuleRecord& /*unit*/, bool /*prepare*/, const TRunMode& /*mode*/) {}
 inline void BlockEquationSets() {}
 inline void SetupIntegralTable(TCompileState& /*state*/) {}
 inline void AssignIntegrationSlots(TModuleRecord& /*unit*/) {}
@@ -27,14 +28,16 @@ struct TSolverInterface {
   // The one-unknown solve of one equation of the unit: the equation (by reference, normally the
   // one just compiled), the solved flag (set when the equation was solved), the block counter (the
   // equation gets the next negative block number), the restart flag, whether the compile is for an
-  // uncertainty propagation and the Parametric table run the compile checks the equations for (0 for none).
+  // uncertainty propagation, the Parametric table run the compile checks the equations for (0 for none) and
+  // the mode of the compile.
   // The compiler calls it for each new equation of the main program that may be solved by itself, and
   // clears any error it leaves.
   void (*SolveOneUnknownEquation)(TModuleRecord& unit, TEquationRecord*& equation, bool& solved,
                                   std::int32_t& blockCounter, bool restart, bool uncertainty,
-                                  std::int32_t run) = &solver_defaults::SolveOneUnknownEquation;
-  // The one-unknown pass over the unit (CheckIfNeeded); prepare runs the preparation first.
-  void (*SolveSingleEquations)(TModuleRecord& unit, bool prepare) = &solver_defaults::SolveSingleEquations;
+                                  std::int32_t run, const TRunMode& mode) = &solver_defaults::SolveOneUnknownEquation;
+  // The one-unknown pass over the unit (CheckIfNeeded); prepare runs the preparation first. The pass runs
+  // in the mode of the compile that asks for it.
+  void (*SolveSingleEquations)(TModuleRecord& unit, bool prepare, const TRunMode& mode) = &solver_defaults::SolveSingleEquations;
   // The block decomposition of every unit (for the Debug window of an unbalanced module).
   void (*BlockEquationSets)() = &solver_defaults::BlockEquationSets;
   // Builds the Integral table's columns from $INTEGRALTABLE before a Solve (sets ErrorNumber on failure).

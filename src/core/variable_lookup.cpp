@@ -227,7 +227,7 @@ void ResetGuesses(std::int32_t k) {
 
 namespace {
 
-std::int32_t SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
+std::int32_t SummaryText(const TModuleRecord& module, std::int32_t p, std::string& text, const TRunMode& mode,
                          const std::uint32_t* compileMilliseconds, bool minMaxSearch, bool checkOnly) {
   const bool french = FrenchLocale;
   const bool isMain = module.IsMainProgram();
@@ -235,7 +235,7 @@ std::int32_t SummaryText(const TModuleRecord& module, std::int32_t p, std::strin
   std::int32_t d = 0, i = 0;
   if (isMain) {
     const TDiagramService* diagram = CurrentNeighbours().Diagram;
-    if (diagram != nullptr && diagram->IsShown() && UseDiagramInput) d = diagram->InputItemCount();
+    if (diagram != nullptr && diagram->IsShown() && mode.DiagramInput) d = diagram->InputItemCount();
   } else {
     i = module.InputCount;
   }
@@ -297,13 +297,13 @@ std::int32_t SummaryText(const TModuleRecord& module, std::int32_t p, std::strin
 
 }  // namespace
 
-std::int32_t CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
+std::int32_t CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text, const TRunMode& mode,
                               std::uint32_t compileMilliseconds, bool minMaxSearch, bool checkOnly) {
-  return SummaryText(module, p, text, &compileMilliseconds, minMaxSearch, checkOnly);
+  return SummaryText(module, p, text, mode, &compileMilliseconds, minMaxSearch, checkOnly);
 }
 
-std::int32_t CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text) {
-  return SummaryText(module, p, text, nullptr, false, false);
+std::int32_t CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text, const TRunMode& mode) {
+  return SummaryText(module, p, text, mode, nullptr, false, false);
 }
 
 void DetectFrenchLocale() {

@@ -9,6 +9,7 @@
 
 #include "core/extended.h"
 #include "core/problem_model.h"
+#include "core/run_mode.h"
 
 namespace qor {
 
@@ -50,10 +51,12 @@ void ResetGuesses(std::int32_t k);
 // (minMaxSearch) free unknowns are the search's independent variables: an underspecified unit is not
 // called unsolvable, and more than ten of them give message 59 in place of the line. The line of a check
 // compile (checkOnly) does not call an underspecified unit unsolvable either.
-std::int32_t CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text,
+// The Diagram window's inputs count as set variables of the main program while the window is shown and
+// the mode of the work takes them.
+std::int32_t CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text, const TRunMode& mode,
                               std::uint32_t compileMilliseconds, bool minMaxSearch = false, bool checkOnly = false);
 // The same line without the compile time, for callers that read only the counts (the degrees of freedom).
-std::int32_t CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text);
+std::int32_t CheckSummaryText(const TModuleRecord& module, std::int32_t p, std::string& text, const TRunMode& mode);
 // Sets FrenchLocale from the language of the user's locale.
 void DetectFrenchLocale();
 

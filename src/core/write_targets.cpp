@@ -70,7 +70,7 @@ std::string ProblemWriteTarget(const std::string& name) {
     return path;
 
   MessageParams[1] = path.substr(0, MessageParamLength);
-  if (!SilentMode && ShowMessageBoxDefault(MessageTextOf(msg::ProblemAsksWriteOutside), MsgWarnYesNo, true, MrNo) == MrYes) {
+  if (!ErrorBoxesKept() && ShowMessageBoxDefault(MessageTextOf(msg::ProblemAsksWriteOutside), MsgWarnYesNo, true, MrNo) == MrYes) {
     ApprovedWriteTargets.push_back(real.string());
     return path;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "commands/program_mode.h"
 #include "commands/command_registry.h"
 #include "core/error_state.h"
 #include "core/kept_error_state.h"
@@ -37,7 +38,7 @@ bool CheckUnits(const TUnitCheckFrame& frame) {
     }
     const bool solution = SolutionCurrent;
     if (!((SolutionCurrent || ResultsAvailable) && EquationsChecked)) EquationsChecked = false;
-    CheckEquationsIfChanged(true, true);
+    CheckEquationsIfChanged(commands::ProgramRunMode(), true, true);
     if (frame.AfterCheck) frame.AfterCheck();
     SolutionCurrent = solution;
     if (ErrorNumber != 0) return;
@@ -68,10 +69,11 @@ void RegisterUnitCheckCommands(commands::TCommandRegistry& registry, TUnitCheckF
   r.EnabledWhileMenuOpen = true;
   r.Trigger = [frame] { CheckUnits(frame); };
   r.Run = [frame](const commands::TCommandRequest& q) {
-    const bool saved = SilentMode;
-    if (q.Silent) SilentMode = true;
-    const bool ran = CheckUnits(frame);
-    SilentMode = saved;
+    bool ran = false;
+    {
+      const auto silent = commands::TProgramModeScope::SilentIf(q.Silent);
+      ran = CheckUnits(frame);
+    }
     return commands::PendingOutcome(ran);
   };
   registry.Register(std::move(r));

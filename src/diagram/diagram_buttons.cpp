@@ -11,6 +11,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "commands/program_mode.h"
 #include "commands/command_registry.h"
 #include "commands/command_requests.h"
 #include "commands/macro_interpreter.h"
@@ -117,7 +118,7 @@ void RunTablesWithoutDialog(std::int32_t tableNumber, bool minMax) {
     AbortRequested = false;
     const bool savedUse = UseDiagramInput;
     if (!minMax) UseDiagramInput = true;
-    const TTableRunOutcome outcome = SolveTableCommand(n, 1, 32767, minMax);
+    const TTableRunOutcome outcome = SolveTableCommand(n, 1, 32767, minMax, commands::ProgramRunMode());
     if (!minMax) UseDiagramInput = savedUse;
     if (outcome.Failed() && ErrorNumber <= 0) ErrorNumber = outcome.MessageId;
     table_windows::SyncTableWindows();
@@ -514,9 +515,8 @@ void RunAddedButton(TDiagramForm& form, std::int32_t record) {
             ErrorNumber = 0;
             break;
           }
-          SilentMode = true;
+          const commands::TProgramModeScope silent(commands::TProgramModeScope::TFlag::Silent, true);
           if (s.RunMacro) s.RunMacro(call.File, call.Parameters);
-          SilentMode = false;
           break;
         }
         default:

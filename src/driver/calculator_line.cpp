@@ -19,7 +19,7 @@ constexpr std::size_t CalculatorLineLength = 255;
 
 }  // namespace
 
-TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
+TCalculatorResult EvaluateCalculatorLine(const std::string& line, const TRunMode& mode) {
   TCalculatorResult result;
   std::string text = line.substr(0, CalculatorLineLength);
   if (text.find_first_not_of(" \t") == std::string::npos) return result;
@@ -89,6 +89,7 @@ TCalculatorResult EvaluateCalculatorLine(const std::string& line) {
   const Extended savedImag = targetImag != nullptr ? targetImag->Value : 0;
   TSolveContext context;  // the line is evaluated on its own, inside no solve
   context.Unit = MainModule;
+  context.Mode = mode;
   context.Uncertainty = propagation;
   Extended residual = 0;
   Extended residualImag = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/extended.h"
+#include "core/run_mode.h"
 
 namespace qor {
 
@@ -40,7 +41,7 @@ struct TCalculatorResult {
 // brings in are added to the main program's variables (those of an assignment keep the calculator's
 // mark); nothing else of the problem changes on any failure. Without a main program the line fails as
 // a compile error with the message that the equations must be checked first.
-TCalculatorResult EvaluateCalculatorLine(const std::string& line);
+TCalculatorResult EvaluateCalculatorLine(const std::string& line, const TRunMode& mode);
 
 // Removes the variables of the main program after the first firstOwn ones (those the calculator brought
 // in since it was activated): their name slots are emptied and their records freed.

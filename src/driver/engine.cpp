@@ -290,8 +290,9 @@ TCompileOutcome CompileAndSolve(const TCompileRequest& request, const TSearchRun
   return outcome;
 }
 
-TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand) {
+TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand, const TRunMode& mode) {
   TCompileRequest request;
+  request.Mode = mode;
   request.ShowCheckResult = showCheckResult;
   request.SolveCommand = solveCommand;
   return CompileAndSolve(request);

@@ -54,7 +54,7 @@ struct TWindowServices {
   // Min/Max dialog that runs a Min/Max search.
   void (*ShowDebugWindow)(TModuleRecord* unit, int mode) = nullptr;
   void (*ShowWarningsWindow)() = nullptr;
-  bool (*RunMinMax)(TCalculationClock& clock) = nullptr;
+  bool (*RunMinMax)(TCalculationClock& clock, const TRunMode& mode) = nullptr;
   // The file dialogs the engine opens while it compiles or saves ($OPENLOOKUP, $SAVELOOKUP, a missing
   // $INCLUDE file); without a form the headless one answers Cancel.
   TFileDialogService* FileDialogs = nullptr;
@@ -221,7 +221,7 @@ void InstallSolver();
 // to solve (not a check, no library loading, no error, a main program with variables), runs the
 // after-compile solve (SolveCompiled); the outcome is that of the whole run. The compiler itself never
 // solves: every command that solves comes through here.
-TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand);
+TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand, const TRunMode& mode);
 // The same with everything the request asks of the compile; with MinMaxSearch the after-compile solve
 // runs the Min/Max search (search, or DispatchWindows().RunMinMax when it is empty). A solve command notes in the problem's solution
 // records (core/solution_records.h) whether the results it leaves are those of a search: only a search
@@ -231,9 +231,9 @@ TCompileOutcome CompileAndSolve(const TCompileRequest& request, const TSearchRun
 // compiles only and ends with the check summary (a box, or in a silent mode the outcome's Summary; an
 // unbalanced problem fails with 61 or 62). A failure is reported (message box and selection, or nothing
 // in a silent mode) and comes back in the outcome. The run is in the mode given.
-TCompileOutcome CompileAndSolve(bool check, const TRunMode& mode = ProgramRunMode());
+TCompileOutcome CompileAndSolve(bool check, const TRunMode& mode);
 // The Min/Max command's run: the Equations text compiled (not as a check) and the search of the
 // after-compile solve (search, or the window's when it is empty), in the mode given.
-TCompileOutcome CompileAndSearch(const TSearchRunner& search = {}, const TRunMode& mode = ProgramRunMode());
+TCompileOutcome CompileAndSearch(const TSearchRunner& search, const TRunMode& mode);
 
 }  // namespace qor

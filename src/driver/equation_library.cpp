@@ -139,6 +139,8 @@ void LoadEquationLibrary(const std::string& path, bool noReloadPrompt) {
     TCompileRequest load;
     load.ShowCheckResult = true;
     load.LoadingLibrary = true;
+    // the library loads in the mode of the run that loads it: a run that keeps its error boxes asks nothing
+    load.Mode.Silent = ErrorBoxesKept();
     CompileProgram(OpenProblemRecords, load);
     // The user's equations compile again against the library at the next check.
     const std::int32_t error = ErrorNumber;

@@ -37,7 +37,7 @@ void DisplayEqnError(std::int32_t id, const std::string& text, std::int32_t star
     // the erring line is centred in the editor
     editor->SelectRange(start, end, line);
   }
-  if (id == msg::CalculationsCancelledUser || id == msg::NeverShown || SilentMode) return;
+  if (id == msg::CalculationsCancelledUser || id == msg::NeverShown || ErrorBoxesKept()) return;
   ShowMessageBox(text, (id == msg::WarningInMessageText || id == msg::OneMoreEquationsConstrained) ? MsgWarning : MsgError, true);
 }
 

@@ -9,10 +9,12 @@ namespace qor {
 static_assert(MinMaxIndependentLimit == MaxIndependentVars);
 static_assert(MinMaxCallLimit == MaxFunctionCallLimit);
 
-bool PrepareMinMaxSearch(bool tableMode, std::int32_t& freedom) { return PrepareMinMax(tableMode, freedom); }
+bool PrepareMinMaxSearch(bool tableMode, std::int32_t& freedom, const TRunMode& mode) {
+  return PrepareMinMax(tableMode, freedom, mode);
+}
 bool CheckMinMaxBounds() { return CheckIndependentBounds(); }
-void SolveMinMaxSearch(TCalculationClock& clock) { MinMaxSolve(clock); }
-bool RunMinMaxWithoutDialog(TCalculationClock& clock) { return RunMinMaxSearch(clock); }
+void SolveMinMaxSearch(TCalculationClock& clock, const TRunMode& mode) { MinMaxSolve(clock, nullptr, 0, 0, mode); }
+bool RunMinMaxWithoutDialog(TCalculationClock& clock, const TRunMode& mode) { return RunMinMaxSearch(clock, mode); }
 TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::vector<std::string>& independents,
                                       bool maximize, const TRunMode& mode) {
   return CompileAndSearch(

@@ -59,7 +59,7 @@ bool ReportUnbalanced(std::uint32_t compileMilliseconds, const TSolveContext& ru
     return true;
   }
   std::string text;
-  freedom = CheckSummaryText(*MainModule, 0, text, compileMilliseconds, run.MinMaxSearch);
+  freedom = CheckSummaryText(*MainModule, 0, text, run.Mode, compileMilliseconds, run.MinMaxSearch);
   if (run.Mode.Silent) {
     ErrorNumber = msg::TextInMessageText;
     MessageText = text;
@@ -158,7 +158,7 @@ std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch, 
         SolutionCurrent = true;
         ResultsAvailable = true;
         OpenProblemSolution.TableRun = 0;
-        if (!(search ? search(clock) : DispatchWindows().RunMinMax(clock))) return freedom;
+        if (!(search ? search(clock) : DispatchWindows().RunMinMax(clock, run.Mode))) return freedom;
       } else if (!PlainSolve(run)) {
         return freedom;
       }

@@ -23,7 +23,7 @@ struct TDispatchWindows {
   void (*ShowBlockVarInfo)() = nullptr;
   // Min/Max after the compile: prepares, asks and runs the search on the clock of the calculation (which
   // the search starts again); false when the results steps are to be left out.
-  bool (*RunMinMax)(TCalculationClock& clock) = nullptr;
+  bool (*RunMinMax)(TCalculationClock& clock, const TRunMode& mode) = nullptr;
   // The Warnings window (modal), the Arrays table, closing the Formatted Equations window and bringing
   // the Debug window to the front.
   void (*ShowWarningsWindow)() = nullptr;
@@ -44,7 +44,7 @@ using TSearchRunner = std::function<bool(TCalculationClock& clock)>;
 // propagation's. Result in ErrorNumber; returns the problem's degrees of freedom (unknowns less equations
 // and integration variables; for an unbalanced problem those its report shows). The calculation runs in
 // the mode given (the compile's): a silent one shows no box and asks nothing.
-std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch = false, bool uncertainty = false,
-                           const TSearchRunner& search = {}, const TRunMode& mode = ProgramRunMode());
+std::int32_t SolveCompiled(const TResultsRequests& requests, bool minMaxSearch, bool uncertainty,
+                           const TSearchRunner& search, const TRunMode& mode);
 
 }  // namespace qor

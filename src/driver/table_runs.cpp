@@ -122,7 +122,7 @@ bool IsStringColumn(const TTableColumn& c) { return c.IsString != 0; }
 
 // The entered cells of the run fix their variables; returns the number of variables taken out of the
 // unknowns.
-std::int32_t LoadRunInputs(TTableForm& form, std::int32_t run) {
+std::int32_t LoadRunInputs(TTableForm& form, std::int32_t run, const TRunMode& mode) {
   TModuleRecord& unit = *MainModule;
   for (std::int32_t s = 1; s <= std::min<std::int32_t>(unit.IntegrationCount, MaxIntegrationSlots); ++s)
     if (TVariableInfo* v = unit.Variable(unit.IntegrationSlots[static_cast<std::size_t>(s)].VarIndex)) v->UnknownNo = -3;
@@ -138,7 +138,7 @@ std::int32_t LoadRunInputs(TTableForm& form, std::int32_t run) {
     TVariableInfo* v = unit.Variable(c->VarNo);
     if (ErrorNumber > 0 || v == nullptr || !ValidateReal(value) || value == NoValue) {
       SetError(msg::IllegalTableEntryRun, std::to_string(run), std::to_string(c->Number));
-    } else if (v->UnknownNo == -1 && SetByDiagramInput(c->VarNo)) {
+    } else if (v->UnknownNo == -1 && SetByDiagramInput(c->VarNo, mode)) {
       // known from an input of the Diagram window, not from the equations: the message names the Diagram
       ErrorNumber = msg::TextInMessageText;
       MessageText = v->Name + " is set to a value in the Diagram window and in run " + std::to_string(run) +
@@ -404,7 +404,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     named.Name(run);
     CheckAbort();
     if (ErrorNumber <= 0) state.Restore(*MainModule);
-    const std::int32_t inputs = LoadRunInputs(*form, run);
+    const std::int32_t inputs = LoadRunInputs(*form, run, mode);
     for (std::int32_t i = 1; i <= MainModule->UnknownCount; ++i)
       SetValueFromGuess(*MainModule, MainModule->Unknowns[static_cast<std::size_t>(i)]);
     if (ErrorNumber <= 0) {
@@ -413,7 +413,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         if (const std::int32_t v = MainModule->IntegrationSlots[static_cast<std::size_t>(s)].VarIndex; v > 0) RemoveUnknown(*MainModule, v);
       if (!minMaxSearch && MainModule->EquationCount != MainModule->UnknownCount) {
         std::string summary;
-        CheckSummaryText(*MainModule, inputs, summary, compiled.Requests.CompileMilliseconds);
+        CheckSummaryText(*MainModule, inputs, summary, mode, compiled.Requests.CompileMilliseconds);
         ErrorNumber = msg::TextInMessageText;
         MessageText = "Error in Run " + std::to_string(run) + ": " + summary;
         MainModule->ProblemEquation = nullptr;

@@ -41,19 +41,19 @@ enum class TTableRunsEnd : std::uint8_t { CompileFailed, RunsTried };
 // Propagation Table) each solved run is followed by the propagation of UncertaintySettings, whose result
 // goes to the table's TableUncertainties. The outcome is also in ErrorNumber; counters start from 0 and
 // count the runs' work. The runs are one calculation in the mode given (the compile's and the solves').
-TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& calculation, bool minMaxSearch = false,
-                             bool uncertainty = false, const TRunMode& mode = ProgramRunMode());
+TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& calculation, bool minMaxSearch,
+                             bool uncertainty, const TRunMode& mode);
 // SolveTableRuns on a clock of its own (the Solution window shows its time; the results it leaves are no
 // search's, and the Parametric table shows propagated uncertainties after an uncertainty table only),
 // then the report: an error stops with its message (ReportEqnError; in a silent mode only
 // recorded), "Error in Run n: " and the check summary with the Debug window offer, or nothing for 58.
-TTableRunOutcome RunSolveTable(bool minMaxSearch = false, bool uncertainty = false,
-                               const TRunMode& mode = ProgramRunMode());
+TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty,
+                               const TRunMode& mode);
 // The Solve Table dialog's OK: table 0 solves every Parametric table over its own run range, stopping at
 // the first that fails; table k >= 1 makes tab k current and solves first..last (clamped to its runs).
 // Records "SolveTable 'caption' Rows=first..last" for each table while a macro is being recorded. The
 // outcome (with its counters) is that of the last table solved. minMaxSearch: the runs are searches.
-TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::int32_t last, bool minMaxSearch = false,
-                                   const TRunMode& mode = ProgramRunMode());
+TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::int32_t last, bool minMaxSearch,
+                                   const TRunMode& mode);
 
 }  // namespace qor

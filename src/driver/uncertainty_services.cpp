@@ -10,16 +10,16 @@ static_assert(MeasuredVariableLimit == MaxMeasuredVariables);
 std::string MeasuredVariableLimitText() { return MeasuredLimitText(); }
 void ClearMeasuredChoice() { ResetMeasuredList(); }
 bool ChooseUncertaintyChoice(std::int32_t calculated, const std::vector<std::int32_t>& measured, bool& redChosen,
-                             int* answer) {
-  return ChooseUncertaintyVariables(calculated, measured, redChosen, answer);
+                             int* answer, const TRunMode& mode) {
+  return ChooseUncertaintyVariables(calculated, measured, redChosen, answer, mode);
 }
-bool PropagateChosenUncertainty(bool redChosen) {
+bool PropagateChosenUncertainty(bool redChosen, const TRunMode& mode) {
   TCalculationClock clock = TCalculationClock::StartingNow();
   const TCalculationTimeNote note(clock);
-  return PropagateUncertainty(redChosen, clock);
+  return PropagateUncertainty(redChosen, clock, mode);
 }
-bool CheckMeasuredUncertaintyEntry(const std::string& text, std::int32_t row, bool tableMode) {
-  return CheckUncertaintyEntry(text, row, tableMode);
+bool CheckMeasuredUncertaintyEntry(const std::string& text, std::int32_t row, bool tableMode, const TRunMode& mode) {
+  return CheckUncertaintyEntry(text, row, tableMode, mode);
 }
 bool StoreMeasuredUncertaintyEntry(std::int32_t row, const std::string& text) {
   return StoreMeasuredUncertaintyText(row, text);

@@ -23,20 +23,20 @@ void ClearMeasuredChoice();
 // to the question whether to specify it now, 0 when it was not asked). redChosen tells whether a
 // variable the equations could have determined was chosen as measured.
 bool ChooseUncertaintyChoice(std::int32_t calculated, const std::vector<std::int32_t>& measured, bool& redChosen,
-                             int* answer = nullptr);
+                             int* answer, const TRunMode& mode);
 // The propagation for the choice, a calculation of its own whose time the Solution window shows; false
 // with ErrorNumber set when it failed.
-bool PropagateChosenUncertainty(bool redChosen);
+bool PropagateChosenUncertainty(bool redChosen, const TRunMode& mode);
 // An uncertainty entry of row r: its check (the refusal shown and left in ErrorNumber), its storing as it
 // is typed, and the switch between the absolute and the relative cell. The check of a table run's choice
 // (tableMode) takes only variables entered in the Parametric table as uncertainties.
-bool CheckMeasuredUncertaintyEntry(const std::string& text, std::int32_t row, bool tableMode);
+bool CheckMeasuredUncertaintyEntry(const std::string& text, std::int32_t row, bool tableMode, const TRunMode& mode);
 bool StoreMeasuredUncertaintyEntry(std::int32_t row, const std::string& text);
 void SetMeasuredUncertaintyRelative(std::int32_t row, bool relative);
 
 // After a compile for an uncertainty propagation: the propagation the request names (the one-unknown
 // pass, the entries, the choice and the propagation), in the mode given. False with ErrorNumber set on any
 // refusal.
-bool PropagateUncertaintyRequest(const TUncertaintyRequest& request, const TRunMode& mode = ProgramRunMode());
+bool PropagateUncertaintyRequest(const TUncertaintyRequest& request, const TRunMode& mode);
 
 }  // namespace qor

@@ -11,20 +11,23 @@ namespace qor {
 
 static_assert(EquationUnitsNotChecked == UnitCheckNotDone);
 
-void CheckEquationsIfChanged(bool update, bool implicitCheck) {
+void CheckEquationsIfChanged(const TRunMode& mode, bool update, bool implicitCheck) {
   TCompileRequest request;
   request.ImplicitCheck = implicitCheck;
+  request.Mode = mode;
   CheckIfNeeded(OpenProblemRecords, update, request);
 }
 
-void CheckEquationsForParametricTable() {
+void CheckEquationsForParametricTable(const TRunMode& mode) {
   TCompileRequest request;
+  request.Mode = mode;
   request.CreatingParametricTable = true;
   CheckIfNeeded(OpenProblemRecords, false, request);
 }
 
-void CheckEquationsForDiagramUpdate() {
+void CheckEquationsForDiagramUpdate(const TRunMode& mode) {
   TCompileRequest request;
+  request.Mode = mode;
   request.ImplicitCheck = true;
   request.DiagramUpdateActive = true;
   CheckIfNeeded(OpenProblemRecords, true, request);
@@ -54,9 +57,9 @@ TModuleRecord* UnitOfLastCalculation() {
 
 std::string UnitProblemsSummaryText(std::int32_t count) { return UnitProblemSummary(count); }
 
-void SolveOneUnknownPass(TModuleRecord& unit, bool prepare, bool uncertainty) {
+void SolveOneUnknownPass(TModuleRecord& unit, bool prepare, bool uncertainty, const TRunMode& mode) {
   OpenProblemRecords.LastCalculationUnit = &unit;
-  SolveSingleEquations(unit, prepare, uncertainty);
+  SolveSingleEquations(unit, prepare, uncertainty, mode);
 }
 
 void ForEachProblemUnit(const std::function<void(TModuleRecord&)>& visit) {

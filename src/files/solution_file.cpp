@@ -30,23 +30,23 @@ std::string FileUnitsText(const TModuleRecord& unit, const std::string& units) {
   return ("[" + text + "]").substr(0, MaxNameLength);
 }
 
-bool Listed(const TVariableInfo& v, bool withArrays) {
+bool Listed(const TVariableInfo& v, bool withArrays, const TRunMode& mode) {
   if (!withArrays && v.ArrayRow != NoArrayRow && Preferences.UseArraysWindow() &&
       !OpenProblemSolution.UncertaintyResult)
     return false;
-  if (HighlightOfCode(v.DisplayFormatCode) == HighlightHidden && !SilentMode && !MacroWindowRunning) return false;
+  if (HighlightOfCode(v.DisplayFormatCode) == HighlightHidden && !mode.Silent && !MacroWindowRunning) return false;
   return true;
 }
 
 }  // namespace
 
-std::string SolutionFileText(bool withArrays) {
+std::string SolutionFileText(const TRunMode& mode, bool withArrays) {
   std::string out;
   if (MainModule == nullptr) return "\r\n";
   const TModuleRecord& unit = *MainModule;
   for (std::int32_t s = 1; s <= unit.SortedCount && static_cast<std::size_t>(s) < unit.SortedVariables.size(); ++s) {
     const TVariableInfo* v = unit.Variable(unit.SortedVariables[static_cast<std::size_t>(s)]);
-    if (v == nullptr || !Listed(*v, withArrays)) continue;
+    if (v == nullptr || !Listed(*v, withArrays, mode)) continue;
     std::string name;
     ExpandModulePrefix(v->Name, name);
     std::string line = (name + "=").substr(0, MaxNameAndEqual);
@@ -58,11 +58,11 @@ std::string SolutionFileText(bool withArrays) {
   return out + "\r\n";
 }
 
-int SaveSolution(const std::string& fileName, bool append, bool withArrays) {
+int SaveSolution(const std::string& fileName, bool append, const TRunMode& mode, bool withArrays) {
   const std::string path = NativePath(fileName);
   const std::string folder = std::filesystem::path(path).parent_path().string();
   if (!folder.empty()) AddSearchDirectory(folder);
-  const std::string text = SolutionFileText(withArrays);
+  const std::string text = SolutionFileText(mode, withArrays);
   const int code = append ? AppendToFile(path, text) : WriteFileReplacing(path, text);
   if (code != 0) SetIOError(code);
   return code;

@@ -1,5 +1,6 @@
 #include "formatted/formatted_commands.h"
 
+#include "commands/program_mode.h"
 #include "commands/command_registry.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -13,7 +14,7 @@ namespace {
 void ShowFormattedEquations(const TFormattedCommandFrame& frame) {
   const bool solution = SolutionCurrent;
   AbortRequested = false;
-  CheckEquationsIfChanged(false);
+  CheckEquationsIfChanged(commands::ProgramRunMode(), false);
   if (ErrorNumber == 0) {
     SolutionCurrent = solution;
     TFormattedForm* form = TFormattedForm::Of(frame.Area);

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include "commands/program_mode.h"
 #include "core/file_dialogs.h"
 #include "commands/command_registry.h"
 #include "commands/command_server_lines.h"
@@ -200,7 +201,8 @@ TCommandServer* StartCommandServer(const TMacroHost& host, const std::string& pa
 }
 
 int RunStartMacro(const TMacroHost& host, const std::string& file) {
-  SilentMode = true;
+  // the program runs without a person from here to its end
+  const commands::TProgramModeScope silent(commands::TProgramModeScope::TFlag::Silent, true);
   commands::TMacroRun run = MacroRunOf(host);
   run.Flags.Silent = true;
   run.SourceName = file;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/program_mode.h"
 #include "commands/request_commands.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -232,7 +233,7 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
     } else if (w.starts_with("FOR")) {
       if (!SolutionCurrent) {
         ErrorNumber = 0;
-        CheckEquationsIfChanged(true);
+        CheckEquationsIfChanged(commands::ProgramRunMode(), true);
         if (!NoError()) {
           ok = false;
           break;

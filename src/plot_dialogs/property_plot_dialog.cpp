@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "commands/program_mode.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/property_caches.h"
@@ -373,7 +374,7 @@ bool TPropPlotDlg::OKBtnClick() {
                                                                     : LineEdit(reading.RefusedField);
     // a first-family value is refused quietly while a macro plays; the other fields always
     const bool firstFamily = reading.RefusedField >= 1 && reading.RefusedField <= 6;
-    if (edit != nullptr && !(firstFamily && (MacroWindowRunning || SilentMode))) Reject(edit);
+    if (edit != nullptr && !(firstFamily && (MacroWindowRunning || commands::ProgramMode().Silent))) Reject(edit);
     return false;
   }
   TPropertyPlotMacro macro;

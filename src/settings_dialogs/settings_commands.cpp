@@ -1,5 +1,6 @@
 #include "settings_dialogs/settings_commands.h"
 
+#include "commands/program_mode.h"
 #include "commands/command_registry.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -113,7 +114,7 @@ void RegisterVariableInfoCommand(commands::TCommandRegistry& registry, QWidget& 
     ErrorNumber = 0;
     const bool solution = SolutionCurrent;
     EquationsChecked = false;
-    CheckEquationsIfChanged(true, true);
+    CheckEquationsIfChanged(commands::ProgramRunMode(), true, true);
     if ((ErrorNumber == 0 && MainModule != nullptr && MainModule->SortedCount > 0) || ModuleList.size() > 1) {
       SolutionCurrent = solution;
       TVarInfoDlg dialog(w);

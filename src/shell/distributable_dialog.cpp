@@ -18,6 +18,7 @@
 
 #include <filesystem>
 
+#include "commands/program_mode.h"
 #include "core/file_dialogs.h"
 #include "core/external_routines.h"
 #include "core/error_state.h"
@@ -363,10 +364,10 @@ TStdAloneMsgDlg::TStdAloneMsgDlg(QWidget* parent) : QDialog(parent) {
 bool RunMakeDistributable(TQOR_D& window) {
   if (DistributableMode) return false;
   // The equations checked as they stand, silently: errors show at the next Check or Solve.
-  const bool silent = SilentMode;
-  SilentMode = true;
-  CheckEquationsIfChanged(false);
-  SilentMode = silent;
+  {
+    const commands::TProgramModeScope silent(commands::TProgramModeScope::TFlag::Silent, true);
+    CheckEquationsIfChanged(commands::ProgramRunMode(), false);
+  }
   ErrorNumber = 0;
   window.Equations()->Memo()->document()->clearUndoRedoStacks();
   TStandAloneDlg dialog(&window, window.ProblemFile().FileName);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <utility>
 
+#include "commands/program_mode.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -192,10 +193,9 @@ bool SwitchEmbeddedProblem(TQOR_D& window, int m) {
     if (plots::TPlotForm* plot = plots::PlotWindow(); plot != nullptr && plot->Frame() != nullptr) plot->Frame()->hide();
   if (!ControlKeyHeld()) {
     window.ProblemFile().DiagramUpdate();
-    const bool silent = SilentMode;
-    SilentMode = true;  // errors show at the next Check or Solve
-    CheckEquationsIfChanged(false);
-    SilentMode = silent;
+    // errors show at the next Check or Solve
+    const commands::TProgramModeScope silent(commands::TProgramModeScope::TFlag::Silent, true);
+    CheckEquationsIfChanged(commands::ProgramRunMode(), false);
     ErrorNumber = 0;
   }
   window.Equations()->Memo()->document()->clearUndoRedoStacks();

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "commands/program_mode.h"
 #include "driver/window_services.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -43,7 +44,7 @@ void OnTerminate() {
 std::string SaveAfterFatalError(int code) {
   std::string note = "Unexpected fatal error #" + std::to_string(code) + "\n";
   if (DistributableMode) return note;
-  SilentMode = true;  // no box may open now
+  const commands::TProgramModeScope silent(commands::TProgramModeScope::TFlag::Silent, true);  // no box may open now
   const bool saved = SaveProblemFile("QORERROR.QOR", false, false, false);
   const TModuleRecord* stopped = UnitOfLastCalculation();
   const TEquationRecord* last = stopped != nullptr ? stopped->ProblemEquation : nullptr;

@@ -19,6 +19,7 @@
 #include <cctype>
 #include <set>
 
+#include "commands/program_mode.h"
 #include "driver/window_services.h"
 #include "core/display_helpers.h"
 #include "core/error_state.h"
@@ -328,7 +329,7 @@ void InsertModifyArray(TQOR_D& window) {
   TOwnerDrawMemo* memo = window.Equations()->Memo();
   // The dialog offers the arrays of the compiled equations: equations changed since the last compile are
   // checked first.
-  if (!EquationsChecked) CheckEquationsIfChanged(true, true);
+  if (!EquationsChecked) CheckEquationsIfChanged(commands::ProgramRunMode(), true, true);
   memo->document()->clearUndoRedoStacks();
   if (ErrorNumber != 0) return;
   TInsertArrayDlg dialog(&window, memo->Text());

@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "commands/program_mode.h"
 #include "driver/minmax_services.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -377,7 +378,7 @@ void TMinMaxDlg::BoundsBClick() {
     if (stop != std::string::npos) MessageText.resize(stop + 1);
     ReportEquationError(msg::TextInMessageText, 0, 0, 0);
     // Without anyone to answer, the dialog would open for ever: a silent run leaves the error standing.
-    if (SilentMode) break;
+    if (commands::ProgramMode().Silent) break;
   }
   m.SortedCount = savedCount;
   m.SortedVariables = savedSorted;
@@ -485,10 +486,10 @@ std::optional<commands::TCommandRequest>& LastMinMaxChoice() {
   return choice;
 }
 
-bool RunMinMaxDialog(TCalculationClock& clock) {
-  if (SilentMode || DistributableMode || DiagramCalcButton) return RunMinMaxWithoutDialog(clock);
+bool RunMinMaxDialog(TCalculationClock& clock, const TRunMode& mode) {
+  if (mode.Silent || DistributableMode || DiagramCalcButton) return RunMinMaxWithoutDialog(clock, mode);
   std::int32_t freedom = 0;
-  if (!PrepareMinMaxSearch(false, freedom)) return false;
+  if (!PrepareMinMaxSearch(false, freedom, mode)) return false;
   TMinMaxDlg dialog(nullptr, false, freedom);
   if (RunModal(dialog) != QDialog::Accepted) {
     SolutionCurrent = false;
@@ -497,7 +498,7 @@ bool RunMinMaxDialog(TCalculationClock& clock) {
   }
   SetValuesFromTheirGuesses();
   if (ErrorNumber > 0) return true;
-  SolveMinMaxSearch(clock);
+  SolveMinMaxSearch(clock, mode);
   return true;
 }
 

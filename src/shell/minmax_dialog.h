@@ -13,6 +13,7 @@
 
 #include "commands/command_requests.h"
 #include "core/calculation_clock.h"
+#include "core/run_mode.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -103,7 +104,7 @@ TVarInfoDialogHook SetMinMaxVarInfoDialog(TVarInfoDialogHook hook);
 // SetValuesFromGuesses and MinMaxSolve on OK. A silent run, a distributable program and a Calculate
 // button of the Diagram window search at once with the settings as they stand. The search runs on the
 // clock of the calculation.
-bool RunMinMaxDialog(TCalculationClock& clock);
+bool RunMinMaxDialog(TCalculationClock& clock, const TRunMode& mode);
 
 // The objective and the independent variables of the dialog's last OK (as the MINIMIZE or MAXIMIZE
 // request); the Min/Max command clears it before the run and records its macro line after.

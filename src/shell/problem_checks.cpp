@@ -5,6 +5,7 @@
 
 #include <QTextCursor>
 
+#include "commands/program_mode.h"
 #include "core/external_routines.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -21,21 +22,19 @@ void TProblemFileCommands::DiagramUpdate() {
   EquationsChecked = false;
   UseDiagramInput = true;
   // This update never reports errors: the user sees them at the next Check or Solve.
-  const bool silent = SilentMode;
-  SilentMode = true;
+  const commands::TProgramModeScope silent(commands::TProgramModeScope::TFlag::Silent, true);
   struct TFinally {
     TEquationForm& equations;
-    bool silent;
     ~TFinally() {
       equations.Memo()->document()->clearUndoRedoStacks();
       if (ErrorNumber > 0) EquationsChecked = false;
       ErrorNumber = 0;
-      SilentMode = silent;
     }
-  } finally{*frame_.Equations, silent};
+  } finally{*frame_.Equations};
   const TUserRoutinesHold held;
-  CheckEquationsForDiagramUpdate();
-  if (ErrorNumber <= 0 && MainModule != nullptr) SolverInterface().SolveSingleEquations(*MainModule, false);
+  const TRunMode mode = commands::ProgramRunMode();
+  CheckEquationsForDiagramUpdate(mode);
+  if (ErrorNumber <= 0 && MainModule != nullptr) SolverInterface().SolveSingleEquations(*MainModule, false, mode);
 }
 
 void TProblemFileCommands::FixNoUnitCheckInfo() {
@@ -82,13 +81,11 @@ void TProblemFileCommands::FixNoUnitCheckInfo() {
 
 void TProblemFileCommands::InitialCheck() {
   ErrorNumber = 0;
-  const bool silent = SilentMode;
-  SilentMode = true;
   {
+    const commands::TProgramModeScope silent(commands::TProgramModeScope::TFlag::Silent, true);
     const TUserRoutinesHold held;
-    CheckEquationsIfChanged(true, true);
+    CheckEquationsIfChanged(commands::ProgramRunMode(), true, true);
   }
-  SilentMode = silent;
   FixNoUnitCheckInfo();
   ErrorNumber = 0;
 }

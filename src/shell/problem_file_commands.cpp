@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include "commands/program_mode.h"
 #include "core/file_dialogs.h"
 #include "commands/problem_files.h"
 #include "core/replace_file.h"
@@ -212,7 +213,7 @@ void TProblemFileCommands::MergeChosenFile(const std::string& name) {
 }
 
 void TProblemFileCommands::New() {
-  if (!CanClear() && !SilentMode) return;
+  if (!CanClear() && !commands::ProgramMode().Silent) return;
   ResetProblem();
   DeleteAutoSaveFile();
   FileName.clear();
@@ -230,7 +231,7 @@ bool TProblemFileCommands::Save() {
   if (FileName.empty() || ProblemExtension(FileName) != ".QOR") return SaveAs();
   // Another program changed the file since it was read or saved: replace it only when the user says so
   // (Enter keeps it and asks for another name); a run without a person refuses in SaveProblemAs.
-  if (!SilentMode && commands::ChangedOnDiskSinceRead(FileName)) {
+  if (!commands::ProgramMode().Silent && commands::ChangedOnDiskSinceRead(FileName)) {
     MessageParams[1] = FileName.substr(0, MessageParamLength);
     const int answer = ShowMessageBoxDefault(MessageTextOf(msg::ChangedAnotherProgramSince), MsgInfoYesNoCancel,
                                              true, MrNo);
@@ -330,7 +331,9 @@ void TProblemFileCommands::OpenFileItem(int tag) {
 }
 
 void TProblemFileCommands::AutoSaveTimerTimer() {
-  if (SilentMode || RecordingMacro || MacroWindowRunning || DDEActive || DistributableMode) return;
+  if (commands::ProgramMode().Silent || RecordingMacro || MacroWindowRunning || commands::ProgramMode().Server ||
+      DistributableMode)
+    return;
   if (FileName.empty()) {
     // An untitled problem needs a name first: the question comes back until a name is given or
     // autosave is disabled (the timer then stays stopped until the preferences start it again).
@@ -374,7 +377,7 @@ void TProblemFileCommands::LoadRecentFiles() {
 
 void TProblemFileCommands::WriteListFiles() {
   // A distributable program keeps no lists: those of the program it was built from stay as they are.
-  if (ListFolder.empty() || SilentMode || DistributableMode) return;
+  if (ListFolder.empty() || commands::ProgramMode().Silent || DistributableMode) return;
   if (RecentFileCount() > 0) {
     std::string recent;
     for (const QString& entry : RecentFiles) recent += platform::ToWindows1252(entry) + "\r\n";
@@ -384,7 +387,7 @@ void TProblemFileCommands::WriteListFiles() {
 }
 
 void TProblemFileCommands::Exit() {
-  if (!DistributableMode && !SilentMode && !CanClear()) return;
+  if (!DistributableMode && !commands::ProgramMode().Silent && !CanClear()) return;
   frame_.BeginClose();
   ResetProblem();
   WriteListFiles();

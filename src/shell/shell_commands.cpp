@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "commands/program_mode.h"
 #include "commands/calculation_runs.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -109,7 +110,7 @@ bool SolveTable(TQOR_D& w, const TCommandRequest& request) {
   ErrorNumber = 0;
   w.Calculating = false;
   // a scripted run (macro, command server) asks nothing: the box would wait for an answer
-  if (!SilentMode && debug::HasUnitErrors()) ShowMessageBox(MessageTextOf(msg::OneMorePotentialUnit), MsgWarning, true);
+  if (!commands::ProgramMode().Silent && debug::HasUnitErrors()) ShowMessageBox(MessageTextOf(msg::OneMorePotentialUnit), MsgWarning, true);
   ErrorNumber = 0;
   // the failure stays the command's error: a macro line stops at it, a server request answers with it
   return commands::KeepTableRunFailure(outcome);
@@ -189,15 +190,10 @@ void PlaceMergeCaret(TQOR_D& w, std::optional<std::int64_t> position) {
 // A request's Silent for the problem-file commands: no questions while it runs.
 class TSilent {
  public:
-  explicit TSilent(bool silent) : saved_(SilentMode) {
-    if (silent) SilentMode = true;
-  }
-  ~TSilent() { SilentMode = saved_; }
-  TSilent(const TSilent&) = delete;
-  TSilent& operator=(const TSilent&) = delete;
+  explicit TSilent(bool silent) : scope_(commands::TProgramModeScope::SilentIf(silent)) {}
 
  private:
-  bool saved_;
+  commands::TProgramModeScope scope_;
 };
 
 // A command's record with its menu item: the menu, the group in it, the order within the group, the text
@@ -267,7 +263,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
         w->ProblemFile().Open();
         return commands::PendingOutcome();
       }
-      if (!SilentMode && !w->ProblemFile().CanClear()) return commands::TCommandOutcome::Refused();
+      if (!commands::ProgramMode().Silent && !w->ProblemFile().CanClear()) return commands::TCommandOutcome::Refused();
       SolutionCurrent = false;
       w->ProblemFile().OpenChosenFile(q.File);
       return commands::PendingOutcome();

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "commands/program_mode.h"
 #include "commands/command_server_lines.h"
 #include "core/replace_file.h"
 #include "core/external_routines.h"
@@ -184,7 +185,7 @@ std::vector<std::string> ReadFolderList(const std::string& file) {
 
 bool ConfirmAnotherCopy(const std::string& folder) {
   if (fs::exists(fs::path(folder) / "QOR.NWM")) return true;
-  if (SilentMode) return true;
+  if (commands::ProgramMode().Silent) return true;
   bool dontShowAgain = false;
   platform::MessageBoxRequest request;
   request.text = MessageTextOf(msg::QORCurrentlyRunningStart);
@@ -262,7 +263,8 @@ int RunProgram(int argc, char** argv) {
     }
   }
   QApplication::setApplicationName(QString::fromStdString(InstanceTitle(number)));
-  HiddenMode = line.HiddenMode;
+  // the /HIDE start hides the program's work to its end
+  const commands::TProgramModeScope hidden(commands::TProgramModeScope::TFlag::Hidden, line.HiddenMode);
   FolderList = ReadFolderList((fs::path(lists) / "QOR.DIR").string());
   FluidLibraryFolders = TakeFluidLibraryFolders(FolderList);
 
@@ -277,10 +279,8 @@ int RunProgram(int argc, char** argv) {
   // the lists are written before the client is let go; the problem is not saved and its autosave copy
   // stays.
   const auto beforeQuit = [w] {
-    const bool silent = SilentMode;
-    SilentMode = false;
+    const commands::TProgramModeScope speaking(commands::TProgramModeScope::TFlag::Silent, false);
     w->ProblemFile().WriteListFiles();
-    SilentMode = silent;
   };
   const macros::TMacroHost host{&w->Registry(), w->Area(), [w] { return w->ProblemFile().FileName; }, beforeQuit};
   if (line.SilentMode) return macros::RunStartMacro(host, line.StartMacroFile);
@@ -369,10 +369,9 @@ std::unique_ptr<TQOR_D> StartMainWindow(const TCommandLine& line, const std::str
     const TCursorChangesHeld cursorHeld;
     window->ProblemFile().DiagramUpdate();
     if (!EquationsChecked) {
-      const bool silent = SilentMode;
-      SilentMode = true;  // the start reports no equation error: the user sees them at Check or Solve
-      CheckEquationsIfChanged(false);
-      SilentMode = silent;
+      // the start reports no equation error: the user sees them at Check or Solve
+      const commands::TProgramModeScope silent(commands::TProgramModeScope::TFlag::Silent, true);
+      CheckEquationsIfChanged(commands::ProgramRunMode(), false);
       ErrorNumber = 0;
     }
     window->ProblemFile().FixNoUnitCheckInfo();

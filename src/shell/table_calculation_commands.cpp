@@ -1,5 +1,6 @@
 #include "shell/table_calculation_commands.h"
 
+#include "commands/program_mode.h"
 #include "commands/calculation_runs.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -39,7 +40,7 @@ bool HaveParametricTable() {
 void RunTable(bool minMaxSearch, bool uncertainty = false) {
   if (TTableForm* form = TableForm(TableParametric)) form->MultipleTableRefresh();
   ErrorNumber = 0;
-  RunSolveTable(minMaxSearch, uncertainty);
+  RunSolveTable(minMaxSearch, uncertainty, commands::ProgramRunMode());
   if (TTableForm* form = TableForm(TableParametric)) form->MultipleTableRefresh();
   ErrorNumber = 0;
   ProblemUnchanged = false;
@@ -54,9 +55,9 @@ void MinMaxTable(TQOR_D& w) {
   if (w.Calculating || !HaveParametricTable()) return;
   w.Calculating = true;
   ErrorNumber = 0;
-  CheckEquationsIfChanged(false);
+  CheckEquationsIfChanged(commands::ProgramRunMode(), false);
   std::int32_t freedom = 0;
-  const bool prepared = ErrorNumber <= 0 && EquationsChecked && PrepareMinMaxSearch(true, freedom);
+  const bool prepared = ErrorNumber <= 0 && EquationsChecked && PrepareMinMaxSearch(true, freedom, commands::ProgramRunMode());
   ErrorNumber = 0;
   bool accepted = false;
   if (prepared) {

@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "commands/program_mode.h"
 #include "driver/uncertainty_services.h"
 #include "driver/window_services.h"
 #include "core/error_state.h"
@@ -221,7 +222,7 @@ void TMeasuredUncertainties::CheckEntry() {
   PendingText = text;
   if (text.empty()) return;
   // The engine's check shows the refusal (594, 597, 598, or a text that is no number) and keeps the error.
-  if (!CheckMeasuredUncertaintyEntry(text, PendingRow, TableMode)) {
+  if (!CheckMeasuredUncertaintyEntry(text, PendingRow, TableMode, commands::ProgramRunMode())) {
     EntryPending = true;
     SelectCell(PendingCol, PendingRow);
   }
@@ -414,7 +415,7 @@ void TUncert::FillCalculatedList() {
     for (const TTableColumn* c = form != nullptr ? form->FirstColumn : nullptr; c != nullptr; c = c->Next.get())
       if (!(At(FirstRun) < c->Status.size() && c->Status[At(FirstRun)] != 0)) add(c->VarNo);
   } else {
-    SolveOneUnknownPass(*MainModule, true, true);
+    SolveOneUnknownPass(*MainModule, true, true, commands::ProgramRunMode());
     const TModuleRecord& m = *MainModule;
     for (std::int32_t i = 1; i <= m.SortedCount && At(i) < m.SortedVariables.size(); ++i) {
       const TVariableInfo* v = m.Variable(m.SortedVariables[At(i)]);
@@ -587,7 +588,7 @@ void TUncert::OKClick() {
     if (ListBox2->item(row)->isSelected()) measured.push_back(ItemVariable(ListBox2->item(row)));
   bool redChosen = false;
   int answer = 0;
-  if (!ChooseUncertaintyChoice(calculated, measured, redChosen, &answer)) {
+  if (!ChooseUncertaintyChoice(calculated, measured, redChosen, &answer, commands::ProgramRunMode())) {
     ErrorNumber = 0;
     if (answer == MrYes) {
       SetUncertBClick();
@@ -608,7 +609,7 @@ void TUncert::OKClick() {
     accept();
     return;
   }
-  if (!PropagateChosenUncertainty(redChosen) && ErrorNumber > 0 && ErrorNumber != msg::SetValueUsedUncertainty) {
+  if (!PropagateChosenUncertainty(redChosen, commands::ProgramRunMode()) && ErrorNumber > 0 && ErrorNumber != msg::SetValueUsedUncertainty) {
     const TModuleRecord* stopped = UnitOfLastCalculation();
     const TEquationRecord* e = stopped != nullptr ? stopped->ProblemEquation : nullptr;
     if (e != nullptr) {
@@ -621,16 +622,16 @@ void TUncert::OKClick() {
 }
 
 bool RunUncertaintyDialog(QWidget* parent) {
-  if (SilentMode) {
+  if (commands::ProgramMode().Silent) {
     // Nobody is there to choose: the choice stored with the problem is propagated as it stands.
     if (MainModule == nullptr) return false;
-    SolveOneUnknownPass(*MainModule, true, true);
+    SolveOneUnknownPass(*MainModule, true, true, commands::ProgramRunMode());
     std::vector<std::int32_t> measured;
     for (std::int32_t i = 1; i <= MeasuredCount(); ++i) measured.push_back(UncertaintySettings.MeasuredVars[At(i)]);
     bool redChosen = false;
     const bool done = ErrorNumber <= 0 &&
-                      ChooseUncertaintyChoice(UncertaintySettings.CalculatedVar, measured, redChosen) &&
-                      PropagateChosenUncertainty(redChosen);
+                      ChooseUncertaintyChoice(UncertaintySettings.CalculatedVar, measured, redChosen, nullptr, commands::ProgramRunMode()) &&
+                      PropagateChosenUncertainty(redChosen, commands::ProgramRunMode());
     for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
       if (TVariableInfo* v = MainModule->Variable(k)) v->UncertaintyScratch = 0;
     return done && SolutionCurrent;

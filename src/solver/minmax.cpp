@@ -174,9 +174,9 @@ void ShowMinMaxError(const TRunMode& mode) {
   ErrorNumber = error;
 }
 
-bool PrepareMinMax(bool tableMode) {
+bool PrepareMinMax(bool tableMode, const TRunMode& mode) {
   std::int32_t freedom = 0;
-  return PrepareMinMax(tableMode, freedom);
+  return PrepareMinMax(tableMode, freedom, mode);
 }
 
 bool PrepareMinMax(bool tableMode, std::int32_t& freedom, const TRunMode& mode) {
@@ -195,7 +195,7 @@ bool PrepareMinMax(bool tableMode, std::int32_t& freedom, const TRunMode& mode) 
   }
   const std::int32_t inputs = tableMode ? CountTableInputUnknowns(FirstRun) : 0;
   std::string summary;
-  freedom = CheckSummaryText(m, inputs, summary);
+  freedom = CheckSummaryText(m, inputs, summary, mode);
   if (freedom < 1) {
     SetError(msg::NumberDegreesFreedomOptimization, std::to_string(freedom));
     result = false;
@@ -585,8 +585,6 @@ bool RunMinMaxSearch(TCalculationClock& clock, const TRunMode& mode) {
   MinMaxSolve(clock, nullptr, 0, 0, mode);
   return true;
 }
-
-bool RunMinMaxSearch(TCalculationClock& clock) { return RunMinMaxSearch(clock, ProgramRunMode()); }
 
 bool RunMinMaxSearchFor(const TMinMaxRequest& request, TCalculationClock& clock, TMinMaxSearch* finalState,
                         const TRunMode& mode) {

@@ -92,28 +92,27 @@ bool ApplyMinMaxRequest(const TMinMaxRequest& request);
 // degrees of freedom into freedom (minus the Parametric inputs of FirstRun in table mode; the number of
 // independent variables the settings must name) and refuses fewer than 1 or more than 10 free unknowns
 // with 385 or 386 and the Debug offer (no offer in a silent mode). Ends with BlockEquationSets.
-bool PrepareMinMax(bool tableMode, std::int32_t& freedom, const TRunMode& mode = ProgramRunMode());
-bool PrepareMinMax(bool tableMode);
+bool PrepareMinMax(bool tableMode, std::int32_t& freedom, const TRunMode& mode);
+bool PrepareMinMax(bool tableMode, const TRunMode& mode);
 // Runs one search with MinMaxSettings, as part of the calculation of the clock: outside table runs (run
 // 0) the search starts the clock again and shows it in its progress dialog; in table run number run it
 // runs on the table run's clock and in its dialog (the table run's range starts at firstRun). The outcome is in ErrorNumber, the variables,
 // SolutionCurrent and ResultsAvailable; finalState, when given, receives the search state as it ended
 // (its tally holds the number of evaluations and the best value). The search runs in the mode given.
-void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState = nullptr, std::int32_t run = 0,
-                 std::int32_t firstRun = 0, const TRunMode& mode = ProgramRunMode());
+void MinMaxSolve(TCalculationClock& clock, TMinMaxSearch* finalState, std::int32_t run,
+                 std::int32_t firstRun, const TRunMode& mode);
 // The Min/Max step of the after-compile solve: PrepareMinMax, then MinMaxSolve with the settings as
 // they stand (the dialog, when there is one, has set them). False when the preparation refused.
 bool RunMinMaxSearch(TCalculationClock& clock, const TRunMode& mode);
-bool RunMinMaxSearch(TCalculationClock& clock);
 // The same for a search asked for by names: PrepareMinMax, ApplyMinMaxRequest, CheckIndependentBounds,
 // MinMaxSolve (the state it ended in goes to finalState when given).
-bool RunMinMaxSearchFor(const TMinMaxRequest& request, TCalculationClock& clock, TMinMaxSearch* finalState = nullptr,
-                        const TRunMode& mode = ProgramRunMode());
+bool RunMinMaxSearchFor(const TMinMaxRequest& request, TCalculationClock& clock, TMinMaxSearch* finalState,
+                        const TRunMode& mode);
 // The search of a MINIMIZE or MAXIMIZE macro line: the objective and independent variables it names
 // (looked up in the main program; message 652 for one that does not exist), the variables' own bounds
 // and guesses, and the method, tolerance and evaluation limit already in MinMaxSettings.
 bool RunMinMaxSearchNamed(const std::string& objective, const std::vector<std::string>& independents, bool maximize,
-                          TCalculationClock& clock, const TRunMode& mode = ProgramRunMode());
+                          TCalculationClock& clock, const TRunMode& mode);
 // Every independent variable needs finite bounds with Lower <= Upper (else message 240); a guess outside
 // them is moved to their middle, up to the first variable that fails.
 bool CheckIndependentBounds();

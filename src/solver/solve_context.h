@@ -73,7 +73,7 @@ struct TSolveContext {
   // The mode of the calculation the solve is part of: whether it may show boxes, ask and show its
   // progress dialog. The one who starts the calculation sets it; a context made without one runs in the
   // mode of the program's own windows.
-  TRunMode Mode = ProgramRunMode();
+  TRunMode Mode;
 
   // The context of a solve of the unit that nothing encloses, run as part of the calculation of that clock.
   static TSolveContext Within(TCalculationClock& clock, TModuleRecord* unit) {

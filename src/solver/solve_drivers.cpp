@@ -125,10 +125,11 @@ bool ScanUnknowns(const TModuleRecord& m, const TEquationRecord& e, bool uncerta
 }
 
 void SolveOneUnknownEquation(TModuleRecord& unit, TEquationRecord*& equation, bool& solved, std::int32_t& blockCounter,
-                             bool restart, bool uncertainty, std::int32_t run) {
+                             bool restart, bool uncertainty, std::int32_t run, const TRunMode& mode) {
   TCalculationClock clock = TCalculationClock::StartingNow();
   TSolveContext context = TSolveContext::Within(clock, &unit);
   context.Uncertainty = uncertainty;
+  context.Mode = mode;
   context.Run = run;
   context.FirstRun = run;  // a compile checks the equations for the first run of a table run
   SolveOneUnknownEquation(equation, solved, blockCounter, restart, context);
@@ -520,12 +521,17 @@ void SolveSingleEquationsByWorklist(TModuleRecord& m, std::int32_t& counter, TSo
 
 }  // namespace
 
-void SolveSingleEquations(TModuleRecord& unit, bool prepare) { SolveSingleEquations(unit, prepare, false); }
+void SolveSingleEquations(TModuleRecord& unit, bool prepare, const TRunMode& mode) {
+  SolveSingleEquations(unit, prepare, false, mode);
+}
 
-void SolveSingleEquations(TModuleRecord& unit, bool prepare, bool uncertainty) {
+void SolveSingleEquations(TModuleRecord& unit, bool prepare) { SolveSingleEquations(unit, prepare, false, TRunMode()); }
+
+void SolveSingleEquations(TModuleRecord& unit, bool prepare, bool uncertainty, const TRunMode& mode) {
   TCalculationClock clock = TCalculationClock::StartingNow();  // the pass is a calculation of its own
   TSolveContext calculation = TSolveContext::Within(clock, &unit);
   calculation.Uncertainty = uncertainty;
+  calculation.Mode = mode;
   SolveSingleEquations(prepare, calculation);
 }
 

@@ -26,9 +26,12 @@ TDiagnostic SolveProgramUnit(TModuleRecord& unit);
 // the calculation of the context's clock; without a context it is a calculation of its own. Returns how
 // the pass ended, as SolveProgramUnit does.
 TDiagnostic SolveSingleEquations(bool prepare, const TSolveContext& calculation);
+// The pass as a calculation of its own in the mode given; without one in the plain mode of a person at
+// the screen.
+void SolveSingleEquations(TModuleRecord& unit, bool prepare, const TRunMode& mode);
 void SolveSingleEquations(TModuleRecord& unit, bool prepare);
 // The same pass as a calculation of its own, for an uncertainty propagation when uncertainty is set.
-void SolveSingleEquations(TModuleRecord& unit, bool prepare, bool uncertainty);
+void SolveSingleEquations(TModuleRecord& unit, bool prepare, bool uncertainty, const TRunMode& mode);
 // Solves equation e for its single unknown when it has one. solved is set when it was solved (the
 // equation leaves the set, the variable the unknowns); blockCounter gives the equation the next negative
 // block number; restart starts from a random multiple of the guess. The evaluations belong to the solve
@@ -38,7 +41,7 @@ void SolveSingleEquations(TModuleRecord& unit, bool prepare, bool uncertainty);
 void SolveOneUnknownEquation(TEquationRecord*& e, bool& solved, std::int32_t& blockCounter, bool restart,
                              TSolveContext& context);
 void SolveOneUnknownEquation(TModuleRecord& unit, TEquationRecord*& e, bool& solved, std::int32_t& blockCounter,
-                             bool restart, bool uncertainty, std::int32_t run);
+                             bool restart, bool uncertainty, std::int32_t run, const TRunMode& mode);
 // One of the equation's user-routine calls reads $COMMON variables.
 bool CallsCommonRoutine(const TEquationRecord& e);
 // The bookkeeping after a successful one-unknown solve of variable v of unit m by e with the residual r.

@@ -129,9 +129,9 @@ void SolveForUncertainty(TCalculationClock& clock, const TRunMode& mode) {
   if (!SolveProgramUnit(PropagationSolve(clock, mode)).Failed()) SolutionCurrent = true;
 }
 
-bool PropagateUncertainty(bool redChosen) {
+bool PropagateUncertainty(bool redChosen, const TRunMode& mode) {
   TCalculationClock clock = TCalculationClock::StartingNow();
-  return PropagateUncertainty(redChosen, clock);
+  return PropagateUncertainty(redChosen, clock, mode);
 }
 
 bool PropagateUncertainty(bool redChosen, TCalculationClock& clock, const TRunMode& mode) {
@@ -276,7 +276,7 @@ void SetUncertaintyRelative(std::int32_t row, bool relative) {
 bool RunUncertaintyRequest(const TUncertaintyRequest& request, const TRunMode& mode) {
   if (MainModule == nullptr) return false;
   // The lists of the dialog: the one-unknown pass marks the variables that could be measured instead.
-  SolveSingleEquations(*MainModule, true, true);
+  SolveSingleEquations(*MainModule, true, true, mode);
   if (ErrorNumber > 0) return false;
   const std::int32_t calculated = LookupVariable(*MainModule, request.Calculated);
   if (calculated < 1) return CannotStart(request.Calculated + " is not a variable of the problem.");

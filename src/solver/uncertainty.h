@@ -35,18 +35,18 @@ void ResetMeasuredList();
 // asked; No in a silent run), so that a dialog can open the uncertainty grid on Yes. The mode is the
 // calculation's (a silent one shows no box and asks nothing).
 bool ChooseUncertaintyVariables(std::int32_t calculated, const std::vector<std::int32_t>& measured, bool& redChosen,
-                                int* answer = nullptr, const TRunMode& mode = ProgramRunMode());
+                                int* answer, const TRunMode& mode);
 // The propagation for the choice in UncertaintySettings (single mode). Afterwards the calculated
 // variable's Uncertainty holds the result and UncertaintyValues[1..MeasuredCount] the derivatives.
 // False with ErrorNumber set when a solve failed or an uncertainty names a variable that is not set (597,
 // which stops the propagation). The propagation is a calculation on the clock given (its progress dialog
 // starts it again when it shows), or on a clock of its own; it runs in the mode given (no box and no
 // progress dialog when silent).
-bool PropagateUncertainty(bool redChosen, TCalculationClock& clock, const TRunMode& mode = ProgramRunMode());
-bool PropagateUncertainty(bool redChosen);
+bool PropagateUncertainty(bool redChosen, TCalculationClock& clock, const TRunMode& mode);
+bool PropagateUncertainty(bool redChosen, const TRunMode& mode);
 // One solve of the main program for the propagation, on the clock of its calculation and in its mode;
 // nothing while an error stands.
-void SolveForUncertainty(TCalculationClock& clock, const TRunMode& mode = ProgramRunMode());
+void SolveForUncertainty(TCalculationClock& clock, const TRunMode& mode);
 
 // ---- The uncertainty entries of the measured variables (row r: MeasuredVars[r]) ---------------------
 // Checks an entry: empty passes; a text beginning with a digit or "." must be a number; any other text
@@ -54,12 +54,12 @@ void SolveForUncertainty(TCalculationClock& clock, const TRunMode& mode = Progra
 // choice of an Uncertainty Propagation Table) must have entered values in the Parametric table's first
 // run (598). The refusal is left in ErrorNumber and shown unless the mode is silent.
 bool CheckUncertaintyEntry(const std::string& text, std::int32_t row, bool tableMode,
-                           const TRunMode& mode = ProgramRunMode());
+                           const TRunMode& mode);
 // Takes an entry of the absolute or relative uncertainty cell of row r after CheckUncertaintyEntry
 // passed: blanks are removed, a number is the uncertainty, a name links the variable
 // (UncertaintyVars[r]) and its value is the uncertainty. The cell chosen sets RelativeUncertainty.
 bool EnterMeasuredUncertainty(std::int32_t row, const std::string& text, bool relative, bool tableMode,
-                              const TRunMode& mode = ProgramRunMode());
+                              const TRunMode& mode);
 // The storing half of EnterMeasuredUncertainty, as the grid does it while the entry is typed: no check,
 // RelativeUncertainty unchanged (a name that is no variable, or one not set, gives 0). False when the
 // text without blanks is empty (nothing stored).
@@ -72,6 +72,6 @@ void SetUncertaintyRelative(std::int32_t row, bool relative);
 // After a compile for an uncertainty propagation: the one-unknown pass, the entries, the choice and the
 // propagation. False with ErrorNumber set on any refusal (2082 for a name that is no variable, or a
 // measured variable whose value is calculated). The mode is the command's.
-bool RunUncertaintyRequest(const TUncertaintyRequest& request, const TRunMode& mode = ProgramRunMode());
+bool RunUncertaintyRequest(const TUncertaintyRequest& request, const TRunMode& mode);
 
 }  // namespace qor

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "commands/program_mode.h"
 #include "core/diagram_outputs.h"
 #include "core/diagram_records.h"
 #include "core/file_dialogs.h"
@@ -91,7 +92,7 @@ void ShowWindow(std::int32_t kind) {
 }
 
 void NewParametricTable() {
-  CheckEquationsForParametricTable();
+  CheckEquationsForParametricTable(commands::ProgramRunMode());
   if (ErrorNumber > 0 || !EquationsChecked || MainModule == nullptr || MainModule->VariableCount == 0) {
     ErrorNumber = 0;
     return;
@@ -225,7 +226,7 @@ bool SaveLookup(const std::string& chosen) {
 
 // The equations must be compiled for the variable lists of the Parametric dialogs.
 bool CheckForVariables() {
-  CheckEquationsForParametricTable();
+  CheckEquationsForParametricTable(commands::ProgramRunMode());
   if (ErrorNumber > 0 || !EquationsChecked || MainModule == nullptr || MainModule->VariableCount == 0) {
     ErrorNumber = 0;
     return false;

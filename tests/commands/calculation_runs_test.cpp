@@ -23,6 +23,7 @@
 #include "solver/uncertainty.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::commands {
 namespace {
@@ -34,7 +35,7 @@ class CalculationRuns : public ::testing::Test {
     neighbours_ = engine.Neighbours;
     DisposeAllTableWindows();
     ErrorNumber = 0;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     recorder_.Lines.clear();
     SetMacroRecorder(&recorder_);
     RecordingMacro = true;
@@ -44,7 +45,7 @@ class CalculationRuns : public ::testing::Test {
     ModuleList.clear();
     MainModule = nullptr;
     ErrorNumber = 0;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     OpenProblemSolution.UncertaintyResult = false;
     OpenProblemSolution.UncertaintyTableResult = false;
     OpenProblemSolution.MinMaxResult = false;
@@ -75,14 +76,14 @@ TEST_F(CalculationRuns, SolveClearsTheOtherModesRecordsItsLineAndPutsSilentModeB
   EXPECT_DOUBLE_EQ(Value("y"), 5);
   EXPECT_FALSE(OpenProblemSolution.MinMaxResult);
   EXPECT_FALSE(OpenProblemSolution.UncertaintyResult);
-  EXPECT_FALSE(SilentMode);
+  EXPECT_FALSE(commands::ProgramMode().Silent);
   // no check mode is left behind: the next compile that asks for none leaves its problem to solve
   EXPECT_TRUE(CompileProgram(OpenProblemRecords, false, false).SolveDue);
   EXPECT_EQ(recorder_.Lines, std::vector<std::string>{"Solve"});
 }
 
 int g_minMaxSearches = 0;
-bool CountingSearch(TCalculationClock&) {
+bool CountingSearch(TCalculationClock&, const TRunMode&) {
   ++g_minMaxSearches;
   return false;  // as a cancelled dialog
 }
@@ -134,6 +135,7 @@ TEST_F(CalculationRuns, SolveTableRunsTheNamedTableOverTheRequestedRuns) {
 
   neighbours_->Editor.SetText("y = 2*x\r\n");
   TCompileRequest check;
+  check.Mode = commands::ProgramRunMode();
   check.CheckOnly = true;
   ASSERT_FALSE(CompileProgram(OpenProblemRecords, check).Failed());
   ASSERT_TRUE(ReadParametricResultsText("x\ty\r\n1\t\r\n5\t\r\n7\t\r\n", "runs.txt")) << ErrorNumber;
@@ -153,7 +155,7 @@ TEST_F(CalculationRuns, SolveTableRunsTheNamedTableOverTheRequestedRuns) {
   ASSERT_NE(y, nullptr);
   EXPECT_DOUBLE_EQ(static_cast<double>(y->Cell(2)), 10);
   EXPECT_DOUBLE_EQ(static_cast<double>(y->Cell(3)), 14);
-  EXPECT_FALSE(SilentMode);
+  EXPECT_FALSE(commands::ProgramMode().Silent);
 }
 
 // A Solve Table after an Uncertainty Propagation is no propagation: its compile and the solves of its runs
@@ -163,8 +165,8 @@ TEST_F(CalculationRuns, SolveTableRunsTheNamedTableOverTheRequestedRuns) {
 TEST_F(CalculationRuns, ASolveTableAfterAnUncertaintyPropagationIsNoPropagation) {
   neighbours_->Editor.SetText("x = 3\r\ny = 2*x\r\nz = UncertaintyOf(x)\r\n");
   ASSERT_FALSE(CompileForUncertainty(Request(TCommandKind::Uncertainty)).Failed());
-  SilentMode = true;
-  ASSERT_TRUE(RunUncertaintyRequest({"y", {{"x", "0.5", false}}})) << ErrorNumber;
+  test_support::SetProgramSilent(true);
+  ASSERT_TRUE(RunUncertaintyRequest({"y", {{"x", "0.5", false}}}, commands::ProgramRunMode())) << ErrorNumber;
   EXPECT_DOUBLE_EQ(static_cast<double>(MainModule->Variable(LookupVariable(*MainModule, "y"))->Uncertainty), 1);
   EXPECT_DOUBLE_EQ(Value("z"), 0.5);
   EXPECT_TRUE(OpenProblemSolution.UncertaintyResult);

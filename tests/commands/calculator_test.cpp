@@ -18,6 +18,7 @@
 #include "driver/engine.h"
 #include "driver/window_services.h"
 #include "platform/headless.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::commands {
 namespace {
@@ -32,7 +33,7 @@ class Calculator : public ::testing::Test {
     request.Kind = TCommandKind::Solve;
     request.Silent = true;
     ASSERT_FALSE(RunSolve(request).Failed());
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     firstOwn_ = CalculatorActivated();
     headless_->boxes.clear();
   }
@@ -135,10 +136,10 @@ TEST_F(Calculator, ALineIsRefusedTheSameWayAfterASolveAndAfterAnImplicitCheck) {
     void (*run)();
   } cases[] = {
       {"a Solve", [] {}},
-      {"a quick check", [] { CheckEquationsIfChanged(false); }},
+      {"a quick check", [] { CheckEquationsIfChanged(commands::ProgramRunMode(), false); }},
       {"a full implicit check", [] {
          EquationsChecked = false;
-         CheckEquationsIfChanged(true, true);
+         CheckEquationsIfChanged(commands::ProgramRunMode(), true, true);
        }},
   };
   for (const auto& c : cases) {
@@ -179,7 +180,7 @@ class CalculatorOn : public ::testing::Test {
     request.Kind = TCommandKind::Solve;
     request.Silent = true;
     ASSERT_FALSE(RunSolve(request).Failed()) << MessageText;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     CalculatorActivated();
     headless_->boxes.clear();
   }

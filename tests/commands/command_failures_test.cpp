@@ -14,6 +14,7 @@
 #include "driver/engine.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::commands {
 namespace {
@@ -25,14 +26,14 @@ class CommandFailures : public ::testing::Test {
     neighbours_ = engine.Neighbours;
     DisposeAllTableWindows();
     ErrorNumber = 0;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
   }
   void TearDown() override {
     DisposeAllTableWindows();
     ModuleList.clear();
     MainModule = nullptr;
     ErrorNumber = 0;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
   }
   static TCommandRequest Request(TCommandKind kind) {
     TCommandRequest request;

@@ -16,6 +16,7 @@
 #include "core/problem_model.h"
 #include "driver/engine.h"
 #include "tables/table_model.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::commands {
 namespace {
@@ -73,7 +74,7 @@ class CommandServerLines : public ::testing::Test {
     ModuleList.clear();
     MainModule = nullptr;
     ErrorNumber = 0;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     fs::remove_all(folder_);
   }
   void Write(const std::string& name, const std::string& text) {
@@ -108,8 +109,8 @@ TEST_F(CommandServerLines, RequestsAreAnsweredAsTheCommandEnded) {
       {"", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(CarryOutServerLine(c.request, hooks_), c.answer) << c.request;
-  EXPECT_FALSE(SilentMode);
-  EXPECT_FALSE(DDEActive);
+  EXPECT_FALSE(commands::ProgramMode().Silent);
+  EXPECT_FALSE(commands::ProgramMode().Server);
 
   neighbours_->Editor.SetText("x = 2\r\nx = 3\r\n");
   EXPECT_EQ(CarryOutServerLine("SOLVE", hooks_), "Error");
@@ -159,7 +160,7 @@ TEST_F(CommandServerLines, PlayAnswersErrorWhenTheRunLoggedAMessageAndWentOn) {
     EXPECT_EQ(CarryOutServerLine("PLAY " + Path("logged.qmf"), hooks_), c.answer) << c.macro;
     // the line after the message ran
     EXPECT_EQ(UnitSettings.TemperatureUnit, 1) << c.macro;
-    EXPECT_FALSE(SilentMode);
+    EXPECT_FALSE(commands::ProgramMode().Silent);
   }
   // the next request starts without the messages of the last run
   neighbours_->Editor.SetText("x = 2\r\n");

@@ -30,6 +30,7 @@
 #include "files/solution_file.h"
 #include "platform/headless.h"
 #include "tables/table_model.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::commands {
 namespace {
@@ -59,7 +60,7 @@ class MacroInterpreter : public ::testing::Test {
     run_.Log = &log_;
     run_.SourceName = "test.qmf";
     ErrorNumber = 0;
-    SilentMode = true;
+    test_support::SetProgramSilent(true);
     folder_ = fs::temp_directory_path() / ("qor_macro_" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -69,7 +70,7 @@ class MacroInterpreter : public ::testing::Test {
     ModuleList.clear();
     MainModule = nullptr;
     ErrorNumber = 0;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     MacroWindowRunning = false;
     RecordingMacro = false;
     SetMacroRecorder(nullptr);
@@ -322,7 +323,7 @@ TEST_F(MacroInterpreter, AHeadlessMacroGivesTheSameFilesAsTheStepsByHand) {
   ASSERT_TRUE(registry_.Run(request).Ok);
   request.Kind = TCommandKind::Solve;
   ASSERT_TRUE(registry_.Run(request).Ok);
-  ASSERT_EQ(SaveSolution(Path("hand.txt"), false), 0);
+  ASSERT_EQ(SaveSolution(Path("hand.txt"), false, commands::ProgramRunMode()), 0);
   request.Kind = TCommandKind::Save;
   request.File = Path("hand.qor");
   ASSERT_TRUE(registry_.Run(request).Ok);

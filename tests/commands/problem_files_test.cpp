@@ -15,6 +15,7 @@
 #include "core/problem_model.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
+#include "../program_mode_for_tests.h"
 
 namespace fs = std::filesystem;
 
@@ -116,12 +117,12 @@ TEST_F(ProblemFiles, AFileChangedByAnotherProgramIsNotReplacedUnasked) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << theirs;
   EXPECT_TRUE(ChangedOnDiskSinceRead(file));
   EXPECT_FALSE(ChangedOnDiskSinceRead((folder_ / "other.qor").string()));  // only the problem's own file
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   headless_->boxes.clear();
   EXPECT_FALSE(SaveProblemAs(file, false, false));
   EXPECT_EQ(ErrorNumber, msg::ChangedAnotherProgramSinceOpened);
   EXPECT_TRUE(headless_->boxes.empty());
-  SilentMode = false;
+  test_support::SetProgramSilent(false);
   ErrorNumber = 0;
   std::ifstream in(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), theirs);

@@ -25,6 +25,7 @@
 #include "core/warnings.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 
@@ -60,9 +61,9 @@ class CompilerTest : public ::testing::Test {
     MessageHelpContext = 0;
     MaxVariables = 10000;
     AbortRequested = false;
-    SilentMode = false;
-    HiddenMode = false;
-    DDEActive = false;
+    test_support::SetProgramSilent(false);
+    test_support::SetProgramHidden(false);
+    test_support::SetProgramServer(false);
     DecimalSeparator = '.';
     ArgumentSeparator = ',';
     StatementSeparator = ';';
@@ -77,6 +78,7 @@ class CompilerTest : public ::testing::Test {
   std::int32_t Compile(const std::string& text, bool check = true) {
     neighbours_->Editor.SetText(text);
     TCompileRequest request;
+    request.Mode = commands::ProgramRunMode();
     request.CheckOnly = check;
     request.SolveCommand = !check;
     return CompileProgram(OpenProblemRecords, request).Result;

@@ -24,6 +24,7 @@
 #include "core/services.h"
 #include "core/variable_lookup.h"
 #include "tables/table_model.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 namespace {
@@ -243,9 +244,9 @@ TEST_F(Directives, OpenLookupAsksForMissingFilesAndNeverBlocks) {
 
 TEST_F(Directives, OpenLookupOfAMissingFileInASilentRunIsFileNotFound) {
   // No question can be asked: the error names the file, as $INCLUDE and $IMPORT do.
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   EXPECT_EQ(Compile("$OpenLookup 'missing_table.lkt'\r\nx = 1"), msg::FileNotFound);
-  SilentMode = false;
+  test_support::SetProgramSilent(false);
   EXPECT_EQ(MessageParams[1], "missing_table.lkt");
   EXPECT_TRUE(headless_->boxes.empty());
   EXPECT_TRUE(dialogs_->Requests.empty());
@@ -264,11 +265,12 @@ TEST_F(Directives, EachCompileAsksOrKeepsSilentAsItsRequestSays) {
     headless_->boxes.clear();
     neighbours_->Editor.SetText(text);
     TCompileRequest silent;
+    silent.Mode = commands::ProgramRunMode();
     silent.CheckOnly = true;
     silent.Mode.Silent = true;
     EXPECT_EQ(CompileProgram(OpenProblemRecords, silent).Result, msg::FileNotFound);
     EXPECT_EQ(questions(), 0);
-    EXPECT_FALSE(SilentMode);
+    EXPECT_FALSE(commands::ProgramMode().Silent);
 
     // Interactive: the question whether to look for the file; No leaves the missing file an error.
     headless_->boxes.clear();
@@ -367,6 +369,7 @@ TEST_F(Directives, StoredRequestsAndPrivateMarks) {
   // The requests come back with the compile's outcome.
   neighbours_->Editor.SetText("$INTEGRALTABLE t:0.5 x,y\r\n$EXPORT 'a.csv' x y\r\n$Export /A CLIPBOARD x\r\nx = 1\r\ny = 2");
   TCompileRequest check;
+  check.Mode = commands::ProgramRunMode();
   check.CheckOnly = true;
   TCompileOutcome outcome = CompileProgram(OpenProblemRecords, check);
   EXPECT_EQ(outcome.Result, 0);
@@ -463,11 +466,11 @@ TEST_F(Directives, IncludeErrorsEndTheCompile) {
   EXPECT_NE(neighbours_->Editor.RawText().find(path), std::string::npos);
   EXPECT_NE(Var("y"), nullptr);
   // Silent runs do not ask.
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   headless_->boxes.clear();
   EXPECT_EQ(Compile("$INCLUDE nowhere_to_be_found.txt\r\nx = 1"), msg::FileNotFound);
   EXPECT_TRUE(headless_->boxes.empty());
-  SilentMode = false;
+  test_support::SetProgramSilent(false);
 
   const std::string problem = Write("p.qor", "");
   EXPECT_EQ(Compile("$INCLUDE " + problem + "\r\nx = 1"), msg::OnlyTextFilesUsed);
@@ -482,7 +485,7 @@ TEST_F(Directives, UnreadableIncludeIsAnAccessError) {
   const pid_t child = ::fork();
   if (child == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    SilentMode = true;
+    test_support::SetProgramSilent(true);
     const std::int32_t error = Compile("$INCLUDE '" + path + "'\r\nx = 1");
     ::_exit(error == msg::FileAccessDeniedEither ? 0 : error == msg::UnexpectedErrorOccurredWhile ? 2 : 1);
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/constants_list.h"
+#include "commands/program_mode.h"
 #include "compiler/equation_records.h"
 #include "compiler_fixture.h"
 #include "core/message_ids.h"
@@ -112,6 +113,7 @@ TEST_F(EquationRecords, AnImplicitCheckIsPartOfTheRequestAndEndsWithItsCompile) 
     ClearCompiledEquations();  // every statement is translated afresh
     neighbours_->Editor.SetText(text);
     TCompileRequest request;
+    request.Mode = commands::ProgramRunMode();
     request.ImplicitCheck = c.implicitCheck;
     if (c.quickCheck) {
       EquationsChecked = false;

@@ -6,6 +6,7 @@
 #include "compiler/statement_reader.h"
 #include "compiler_fixture.h"
 #include "core/message_ids.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 namespace {
@@ -176,6 +177,7 @@ TEST_F(StatementReader, SuccessfulCompileRestoresTheView) {
   neighbours_->Editor.SetText("x = 1\r\ny = 2");
   neighbours_->Editor.SetSelection(8, 3);
   TCompileRequest check;
+  check.Mode = commands::ProgramRunMode();
   check.CheckOnly = true;
   ASSERT_EQ(CompileProgram(OpenProblemRecords, check).Result, 0);
   EXPECT_EQ(neighbours_->Editor.SelStart(), 8);
@@ -213,7 +215,7 @@ TEST_F(StatementReader, PollingReadsTheClockOncePerStatementBetweenPolls) {
 }
 
 TEST_F(StatementReader, HiddenModeNeverPolls) {
-  HiddenMode = true;
+  test_support::SetProgramHidden(true);
   headless_->advancePerRead = CompilingPollInterval;
   headless_->keyQueue.push_back(platform::KeyMessage{platform::Key::Escape, true, true});
   EXPECT_EQ(Compile("x = 1\r\ny = 2"), 0);
@@ -223,7 +225,7 @@ TEST_F(StatementReader, HiddenModeNeverPolls) {
 int OneUnknownCalls = 0;
 int LastSolveCounter = 0;  // the compile's block counter as the last one-unknown solve left it
 void FailingOneUnknownSolve(TModuleRecord&, TEquationRecord*& equation, bool& solved, std::int32_t& counter, bool,
-                            bool, std::int32_t) {
+                            bool, std::int32_t, const TRunMode&) {
   ++OneUnknownCalls;
   solved = false;
   equation = nullptr;  // a solver moving its cursor does not disturb the compile

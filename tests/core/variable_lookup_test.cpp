@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/message_ids.h"
+#include "commands/program_mode.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
@@ -373,7 +374,7 @@ TEST_F(VariableLookup, CheckSummaryOfTheMainProgram) {
     CreateMainProgramRecord();
     Populate(*MainModule, c.variables, c.equations);
     std::string text;
-    const std::int32_t freedom = CheckSummaryText(*MainModule, c.parametric, text, c.milliseconds);
+    const std::int32_t freedom = CheckSummaryText(*MainModule, c.parametric, text, commands::ProgramRunMode(), c.milliseconds);
     EXPECT_EQ(text, c.expected) << c.label;
     EXPECT_EQ(freedom, c.variables - c.parametric - c.equations) << c.label;
   }
@@ -385,14 +386,14 @@ TEST_F(VariableLookup, CheckSummaryOptions) {
   std::string text;
 
   MainModule->IntegrationCount = 1;
-  EXPECT_EQ(CheckSummaryText(*MainModule, 3, text, compileMilliseconds), 0);
+  EXPECT_EQ(CheckSummaryText(*MainModule, 3, text, commands::ProgramRunMode(), compileMilliseconds), 0);
   EXPECT_EQ(text, "There are 2 equations and 6 variables with 1 variable used for integration and 3 set in the "
                   "Parametric table.  No syntax errors were detected.  Compilation time: 1.2 sec");
 
   MainModule->IntegrationCount = 2;
   neighbours_->Diagram.Shown = true;
   neighbours_->Diagram.InputItems = 2;
-  CheckSummaryText(*MainModule, 0, text, compileMilliseconds);
+  CheckSummaryText(*MainModule, 0, text, commands::ProgramRunMode(), compileMilliseconds);
   EXPECT_EQ(text, "There are 2 equations and 6 variables with 2 variables used for integration and 2 set in the "
                   "Diagram.  No syntax errors were detected.  Compilation time: 1.2 sec");
   UseDiagramInput = false;
@@ -400,15 +401,15 @@ TEST_F(VariableLookup, CheckSummaryOptions) {
   Preferences.SetComplexMode(true);
   DecimalSeparator = ',';
   // a Check does not call an underspecified problem unsolvable
-  EXPECT_EQ(CheckSummaryText(*MainModule, 0, text, compileMilliseconds, false, true), 4);
+  EXPECT_EQ(CheckSummaryText(*MainModule, 0, text, commands::ProgramRunMode(), compileMilliseconds, false, true), 4);
   EXPECT_EQ(text, "There are 2 equations and 6 variables in complex number mode.  No syntax errors were detected.  "
                   "Compilation time: 1,2 sec");
 
   // the run of a Min/Max search: the free unknowns are its independent variables
-  CheckSummaryText(*MainModule, 0, text, compileMilliseconds, true);
+  CheckSummaryText(*MainModule, 0, text, commands::ProgramRunMode(), compileMilliseconds, true);
   EXPECT_EQ(text, "There are 2 equations and 6 variables in complex number mode.  ");
   Populate(*MainModule, 11, 0);  // 17 variables, 2 equations: 15 degrees of freedom
-  CheckSummaryText(*MainModule, 0, text, compileMilliseconds, true);
+  CheckSummaryText(*MainModule, 0, text, commands::ProgramRunMode(), compileMilliseconds, true);
   EXPECT_EQ(text, MessageTextOf(msg::MinimizationMaximizationPossibleOnly));
 }
 
@@ -417,15 +418,15 @@ TEST_F(VariableLookup, CheckSummaryOfUnits) {
   m->InputCount = 2;
   Populate(*m, 5, 3);
   std::string text;
-  CheckSummaryText(*m, 0, text, 0);
+  CheckSummaryText(*m, 0, text, commands::ProgramRunMode(), 0);
   EXPECT_EQ(text, "There are 3 equations and 3 variables.  Module Pump is missing one or more equations since it "
                   "currently does not have any outputs.");
   m->IsSubprogram = 1;
-  CheckSummaryText(*m, 0, text, 0);
+  CheckSummaryText(*m, 0, text, commands::ProgramRunMode(), 0);
   EXPECT_EQ(text, "There are 3 equations and 3 variables.  Subprogram Pump is missing one or more equations since "
                   "it currently does not have any outputs.");
   Populate(*m, 1, 0);
-  CheckSummaryText(*m, 0, text, 0);
+  CheckSummaryText(*m, 0, text, commands::ProgramRunMode(), 0);
   EXPECT_EQ(text, "There are 3 equations and 4 variables.  Module Pump is underspecified and cannot be solved.");
 }
 
@@ -434,14 +435,14 @@ TEST_F(VariableLookup, CheckSummaryInFrench) {
   const std::uint32_t compileMilliseconds = 1200;
   Populate(*MainModule, 5, 3);
   std::string text;
-  CheckSummaryText(*MainModule, 2, text, compileMilliseconds);
+  CheckSummaryText(*MainModule, 2, text, commands::ProgramRunMode(), compileMilliseconds);
   EXPECT_EQ(text, "Il y a 3 \xE9quations et 5 variables avec 2 fix\xE9" "e(s) dans la table param\xE9trique.  "
                   "No syntax errors were detected.  Temps de compilation: 1.2 sec");
   Populate(*MainModule, 1, 0);
   MainModule->IntegrationCount = 1;
   neighbours_->Diagram.Shown = true;
   neighbours_->Diagram.InputItems = 1;
-  CheckSummaryText(*MainModule, 0, text, compileMilliseconds);
+  CheckSummaryText(*MainModule, 0, text, commands::ProgramRunMode(), compileMilliseconds);
   EXPECT_EQ(text, "Il y a 3 \xE9quations et 6 variables avec 1 variable utilis\xE9" "e pour cette integration et 1 "
                   "fix\xE9" "e(s) dans le diagramme.  Le probl\xE8me  is underspecified and cannot be solved.");
   neighbours_->Diagram.Shown = false;
@@ -449,11 +450,11 @@ TEST_F(VariableLookup, CheckSummaryInFrench) {
 
   TModuleRecord* m = FindModule("Pump");
   Populate(*m, 1, 1);
-  CheckSummaryText(*m, 0, text, compileMilliseconds);
+  CheckSummaryText(*m, 0, text, commands::ProgramRunMode(), compileMilliseconds);
   EXPECT_EQ(text, "There is one equation and une variable.  No syntax errors were detected.  Temps de compilation: "
                   "1.2 sec");
   Populate(*m, 0, 1);
-  CheckSummaryText(*m, 0, text, compileMilliseconds);
+  CheckSummaryText(*m, 0, text, commands::ProgramRunMode(), compileMilliseconds);
   EXPECT_EQ(text, "Il y a 2 \xE9quations et une variable.  Le module Pump is overspecified and cannot be solved.");
 }
 

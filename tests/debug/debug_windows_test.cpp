@@ -36,6 +36,7 @@
 #include "platform/headless.h"
 #include "window_kit/modal_dialog.h"
 #include "window_kit/units_dialog.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::debug {
 namespace {
@@ -67,7 +68,7 @@ class DebugWindowsTest : public ::testing::Test {
     const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     Preferences.SetAutoCheckUnits(true);
     Preferences.SetComplexMode(false);
     Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
@@ -87,7 +88,7 @@ class DebugWindowsTest : public ::testing::Test {
   void Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
     ErrorNumber = 0;
-    CompileAndSolve(false);
+    CompileAndSolve(false, commands::ProgramRunMode());
   }
   // Opens the Debug window the way the commands do after the offer was answered Yes.
   TDebugForm* OpenAfterSolve(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/error_state.h"
+#include "commands/program_mode.h"
 #include "core/message_ids.h"
 #include "core/problem_model.h"
 #include "driver/curve_fit_equation.h"
@@ -22,7 +23,7 @@ class CurveFitEquation : public ::testing::Test {
     const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     engine.Neighbours->Editor.SetText("T = 2\nP = 3*T\n");
     ErrorNumber = 0;
-    CompileAndSolve(false);
+    CompileAndSolve(false, commands::ProgramRunMode());
     ASSERT_NE(MainModule, nullptr);
   }
 };

@@ -19,6 +19,7 @@
 #include "driver/engine.h"
 #include "driver/residual_listing.h"
 #include "platform/headless.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 namespace {
@@ -65,7 +66,7 @@ class DebugDiagnosis : public ::testing::Test {
     const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     Preferences.SetAutoCheckUnits(true);
     Preferences.SetComplexMode(false);
     Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
@@ -76,7 +77,7 @@ class DebugDiagnosis : public ::testing::Test {
   void Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
     ErrorNumber = 0;
-    CompileAndSolve(false);
+    CompileAndSolve(false, commands::ProgramRunMode());
   }
   platform::HeadlessState* headless_ = nullptr;
   THeadlessNeighbours* neighbours_ = nullptr;

@@ -129,7 +129,7 @@ struct TFakeWindow {
   static inline int ProgressMade = 0;
   static void ShowDebug(TModuleRecord* /*unit*/, int /*mode*/) { ++DebugCalls; }
   static void ShowWarnings() {}
-  static bool RunMinMax(TCalculationClock& /*clock*/) { return true; }
+  static bool RunMinMax(TCalculationClock& /*clock*/, const TRunMode& /*mode*/) { return true; }
   static std::unique_ptr<TProgressDlg> MakeProgress() {
     ++ProgressMade;
     return std::make_unique<TProgressDlg>();

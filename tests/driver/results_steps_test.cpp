@@ -32,6 +32,7 @@
 #include "platform/headless.h"
 #include "core/progress_dialog.h"
 #include "tables/table_model.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 namespace {
@@ -48,7 +49,7 @@ class ResultsSteps : public ::testing::Test {
     MessageText.clear();
     OpenProblemRecords.LastReported.MessageId = 0;
     OpenProblemRecords.LastReported.Text.clear();
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     FirstRun = 1;
     Preferences.SetWarningsEnabled(true);
     headless_->boxes.clear();
@@ -66,7 +67,7 @@ class ResultsSteps : public ::testing::Test {
     ModuleList.clear();
     MainModule = nullptr;
     ErrorNumber = 0;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     SetProblemFolderOf("");
     AllowWritesAnywhere = false;
     AllowedWriteFolders.clear();
@@ -74,7 +75,7 @@ class ResultsSteps : public ::testing::Test {
   // Compiles and solves; the error the user would be shown (0 when none).
   std::int32_t Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    const TCompileOutcome outcome = CompileAndSolve(false);
+    const TCompileOutcome outcome = CompileAndSolve(false, commands::ProgramRunMode());
     return outcome.MessageId > 0 ? outcome.MessageId : (HasError() ? ErrorNumber : 0);
   }
   static Extended Value(const std::string& name) {
@@ -98,7 +99,7 @@ class ResultsSteps : public ::testing::Test {
 // The Solution window shows the time of the calculation that gave the results, from the start of the
 // calculation to the end of its solve, not what an earlier calculation left.
 TEST_F(ResultsSteps, TheTimeShownIsThatOfTheLastCalculation) {
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   constexpr std::uint32_t earlierEnd = 10'000'000;
   NoteCalculationTime(TCalculationClock{0, earlierEnd});
   headless_->clock = 50'000;
@@ -130,6 +131,7 @@ TEST_F(ResultsSteps, TheCompileLeavesTheSolveAndItsResultsStepsToTheDriver) {
     std::filesystem::remove(file);
     neighbours_->Editor.SetText(c.Text);
     TCompileRequest request;
+    request.Mode = commands::ProgramRunMode();
     request.CheckOnly = c.CheckOnly;
     request.SolveCommand = !c.CheckOnly;
     const TCompileOutcome compiled = CompileProgram(OpenProblemRecords, request);
@@ -141,7 +143,7 @@ TEST_F(ResultsSteps, TheCompileLeavesTheSolveAndItsResultsStepsToTheDriver) {
   }
   // The same text through the driver: solved, the file written, no solve left due.
   neighbours_->Editor.SetText(block);
-  const TCompileOutcome solved = CompileAndSolve(false);
+  const TCompileOutcome solved = CompileAndSolve(false, commands::ProgramRunMode());
   EXPECT_FALSE(solved.Failed()) << solved.Text;
   EXPECT_FALSE(solved.SolveDue);
   EXPECT_NEAR(static_cast<double>(Value("x")), 2.0, 1e-9);
@@ -193,8 +195,8 @@ TEST_F(ResultsSteps, TheArraysTableFollowsEverySolveAndIsSaved) {
   EXPECT_EQ(element(2), 6);
   ASSERT_EQ(Solve("$Arrays On\r\nA[1] = 5\r\nA[2] = 3*A[1]"), 0);
   EXPECT_EQ(element(2), 15);
-  EXPECT_EQ(SolutionFileText().find("A[2]"), std::string::npos);
-  EXPECT_NE(SolutionFileText(true).find("A[2]=15"), std::string::npos) << SolutionFileText(true);
+  EXPECT_EQ(SolutionFileText(commands::ProgramRunMode()).find("A[2]"), std::string::npos);
+  EXPECT_NE(SolutionFileText(commands::ProgramRunMode(), true).find("A[2]=15"), std::string::npos) << SolutionFileText(commands::ProgramRunMode(), true);
   const std::string file = Path("arrays.qor");
   ASSERT_TRUE(SaveProblemFile(file, false, false, false));
   for (auto& form : TableForms) form.reset();
@@ -265,7 +267,7 @@ TEST_F(ResultsSteps, ExportErrorsAreShownAndKept) {
   ASSERT_EQ(Solve("$Export '" + csv + "' x unused\r\nx = 4"), 0);
   EXPECT_EQ(Read(csv), "4.00000000E+00,-999\r\n");
 
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   const struct {
     std::string directive;
     std::int32_t error;
@@ -333,7 +335,7 @@ TEST_F(ResultsSteps, FilesTheProblemWritesStayInItsFolderUnlessAllowed) {
   form->SetmyCell(1, 0, 10, 1, 1, 1);
 
   // Relative names resolve against the problem's folder, not the working folder.
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   ASSERT_EQ(Solve("$Export 'rel.csv' x\r\n$SaveLookup 'Props' 'rel.lkt'\r\nx = 4"), 0);
   EXPECT_EQ(Read(Path("rel.csv")), "4.00000000E+00\r\n");
   EXPECT_TRUE(fs::exists(Path("rel.lkt")));
@@ -363,7 +365,7 @@ TEST_F(ResultsSteps, FilesTheProblemWritesStayInItsFolderUnlessAllowed) {
   AllowWritesAnywhere = false;
 
   // The window asks, naming the file: No refuses, Yes writes and is not asked again for that file.
-  SilentMode = false;
+  test_support::SetProgramSilent(false);
   headless_->scriptedAnswers = {platform::ResultNo};
   EXPECT_EQ(Solve("$Export '" + victim + "' x\r\nx = 5"), msg::NotWrittenLiesOutside);
   ASSERT_EQ(headless_->boxes.size(), 2u);  // the question, then the error

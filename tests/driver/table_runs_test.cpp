@@ -36,6 +36,7 @@
 #include "tables/table_model.h"
 #include "tables/table_text.h"
 #include "solver/structure_cache.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 namespace {
@@ -49,7 +50,7 @@ class TableRuns : public ::testing::Test {
     neighbours_ = engine.Neighbours;
     DisposeAllTableWindows();
     ErrorNumber = 0;
-    SilentMode = true;
+    test_support::SetProgramSilent(true);
     RecordingMacro = false;
     StopOnWarning = false;
     UpdateGuessesAfterRun = true;
@@ -64,7 +65,7 @@ class TableRuns : public ::testing::Test {
     ModuleList.clear();
     MainModule = nullptr;
     ErrorNumber = 0;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     SetProblemFolderOf("");
     RecordingMacro = false;
     SetMacroRecorder(nullptr);
@@ -75,6 +76,7 @@ class TableRuns : public ::testing::Test {
   void Prepare(const std::string& equations, const std::string& table) {
     neighbours_->Editor.SetText(equations);
     TCompileRequest check;
+    check.Mode = commands::ProgramRunMode();
     check.CheckOnly = true;
     ASSERT_FALSE(CompileProgram(OpenProblemRecords, check).Failed());
     ASSERT_TRUE(ReadParametricResultsText(table, "runs.txt")) << ErrorNumber;
@@ -103,7 +105,7 @@ TEST_F(TableRuns, TheTimeShownIsThatOfTheTableRun) {
   NoteCalculationTime(TCalculationClock{0, earlierEnd});
   headless_->clock = 50'000;
   headless_->advancePerRead = 3;
-  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 2);
+  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 2, false, commands::ProgramRunMode());
   headless_->advancePerRead = 0;
   ASSERT_FALSE(outcome.Failed()) << outcome.Text;
   EXPECT_GT(CalculationMilliseconds(), 0u);
@@ -118,7 +120,7 @@ TEST_F(TableRuns, PumpCurveOverTwentyRunsEqualsTwentySeparateSolves) {
   UpdateGuessesAfterRun = false;
   Prepare(equations, table);
   ASSERT_EQ(TableRows[TableParametric], 20);
-  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 20);
+  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 20, false, commands::ProgramRunMode());
   ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
   EXPECT_EQ(outcome.Counters.BlockAnalyses, 2);  // the preparing pass and the first run: same inputs in every run
   std::vector<std::vector<Extended>> table_values;
@@ -129,7 +131,7 @@ TEST_F(TableRuns, PumpCurveOverTwentyRunsEqualsTwentySeparateSolves) {
     EXPECT_EQ(speed, 1000 + 50 * (r - 1));
     DisposeAllTableWindows();
     neighbours_->Editor.SetText(equations + "\r\nN = " + std::to_string(static_cast<int>(speed)));
-    ASSERT_FALSE(CompileAndSolve(false).Failed()) << r;
+    ASSERT_FALSE(CompileAndSolve(false, commands::ProgramRunMode()).Failed()) << r;
     for (const auto& [name, col] : std::vector<std::pair<std::string, int>>{{"Q", 1}, {"H", 2}, {"P", 3}}) {
       const Extended single = MainModule->Variable(LookupVariable(*MainModule, name))->Value;
       const Extended run = table_values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(col)];
@@ -143,7 +145,7 @@ TEST_F(TableRuns, TableRunNumberAndTheArraysTableAfterTheRuns) {
   Prepare("y = 2*TableRun# + x\r\nA[1] = y\r\nA[2] = 3*y", "x\ty\r\n1\t\r\n5\t\r\n7\t\r\n");
   RecordingMacro = true;
   const Extended guess = MainModule->Variable(LookupVariable(*MainModule, "y"))->Guess;
-  ASSERT_FALSE(SolveTableCommand(1, 1, 3).Failed());
+  ASSERT_FALSE(SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode()).Failed());
   EXPECT_EQ(Cell(1, 2), 3);
   EXPECT_EQ(Cell(2, 2), 9);
   EXPECT_EQ(Cell(3, 2), 13);
@@ -160,7 +162,7 @@ TEST_F(TableRuns, TableRunNumberAndTheArraysTableAfterTheRuns) {
 // it rewrites marks its equation for recompiling, and TableRun# is 0 on a calculator line.
 TEST_F(TableRuns, ACheckAfterTheRunsBelongsToNoRun) {
   Prepare("y = 2*TableRun# + x", "x\ty\r\n1\t\r\n5\t\r\n7\t\r\n");
-  ASSERT_FALSE(SolveTableCommand(1, 1, 3).Failed());
+  ASSERT_FALSE(SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode()).Failed());
   EXPECT_EQ(OpenProblemSolution.TableRun, 3);
 
   const TPreferences saved = Preferences;
@@ -168,6 +170,7 @@ TEST_F(TableRuns, ACheckAfterTheRunsBelongsToNoRun) {
   THeadlessWarningsView& warnings = InstallHeadlessWarnings();
   neighbours_->Editor.SetText("y = 2*x\r\n" + std::string(35, 'w') + " = 2\r\nz = Integral(2*t, t, 0, 1)");
   TCompileRequest check;
+  check.Mode = commands::ProgramRunMode();
   check.CheckOnly = true;
   const bool failed = CompileProgram(OpenProblemRecords, check).Failed();
   Preferences = saved;
@@ -178,7 +181,7 @@ TEST_F(TableRuns, ACheckAfterTheRunsBelongsToNoRun) {
   while (integral != nullptr && integral->Text.find("Integral") == std::string::npos) integral = integral->Next.get();
   ASSERT_NE(integral, nullptr);
   EXPECT_EQ(integral->Text.rfind('~', 0), 0U) << integral->Text;
-  const TCalculatorResult run = EvaluateCalculatorLine("?TableRun#");
+  const TCalculatorResult run = EvaluateCalculatorLine("?TableRun#", commands::ProgramRunMode());
   ASSERT_EQ(run.Outcome, TCalculatorOutcome::Value) << ErrorNumber;
   EXPECT_EQ(run.Value, 0);
   EXPECT_EQ(OpenProblemSolution.TableRun, 3);
@@ -186,7 +189,7 @@ TEST_F(TableRuns, ACheckAfterTheRunsBelongsToNoRun) {
 
 TEST_F(TableRuns, ARunThatFailsToConvergeIsReportedWithItsNumberAndStopsTheRuns) {
   Prepare("x^2 + 1 = a", "a\tx\r\n4\t\r\n0\t\r\n9\t\r\n");
-  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3);
+  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode());
   ASSERT_TRUE(outcome.Failed());
   EXPECT_EQ(outcome.Text.rfind("Run 2", 0), 0U) << outcome.Text;
   EXPECT_NEAR(static_cast<double>(Cell(1, 2)), std::sqrt(3.0), 1e-6);
@@ -197,14 +200,14 @@ TEST_F(TableRuns, ARunThatFailsToConvergeIsReportedWithItsNumberAndStopsTheRuns)
 TEST_F(TableRuns, InputErrorsStopTheRunsNamingTheRun) {
   // A column of a variable the equations set: 44 in the first run with an entry.
   Prepare("x = 3\r\ny = 2*x", "x\ty\r\n\t\r\n1\t\r\n");
-  TTableRunOutcome outcome = SolveTableCommand(1, 1, 2);
+  TTableRunOutcome outcome = SolveTableCommand(1, 1, 2, false, commands::ProgramRunMode());
   EXPECT_EQ(outcome.MessageId, msg::SetValueWorksheetRun);
   EXPECT_EQ(outcome.Text, "x is set to a value in the worksheet and in run 2 of the Parametric Table.");
 
   // A run with one input too many: "Error in Run n: " and the check summary.
   DisposeAllTableWindows();
   Prepare("y = 2*x", "x\ty\r\n1\t\r\n1\t2\r\n");
-  outcome = SolveTableCommand(1, 1, 2);
+  outcome = SolveTableCommand(1, 1, 2, false, commands::ProgramRunMode());
   EXPECT_EQ(outcome.MessageId, msg::TextInMessageText);
   EXPECT_EQ(outcome.Text.rfind("Error in Run 2: ", 0), 0U) << outcome.Text;
   EXPECT_EQ(Cell(1, 2), 2);
@@ -214,22 +217,22 @@ TEST_F(TableRuns, InputErrorsStopTheRunsNamingTheRun) {
 // a run's calculated cells go only when that run is solved anew.
 TEST_F(TableRuns, RunsThatAreRefusedKeepTheResultsOfTheLastTableRun) {
   Prepare("y = 2*x", "x\ty\r\n1\t\r\n2\t\r\n3\t\r\n");
-  ASSERT_FALSE(SolveTableCommand(1, 1, 3).Failed());
+  ASSERT_FALSE(SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode()).Failed());
   ASSERT_EQ(Cell(3, 2), 6);
   // an entered column the equations now set: refused in the first run
   neighbours_->Editor.SetText("x = 5\r\ny = 2*x");
-  EXPECT_EQ(SolveTableCommand(1, 1, 3).MessageId, msg::SetValueWorksheetRun);
+  EXPECT_EQ(SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode()).MessageId, msg::SetValueWorksheetRun);
   EXPECT_EQ(Cell(1, 2), 2);
   EXPECT_EQ(Cell(2, 2), 4);
   EXPECT_EQ(Cell(3, 2), 6);
   // equations that do not compile
   neighbours_->Editor.SetText("y = 2*(x");
-  EXPECT_TRUE(SolveTableCommand(1, 1, 3).Failed());
+  EXPECT_TRUE(SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode()).Failed());
   EXPECT_EQ(Cell(2, 2), 4);
   // a run solved anew that fails leaves its cells empty; the runs before it have their new results, the
   // runs after it, not reached, keep theirs
   neighbours_->Editor.SetText("y = 3*x/(x - 2)");
-  EXPECT_TRUE(SolveTableCommand(1, 1, 3).Failed());
+  EXPECT_TRUE(SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode()).Failed());
   EXPECT_EQ(Cell(1, 2), -3);
   EXPECT_EQ(Cell(2, 2), NoValue);
   EXPECT_EQ(Cell(3, 2), 6);
@@ -240,12 +243,12 @@ TEST_F(TableRuns, EquationsThatNoLongerCompileReportTheCompileAndTheNextRunStand
   // compile again, the next Solve Table reports its own runs.
   Prepare("y = 2*x", "x\ty\r\n1\t\r\n2\t\r\n");
   neighbours_->Editor.SetText("y = 2*x\r\nz = (y");
-  const TTableRunOutcome failed = SolveTableCommand(1, 1, 2);
+  const TTableRunOutcome failed = SolveTableCommand(1, 1, 2, false, commands::ProgramRunMode());
   ASSERT_TRUE(failed.Failed());
   EXPECT_EQ(failed.Line, 2) << failed.MessageId << " " << failed.Text;
   EXPECT_EQ(Cell(1, 2), NoValue);
   neighbours_->Editor.SetText("y = 2*x");
-  const TTableRunOutcome solved = SolveTableCommand(1, 1, 2);
+  const TTableRunOutcome solved = SolveTableCommand(1, 1, 2, false, commands::ProgramRunMode());
   ASSERT_FALSE(solved.Failed()) << solved.MessageId << " " << solved.Text;
   EXPECT_EQ(solved.Line, 0);
   EXPECT_EQ(Cell(2, 2), 4);
@@ -254,7 +257,7 @@ TEST_F(TableRuns, EquationsThatNoLongerCompileReportTheCompileAndTheNextRunStand
 TEST_F(TableRuns, AChangingInputPatternRepeatsTheBlockAnalysis) {
   // Run 2 gives y instead of x: its equations are solved one by one, and run 3 analyses its blocks again.
   Prepare("y + w = x\r\ny - w = 1", "x\ty\r\n3\t\r\n\t5\r\n7\t\r\n");
-  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3);
+  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode());
   ASSERT_FALSE(outcome.Failed());
   EXPECT_NEAR(static_cast<double>(Cell(1, 2)), 2, 1e-9);
   EXPECT_NEAR(static_cast<double>(Cell(2, 1)), 9, 1e-9);
@@ -309,7 +312,7 @@ TEST_F(TableRuns, RunsOfOnePatternKeepTheLUAnalysisAndAChangedPatternIsAnalysedA
       DisposeAllTableWindows();
       Prepare(HeatedPlate(), c.table);
       const std::int64_t before = KeptLUOrderings();
-      const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3);
+      const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode());
       ASSERT_FALSE(outcome.Failed()) << c.name << " " << outcome.MessageId << " " << outcome.Text;
       if (reuse) EXPECT_EQ(KeptLUOrderings() - before, c.orderings) << c.name;
       for (std::int32_t r = 1; r <= 3; ++r)
@@ -337,7 +340,7 @@ TEST_F(TableRuns, SaveLookupAndTheIntegralTableAfterATableRun) {
   std::remove(csv.c_str());
   Prepare("$SaveLookup 'Props' '" + csv + "'\r\n$INTEGRALTABLE t:0.5 y\r\ny = Integral(a*t, t, 0, 1, 0.25)",
           "a\ty\r\n1\t\r\n2\t\r\n4\t\r\n");
-  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3);
+  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode());
   ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
   EXPECT_NEAR(static_cast<double>(Cell(3, 2)), 2, 1e-12);
   EXPECT_EQ(ReadFile(csv), "1.00000000E+01,1.50000000E+00,\r\n2.00000000E+01,2.50000000E+00,\r\n");
@@ -360,7 +363,7 @@ TEST_F(TableRuns, TheTableBasedIntegralIsTheTrapezoidOverTheRuns) {
   const Extended y[] = {0, 0.0625L, 0.25L, 0.5625L, 1};
   const Extended w[] = {0, 0.0078125L, 0.046875L, 0.1484375L, 0.34375L};
   for (int pass = 1; pass <= 2; ++pass) {
-    const TTableRunOutcome outcome = SolveTableCommand(1, 1, 5);
+    const TTableRunOutcome outcome = SolveTableCommand(1, 1, 5, false, commands::ProgramRunMode());
     ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
     for (std::int32_t r = 1; r <= 5; ++r) {
       EXPECT_NEAR(static_cast<double>(Cell(r, 2)), static_cast<double>(y[r - 1]), 1e-12) << "run " << r << " pass " << pass;
@@ -368,7 +371,7 @@ TEST_F(TableRuns, TheTableBasedIntegralIsTheTrapezoidOverTheRuns) {
     }
   }
   // A range that starts at run 2 starts the integrals there.
-  ASSERT_FALSE(SolveTableCommand(1, 2, 5).Failed());
+  ASSERT_FALSE(SolveTableCommand(1, 2, 5, false, commands::ProgramRunMode()).Failed());
   for (std::int32_t r = 2; r <= 5; ++r) {
     EXPECT_NEAR(static_cast<double>(Cell(r, 2)), static_cast<double>(y[r - 1] - y[1]), 1e-12) << "run " << r;
     EXPECT_NEAR(static_cast<double>(Cell(r, 3)), static_cast<double>(w[r - 1] - w[1]), 1e-12) << "run " << r;
@@ -376,13 +379,13 @@ TEST_F(TableRuns, TheTableBasedIntegralIsTheTrapezoidOverTheRuns) {
   // The variable of the integral must be a column of the table.
   DisposeAllTableWindows();
   Prepare("y = Integral(2*x, z)", "x\ty\r\n1\t\r\n2\t\r\n");
-  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 2);
+  const TTableRunOutcome outcome = SolveTableCommand(1, 1, 2, false, commands::ProgramRunMode());
   EXPECT_EQ(outcome.MessageId, msg::SecondArgumentIntegralFunctionVariable) << outcome.Text;
   // An equation-based integral over a variable with a column is solved in each run; the column shows
   // where the integration ended.
   DisposeAllTableWindows();
   Prepare("y = Integral(2*x, x, 0, u)", "u\ty\tx\r\n1\t\t\r\n2\t\t\r\n");
-  ASSERT_FALSE(SolveTableCommand(1, 1, 2).Failed());
+  ASSERT_FALSE(SolveTableCommand(1, 1, 2, false, commands::ProgramRunMode()).Failed());
   EXPECT_NEAR(static_cast<double>(Cell(2, 2)), 4, 1e-12);
   EXPECT_EQ(Cell(2, 3), 2);
 }
@@ -391,14 +394,14 @@ TEST_F(TableRuns, ColumnsSetCommonVariablesAndTableNameNamesTheTable) {
   // A $COMMON variable of a subprogram given by the table in each run: no message 333, and a new value
   // of it solves the subprogram again although its arguments stay the same.
   Prepare("SUBPROGRAM S(a: b)\r\n$COMMON c\r\nb = a*c\r\nEND\r\nCALL S(2: w)", "c\tw\r\n1\t\r\n3\t\r\n");
-  TTableRunOutcome outcome = SolveTableCommand(1, 1, 2);
+  TTableRunOutcome outcome = SolveTableCommand(1, 1, 2, false, commands::ProgramRunMode());
   ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
   EXPECT_NEAR(static_cast<double>(Cell(1, 2)), 2, 1e-9);
   EXPECT_NEAR(static_cast<double>(Cell(2, 2)), 6, 1e-9);
   // TABLENAME$ is the name of the Parametric table, so TableValue finds it.
   DisposeAllTableWindows();
   Prepare("v = x + TableValue(TableName$, 1, 1)", "x\tv\r\n7\t\r\n3\t\r\n");
-  outcome = SolveTableCommand(1, 1, 2);
+  outcome = SolveTableCommand(1, 1, 2, false, commands::ProgramRunMode());
   ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
   EXPECT_EQ(Cell(1, 2), 14);
   EXPECT_EQ(Cell(2, 2), 10);

@@ -22,6 +22,7 @@
 #include "core/solution_records.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 namespace {
@@ -34,20 +35,22 @@ class SolutionFileTest : public ::testing::Test {
     const TEngineOptions options = TEngineOptions::WithData(QOR_SOURCE_DATA_DIR);
     neighbours_ = StartEngine(options).Neighbours;
     ErrorNumber = 0;
-    SilentMode = MacroWindowRunning = OpenProblemSolution.UncertaintyResult = false;
+    test_support::SetProgramSilent(false);
+    MacroWindowRunning = OpenProblemSolution.UncertaintyResult = false;
     dir_ = fs::temp_directory_path() / ("qor_solution_file_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
   void TearDown() override {
-    SilentMode = MacroWindowRunning = OpenProblemSolution.UncertaintyResult = false;
+    test_support::SetProgramSilent(false);
+    MacroWindowRunning = OpenProblemSolution.UncertaintyResult = false;
     Preferences = InitialPreferences();
     ErrorNumber = 0;
     fs::remove_all(dir_);
   }
   void Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    ASSERT_FALSE(CompileAndSolve(false).Failed()) << ErrorNumber;
+    ASSERT_FALSE(CompileAndSolve(false, commands::ProgramRunMode()).Failed()) << ErrorNumber;
   }
   static TVariableInfo& Var(const std::string& name) {
     return *MainModule->Variable(LookupVariable(*MainModule, name));
@@ -68,7 +71,7 @@ TEST_F(SolutionFileTest, LinesShowNameValueAndUnits) {
   Var("x").Units = "";
   Var("p").Format = {StyleFixed, 1};
   Var("p").Units = "label$";  // units naming a string variable show its text
-  EXPECT_EQ(SolutionFileText(),
+  EXPECT_EQ(SolutionFileText(commands::ProgramRunMode()),
             "a_rather_long_variable_name_xy=1 \r\n"
             "label$=kPa \r\n"
             "name$=pump \r\n"
@@ -84,7 +87,7 @@ TEST_F(SolutionFileTest, AValueNeverSetReadsAsNotSet) {
   Var("y").Value = NoValue;
   Var("y").Format = {StyleFixed, 2};
   Var("y").Units = "m";
-  EXPECT_EQ(SolutionFileText(), "x=3 \r\ny=???? [m]\r\n\r\n");
+  EXPECT_EQ(SolutionFileText(commands::ProgramRunMode()), "x=3 \r\ny=???? [m]\r\n\r\n");
 }
 
 TEST_F(SolutionFileTest, HiddenAndArrayVariables) {
@@ -104,17 +107,17 @@ TEST_F(SolutionFileTest, HiddenAndArrayVariables) {
       {false, false, true, true, "a=1 \r\nc[1]=3 \r\nc[2]=4 \r\n\r\n"},          // but listed with uncertainty
   };
   for (const Case& c : cases) {
-    SilentMode = c.silent;
+    test_support::SetProgramSilent(c.silent);
     MacroWindowRunning = c.macroWindow;
     Preferences.SetByte(TPreferences::OffUseArraysWindow, c.arraysWindow ? 1 : 0);
     OpenProblemSolution.UncertaintyResult = c.uncertainty;
-    EXPECT_EQ(SolutionFileText(), c.text) << c.silent << c.macroWindow << c.arraysWindow << c.uncertainty;
+    EXPECT_EQ(SolutionFileText(commands::ProgramRunMode()), c.text) << c.silent << c.macroWindow << c.arraysWindow << c.uncertainty;
   }
 }
 
 TEST_F(SolutionFileTest, ModuleInstancesShowTheirUnitName) {
   Solve("MODULE twice(x : y)\r\n  y = 2*x\r\nEND\r\nCALL twice(2 : q)");
-  const std::string text = SolutionFileText();
+  const std::string text = SolutionFileText(commands::ProgramRunMode());
   EXPECT_NE(text.find("twice\\1: y=4 \r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("q=4 \r\n"), std::string::npos) << text;
 }
@@ -125,26 +128,26 @@ TEST_F(SolutionFileTest, ReplaceAppendAndFailures) {
   {
     std::ofstream(file, std::ios::binary) << "old\r\n";
   }
-  ASSERT_EQ(SaveSolution(file.string(), true), 0);
+  ASSERT_EQ(SaveSolution(file.string(), true, commands::ProgramRunMode()), 0);
   EXPECT_EQ(ReadAll(file), "old\r\nT=25 \r\n\r\n");
-  ASSERT_EQ(SaveSolution(file.string(), false), 0);
+  ASSERT_EQ(SaveSolution(file.string(), false, commands::ProgramRunMode()), 0);
   EXPECT_EQ(ReadAll(file), "T=25 \r\n\r\n");
   EXPECT_EQ(ErrorNumber, 0);
 
   // A folder that does not exist: no file, and the failure is reported.
   const fs::path missing = dir_ / "missing" / "out.txt";
-  EXPECT_NE(SaveSolution(missing.string(), false), 0);
+  EXPECT_NE(SaveSolution(missing.string(), false, commands::ProgramRunMode()), 0);
   EXPECT_EQ(ErrorNumber, msg::UnexpectedIOError);
   EXPECT_FALSE(fs::exists(missing));
   ErrorNumber = 0;
   // Appending needs an existing file.
-  EXPECT_NE(SaveSolution((dir_ / "new.txt").string(), true), 0);
+  EXPECT_NE(SaveSolution((dir_ / "new.txt").string(), true, commands::ProgramRunMode()), 0);
   EXPECT_NE(ErrorNumber, 0);
   EXPECT_FALSE(fs::exists(dir_ / "new.txt"));
   ErrorNumber = 0;
   // A target that cannot be replaced keeps what it holds.
   fs::create_directories(dir_ / "folder.txt");
-  EXPECT_NE(SaveSolution((dir_ / "folder.txt").string(), false), 0);
+  EXPECT_NE(SaveSolution((dir_ / "folder.txt").string(), false, commands::ProgramRunMode()), 0);
   EXPECT_NE(ErrorNumber, 0);
   EXPECT_TRUE(fs::is_directory(dir_ / "folder.txt"));
   for (const auto& entry : fs::directory_iterator(dir_))

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../results/results_test_support.h"
+#include "commands/program_mode.h"
 #include "core/error_state.h"
 #include "core/program_settings.h"
 #include "core/problem_model.h"
@@ -28,7 +29,7 @@ class FormattedTest : public results::ResultsTest {
   // Compiles the text without solving; the error left (0 when none).
   std::int32_t Compile(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    CompileAndSolve(true);
+    CompileAndSolve(true, commands::ProgramRunMode());
     // 100 is the check's summary box, not an error.
     return ErrorNumber > 0 && ErrorNumber != 100 ? ErrorNumber : 0;
   }

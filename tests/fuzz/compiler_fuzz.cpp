@@ -20,6 +20,7 @@
 #include "core/warnings.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
+#include "../program_mode_for_tests.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 4096) return 0;
@@ -40,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qor::CreateMainProgramRecord();
 
   neighbours->Editor.SetText(std::string(reinterpret_cast<const char*>(data), size));
-  qor::SilentMode = true;
+  qor::test_support::SetProgramSilent(true);
   qor::TCompileRequest check;
+  check.Mode = qor::commands::ProgramRunMode();
   check.CheckOnly = true;
   qor::CompileProgram(qor::OpenProblemRecords, check);
 

@@ -21,6 +21,7 @@
 #include "core/warnings.h"
 #include "driver/engine.h"
 #include "platform/services.h"
+#include "../program_mode_for_tests.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
 
   neighbours->Editor.SetText(std::string(reinterpret_cast<const char*>(data), size));
-  qor::SilentMode = true;
-  qor::CompileAndSolve(false);
+  qor::test_support::SetProgramSilent(true);
+  qor::CompileAndSolve(false, qor::commands::ProgramRunMode());
 
   qor::ReleaseProblemModel();
   qor::ErrorNumber = 0;

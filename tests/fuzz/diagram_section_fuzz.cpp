@@ -18,6 +18,7 @@
 #include "files/diagram_section.h"
 #include "fuzz_files.h"
 #include "section_versions.h"
+#include "../program_mode_for_tests.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qor::CreateMainProgramRecord();
   qor::ClearDiagram();
   qor::ErrorNumber = 0;
-  qor::SilentMode = true;
+  qor::test_support::SetProgramSilent(true);
 
   qor::TProblemFileReader r = qor::fuzz::SectionReader(data, size);
   r.FileName = problemFile;

@@ -20,6 +20,7 @@
 #include "files/distributable.h"
 #include "files/startup_defaults.h"
 #include "fuzz_files.h"
+#include "../program_mode_for_tests.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)started;
   qor::ErrorNumber = 0;
-  qor::SilentMode = true;
+  qor::test_support::SetProgramSilent(true);
   qor::TDistributableBlock block;
   (void)qor::ReadDistributableBlockOf(std::string_view(reinterpret_cast<const char*>(data), size), block);
 

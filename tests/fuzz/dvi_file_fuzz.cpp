@@ -15,6 +15,7 @@
 #include "core/problem_reset.h"
 #include "driver/engine.h"
 #include "fuzz_files.h"
+#include "../program_mode_for_tests.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 16)) return 0;
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qor::ReleaseProblemModel();
   qor::TModuleRecord* unit = qor::CreateMainProgramRecord();
   qor::ErrorNumber = 0;
-  qor::SilentMode = true;
+  qor::test_support::SetProgramSilent(true);
   for (const char* name : {"A", "T_1", "Z$"}) {
     const std::int32_t index = qor::AppendVariable(*unit, name);
     if (qor::TVariableInfo* v = unit->Variable(index)) v->IsString = name[0] == 'Z' ? 1 : 0;

@@ -13,6 +13,7 @@
 #include "files/lookup_file_reader.h"
 #include "fuzz_files.h"
 #include "tables/table_model.h"
+#include "../program_mode_for_tests.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)started;
   qor::ErrorNumber = 0;
-  qor::SilentMode = true;
+  qor::test_support::SetProgramSilent(true);
   qor::TLookupFile file;
   qor::TPackedRect window{};
   bool hasWindow = false;

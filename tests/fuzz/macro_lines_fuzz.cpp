@@ -20,6 +20,7 @@
 #include "core/problem_reset.h"
 #include "driver/engine.h"
 #include "fuzz_files.h"
+#include "../program_mode_for_tests.h"
 
 namespace qc = qor::commands;
 
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qor::CreateMainProgramRecord();
   qor::PlotList.clear();
   qor::ErrorNumber = 0;
-  qor::SilentMode = true;
+  qor::test_support::SetProgramSilent(true);
 
   std::vector<std::string> lines;
   if (!qc::ReadMacroFile(qor::fuzz::InputFile("FUZZ.QMF", data, size), lines)) std::abort();

@@ -16,6 +16,7 @@
 #include "driver/engine.h"
 #include "files/plot_section.h"
 #include "section_versions.h"
+#include "../program_mode_for_tests.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qor::CreateMainProgramRecord();
   qor::PlotList.clear();
   qor::ErrorNumber = 0;
-  qor::SilentMode = true;
+  qor::test_support::SetProgramSilent(true);
 
   qor::TProblemFileReader r = qor::fuzz::SectionReader(data, size);
   if (!qor::ReadPlotSection(r)) {

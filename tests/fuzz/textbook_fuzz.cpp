@@ -12,6 +12,7 @@
 #include "driver/engine.h"
 #include "fuzz_files.h"
 #include "shell/textbook_menus.h"
+#include "../program_mode_for_tests.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 16)) return 0;
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)started;
   qor::ErrorNumber = 0;
-  qor::SilentMode = true;
+  qor::test_support::SetProgramSilent(true);
 
   const std::string path = qor::fuzz::InputFile("FUZZ.TXB", data, size);
   qor::shell::TTextbookOutline outline;

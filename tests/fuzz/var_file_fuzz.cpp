@@ -14,6 +14,7 @@
 #include "driver/engine.h"
 #include "files/var_info_file.h"
 #include "fuzz_files.h"
+#include "../program_mode_for_tests.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qor::StringValues = {"??"};
   qor::ErrorNumber = 0;
   qor::MessageText.clear();
-  qor::SilentMode = true;
+  qor::test_support::SetProgramSilent(true);
   for (const char* name : {"X", "Y", "S$"}) {
     const std::int32_t index = qor::AppendVariable(*unit, name);
     qor::TVariableInfo* v = unit->Variable(index);

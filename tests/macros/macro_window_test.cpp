@@ -59,6 +59,7 @@
 #include "shell/main_window.h"
 #include "shell/problem_file_commands.h"
 #include "tables/table_model.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::macros {
 namespace {
@@ -85,14 +86,14 @@ class MacroWindowTest : public ::testing::Test {
     window_ = std::make_unique<shell::TQOR_D>();
     window_->Equations()->Show();
     ASSERT_TRUE(folder_.isValid());
-    SilentMode = true;
+    test_support::SetProgramSilent(true);
   }
   void TearDown() override {
     CloseMacroWindow();
     window_.reset();
     SetMacroRecorder(nullptr);
     RecordingMacro = false;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
   }
   std::string Path(const std::string& name) const { return QDir(folder_.path()).filePath(QString::fromStdString(name)).toStdString(); }
   TMacroHost Host() {
@@ -128,7 +129,7 @@ TEST_F(MacroWindowTest, ARecordedSessionReplaysToTheSameSolution) {
       Request(TCommandKind::Merge, Path("more.txt")), Request(TCommandKind::Check), Request(TCommandKind::Solve),
       Request(TCommandKind::Save, Path("second.qor")), Request(TCommandKind::Solve)};
   for (const auto& step : steps) ASSERT_TRUE(registry.Run(step).Ok) << static_cast<int>(step.Kind) << " " << ErrorNumber;
-  const std::string solved = SolutionFileText();
+  const std::string solved = SolutionFileText(commands::ProgramRunMode());
   ASSERT_NE(solved.find("e=5"), std::string::npos) << solved;
   const QStringList recorded = macro->Memo()->toPlainText().split('\n');
   // Check records no line
@@ -147,7 +148,7 @@ TEST_F(MacroWindowTest, ARecordedSessionReplaysToTheSameSolution) {
   RecordingMacro = true;
   ASSERT_EQ(window_->Equations()->Memo()->Text(), "");
   ASSERT_TRUE(macro->Play()) << macro->Memo()->toPlainText().toStdString();
-  EXPECT_EQ(SolutionFileText(), solved);
+  EXPECT_EQ(SolutionFileText(commands::ProgramRunMode()), solved);
   // playing records nothing, and recording is on again afterwards
   EXPECT_EQ(macro->Memo()->toPlainText().split('\n'), recorded);
   EXPECT_TRUE(RecordingMacro);

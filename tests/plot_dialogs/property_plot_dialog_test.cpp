@@ -35,6 +35,7 @@
 #include "plots/plot_commands.h"
 #include "plots/plot_window.h"
 #include "window_kit/modal_dialog.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::plot_dialogs {
 namespace {
@@ -61,7 +62,7 @@ class PropertyPlotDialogTest : public ::testing::Test {
     PropPlotQualityLines = false;
     // a macro run of another test may leave these set; the dialog refuses fields quietly while they are
     MacroWindowRunning = false;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     headless_->boxes.clear();
   }
   void TearDown() override {

@@ -25,6 +25,7 @@
 #include "report/latex_equations.h"
 #include "report/latex_report.h"
 #include "report/pdf_run.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::report {
 namespace {
@@ -35,7 +36,7 @@ class LatexReport : public ::testing::Test {
     const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     ErrorNumber = 0;
     folder_ = std::filesystem::temp_directory_path() / ("qor_report_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
@@ -47,7 +48,7 @@ class LatexReport : public ::testing::Test {
   }
   bool Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    const TCompileOutcome outcome = CompileAndSolve(false);
+    const TCompileOutcome outcome = CompileAndSolve(false, commands::ProgramRunMode());
     if (outcome.MessageId > 0 || ErrorNumber != 0 || !SolutionCurrent)
       std::fprintf(stderr, "solve failed: %d %d %s\n", outcome.MessageId, ErrorNumber,
                    headless_->boxes.empty() ? "" : headless_->boxes.back().text.c_str());

@@ -24,6 +24,7 @@
 #include "report/pdf_run.h"
 #include "tables/print_marks.h"
 #include "tables/table_model.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::report {
 namespace {
@@ -34,7 +35,7 @@ class LatexTablesTest : public ::testing::Test {
     const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     neighbours_ = engine.Neighbours;
     DisposeAllTableWindows();
-    SilentMode = true;
+    test_support::SetProgramSilent(true);
     ErrorNumber = 0;
     folder_ = std::filesystem::temp_directory_path() / ("qor_report_tables_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
@@ -42,7 +43,7 @@ class LatexTablesTest : public ::testing::Test {
   void TearDown() override {
     DisposeAllTableWindows();
     std::filesystem::remove_all(folder_);
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     ErrorNumber = 0;
   }
   // A Lookup table of rows x cols whose cell (r, c) holds r + c / 100, the first cell 1.2E-05.
@@ -171,7 +172,7 @@ TEST_F(LatexTablesTest, EveryExampleProblemGivesAReportThatTypesets) {
       crlf += text[i];
     }
     neighbours_->Editor.SetText(crlf);
-    const bool solved = !CompileAndSolve(false).Failed() && ErrorNumber == 0 && SolutionCurrent;
+    const bool solved = !CompileAndSolve(false, commands::ProgramRunMode()).Failed() && ErrorNumber == 0 && SolutionCurrent;
     TReportOptions o;
     o.LatexFileName = (folder_ / (name + ".tex")).string();
     o.Title = name;

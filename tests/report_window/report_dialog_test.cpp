@@ -23,6 +23,7 @@
 #include <QScrollArea>
 
 #include "core/diagram_records.h"
+#include "commands/program_mode.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/neighbours.h"
@@ -148,7 +149,7 @@ void AnswerChooser(bool all) {
 
 TEST_F(ReportDialog, SolutionTabsAndSingleTablesAreChosenInTheDialog) {
   neighbours_->Editor.SetText("x = 1\r\ny = 2\r\n");
-  CompileAndSolve(false);
+  CompileAndSolve(false, commands::ProgramRunMode());
   ASSERT_TRUE(SolutionCurrent);
   Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
   results::TSolutionLayout layout;
@@ -235,7 +236,7 @@ void AddPlot(const std::string& caption, std::vector<Extended> y) {
 
 TEST_F(ReportDialog, TwoPlotsAndTheDiagramBecomeFiguresOfTheReport) {
   neighbours_->Editor.SetText("H = 2*Q^2 + 1\r\nQ = 1.5\r\n");
-  CompileAndSolve(false);
+  CompileAndSolve(false, commands::ProgramRunMode());
   ASSERT_TRUE(SolutionCurrent);
   PlotList.clear();
   AddPlot("Pump curve", {1, 3, 6, 8, 9, 9.5});

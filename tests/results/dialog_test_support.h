@@ -4,6 +4,7 @@
 
 #include "results_test_support.h"
 #include "window_kit/modal_dialog.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::results {
 
@@ -11,7 +12,7 @@ class DialogTest : public ResultsTest {
  protected:
   void SetUp() override {
     ResultsTest::SetUp();
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     ProblemUnchanged = true;
   }
   void TearDown() override {

@@ -21,6 +21,7 @@
 #include "driver/engine.h"
 #include "driver/models/recording_canvas.h"
 #include "results/solution_layout.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::results {
 
@@ -53,12 +54,12 @@ class ResultsTest : public ::testing::Test {
     OpenProblemSolution.UncertaintyResult = false;
     OpenProblemSolution.MinMaxResult = false;
     OpenProblemSolution.TableRun = 0;
-    SilentMode = true;
+    test_support::SetProgramSilent(true);
     NoteCalculationTime(TCalculationClock{1000, 1000 + 12345});
     UnitSettings = TUnitSettings{};
   }
   void TearDown() override {
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     OpenProblemSolution.UncertaintyResult = false;
     Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
     Preferences.SetByte(TPreferences::OffUseArraysWindow, 0);
@@ -66,7 +67,7 @@ class ResultsTest : public ::testing::Test {
   // Compiles and solves; the error left (0 when none).
   std::int32_t Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    CompileAndSolve(false);
+    CompileAndSolve(false, commands::ProgramRunMode());
     TSolutionLayout::ClearUnitsCheck();
     return ErrorNumber > 0 ? ErrorNumber : 0;
   }

@@ -22,6 +22,7 @@
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "settings_dialogs/default_info_dialog.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 namespace {
@@ -42,7 +43,7 @@ class DefaultInfoDialog : public ::testing::Test {
     const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     headless_->boxes.clear();
     SetMacroRecorder(&recorder_);
     DefaultVarInfo = InitialDefaultVarInfo();
@@ -58,7 +59,7 @@ class DefaultInfoDialog : public ::testing::Test {
   void Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
     ErrorNumber = 0;
-    CompileAndSolve(false);
+    CompileAndSolve(false, commands::ProgramRunMode());
   }
   TVariableInfo& Var(const std::string& name) {
     for (std::int32_t k = 1; MainModule != nullptr && k <= MainModule->VariableCount; ++k)

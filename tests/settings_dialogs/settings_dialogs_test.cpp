@@ -48,6 +48,7 @@
 #include "settings_dialogs/unit_system_dialog.h"
 #include "settings_dialogs/variable_info_dialog.h"
 #include "tables/table_model.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 namespace {
@@ -69,7 +70,7 @@ class SettingsDialogs : public ::testing::Test {
     const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
     headless_ = engine.Headless;
     neighbours_ = engine.Neighbours;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     UnitSettings = TUnitSettings{};
     headless_->boxes.clear();
     SetMacroRecorder(&recorder_);
@@ -84,7 +85,7 @@ class SettingsDialogs : public ::testing::Test {
   void Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
     ErrorNumber = 0;
-    CompileAndSolve(false);
+    CompileAndSolve(false, commands::ProgramRunMode());
   }
   static std::int32_t IndexOf(const std::string& name) {
     for (std::int32_t k = 1; MainModule != nullptr && k <= MainModule->VariableCount; ++k)
@@ -314,7 +315,7 @@ TEST_F(SettingsDialogs, VariableInformationRenamesThroughoutTheProblem) {
 
   // The next solve finds the records under the new names, with what was set on them.
   ErrorNumber = 0;
-  CompileAndSolve(false);
+  CompileAndSolve(false, commands::ProgramRunMode());
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(IndexOf("a"), 0);
   EXPECT_EQ(IndexOf("P[1]"), 0);
@@ -342,7 +343,7 @@ TEST_F(SettingsDialogs, AVariableRenamedInTheMiddleOfTheTableStaysOneVariable) {
   }
   ASSERT_EQ(neighbours_->Editor.Text(), "a = 3\r\nw = a*2\r\nc = w + 1\r\n");
   ErrorNumber = 0;
-  CompileAndSolve(false);
+  CompileAndSolve(false, commands::ProgramRunMode());
   ASSERT_EQ(ErrorNumber, 0);
   int records = 0;
   for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k)
@@ -372,7 +373,7 @@ TEST_F(SettingsDialogs, VariableInformationRenamesOnlyInTheUnitsOwnText) {
   EXPECT_EQ(neighbours_->Editor.Text(),
             "MODULE Pump(a: Head)\r\n  Head = a*2\r\nEND\r\na = 5\r\nb = 1\r\nCALL Pump(a: c)\r\n");
   ErrorNumber = 0;
-  CompileAndSolve(false);
+  CompileAndSolve(false, commands::ProgramRunMode());
   EXPECT_EQ(ErrorNumber, 0);
   EXPECT_NEAR(static_cast<double>(ValueOf("c")), 10.0, 1e-12);
 }
@@ -628,7 +629,7 @@ TEST_F(SettingsDialogs, OpeningATextProblemTakesNothingOfThePreviousVariables) {
   ASSERT_TRUE(commands::ReadProblem(file.string(), neighbours_->Editor));
   std::filesystem::remove(file);
   ErrorNumber = 0;
-  CompileAndSolve(false);
+  CompileAndSolve(false, commands::ProgramRunMode());
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_EQ(Var("x").Units, "");
   EXPECT_EQ(Var("x").Upper, Infinity);

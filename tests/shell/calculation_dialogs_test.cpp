@@ -42,6 +42,7 @@
 #include "solver/uncertainty.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
+#include "../program_mode_for_tests.h"
 
 
 namespace qor::shell {
@@ -66,7 +67,7 @@ class CalculationDialogsTest : public ::testing::Test {
   void TearDown() override {
     SetModalRunner({});
     dialogs_.reset();
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     OpenProblemSolution.UncertaintyResult = false;
     OpenProblemSolution.UncertaintyTableResult = false;
     RecordingMacro = false;
@@ -411,7 +412,7 @@ TEST_F(CalculationDialogsTest, CancelRunsNothingAndASilentRunShowsNoDialog) {
   EXPECT_FALSE(window_->Solution()->Shown());
 
   // Silent: the settings as they stand, no dialog
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   MinMaxSettings.ObjectiveVar = static_cast<std::int16_t>(Var("y"));
   MinMaxSettings.IndependentCount = 1;
   MinMaxSettings.IndependentVars[1] = static_cast<std::int16_t>(Var("x"));
@@ -457,7 +458,7 @@ TEST_F(CalculationDialogsTest, TableModeOffersTheColumnsWithoutEntriesAndClampsT
   FirstRun = 1;
   LastRun = 2;
   std::int32_t freedom = 0;
-  ASSERT_TRUE(PrepareMinMax(true, freedom)) << ErrorNumber;
+  ASSERT_TRUE(PrepareMinMax(true, freedom, commands::ProgramRunMode())) << ErrorNumber;
   TMinMaxDlg d(nullptr, true, freedom);
   EXPECT_EQ(d.HelpContext, 47);
   EXPECT_TRUE(d.TableGroupBox->isVisibleTo(&d));
@@ -817,7 +818,7 @@ TEST_F(UncertaintyDialogsTest, ASilentRunPropagatesTheStoredChoiceWithoutADialog
   UncertaintySettings.MeasuredVars[1] = Var("y");
   UncertaintySettings.UncertaintyVars[1] = 0;
   Info("y").Uncertainty = 0.5;
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   window_->RunCommand("Calculate.Uncertainty");
   EXPECT_EQ(shown_, 0);
   EXPECT_NEAR(static_cast<double>(Info("z").Uncertainty), 100.0, 1e-6);

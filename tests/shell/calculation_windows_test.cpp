@@ -23,6 +23,7 @@
 #include "driver/engine.h"
 #include "shell_test_support.h"
 #include "platform/headless.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::shell {
 namespace {
@@ -32,7 +33,7 @@ class CalculationWindowsTest : public ::testing::Test {
   static void SetUpTestSuite() { EnsureApplication(); }
   void SetUp() override {
     headless_ = StartEngineWithData();
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     AbortRequested = false;
     ErrorNumber = 0;
   }

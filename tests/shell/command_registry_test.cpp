@@ -23,6 +23,7 @@
 #include "shell/main_window.h"
 #include "shell/modal_runner.h"
 #include "shell_test_support.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::shell {
 namespace {
@@ -151,9 +152,9 @@ TEST_F(CommandRegistryTest, CheckUnitsRunsFromARequestAndRestoresTheSilentMode) 
   commands::TCommandRequest request;
   request.Kind = commands::TCommandKind::CheckUnits;
   request.Silent = true;
-  SilentMode = false;
+  test_support::SetProgramSilent(false);
   ASSERT_TRUE(window_->Registry().Run(request).Ok);
-  EXPECT_FALSE(SilentMode);
+  EXPECT_FALSE(commands::ProgramMode().Silent);
   EXPECT_FALSE(window_->Calculating);
   ASSERT_FALSE(debug::LastUnitProblems().empty());
   EXPECT_NE(debug::LastUnitProblems().front().find("line 2: "), std::string::npos) << debug::LastUnitProblems().front();
@@ -164,7 +165,7 @@ TEST_F(CommandRegistryTest, CheckUnitsRunsFromARequestAndRestoresTheSilentMode) 
   EXPECT_FALSE(window_->Registry().Run(request).Ok);
   window_->Calculating = false;
   EXPECT_EQ(debug::LastUnitProblems(), last);
-  EXPECT_FALSE(SilentMode);
+  EXPECT_FALSE(commands::ProgramMode().Silent);
 }
 
 TEST_F(CommandRegistryTest, MacroLinesRunTheCommandsOfTheMenusAndSolveRecordsItsLine) {

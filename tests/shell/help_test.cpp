@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "commands/program_mode.h"
 #include "core/function_table.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -134,7 +135,7 @@ TEST_F(HelpTest, EveryExampleOfTheHelpPagesCompilesAndTheProblemsSolve) {
     crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     window_->Equations()->Memo()->SetText(crlf.toStdString() + "\r\n");
     headless_->boxes.clear();
-    return CompileAndSolve(!solve);
+    return CompileAndSolve(!solve, commands::ProgramRunMode());
   };
   int problems = 0, equations = 0;
   const QDir pages(QStringLiteral(":/help"));

@@ -23,6 +23,7 @@
 #include "platform/headless.h"
 #include "core/progress_dialog.h"
 #include "solver/solver_numerics.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 namespace {
@@ -38,7 +39,7 @@ class EndToEnd : public ::testing::Test {
     MessageText.clear();
     OpenProblemRecords.LastReported.MessageId = 0;
     OpenProblemRecords.LastReported.Text.clear();
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     StopCriteria = TStopCriteria{};
     headless_->boxes.clear();
   }
@@ -47,18 +48,18 @@ class EndToEnd : public ::testing::Test {
     ModuleList.clear();
     MainModule = nullptr;
     ErrorNumber = 0;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
   }
 
   // Compiles and solves; returns the error the user would be shown (0 when none).
   std::int32_t Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    CompileAndSolve(false);
+    CompileAndSolve(false, commands::ProgramRunMode());
     return HasError() ? ErrorNumber : OpenProblemRecords.LastReported.MessageId;
   }
   void Check(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    CompileAndSolve(true);
+    CompileAndSolve(true, commands::ProgramRunMode());
   }
   Extended Value(const std::string& name) {
     const std::int32_t k = LookupVariable(*MainModule, name);
@@ -171,11 +172,11 @@ TEST_F(EndToEnd, AVariableHeldAtALimitGives54) {
 }
 
 TEST_F(EndToEnd, UnbalancedProblemsAreReportedAndNotSolved) {
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   EXPECT_EQ(Solve("x+y=3\r\n"), 100);
   EXPECT_NE(MessageText.find(MessageTextOf(msg::UnderspecifiedCannotSolved)), std::string::npos) << MessageText;
   SetUp();
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   EXPECT_EQ(Solve("x+y=3\r\nx-y=1\r\n2*x+y=5\r\n"), 100);
   EXPECT_NE(MessageText.find(MessageTextOf(msg::OverspecifiedCannotSolved)), std::string::npos) << MessageText;
   // With boxes: the summary and the Debug question.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "driver/problem_records.h"
+#include "commands/program_mode.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "compiler/variable_table.h"
@@ -301,7 +302,7 @@ TEST_F(ExternalRoutines, HeldRoutinesAreNotRun) {
       SCOPED_TRACE(text);
       ErrorNumber = 0;
       neighbours_->Editor.SetText(text);
-      CheckEquationsIfChanged(true, true);
+      CheckEquationsIfChanged(commands::ProgramRunMode(), true, true);
       EXPECT_NE(OpenProblemRecords.LastReported.MessageId, msg::TextInMessageText);
       ErrorNumber = 0;
     }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "driver/problem_records.h"
+#include "commands/program_mode.h"
 #include "compiler/compile_driver.h"
 #include "core/message_ids.h"
 #include "core/postfix_code.h"
@@ -92,6 +93,7 @@ class CompiledTokens : public ::testing::Test {
     neighbours_->Editor.SetText(expression + " = zz");
     ClearErrorState();
     TCompileRequest check;
+    check.Mode = commands::ProgramRunMode();
     check.CheckOnly = true;
     CompileProgram(OpenProblemRecords, check);
     EXPECT_LE(ErrorNumber, 0) << expression << ": " << MessageText;

@@ -26,6 +26,7 @@
 #include "tables/table_model.h"
 #include "solver/solve_drivers.h"
 #include "text_problem_fixture.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 namespace {
@@ -36,9 +37,9 @@ TMinMaxSearch g_final;
 // Bounds of dependent variables set before the search (name, lower).
 std::vector<std::pair<std::string, Extended>> g_lowerLimits;
 
-bool RunRequest(TCalculationClock& clock) {
+bool RunRequest(TCalculationClock& clock, const TRunMode& mode) {
   for (const auto& [name, lower] : g_lowerLimits) MainModule->Variable(LookupVariable(*MainModule, name))->Lower = lower;
-  return RunMinMaxSearchFor(g_request, clock, &g_final);
+  return RunMinMaxSearchFor(g_request, clock, &g_final, mode);
 }
 
 class MinMax : public TTextProblemTest {
@@ -59,7 +60,7 @@ class MinMax : public TTextProblemTest {
   // Compiles the text and runs the search of g_request; returns ErrorNumber afterwards.
   std::int32_t Search(const std::string& text) {
     neighbours_->Editor.SetText(text);
-    CompileAndSearch();
+    CompileAndSearch({}, commands::ProgramRunMode());
     return ErrorNumber;
   }
   static void Ask(const std::string& objective, std::vector<TMinMaxRequest::TIndependent> independents, int method,
@@ -154,12 +155,12 @@ TEST_F(MinMax, OneVariableMethodsFindTheMinimumAndTheMaximum) {
 // dialog shows its tally, and when it ends the dialog keeps the final figures without holding on to the
 // search's own state.
 TEST_F(MinMax, TheProgressDialogOfARunKeepsTheLastSearchsFigures) {
-  DispatchWindows().RunMinMax = [](TCalculationClock& clock) {
+  DispatchWindows().RunMinMax = [](TCalculationClock& clock, const TRunMode& mode) {
     CreateProgressDlg(true);
     // The search of table run 1.
     for (const auto& [name, lower] : g_lowerLimits) MainModule->Variable(LookupVariable(*MainModule, name))->Lower = lower;
-    if (!PrepareMinMax(false) || !ApplyMinMaxRequest(g_request) || !CheckIndependentBounds()) return false;
-    MinMaxSolve(clock, &g_final, 1);
+    if (!PrepareMinMax(false, mode) || !ApplyMinMaxRequest(g_request) || !CheckIndependentBounds()) return false;
+    MinMaxSolve(clock, &g_final, 1, 0, mode);
     return true;
   };
   Ask("f", {{"x", 0, 5, 1}}, 1);
@@ -329,6 +330,7 @@ TEST_F(MinMax, TableRunsGiveWhatSingleSearchesGive) {
     SetUp();
     neighbours_->Editor.SetText(model);
     TCompileRequest check;
+    check.Mode = commands::ProgramRunMode();
     check.CheckOnly = true;
     CompileProgram(OpenProblemRecords, check);
     ASSERT_EQ(ErrorNumber, 0);
@@ -344,9 +346,9 @@ TEST_F(MinMax, TableRunsGiveWhatSingleSearchesGive) {
     UpdateGuessesAfterRun = false;
     FirstRun = 1;
     LastRun = 10;
-    SilentMode = true;
-    const TTableRunOutcome outcome = RunSolveTable(true);
-    SilentMode = false;
+    test_support::SetProgramSilent(true);
+    const TTableRunOutcome outcome = RunSolveTable(true, false, commands::ProgramRunMode());
+    test_support::SetProgramSilent(false);
     ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text << " " << MessageText;
     for (int run = 1; run <= 10; ++run) {
       // the odd runs of the singles used method 2, the even ones method 1; both find the same minimum

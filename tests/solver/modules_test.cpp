@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/problem_records.h"
+#include "commands/program_mode.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compile_state.h"
 #include "compiler/module_calls.h"
@@ -130,6 +131,7 @@ TEST_F(Modules, UnbalancedUnitGives251WithTheDebugOffer) {
   SetUp();
   neighbours_->Editor.SetText(Lines({"MODULE M(a : b)", "  b = a + c", "END"}));
   TCompileRequest implicitCheck;
+  implicitCheck.Mode = commands::ProgramRunMode();
   implicitCheck.CheckOnly = true;
   implicitCheck.ImplicitCheck = true;
   CompileProgram(OpenProblemRecords, implicitCheck);
@@ -196,6 +198,7 @@ TEST_F(Modules, GuessAndLimitsAreInherited) {
   // The instance of an input takes the actual's guess and the narrower of the two ranges.
   neighbours_->Editor.SetText(Lines({"MODULE M(a : b)", "  b = a^2", "END", "CALL M(x : 4)"}));
   TCompileRequest check;
+  check.Mode = commands::ProgramRunMode();
   check.CheckOnly = true;
   CompileProgram(OpenProblemRecords, check);
   TModuleRecord* m = Unit("M");

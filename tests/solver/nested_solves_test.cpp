@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "driver/calculator_line.h"
 #include "text_problem.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(NestedSolves, RoutineCallsCountOnThroughTheSolveOfASubprogram) {
                              "(0)\r\n";
     const std::string label = std::to_string(c.outer) + " + " + std::to_string(c.inner);
     if (c.cutOff) {
-      SilentMode = true;
+      test_support::SetProgramSilent(true);
       EXPECT_EQ(Solve(text), msg::TextInMessageText) << label;
       EXPECT_NE(MessageText.find("40 levels deep"), std::string::npos) << label << ": " << MessageText;
     } else {
@@ -70,7 +71,7 @@ TEST_F(NestedSolves, ChainsOfSubprogramsAreCutOffAfterTwentyLevels) {
   // is refused with message 38 instead of running the machine stack out.
   for (const int n : {1, 20, 21}) {
     SetUp();
-    SilentMode = n > 20;
+    test_support::SetProgramSilent(n > 20);
     const std::int32_t error = Solve(SubprogramChain(n) + "CALL S" + std::to_string(n) + "(0 : y)\r\n");
     if (n > 20) {
       EXPECT_EQ(error, msg::RecursionNotSupportedFunctions) << n;
@@ -107,7 +108,7 @@ TEST_F(NestedSolves, AssignmentsTakeTheRightSideOfTheirOwnStatement) {
   EXPECT_NEAR(static_cast<double>(Value("p")), 1007, 1e-6);
   EXPECT_NEAR(static_cast<double>(Value("q")), 1, 1e-6);
   EXPECT_NEAR(static_cast<double>(Value("r")), 1008, 1e-6);
-  const TCalculatorResult defined = EvaluateCalculatorLine("c = plain(5) - 1");
+  const TCalculatorResult defined = EvaluateCalculatorLine("c = plain(5) - 1", commands::ProgramRunMode());
   ASSERT_EQ(defined.Outcome, TCalculatorOutcome::Defined) << ErrorNumber << " " << MessageText;
   EXPECT_EQ(defined.Value, 1009);
   EXPECT_EQ(Value("c"), 1009);
@@ -118,7 +119,7 @@ TEST_F(NestedSolves, AUnitSolvedInsideABlockLeavesThatBlocksPivotAlone) {
   // steps throw the variables far out, where the relative residuals look converged. The subprogram
   // called from the block solves a healthy block of its own at every evaluation; the enclosing block
   // must still judge itself by its own last pivot and report the inconsistency, not a solution.
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   const std::string text = Lines({"SUBPROGRAM Sub(a : b)", "  b + c = 2*a", "  b - c = 0", "END", "CALL Sub(x : b)",
                                   "y = b + 1", "x = y + 1"});
   EXPECT_EQ(Solve(text), msg::InconsistencyEncounteredBlockProblem) << OpenProblemRecords.LastReported.Text;

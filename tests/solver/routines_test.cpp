@@ -25,6 +25,7 @@
 #include "platform/headless.h"
 #include "core/progress_dialog.h"
 #include "text_problem.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 namespace {
@@ -129,13 +130,13 @@ TEST_F(Routines, HeaderAndBodyErrors) {
   };
   for (const Case& c : cases) {
     SetUp();
-    SilentMode = true;
+    test_support::SetProgramSilent(true);
     EXPECT_EQ(Solve(c.text), c.id) << c.text;
   }
 }
 
 TEST_F(Routines, BuiltInNameIsNamedInTheClash) {
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   EXPECT_EQ(Solve(Lines({"FUNCTION sin(x)", "sin := x", "END"})), 387);
   EXPECT_EQ(MessageParams[2], "built-in mathematical function");
 }
@@ -169,7 +170,7 @@ TEST_F(Routines, UnchangedHeaderKeepsItsRecordAndAChangedOneIsRebuiltInItsSlot) 
 TEST_F(Routines, The301stRoutineGives40) {
   std::string text;
   for (int n = 1; n <= 301; ++n) text += "FUNCTION f" + std::to_string(n) + "(a)\r\nf" + std::to_string(n) + " := a\r\nEND\r\n";
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   EXPECT_EQ(Solve(text), 40);
 }
 
@@ -181,10 +182,10 @@ TEST_F(Routines, SameInputsRunTheBodyOnceAndTablerunRoutinesAlwaysRun) {
 }
 
 TEST_F(Routines, UnsetResultsAndOutputs) {
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   EXPECT_EQ(Solve(Lines({"FUNCTION f(a)", "IF (a > 5) THEN f := 1", "END", "y = f(1)"})), 381);
   SetUp();
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   EXPECT_EQ(Solve(Lines({"PROCEDURE p(a : b, c)", "b := a", "END", "CALL p(1 : x, y)"})), 327);
 }
 
@@ -195,7 +196,7 @@ TEST_F(Routines, ArrayArgumentsShorterOrLongerThanDeclared) {
             0)
       << OpenProblemRecords.LastReported.Text;
   SetUp();
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   EXPECT_EQ(Solve(Lines({"FUNCTION s(x[1..5])", "s := x[1]", "END", "DUPLICATE k = 1, 6", "a[k] = k", "END",
                          "y = s(a[1..6])"})),
             186);
@@ -206,12 +207,12 @@ TEST_F(Routines, ArrayArgumentsShorterOrLongerThanDeclared) {
 }
 
 TEST_F(Routines, RecursionThroughAnotherRoutineGives38) {
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   const std::string text = Lines({"FUNCTION f(a)", "f := g(a)", "END", "FUNCTION g(a)", "g := f(a)", "END", "y = f(1)"});
   // The first compile cannot see g from f; the second finds both and the cycle.
   Solve(Lines({"FUNCTION g(a)", "g := a", "END", "FUNCTION f(a)", "f := g(a)", "END"}));
   SetUp();
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   Solve(Lines({"FUNCTION g(a)", "g := a", "END", "FUNCTION f(a)", "f := g(a)", "END", "y = f(1)"}));
   std::int32_t id = Solve(Lines({"FUNCTION f(a)", "f := g(a)", "END", "FUNCTION g(a)", "g := f(a)", "END", "y = f(1)"}));
   (void)text;
@@ -219,7 +220,7 @@ TEST_F(Routines, RecursionThroughAnotherRoutineGives38) {
 }
 
 TEST_F(Routines, GotoLoopThatNeverEndsStopsAtTheTimeLimit) {
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   StopCriteria.MaxElapsedTime = 5;
   headless_->advancePerRead = 1000;  // every look at the clock is a second later
   const std::string text = Lines({"FUNCTION f(a)", "10: f := a", "GOTO 10", "END", "y = f(1)"});
@@ -227,11 +228,11 @@ TEST_F(Routines, GotoLoopThatNeverEndsStopsAtTheTimeLimit) {
 }
 
 TEST_F(Routines, GotoLoopThatNeverEndsStopsAtTheAbortKey) {
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   headless_->advancePerRead = 50;
   const std::string text = Lines({"FUNCTION f(a)", "10: f := a", "GOTO 10", "END", "y = f(1)"});
   neighbours_->Editor.SetText(text);
-  ASSERT_FALSE(CompileAndSolve(true).Failed());  // compiled, not solved
+  ASSERT_FALSE(CompileAndSolve(true, commands::ProgramRunMode()).Failed());  // compiled, not solved
   platform::KeyMessage esc;
   esc.down = true;
   esc.isEscape = true;
@@ -248,7 +249,7 @@ TEST_F(Routines, DeepChainsOfCallsAreCutOffBeforeTheStackRunsOut) {
             "(a) + 1\r\nEND\r\n";
   ASSERT_EQ(Solve(text + "y = f30(0)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("y")), 29, 1e-9);
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   EXPECT_EQ(Solve(text + "y = f60(0)\r\n"), 100);
   EXPECT_NE(MessageText.find("levels deep"), std::string::npos) << MessageText;
 }
@@ -318,7 +319,7 @@ TEST_F(Routines, DuplicateErrors) {
   };
   for (const Case& c : cases) {
     SetUp();
-    SilentMode = true;
+    test_support::SetProgramSilent(true);
     EXPECT_EQ(Solve(c.text), c.id) << c.text;
   }
 }
@@ -326,7 +327,7 @@ TEST_F(Routines, DuplicateErrors) {
 TEST_F(Routines, DuplicateTextGrowingPast252Gives340) {
   std::string body = "v[i] = i";
   while (body.size() < 240) body += "+i";
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   EXPECT_EQ(Solve("DUPLICATE i = 100, 101\r\n" + body + "\r\nEND\r\n"), 340);
 }
 
@@ -349,7 +350,7 @@ TEST_F(Routines, RoutineMovedInTheTableIsFoundByName) {
 }
 
 TEST_F(Routines, ErrorAndWarningInsideRoutines) {
-  SilentMode = true;
+  test_support::SetProgramSilent(true);
   EXPECT_EQ(Solve(Lines({"FUNCTION f(a)", "IF (a > 2) THEN CALL ERROR('a is too large: XXXA1')", "f := a", "END",
                          "y = f(5)"})),
             100);

@@ -28,6 +28,7 @@
 #include "solver/newton_solver.h"
 #include "core/progress_dialog.h"
 #include "solver/solver_numerics.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::testing_support {
 
@@ -77,7 +78,10 @@ class TProblem {
     OpenProblemSolution.UncertaintyResult = false;
     OpenProblemSolution.MinMaxResult = false;
     OpenProblemSolution.TableRun = 0;
-    SilentMode = HiddenMode = DDEActive = MacroWindowRunning = DiagramCalcButton = false;
+    test_support::SetProgramSilent(false);
+    test_support::SetProgramHidden(false);
+    test_support::SetProgramServer(false);
+    MacroWindowRunning = DiagramCalcButton = false;
     UnitSettings = TUnitSettings{};
   }
 

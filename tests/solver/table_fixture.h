@@ -25,6 +25,7 @@
 #include "platform/headless.h"
 #include "core/progress_dialog.h"
 #include "tables/table_model.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::testing_support {
 
@@ -39,7 +40,7 @@ class TableProblem : public ::testing::Test {
     ErrorNumber = 0;
     MessageText.clear();
     OpenProblemRecords.LastReported.MessageId = 0;
-    SilentMode = true;
+    test_support::SetProgramSilent(true);
     StopCriteria = TStopCriteria{};
     IntegrationSettings = TIntegrationSettings{};
     Preferences.SetWarningsEnabled(true);
@@ -59,7 +60,7 @@ class TableProblem : public ::testing::Test {
     ModuleList.clear();
     MainModule = nullptr;
     ErrorNumber = 0;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     FolderList.clear();
     std::filesystem::remove_all(folder_);
   }
@@ -71,7 +72,7 @@ class TableProblem : public ::testing::Test {
     ErrorNumber = 0;
     OpenProblemRecords.LastReported.MessageId = 0;
     neighbours_->Editor.SetText(text);
-    CompileAndSolve(false);
+    CompileAndSolve(false, commands::ProgramRunMode());
     return HasError() ? ErrorNumber : OpenProblemRecords.LastReported.MessageId;
   }
   Extended Value(const std::string& name) {

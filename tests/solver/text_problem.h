@@ -22,6 +22,7 @@
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "core/progress_dialog.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::testing_support {
 
@@ -40,7 +41,7 @@ class TTextProblemTest : public ::testing::Test {
     MessageParams = {};
     OpenProblemRecords.LastReported.MessageId = 0;
     OpenProblemRecords.LastReported.Text.clear();
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     AbortRequested = false;
     StopCriteria = TStopCriteria{};
     headless_->boxes.clear();
@@ -57,7 +58,7 @@ class TTextProblemTest : public ::testing::Test {
   std::int32_t Solve(const std::string& text) {
     neighbours_->Editor.SetText(text);
     OpenProblemRecords.LastReported.MessageId = 0;
-    CompileAndSolve(false);
+    CompileAndSolve(false, commands::ProgramRunMode());
     return HasError() ? ErrorNumber : OpenProblemRecords.LastReported.MessageId;
   }
   Extended Value(const std::string& name) {

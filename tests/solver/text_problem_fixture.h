@@ -14,6 +14,7 @@
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "core/progress_dialog.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 
@@ -26,7 +27,7 @@ class TTextProblemTest : public ::testing::Test {
     neighbours_ = engine.Neighbours;
     ErrorNumber = 0;
     AbortRequested = false;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     StopCriteria = TStopCriteria{};
     headless_->boxes.clear();
   }
@@ -38,7 +39,7 @@ class TTextProblemTest : public ::testing::Test {
     AbortRequested = false;
     OpenProblemSolution.MinMaxResult = false;
     OpenProblemSolution.UncertaintyResult = false;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
   }
 
   platform::HeadlessState* headless_ = nullptr;

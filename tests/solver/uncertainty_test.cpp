@@ -22,6 +22,7 @@
 #include "driver/table_runs.h"
 #include "tables/table_model.h"
 #include "text_problem_fixture.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor {
 namespace {
@@ -35,6 +36,7 @@ class Uncertainty : public TTextProblemTest {
   void Compile(const std::string& text) {
     neighbours_->Editor.SetText(text);
     TCompileRequest compile;
+    compile.Mode = commands::ProgramRunMode();
     compile.SolveCommand = true;
     compile.Uncertainty = true;
     CompileAndSolve(compile);
@@ -55,7 +57,7 @@ TEST_F(Uncertainty, ProductOfTwoMeasuredVariables) {
     SCOPED_TRACE(c.what);
     SetUp();
     Compile("a = 2\nb = 3\nua = 0.1\nu_b = 0.2\ny = a*b\n");
-    ASSERT_TRUE(RunUncertaintyRequest({"y", c.measured})) << ErrorNumber;
+    ASSERT_TRUE(RunUncertaintyRequest({"y", c.measured}, commands::ProgramRunMode())) << ErrorNumber;
     EXPECT_NEAR(static_cast<double>(Derivative(1)), 3.0, 1E-9);
     EXPECT_NEAR(static_cast<double>(Derivative(2)), 2.0, 1E-9);
     EXPECT_NEAR(static_cast<double>(V("y").Uncertainty), 0.5, 1E-9);
@@ -74,16 +76,16 @@ TEST_F(Uncertainty, SmallMeasuredValuesMoveByAnAbsoluteStepAndLimitsClampTheMove
   // is clamped and the difference quotient of x^2 divides by the clamped difference.
   Compile("x = 0\ny = x^2 + 3*x\nw = 0\nz = w^2\n");
   V("w").Lower = 0;
-  ASSERT_TRUE(RunUncertaintyRequest({"y", {{"x", "0.01", false}}}));
+  ASSERT_TRUE(RunUncertaintyRequest({"y", {{"x", "0.01", false}}}, commands::ProgramRunMode()));
   EXPECT_NEAR(static_cast<double>(Derivative(1)), 3.0, 1E-12);
   EXPECT_NEAR(static_cast<double>(V("y").Uncertainty), 0.03, 1E-12);
-  ASSERT_TRUE(RunUncertaintyRequest({"z", {{"w", "1", false}}}));
+  ASSERT_TRUE(RunUncertaintyRequest({"z", {{"w", "1", false}}}, commands::ProgramRunMode()));
   EXPECT_NEAR(static_cast<double>(Derivative(1)), 1E-5, 1E-12);
 }
 
 TEST_F(Uncertainty, OneMeasuredVariableGivesDerivativeTimesUncertainty) {
   Compile("p = 200\nq = -4*p + 1\n");
-  ASSERT_TRUE(RunUncertaintyRequest({"q", {{"p", "0.01", true}}}));  // 1 % of 200 counts as 2
+  ASSERT_TRUE(RunUncertaintyRequest({"q", {{"p", "0.01", true}}}, commands::ProgramRunMode()));  // 1 % of 200 counts as 2
   EXPECT_NEAR(static_cast<double>(Derivative(1)), -4.0, 1E-9);
   EXPECT_NEAR(static_cast<double>(V("q").Uncertainty), 8.0, 1E-9);
 }
@@ -91,15 +93,15 @@ TEST_F(Uncertainty, OneMeasuredVariableGivesDerivativeTimesUncertainty) {
 TEST_F(Uncertainty, AnUncertaintyNamedByAVariableThatIsNotSetStopsThePropagation) {
   Compile("a = 2\nb = 3\ny = a*b\nh = y/2\n");
   // The grid refuses the entry at once.
-  EXPECT_FALSE(RunUncertaintyRequest({"y", {{"a", "h", false}}}));
+  EXPECT_FALSE(RunUncertaintyRequest({"y", {{"a", "h", false}}}, commands::ProgramRunMode()));
   EXPECT_EQ(ErrorNumber, msg::SetValueUsedUncertainty);
   // A stored choice that names it (from a file) stops the propagation with no result.
   ErrorNumber = 0;
   headless_->boxes.clear();
-  ASSERT_TRUE(RunUncertaintyRequest({"y", {{"a", "0.1", false}, {"b", "0.2", false}}}));
+  ASSERT_TRUE(RunUncertaintyRequest({"y", {{"a", "0.1", false}, {"b", "0.2", false}}}, commands::ProgramRunMode()));
   V("y").Uncertainty = NoValue;
   UncertaintySettings.UncertaintyVars[2] = static_cast<std::int16_t>(LookupVariable(*MainModule, "h"));
-  EXPECT_FALSE(PropagateUncertainty(false));
+  EXPECT_FALSE(PropagateUncertainty(false, commands::ProgramRunMode()));
   EXPECT_EQ(ErrorNumber, msg::SetValueUsedUncertainty);
   EXPECT_EQ(V("y").Uncertainty, NoValue);
   EXPECT_EQ(V("y").Value, 6);
@@ -120,7 +122,7 @@ TEST_F(Uncertainty, EntriesAndChoicesThatAreRefused) {
                         Case{{{"a", "", false}}, msg::UncertaintyPropagationCannotStart}}) {
     ErrorNumber = 0;
     V("a").Uncertainty = NoValue;
-    EXPECT_FALSE(RunUncertaintyRequest({"y", c.measured}));
+    EXPECT_FALSE(RunUncertaintyRequest({"y", c.measured}, commands::ProgramRunMode()));
     EXPECT_EQ(ErrorNumber, c.error) << c.measured[0].Uncertainty;
   }
 }
@@ -133,18 +135,18 @@ TEST_F(Uncertainty, MoreThanThirtyMeasuredVariablesAreRefused) {
     measured.push_back({"a" + std::to_string(i), "0.1", false});
   }
   Compile(text + "\n");
-  EXPECT_FALSE(RunUncertaintyRequest({"y", measured}));
+  EXPECT_FALSE(RunUncertaintyRequest({"y", measured}, commands::ProgramRunMode()));
   ASSERT_FALSE(headless_->boxes.empty());
   EXPECT_EQ(headless_->boxes.back().text, "Uncertainty analysis is limited to a maximum of 30 measured variables.");
   measured.pop_back();
   ErrorNumber = 0;
-  EXPECT_TRUE(RunUncertaintyRequest({"y", measured}));
+  EXPECT_TRUE(RunUncertaintyRequest({"y", measured}, commands::ProgramRunMode()));
   EXPECT_NEAR(static_cast<double>(V("y").Uncertainty), std::sqrt(30 * 0.01), 1E-9);
 }
 
 TEST_F(Uncertainty, SwitchingBetweenAbsoluteAndRelative) {
   Compile("a = 50\nz = 0\nn = 1\ny = a + z + n\n");
-  ASSERT_TRUE(RunUncertaintyRequest({"y", {{"a", "0.5", false}, {"z", "0.3", false}, {"n", "1", false}}}));
+  ASSERT_TRUE(RunUncertaintyRequest({"y", {{"a", "0.5", false}, {"z", "0.3", false}, {"n", "1", false}}}, commands::ProgramRunMode()));
   SetUncertaintyRelative(1, true);
   EXPECT_EQ(V("a").RelativeUncertainty, 1);
   EXPECT_NEAR(static_cast<double>(V("a").Uncertainty), 0.01, 1E-18);
@@ -172,13 +174,14 @@ TEST_F(Uncertainty, TableRunsGiveWhatSinglePropagationsGive) {
     SetUp();
     const std::string a = std::to_string(run), b = std::to_string(0.5 * run), ub = std::to_string(0.01 * run);
     Compile("a = " + a + "\nb = " + b + "\nub = " + ub + "\n" + model);
-    ASSERT_TRUE(RunUncertaintyRequest({"y", {{"a", "0.1", false}, {"b", "ub", false}}})) << ErrorNumber;
+    ASSERT_TRUE(RunUncertaintyRequest({"y", {{"a", "0.1", false}, {"b", "ub", false}}}, commands::ProgramRunMode())) << ErrorNumber;
     singles.emplace_back(V("y").Value, V("y").Uncertainty);
   }
 
   SetUp();
   neighbours_->Editor.SetText(model);
   TCompileRequest check;
+  check.Mode = commands::ProgramRunMode();
   check.CheckOnly = true;
   check.Uncertainty = true;
   CompileProgram(OpenProblemRecords, check);
@@ -204,8 +207,8 @@ TEST_F(Uncertainty, TableRunsGiveWhatSinglePropagationsGive) {
   UpdateGuessesAfterRun = false;
   FirstRun = 1;
   LastRun = 6;
-  SilentMode = true;
-  TTableRunOutcome outcome = RunSolveTable(false, true);
+  test_support::SetProgramSilent(true);
+  TTableRunOutcome outcome = RunSolveTable(false, true, commands::ProgramRunMode());
   ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << MessageText;
   for (int run = 1; run <= 6; ++run) {
     const auto& [value, uncertainty] = singles[static_cast<std::size_t>(run - 1)];
@@ -219,8 +222,8 @@ TEST_F(Uncertainty, TableRunsGiveWhatSinglePropagationsGive) {
   // run 7 has no uncertainty for b: message 599 names ub and the run; runs 8 to 10 are not calculated
   FirstRun = 1;
   LastRun = 10;
-  outcome = RunSolveTable(false, true);
-  SilentMode = false;
+  outcome = RunSolveTable(false, true, commands::ProgramRunMode());
+  test_support::SetProgramSilent(false);
   EXPECT_EQ(outcome.MessageId, msg::ValueProvidedRunParametric);
   EXPECT_EQ(MessageParams[1], "ub");
   EXPECT_EQ(MessageParams[2], "7");

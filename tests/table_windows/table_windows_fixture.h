@@ -26,6 +26,7 @@
 #include "table_windows/table_window.h"
 #include "tables/table_model.h"
 #include "window_kit/modal_dialog.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::table_windows {
 
@@ -40,7 +41,7 @@ class TableWindowsTest : public ::testing::Test {
     neighbours_ = engine.Neighbours;
     DisposeAllTableWindows();
     ErrorNumber = 0;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
     RecordingMacro = false;
     StopOnWarning = false;
     UpdateGuessesAfterRun = true;
@@ -67,7 +68,7 @@ class TableWindowsTest : public ::testing::Test {
     InstallFileDialogs(nullptr);
     SetTableFileChooser({});
     ErrorNumber = 0;
-    SilentMode = false;
+    test_support::SetProgramSilent(false);
   }
   // Sets the Equations text and answers the next modal dialogs with the step (which fills the dialog
   // and presses OK or Cancel itself, returning the dialog's result).

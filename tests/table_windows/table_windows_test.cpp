@@ -28,6 +28,7 @@
 #include <iterator>
 #include "table_windows_fixture.h"
 #include "core/program_settings.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::table_windows {
 namespace {
@@ -110,7 +111,7 @@ TEST_F(ParametricWindow, ATableMadeByAMacroLineOpensItsWindow) {
   commands::RegisterRequestCommands(registry_);
   RegisterTableCommands(registry_, area_.get());
   area_->show();
-  CheckEquationsForParametricTable();
+  CheckEquationsForParametricTable(commands::ProgramRunMode());
   ASSERT_NE(MainModule, nullptr);
   const auto run = [&](const char* line) {
     const commands::TCommandRequest request = commands::ParseMacroLine(line).Request;
@@ -704,9 +705,9 @@ class ArraysWindow : public TableWindowsTest {
  protected:
   void SolveText(const std::string& text) {
     Equations(text);
-    SilentMode = true;
-    CompileAndSolve(false);
-    SilentMode = false;
+    test_support::SetProgramSilent(true);
+    CompileAndSolve(false, commands::ProgramRunMode());
+    test_support::SetProgramSilent(false);
     ASSERT_LE(ErrorNumber, 0);
     SyncTableWindows();
   }
