@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <typeinfo>
 
 #include "core/error_state.h"
 #include "core/program_settings.h"
@@ -91,6 +92,8 @@ void THelmholtzFluid::CaloricDerivativesAt(Extended tau, Extended delta, Extende
 }
 
 bool THelmholtzFluid::SlopesAt(Extended, Extended, THelmholtzSlopes&) { return false; }
+
+bool THelmholtzFluid::AnalyticSlopes() const { return false; }
 
 bool THelmholtzFluid::PressureSlopeAt(Extended, Extended, Extended&, Extended&) { return false; }
 
@@ -221,20 +224,162 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
 Extended THelmholtzFluid::SaturatedDensity(int end, Extended T) {
   TSaturatedDensity& kept = SaturatedDensities[end];
   if (kept.valid && kept.T == T) return kept.rho;
-  const Extended rho = end == 0 ? SatLiquidDensity(T) : SatVaporDensity(T);
+  Extended rho = 0;
+  if (!SharedSaturatedDensity(end, T, rho)) {
+    const long refinements = RefinementCount;
+    const std::array<TRefinedDensity, 2> before = RefinedDensity;
+    const bool clean = ErrorNumber == 0;
+    RefinedFromOwnCache = false;
+    RandomRestartDrawn = false;
+    rho = end == 0 ? SatLiquidDensity(T) : SatVaporDensity(T);
+    if (clean && ErrorNumber == 0 && !RefinedFromOwnCache)
+      ShareSaturatedDensity(end, T, rho, RefinementCount - refinements, before);
+  }
   kept = TSaturatedDensity{true, T, rho};
   return rho;
 }
 
 void THelmholtzFluid::AncillaryDensities(Extended T, Extended& rhoL, Extended& rhoV) {
-  if (!(Ancillary.valid && Ancillary.T == T)) {
+  if (!(Ancillary.valid && Ancillary.T == T) && !SharedAncillaryDensities(T)) {
+    const bool clean = ErrorNumber == 0;
     AncillaryOnly = true;
     const Extended liquid = SatLiquidDensity(T), vapour = SatVaporDensity(T);
     AncillaryOnly = false;
     Ancillary = TAncillaryDensities{true, T, liquid, vapour};
+    if (clean && ErrorNumber == 0) ShareAncillaryDensities();
   }
   rhoL = Ancillary.liquid;
   rhoV = Ancillary.vapour;
+}
+
+// ---- Saturated densities shared by the objects of a fluid ----
+
+namespace {
+
+// What a fluid's saturated densities depend on: its equations (the class and its row) and the critical
+// constants they are reduced by, which a caller may set on one object.
+struct TFluidIdentity {
+  const std::type_info* type = nullptr;
+  std::int32_t row = 0;
+  Extended Tc = 0, vc = 0;
+
+  bool operator==(const TFluidIdentity& other) const {
+    return row == other.row && Tc == other.Tc && vc == other.vc && *type == *other.type;
+  }
+};
+
+// A few entries per thread, the oldest replaced first: the calls of one problem ask at one or two
+// temperatures per pressure, and a plot or table at many more, which gain nothing from a longer list.
+constexpr std::size_t kSharedEntries = 16;
+
+template <typename Entry>
+struct TSharedList {
+  std::array<Entry, kSharedEntries> entries{};
+  std::size_t next = 0;
+
+  Entry& Fresh() {
+    Entry& entry = entries[next];
+    next = (next + 1) % kSharedEntries;
+    return entry;
+  }
+};
+
+// The bits of an Extended value as a key: the same value, and only it, compares equal.
+bool SameValue(Extended a, Extended b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+// The refined density of one end and what computing it did to the object: the refinements it counted
+// and the refined density of each end it left in RefinedDensity.
+struct TSharedSaturated {
+  bool valid = false;
+  TFluidIdentity fluid;
+  int end = 0;
+  Extended T = 0, rho = 0;
+  long refinements = 0;
+  std::array<bool, 2> refinedChanged{};
+  std::array<Extended, 6> refined{};  // T, start and rho of the refined density of end 0, then end 1
+};
+
+struct TSharedAncillary {
+  bool valid = false;
+  TFluidIdentity fluid;
+  Extended T = 0, liquid = 0, vapour = 0;
+};
+
+TSharedList<TSharedSaturated>& SharedSaturatedList() {
+  thread_local TSharedList<TSharedSaturated> list;
+  return list;
+}
+
+TSharedList<TSharedAncillary>& SharedAncillaryList() {
+  thread_local TSharedList<TSharedAncillary> list;
+  return list;
+}
+
+}  // namespace
+
+bool THelmholtzFluid::SharedSaturatedDensity(int end, Extended T, Extended& rho) {
+  // a call after an error computes for itself: the saturation routines may read the error state
+  if (ErrorNumber != 0) return false;
+  const TFluidIdentity fluid{&typeid(*this), FluidRow, Tc, vc};
+  for (const TSharedSaturated& entry : SharedSaturatedList().entries) {
+    if (!(entry.valid && entry.end == end && SameValue(entry.T, T) && entry.fluid == fluid)) continue;
+    // the object's own cache of refined densities as the computation would leave it; a refinement it
+    // would have found there itself is not counted again
+    long refinements = entry.refinements;
+    for (std::size_t e = 0; e < 2; ++e) {
+      if (!entry.refinedChanged[e]) continue;
+      const TRefinedDensity refined{true, entry.refined[3 * e], entry.refined[3 * e + 1], entry.refined[3 * e + 2]};
+      TRefinedDensity& own = RefinedDensity[e];
+      if (own.valid && SameValue(own.T, refined.T) && SameValue(own.start, refined.start))
+        --refinements;
+      else
+        own = refined;
+    }
+    RefinementCount += refinements;
+    rho = entry.rho;
+    return true;
+  }
+  return false;
+}
+
+void THelmholtzFluid::ShareSaturatedDensity(int end, Extended T, Extended rho, long refinements,
+                                            const std::array<TRefinedDensity, 2>& before) {
+  TSharedSaturated entry;
+  entry.valid = true;
+  entry.fluid = TFluidIdentity{&typeid(*this), FluidRow, Tc, vc};
+  entry.end = end;
+  entry.T = T;
+  entry.rho = rho;
+  entry.refinements = refinements;
+  for (std::size_t e = 0; e < 2; ++e) {
+    const TRefinedDensity& now = RefinedDensity[e];
+    const TRefinedDensity& was = before[e];
+    entry.refinedChanged[e] = now.valid && !(was.valid && SameValue(was.T, now.T) && SameValue(was.start, now.start) &&
+                                             SameValue(was.rho, now.rho));
+    entry.refined[3 * e] = now.T;
+    entry.refined[3 * e + 1] = now.start;
+    entry.refined[3 * e + 2] = now.rho;
+  }
+  // a refinement that drew from the random restarts is not shared: the draws it took from the sequence
+  // would not be taken again
+  if (RandomRestartDrawn) return;
+  SharedSaturatedList().Fresh() = entry;
+}
+
+bool THelmholtzFluid::SharedAncillaryDensities(Extended T) {
+  if (ErrorNumber != 0) return false;
+  const TFluidIdentity fluid{&typeid(*this), FluidRow, Tc, vc};
+  for (const TSharedAncillary& entry : SharedAncillaryList().entries) {
+    if (!(entry.valid && SameValue(entry.T, T) && entry.fluid == fluid)) continue;
+    Ancillary = TAncillaryDensities{true, T, entry.liquid, entry.vapour};
+    return true;
+  }
+  return false;
+}
+
+void THelmholtzFluid::ShareAncillaryDensities() {
+  SharedAncillaryList().Fresh() =
+      TSharedAncillary{true, TFluidIdentity{&typeid(*this), FluidRow, Tc, vc}, Ancillary.T, Ancillary.liquid, Ancillary.vapour};
 }
 
 int THelmholtzFluid::SinglePhaseSide(Extended T, Extended v) {
@@ -267,9 +412,14 @@ Extended THelmholtzFluid::RefineSaturationDensity(Extended T, Extended rho, Exte
   static std::minstd_rand generator;
   // the same temperature and starting density as the last refinement of this end give its result
   TRefinedDensity* cached = x == 0 ? &RefinedDensity[0] : x == 1 ? &RefinedDensity[1] : nullptr;
-  if (cached != nullptr && cached->valid && cached->T == T && cached->start == rho) return cached->rho;
+  if (cached != nullptr && cached->valid && cached->T == T && cached->start == rho) {
+    RefinedFromOwnCache = true;
+    return cached->rho;
+  }
   ++RefinementCount;
+  const std::minstd_rand drawnBefore = generator;
   const Extended refined = RefineSaturationDensityAt(T, rho, x, generator);
+  if (!(generator == drawnBefore)) RandomRestartDrawn = true;
   if (cached != nullptr) *cached = TRefinedDensity{true, T, rho, refined};
   return refined;
 }

@@ -193,6 +193,8 @@ class THelmholtzFluid : public TPropertyObject {
   // derivatives of the Helmholtz energy, without any phase decision. False when the fluid has no analytic
   // second derivatives (the base); the state solver then iterates only with the state relations.
   virtual bool SlopesAt(Extended tau, Extended delta, THelmholtzSlopes& slopes);
+  // Whether SlopesAt answers for this object, told without evaluating anything; false in the base.
+  virtual bool AnalyticSlopes() const;
   // P and the isothermal slope dP/drho at (tau, delta) from one analytic evaluation; false in the base.
   virtual bool PressureSlopeAt(Extended tau, Extended delta, Extended& P, Extended& dPdrho);
   // Single-phase relations of the equation of state at (tau, delta).
@@ -281,7 +283,22 @@ class THelmholtzFluid : public TPropertyObject {
   };
   TAncillaryDensities Ancillary{};
   bool AncillaryOnly = false;
+  // Set when RefineSaturationDensity answered from RefinedDensity: what it gave then depended on this
+  // object's past, and is not handed to the fluid's other objects.
+  bool RefinedFromOwnCache = false;
+  // Set when a refinement drew from the random restarts: its result depends on the draws before it.
+  bool RandomRestartDrawn = false;
   Extended SaturatedDensity(int end, Extended T);
+  // The saturated and ancillary densities at a temperature are pure functions of the fluid's equations:
+  // the objects of one fluid (its class, row and critical constants) on one thread share the last few
+  // computed without error. A fresh object of a problem's call, asked at the pressure of the call before
+  // it, takes them from there instead of refining them again, and ends in the same state as had it
+  // computed them itself (its own caches and RefinementCount).
+  bool SharedSaturatedDensity(int end, Extended T, Extended& rho);
+  void ShareSaturatedDensity(int end, Extended T, Extended rho, long refinements,
+                             const std::array<TRefinedDensity, 2>& before);
+  bool SharedAncillaryDensities(Extended T);
+  void ShareAncillaryDensities();
   // The secant of RefineSaturationDensity (random restarts drawn from generator).
   Extended RefineSaturationDensityAt(Extended T, Extended rho, Extended x, std::minstd_rand& generator);
 

@@ -1176,10 +1176,7 @@ bool THelmholtzFluid::FastPCaloric(int kind, Extended P, Extended target, Extend
 }
 
 bool THelmholtzFluid::HasSlopes() {
-  if (SlopesKnown < 0) {
-    THelmholtzSlopes slopes;
-    SlopesKnown = SlopesAt(1, 1, slopes) ? 1 : 0;
-  }
+  if (SlopesKnown < 0) SlopesKnown = AnalyticSlopes() ? 1 : 0;
   return SlopesKnown == 1;
 }
 
