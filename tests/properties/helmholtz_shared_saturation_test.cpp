@@ -1,8 +1,11 @@
-// The saturated and ancillary densities the objects of one fluid share on a thread: a fresh object that
-// takes them from an object before it ends in the state, bit for bit, and with the refinements counted,
-// of an object that computed everything itself (one on a thread of its own, whose share is empty).
+// What a fresh Helmholtz-fluid object takes from before it instead of computing it again: the saturated
+// and ancillary densities the objects of one fluid share on a thread (a fresh object that takes them
+// ends in the state, bit for bit, and with the refinements counted, of an object that computed
+// everything itself: one on a thread of its own, whose share is empty), and the answer of a call
+// repeated on one object, which follows every change of the units and reference offsets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +21,7 @@ namespace qor {
 namespace {
 
 using testing_support::Call;
+using testing_support::Operation;
 
 constexpr int T = 1, P = 2, H = 3, X = 7;
 
@@ -97,6 +101,55 @@ TEST_F(HelmholtzSharedSaturationTest, MovedConstantsMakeAnotherFluid) {
   std::thread([&] { alone = evaluate(true); }).join();
   EXPECT_EQ(moved, alone);
   EXPECT_NE(moved, plain);
+}
+
+// A call repeated on one object after the units or the reference offsets changed answers as a fresh
+// object does in the new setting (a P-h call solved again from the object's last state to the last
+// digits), and the same call once more gives the same answer.
+TEST_F(HelmholtzSharedSaturationTest, RepeatedCallFollowsUnitsAndOffsets) {
+  const int row = FindSubstanceRow("R134A");
+  const struct {
+    const char* change;
+    void (*apply)(int row);
+  } changes[] = {
+      {"none", [](int) {}},
+      {"J", [](int) { UnitSettings.EnergyUnit = 0; }},
+      {"bar", [](int) { UnitSettings.PressureUnit = 1; }},
+      {"Celsius", [](int) { UnitSettings.TemperatureUnit = 0; }},
+      {"molar", [](int) { UnitSettings.MolarUnits = 1; }},
+      {"English", [](int) { UnitSettings.UnitSystem = 1; }},
+      {"offsets", [](int r) { SubstanceTable[r].EnthalpyOffset += 10; }},
+  };
+  const TSubstanceInfo saved = SubstanceTable[row];
+  for (const auto& c : changes) {
+    for (const TCall& call : {TCall{T, P, 300, 500, H}, TCall{P, H, 500, 420, T}}) {
+      const Operation op = call.wanted == T ? &TPropertyObject::Temperature : &TPropertyObject::Enthalpy;
+      // the value, or minus the error number when the call fails (the inputs may be out of range now)
+      auto answer = [&](TPropertyObject& object) {
+        ClearHelmholtzState();
+        ErrorNumber = 0;
+        const Extended value = Call(object, op, call.k1, call.v1, call.k2, call.v2);
+        const Extended failed = -ErrorNumber;
+        ErrorNumber = 0;
+        return failed != 0 ? failed : value;
+      };
+      // made before the change: a fluid's constructor writes its row's offsets
+      std::unique_ptr<TPropertyObject> kept = CreateSubstanceObject(row);
+      std::unique_ptr<TPropertyObject> fresh = CreateSubstanceObject(row);
+      UnitSettings = testing_support::InternalUnits();
+      answer(*kept);
+      c.apply(row);
+      const Extended again = answer(*kept);
+      const Extended expected = answer(*fresh);
+      if (call.k1 == T || expected < 0)
+        EXPECT_EQ(again, expected) << c.change;
+      else
+        EXPECT_NEAR(again, expected, 1e-12L * std::fabs(expected)) << c.change;
+      EXPECT_EQ(answer(*kept), again) << c.change;
+      SubstanceTable[row] = saved;
+      UnitSettings = testing_support::InternalUnits();
+    }
+  }
 }
 
 }  // namespace

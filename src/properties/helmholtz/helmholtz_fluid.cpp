@@ -378,8 +378,8 @@ bool THelmholtzFluid::SharedAncillaryDensities(Extended T) {
 }
 
 void THelmholtzFluid::ShareAncillaryDensities() {
-  SharedAncillaryList().Fresh() =
-      TSharedAncillary{true, TFluidIdentity{&typeid(*this), FluidRow, Tc, vc}, Ancillary.T, Ancillary.liquid, Ancillary.vapour};
+  const TFluidIdentity fluid{&typeid(*this), FluidRow, Tc, vc};
+  SharedAncillaryList().Fresh() = TSharedAncillary{true, fluid, Ancillary.T, Ancillary.liquid, Ancillary.vapour};
 }
 
 int THelmholtzFluid::SinglePhaseSide(Extended T, Extended v) {

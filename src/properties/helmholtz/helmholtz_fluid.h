@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "core/extended.h"
 #include "core/property_object.h"
+#include "core/settings.h"
 
 namespace qor {
 
@@ -261,6 +263,25 @@ class THelmholtzFluid : public TPropertyObject {
     THelmholtzWork w;
   };
   TLastSolve LastSolve;
+  // The answer LastSolve's state gave last, in the user's units, keyed by the call's inputs as the caller
+  // passed them and by everything the conversions to and from the user's units read: the same call
+  // again (a solver evaluates an equation more than once at the same values) takes it without
+  // converting the inputs and the state again. Set only together with LastSolve's use, so it is never
+  // older than LastSolve.
+  struct TLastAnswer {
+    bool valid = false;
+    int k1 = 0, k2 = 0;
+    Extended user1 = 0, user2 = 0;
+    Extended v1 = 0, v2 = 0;  // the inputs in internal units, for the range check
+    std::int32_t row = 0;
+    int reference = 0;
+    bool skipRangeCheck = false;
+    bool convert = false;  // ConvertPropertyUnits
+    TUnitSettings units;
+    Extended enthalpyOffset = 0, entropyOffset = 0, Mw = 0;
+    std::array<Extended, 8> out{};  // T, P, h, u, s, v and x at their kinds
+  };
+  TLastAnswer LastAnswer;
   // The last refined saturated density of each end (x = 0 liquid, 1 vapour), keyed by the temperature
   // and the ancillary starting density; the refinement is a pure function of both.
   struct TRefinedDensity {
@@ -332,7 +353,32 @@ class THelmholtzFluid : public TPropertyObject {
     Extended liquidEndLow = 0, liquidEndHigh = 0;  // the saturated liquid: the ancillary end and the equation's
     Extended vapourEndLow = 0, vapourEndHigh = 0;  // the saturated vapour, likewise
   };
-  std::array<TIsotherm, 3> Isotherms{};
+  // Made on first use (few calls need a scan), and copied with the object that owns them.
+  class TIsothermScans {
+   public:
+    TIsothermScans() = default;
+    TIsothermScans(const TIsothermScans& other) : scans_(Copy(other)) {}
+    TIsothermScans& operator=(const TIsothermScans& other) {
+      if (this != &other) scans_ = Copy(other);
+      return *this;
+    }
+    // The scan of kind (h, u or s), made when first asked for.
+    TIsotherm& Of(int kind) {
+      if (!scans_) scans_ = std::make_unique<std::array<TIsotherm, 3>>();
+      return (*scans_)[static_cast<std::size_t>(kind - HelmholtzKindH)];
+    }
+    // The scan of kind, or null when none was made.
+    const TIsotherm* Find(int kind) const {
+      return scans_ ? &(*scans_)[static_cast<std::size_t>(kind - HelmholtzKindH)] : nullptr;
+    }
+
+   private:
+    static std::unique_ptr<std::array<TIsotherm, 3>> Copy(const TIsothermScans& other) {
+      return other.scans_ ? std::make_unique<std::array<TIsotherm, 3>>(*other.scans_) : nullptr;
+    }
+    std::unique_ptr<std::array<TIsotherm, 3>> scans_;
+  };
+  TIsothermScans Isotherms;
   // Scans the isotherm of kind at T into iso; false when the scan could not be completed.
   bool ScanIsotherm(int kind, Extended T, TIsotherm& iso);
   // The values of kind at the ends and extrema of the isotherm at T between the densities rhoA < rhoB
