@@ -184,6 +184,7 @@ Extended THelmholtzFluid::DewPressure(Extended T) { return SatPressure(T, 1); }
 
 Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
   ErrorNumber = 0;
+  if (Extended shared = 0; SharedSatTemperature(P, x, shared)) return shared;
   // residual at a trial temperature; trials above Tc (or not above 0 K) get a residual of 1e10
   auto residual = [&](Extended T) { return T <= Tc && T > 0 ? P - SatPressure(T, x) : Extended(1e10L); };
   Extended T0 = 0.7L * Tc;
@@ -218,6 +219,7 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
     // empty value read "... and saturation conditions.=.")
     SetError(msg::ThermodynamicFunctionCallNotConverge, "P", ValueWithUnits(HelmholtzKindP, userP), "x", FormatNumber(MessageFormat(), x));
   }
+  if (ErrorNumber == 0) ShareSatTemperature(P, x, Tn);
   return Tn;
 }
 
@@ -305,6 +307,17 @@ struct TSharedAncillary {
   Extended T = 0, liquid = 0, vapour = 0;
 };
 
+struct TSharedSatTemperature {
+  bool valid = false;
+  TFluidIdentity fluid;
+  Extended P = 0, x = 0, T = 0;
+};
+
+TSharedList<TSharedSatTemperature>& SharedSatTemperatureList() {
+  thread_local TSharedList<TSharedSatTemperature> list;
+  return list;
+}
+
 TSharedList<TSharedSaturated>& SharedSaturatedList() {
   thread_local TSharedList<TSharedSaturated> list;
   return list;
@@ -364,6 +377,21 @@ void THelmholtzFluid::ShareSaturatedDensity(int end, Extended T, Extended rho, l
   // would not be taken again
   if (RandomRestartDrawn) return;
   SharedSaturatedList().Fresh() = entry;
+}
+
+bool THelmholtzFluid::SharedSatTemperature(Extended P, Extended x, Extended& T) {
+  const TFluidIdentity fluid{&typeid(*this), FluidRow, Tc, vc};
+  for (const TSharedSatTemperature& entry : SharedSatTemperatureList().entries) {
+    if (!(entry.valid && SameValue(entry.P, P) && SameValue(entry.x, x) && entry.fluid == fluid)) continue;
+    T = entry.T;
+    return true;
+  }
+  return false;
+}
+
+void THelmholtzFluid::ShareSatTemperature(Extended P, Extended x, Extended T) {
+  const TFluidIdentity fluid{&typeid(*this), FluidRow, Tc, vc};
+  SharedSatTemperatureList().Fresh() = TSharedSatTemperature{true, fluid, P, x, T};
 }
 
 bool THelmholtzFluid::SharedAncillaryDensities(Extended T) {

@@ -320,6 +320,10 @@ class THelmholtzFluid : public TPropertyObject {
                              const std::array<TRefinedDensity, 2>& before);
   bool SharedAncillaryDensities(Extended T);
   void ShareAncillaryDensities();
+  // The same for the saturation temperature of the base's secant, which starts from the same point for
+  // every pressure.
+  bool SharedSatTemperature(Extended P, Extended x, Extended& T);
+  void ShareSatTemperature(Extended P, Extended x, Extended T);
   // The secant of RefineSaturationDensity (random restarts drawn from generator).
   Extended RefineSaturationDensityAt(Extended T, Extended rho, Extended x, std::minstd_rand& generator);
 
