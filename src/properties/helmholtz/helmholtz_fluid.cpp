@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <typeinfo>
@@ -229,13 +230,13 @@ Extended THelmholtzFluid::SaturatedDensity(int end, Extended T) {
   Extended rho = 0;
   if (!SharedSaturatedDensity(end, T, rho)) {
     const long refinements = RefinementCount;
-    const std::array<TRefinedDensity, 2> before = RefinedDensity;
     const bool clean = ErrorNumber == 0;
     RefinedFromOwnCache = false;
     RandomRestartDrawn = false;
+    RefinedEnds = 0;
     rho = end == 0 ? SatLiquidDensity(T) : SatVaporDensity(T);
     if (clean && ErrorNumber == 0 && !RefinedFromOwnCache)
-      ShareSaturatedDensity(end, T, rho, RefinementCount - refinements, before);
+      ShareSaturatedDensity(end, T, rho, RefinementCount - refinements);
   }
   kept = TSaturatedDensity{true, T, rho};
   return rho;
@@ -270,19 +271,24 @@ struct TFluidIdentity {
   }
 };
 
-// A few entries per thread, the oldest replaced first: the calls of one problem ask at one or two
-// temperatures per pressure, and a plot or table at many more, which gain nothing from a longer list.
+TFluidIdentity IdentityOf(const THelmholtzFluid& fluid) { return {&typeid(fluid), fluid.FluidRow, fluid.Tc, fluid.vc}; }
+
+// A few entries per thread, one place for each key (a later value of the same place replaces the one
+// before it): a call is looked up at one place, and a call that misses costs a few instructions. The
+// calls of one problem ask at one or two temperatures per pressure; a plot or a table at many more,
+// which gain nothing from a longer list.
 constexpr std::size_t kSharedEntries = 16;
 
 template <typename Entry>
 struct TSharedList {
   std::array<Entry, kSharedEntries> entries{};
-  std::size_t next = 0;
 
-  Entry& Fresh() {
-    Entry& entry = entries[next];
-    next = (next + 1) % kSharedEntries;
-    return entry;
+  // The place of a value (and a small number that tells keys of the same value apart).
+  Entry& At(Extended value, unsigned extra) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits < sizeof value ? sizeof bits : sizeof value);
+    bits = (bits ^ extra) * 0x9E3779B97F4A7C15ULL;
+    return entries[static_cast<std::size_t>(bits >> 60) % kSharedEntries];
   }
 };
 
@@ -333,81 +339,70 @@ TSharedList<TSharedAncillary>& SharedAncillaryList() {
 bool THelmholtzFluid::SharedSaturatedDensity(int end, Extended T, Extended& rho) {
   // a call after an error computes for itself: the saturation routines may read the error state
   if (ErrorNumber != 0) return false;
-  const TFluidIdentity fluid{&typeid(*this), FluidRow, Tc, vc};
-  for (const TSharedSaturated& entry : SharedSaturatedList().entries) {
-    if (!(entry.valid && entry.end == end && SameValue(entry.T, T) && entry.fluid == fluid)) continue;
-    // the object's own cache of refined densities as the computation would leave it; a refinement it
-    // would have found there itself is not counted again
-    long refinements = entry.refinements;
-    for (std::size_t e = 0; e < 2; ++e) {
-      if (!entry.refinedChanged[e]) continue;
-      const TRefinedDensity refined{true, entry.refined[3 * e], entry.refined[3 * e + 1], entry.refined[3 * e + 2]};
-      TRefinedDensity& own = RefinedDensity[e];
-      if (own.valid && SameValue(own.T, refined.T) && SameValue(own.start, refined.start))
-        --refinements;
-      else
-        own = refined;
-    }
-    RefinementCount += refinements;
-    rho = entry.rho;
-    return true;
+  const TSharedSaturated& entry = SharedSaturatedList().At(T, static_cast<unsigned>(end));
+  if (!(entry.valid && entry.end == end && SameValue(entry.T, T) && entry.fluid == IdentityOf(*this))) return false;
+  // the object's own cache of refined densities as the computation would leave it; a refinement it
+  // would have found there itself is not counted again
+  long refinements = entry.refinements;
+  for (std::size_t e = 0; e < 2; ++e) {
+    if (!entry.refinedChanged[e]) continue;
+    const TRefinedDensity refined{true, entry.refined[3 * e], entry.refined[3 * e + 1], entry.refined[3 * e + 2]};
+    TRefinedDensity& own = RefinedDensity[e];
+    if (own.valid && SameValue(own.T, refined.T) && SameValue(own.start, refined.start))
+      --refinements;
+    else
+      own = refined;
   }
-  return false;
+  RefinementCount += refinements;
+  rho = entry.rho;
+  return true;
 }
 
-void THelmholtzFluid::ShareSaturatedDensity(int end, Extended T, Extended rho, long refinements,
-                                            const std::array<TRefinedDensity, 2>& before) {
-  TSharedSaturated entry;
+void THelmholtzFluid::ShareSaturatedDensity(int end, Extended T, Extended rho, long refinements) {
+  // a refinement that drew from the random restarts is not shared: the draws it took from the sequence
+  // would not be taken again
+  if (RandomRestartDrawn) return;
+  TSharedSaturated& entry = SharedSaturatedList().At(T, static_cast<unsigned>(end));
   entry.valid = true;
-  entry.fluid = TFluidIdentity{&typeid(*this), FluidRow, Tc, vc};
+  entry.fluid = IdentityOf(*this);
   entry.end = end;
   entry.T = T;
   entry.rho = rho;
   entry.refinements = refinements;
   for (std::size_t e = 0; e < 2; ++e) {
     const TRefinedDensity& now = RefinedDensity[e];
-    const TRefinedDensity& was = before[e];
-    entry.refinedChanged[e] = now.valid && !(was.valid && SameValue(was.T, now.T) && SameValue(was.start, now.start) &&
-                                             SameValue(was.rho, now.rho));
+    entry.refinedChanged[e] = (RefinedEnds & (1u << e)) != 0;
     entry.refined[3 * e] = now.T;
     entry.refined[3 * e + 1] = now.start;
     entry.refined[3 * e + 2] = now.rho;
   }
-  // a refinement that drew from the random restarts is not shared: the draws it took from the sequence
-  // would not be taken again
-  if (RandomRestartDrawn) return;
-  SharedSaturatedList().Fresh() = entry;
 }
 
 bool THelmholtzFluid::SharedSatTemperature(Extended P, Extended x, Extended& T) {
-  const TFluidIdentity fluid{&typeid(*this), FluidRow, Tc, vc};
-  for (const TSharedSatTemperature& entry : SharedSatTemperatureList().entries) {
-    if (!(entry.valid && SameValue(entry.P, P) && SameValue(entry.x, x) && entry.fluid == fluid)) continue;
-    T = entry.T;
-    return true;
-  }
-  return false;
+  const TSharedSatTemperature& entry = SharedSatTemperatureList().At(P, x == 0 ? 0u : 1u);
+  if (!(entry.valid && SameValue(entry.P, P) && SameValue(entry.x, x) && entry.fluid == IdentityOf(*this)))
+    return false;
+  T = entry.T;
+  return true;
 }
 
 void THelmholtzFluid::ShareSatTemperature(Extended P, Extended x, Extended T) {
-  const TFluidIdentity fluid{&typeid(*this), FluidRow, Tc, vc};
-  SharedSatTemperatureList().Fresh() = TSharedSatTemperature{true, fluid, P, x, T};
+  const TFluidIdentity fluid = IdentityOf(*this);
+  SharedSatTemperatureList().At(P, x == 0 ? 0u : 1u) = TSharedSatTemperature{true, fluid, P, x, T};
 }
 
 bool THelmholtzFluid::SharedAncillaryDensities(Extended T) {
   if (ErrorNumber != 0) return false;
-  const TFluidIdentity fluid{&typeid(*this), FluidRow, Tc, vc};
-  for (const TSharedAncillary& entry : SharedAncillaryList().entries) {
-    if (!(entry.valid && SameValue(entry.T, T) && entry.fluid == fluid)) continue;
-    Ancillary = TAncillaryDensities{true, T, entry.liquid, entry.vapour};
-    return true;
-  }
-  return false;
+  const TSharedAncillary& entry = SharedAncillaryList().At(T, 0);
+  if (!(entry.valid && SameValue(entry.T, T) && entry.fluid == IdentityOf(*this))) return false;
+  Ancillary = TAncillaryDensities{true, T, entry.liquid, entry.vapour};
+  return true;
 }
 
 void THelmholtzFluid::ShareAncillaryDensities() {
-  const TFluidIdentity fluid{&typeid(*this), FluidRow, Tc, vc};
-  SharedAncillaryList().Fresh() = TSharedAncillary{true, fluid, Ancillary.T, Ancillary.liquid, Ancillary.vapour};
+  const TFluidIdentity fluid = IdentityOf(*this);
+  SharedAncillaryList().At(Ancillary.T, 0) =
+      TSharedAncillary{true, fluid, Ancillary.T, Ancillary.liquid, Ancillary.vapour};
 }
 
 int THelmholtzFluid::SinglePhaseSide(Extended T, Extended v) {
@@ -448,7 +443,10 @@ Extended THelmholtzFluid::RefineSaturationDensity(Extended T, Extended rho, Exte
   const std::minstd_rand drawnBefore = generator;
   const Extended refined = RefineSaturationDensityAt(T, rho, x, generator);
   if (!(generator == drawnBefore)) RandomRestartDrawn = true;
-  if (cached != nullptr) *cached = TRefinedDensity{true, T, rho, refined};
+  if (cached != nullptr) {
+    *cached = TRefinedDensity{true, T, rho, refined};
+    RefinedEnds |= x == 0 ? 1u : 2u;
+  }
   return refined;
 }
 

@@ -266,7 +266,7 @@ class THelmholtzFluid : public TPropertyObject {
   // The answer LastSolve's state gave last, in the user's units, keyed by the call's inputs as the caller
   // passed them and by everything the conversions to and from the user's units read: the same call
   // again (a solver evaluates an equation more than once at the same values) takes it without
-  // converting the inputs and the state again. Set only together with LastSolve's use, so it is never
+  // converting the inputs and the state again. Set only when LastSolve answered a call, so it is never
   // older than LastSolve.
   struct TLastAnswer {
     bool valid = false;
@@ -309,6 +309,8 @@ class THelmholtzFluid : public TPropertyObject {
   bool RefinedFromOwnCache = false;
   // Set when a refinement drew from the random restarts: its result depends on the draws before it.
   bool RandomRestartDrawn = false;
+  // The ends (bit 0 liquid, bit 1 vapour) whose RefinedDensity a refinement wrote.
+  unsigned RefinedEnds = 0;
   Extended SaturatedDensity(int end, Extended T);
   // The saturated and ancillary densities at a temperature are pure functions of the fluid's equations:
   // the objects of one fluid (its class, row and critical constants) on one thread share the last few
@@ -316,8 +318,7 @@ class THelmholtzFluid : public TPropertyObject {
   // it, takes them from there instead of refining them again, and ends in the same state as had it
   // computed them itself (its own caches and RefinementCount).
   bool SharedSaturatedDensity(int end, Extended T, Extended& rho);
-  void ShareSaturatedDensity(int end, Extended T, Extended rho, long refinements,
-                             const std::array<TRefinedDensity, 2>& before);
+  void ShareSaturatedDensity(int end, Extended T, Extended rho, long refinements);
   bool SharedAncillaryDensities(Extended T);
   void ShareAncillaryDensities();
   // The same for the saturation temperature of the base's secant, which starts from the same point for

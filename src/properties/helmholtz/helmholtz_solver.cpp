@@ -220,16 +220,14 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
     if (NoError() && !SkipRangeCheck && !pairTP) StateInRange(w, k1, v1, k2, v2);
     if (HasError()) return;
     // only a clean solve is kept: a call that raised anything solves again and raises it again
-    if (ErrorNumber == 0) {
-      LastSolve = TLastSolve{true, k1, k2, v1, v2, FluidRow, reference, SkipRangeCheck, w};
-      answeredByLastSolve = true;
-    }
+    if (ErrorNumber == 0) LastSolve = TLastSolve{true, k1, k2, v1, v2, FluidRow, reference, SkipRangeCheck, w};
   }
   std::array<Extended, 8> out = {0, w.T, w.P, w.h, w.u, w.s, w.v, w.x};
   for (int kind = T_; kind <= V_; ++kind) InternalToUser(kind, out[static_cast<std::size_t>(kind)]);
   for (int kind = T_; kind <= X_; ++kind) HelmholtzState[kind] = out[static_cast<std::size_t>(kind)];
   HelmholtzState[10] = FluidRow;
   HelmholtzState[11] = ReferenceOption();
+  // kept once the call is repeated: a call made once pays nothing for it
   if (answeredByLastSolve && ErrorNumber == 0) {
     LastAnswer = TLastAnswer{true,         k1,           k2,        user1,     user2,
                              v1,           v2,           FluidRow,  reference, SkipRangeCheck,
