@@ -186,6 +186,7 @@ Extended THelmholtzFluid::DewPressure(Extended T) { return SatPressure(T, 1); }
 Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
   ErrorNumber = 0;
   if (Extended shared = 0; SharedSatTemperature(P, x, shared)) return shared;
+  const long refinements = RefinementCount;
   // residual at a trial temperature; trials above Tc (or not above 0 K) get a residual of 1e10
   auto residual = [&](Extended T) { return T <= Tc && T > 0 ? P - SatPressure(T, x) : Extended(1e10L); };
   Extended T0 = 0.7L * Tc;
@@ -220,7 +221,9 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
     // empty value read "... and saturation conditions.=.")
     SetError(msg::ThermodynamicFunctionCallNotConverge, "P", ValueWithUnits(HelmholtzKindP, userP), "x", FormatNumber(MessageFormat(), x));
   }
-  if (ErrorNumber == 0) ShareSatTemperature(P, x, Tn);
+  // shared only when the secant left nothing behind in the object (a fluid's saturation pressure that
+  // refined a density would)
+  if (ErrorNumber == 0 && RefinementCount == refinements) ShareSatTemperature(P, x, Tn);
   return Tn;
 }
 
