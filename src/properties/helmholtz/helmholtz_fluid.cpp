@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
+#include <typeinfo>
 
 #include "core/error_state.h"
 #include "core/program_settings.h"
@@ -91,6 +93,8 @@ void THelmholtzFluid::CaloricDerivativesAt(Extended tau, Extended delta, Extende
 }
 
 bool THelmholtzFluid::SlopesAt(Extended, Extended, THelmholtzSlopes&) { return false; }
+
+bool THelmholtzFluid::AnalyticSlopes() const { return false; }
 
 bool THelmholtzFluid::PressureSlopeAt(Extended, Extended, Extended&, Extended&) { return false; }
 
@@ -181,6 +185,8 @@ Extended THelmholtzFluid::DewPressure(Extended T) { return SatPressure(T, 1); }
 
 Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
   ErrorNumber = 0;
+  if (Extended shared = 0; SharedSatTemperature(P, x, shared)) return shared;
+  const long refinements = RefinementCount;
   // residual at a trial temperature; trials above Tc (or not above 0 K) get a residual of 1e10
   auto residual = [&](Extended T) { return T <= Tc && T > 0 ? P - SatPressure(T, x) : Extended(1e10L); };
   Extended T0 = 0.7L * Tc;
@@ -215,26 +221,191 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
     // empty value read "... and saturation conditions.=.")
     SetError(msg::ThermodynamicFunctionCallNotConverge, "P", ValueWithUnits(HelmholtzKindP, userP), "x", FormatNumber(MessageFormat(), x));
   }
+  // shared only when the secant left nothing behind in the object (a fluid's saturation pressure that
+  // refined a density would)
+  if (ErrorNumber == 0 && RefinementCount == refinements) ShareSatTemperature(P, x, Tn);
   return Tn;
 }
 
 Extended THelmholtzFluid::SaturatedDensity(int end, Extended T) {
   TSaturatedDensity& kept = SaturatedDensities[end];
   if (kept.valid && kept.T == T) return kept.rho;
-  const Extended rho = end == 0 ? SatLiquidDensity(T) : SatVaporDensity(T);
+  Extended rho = 0;
+  if (!SharedSaturatedDensity(end, T, rho)) {
+    const long refinements = RefinementCount;
+    const bool clean = ErrorNumber == 0;
+    RefinedFromOwnCache = false;
+    RandomRestartDrawn = false;
+    RefinedEnds = 0;
+    rho = end == 0 ? SatLiquidDensity(T) : SatVaporDensity(T);
+    if (clean && ErrorNumber == 0 && !RefinedFromOwnCache)
+      ShareSaturatedDensity(end, T, rho, RefinementCount - refinements);
+  }
   kept = TSaturatedDensity{true, T, rho};
   return rho;
 }
 
 void THelmholtzFluid::AncillaryDensities(Extended T, Extended& rhoL, Extended& rhoV) {
-  if (!(Ancillary.valid && Ancillary.T == T)) {
+  if (!(Ancillary.valid && Ancillary.T == T) && !SharedAncillaryDensities(T)) {
+    const bool clean = ErrorNumber == 0;
     AncillaryOnly = true;
     const Extended liquid = SatLiquidDensity(T), vapour = SatVaporDensity(T);
     AncillaryOnly = false;
     Ancillary = TAncillaryDensities{true, T, liquid, vapour};
+    if (clean && ErrorNumber == 0) ShareAncillaryDensities();
   }
   rhoL = Ancillary.liquid;
   rhoV = Ancillary.vapour;
+}
+
+// ---- Saturated densities shared by the objects of a fluid ----
+
+namespace {
+
+// What a fluid's saturated densities depend on: its equations (the class and its row) and the critical
+// constants they are reduced by, which a caller may set on one object.
+struct TFluidIdentity {
+  const std::type_info* type = nullptr;
+  std::int32_t row = 0;
+  Extended Tc = 0, vc = 0;
+
+  bool operator==(const TFluidIdentity& other) const {
+    return row == other.row && Tc == other.Tc && vc == other.vc && *type == *other.type;
+  }
+};
+
+TFluidIdentity IdentityOf(const THelmholtzFluid& fluid) { return {&typeid(fluid), fluid.FluidRow, fluid.Tc, fluid.vc}; }
+
+// A few entries per thread, one place for each key (a later value of the same place replaces the one
+// before it): a call is looked up at one place, and a call that misses costs a few instructions. The
+// calls of one problem ask at one or two temperatures per pressure; a plot or a table at many more,
+// which gain nothing from a longer list.
+constexpr std::size_t kSharedEntries = 16;
+
+template <typename Entry>
+struct TSharedList {
+  std::array<Entry, kSharedEntries> entries{};
+
+  // The place of a value (and a small number that tells keys of the same value apart).
+  Entry& At(Extended value, unsigned extra) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits < sizeof value ? sizeof bits : sizeof value);
+    bits = (bits ^ extra) * 0x9E3779B97F4A7C15ULL;
+    return entries[static_cast<std::size_t>(bits >> 60) % kSharedEntries];
+  }
+};
+
+// The bits of an Extended value as a key: the same value, and only it, compares equal.
+bool SameValue(Extended a, Extended b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+// The refined density of one end and what computing it did to the object: the refinements it counted
+// and the refined density of each end it left in RefinedDensity.
+struct TSharedSaturated {
+  bool valid = false;
+  TFluidIdentity fluid;
+  int end = 0;
+  Extended T = 0, rho = 0;
+  long refinements = 0;
+  std::array<bool, 2> refinedChanged{};
+  std::array<Extended, 6> refined{};  // T, start and rho of the refined density of end 0, then end 1
+};
+
+struct TSharedAncillary {
+  bool valid = false;
+  TFluidIdentity fluid;
+  Extended T = 0, liquid = 0, vapour = 0;
+};
+
+struct TSharedSatTemperature {
+  bool valid = false;
+  TFluidIdentity fluid;
+  Extended P = 0, x = 0, T = 0;
+};
+
+TSharedList<TSharedSatTemperature>& SharedSatTemperatureList() {
+  thread_local TSharedList<TSharedSatTemperature> list;
+  return list;
+}
+
+TSharedList<TSharedSaturated>& SharedSaturatedList() {
+  thread_local TSharedList<TSharedSaturated> list;
+  return list;
+}
+
+TSharedList<TSharedAncillary>& SharedAncillaryList() {
+  thread_local TSharedList<TSharedAncillary> list;
+  return list;
+}
+
+}  // namespace
+
+bool THelmholtzFluid::SharedSaturatedDensity(int end, Extended T, Extended& rho) {
+  // a call after an error computes for itself: the saturation routines may read the error state
+  if (ErrorNumber != 0) return false;
+  const TSharedSaturated& entry = SharedSaturatedList().At(T, static_cast<unsigned>(end));
+  if (!(entry.valid && entry.end == end && SameValue(entry.T, T) && entry.fluid == IdentityOf(*this))) return false;
+  // the object's own cache of refined densities as the computation would leave it; a refinement it
+  // would have found there itself is not counted again
+  long refinements = entry.refinements;
+  for (std::size_t e = 0; e < 2; ++e) {
+    if (!entry.refinedChanged[e]) continue;
+    const TRefinedDensity refined{true, entry.refined[3 * e], entry.refined[3 * e + 1], entry.refined[3 * e + 2]};
+    TRefinedDensity& own = RefinedDensity[e];
+    if (own.valid && SameValue(own.T, refined.T) && SameValue(own.start, refined.start))
+      --refinements;
+    else
+      own = refined;
+  }
+  RefinementCount += refinements;
+  rho = entry.rho;
+  return true;
+}
+
+void THelmholtzFluid::ShareSaturatedDensity(int end, Extended T, Extended rho, long refinements) {
+  // a refinement that drew from the random restarts is not shared: the draws it took from the sequence
+  // would not be taken again
+  if (RandomRestartDrawn) return;
+  TSharedSaturated& entry = SharedSaturatedList().At(T, static_cast<unsigned>(end));
+  entry.valid = true;
+  entry.fluid = IdentityOf(*this);
+  entry.end = end;
+  entry.T = T;
+  entry.rho = rho;
+  entry.refinements = refinements;
+  for (std::size_t e = 0; e < 2; ++e) {
+    const TRefinedDensity& now = RefinedDensity[e];
+    entry.refinedChanged[e] = (RefinedEnds & (1u << e)) != 0;
+    entry.refined[3 * e] = now.T;
+    entry.refined[3 * e + 1] = now.start;
+    entry.refined[3 * e + 2] = now.rho;
+  }
+}
+
+bool THelmholtzFluid::SharedSatTemperature(Extended P, Extended x, Extended& T) {
+  const TSharedSatTemperature& entry = SharedSatTemperatureList().At(P, x == 0 ? 0u : 1u);
+  if (!(entry.valid && SameValue(entry.P, P) && SameValue(entry.x, x) && entry.fluid == IdentityOf(*this)))
+    return false;
+  T = entry.T;
+  return true;
+}
+
+void THelmholtzFluid::ShareSatTemperature(Extended P, Extended x, Extended T) {
+  const TFluidIdentity fluid = IdentityOf(*this);
+  SharedSatTemperatureList().At(P, x == 0 ? 0u : 1u) = TSharedSatTemperature{true, fluid, P, x, T};
+}
+
+bool THelmholtzFluid::SharedAncillaryDensities(Extended T) {
+  if (ErrorNumber != 0) return false;
+  const TSharedAncillary& entry = SharedAncillaryList().At(T, 0);
+  if (!(entry.valid && SameValue(entry.T, T) && entry.fluid == IdentityOf(*this))) return false;
+  Ancillary = TAncillaryDensities{true, T, entry.liquid, entry.vapour};
+  return true;
+}
+
+void THelmholtzFluid::ShareAncillaryDensities() {
+  const TFluidIdentity fluid = IdentityOf(*this);
+  SharedAncillaryList().At(Ancillary.T, 0) =
+      TSharedAncillary{true, fluid, Ancillary.T, Ancillary.liquid, Ancillary.vapour};
 }
 
 int THelmholtzFluid::SinglePhaseSide(Extended T, Extended v) {
@@ -267,10 +438,18 @@ Extended THelmholtzFluid::RefineSaturationDensity(Extended T, Extended rho, Exte
   static std::minstd_rand generator;
   // the same temperature and starting density as the last refinement of this end give its result
   TRefinedDensity* cached = x == 0 ? &RefinedDensity[0] : x == 1 ? &RefinedDensity[1] : nullptr;
-  if (cached != nullptr && cached->valid && cached->T == T && cached->start == rho) return cached->rho;
+  if (cached != nullptr && cached->valid && cached->T == T && cached->start == rho) {
+    RefinedFromOwnCache = true;
+    return cached->rho;
+  }
   ++RefinementCount;
+  const std::minstd_rand drawnBefore = generator;
   const Extended refined = RefineSaturationDensityAt(T, rho, x, generator);
-  if (cached != nullptr) *cached = TRefinedDensity{true, T, rho, refined};
+  if (!(generator == drawnBefore)) RandomRestartDrawn = true;
+  if (cached != nullptr) {
+    *cached = TRefinedDensity{true, T, rho, refined};
+    RefinedEnds |= x == 0 ? 1u : 2u;
+  }
   return refined;
 }
 

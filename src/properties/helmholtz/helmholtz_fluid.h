@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "core/extended.h"
 #include "core/property_object.h"
+#include "core/settings.h"
 
 namespace qor {
 
@@ -193,6 +195,8 @@ class THelmholtzFluid : public TPropertyObject {
   // derivatives of the Helmholtz energy, without any phase decision. False when the fluid has no analytic
   // second derivatives (the base); the state solver then iterates only with the state relations.
   virtual bool SlopesAt(Extended tau, Extended delta, THelmholtzSlopes& slopes);
+  // Whether SlopesAt answers for this object, told without evaluating anything; false in the base.
+  virtual bool AnalyticSlopes() const;
   // P and the isothermal slope dP/drho at (tau, delta) from one analytic evaluation; false in the base.
   virtual bool PressureSlopeAt(Extended tau, Extended delta, Extended& P, Extended& dPdrho);
   // Single-phase relations of the equation of state at (tau, delta).
@@ -259,6 +263,25 @@ class THelmholtzFluid : public TPropertyObject {
     THelmholtzWork w;
   };
   TLastSolve LastSolve;
+  // The answer LastSolve's state gave last, in the user's units, keyed by the call's inputs as the caller
+  // passed them and by everything the conversions to and from the user's units read: the same call
+  // again (a solver evaluates an equation more than once at the same values) takes it without
+  // converting the inputs and the state again. Set only when LastSolve answered a call, so it is never
+  // older than LastSolve.
+  struct TLastAnswer {
+    bool valid = false;
+    int k1 = 0, k2 = 0;
+    Extended user1 = 0, user2 = 0;
+    Extended v1 = 0, v2 = 0;  // the inputs in internal units, for the range check
+    std::int32_t row = 0;
+    int reference = 0;
+    bool skipRangeCheck = false;
+    bool convert = false;  // ConvertPropertyUnits
+    TUnitSettings units;
+    Extended enthalpyOffset = 0, entropyOffset = 0, Mw = 0;
+    std::array<Extended, 8> out{};  // T, P, h, u, s, v and x at their kinds
+  };
+  TLastAnswer LastAnswer;
   // The last refined saturated density of each end (x = 0 liquid, 1 vapour), keyed by the temperature
   // and the ancillary starting density; the refinement is a pure function of both.
   struct TRefinedDensity {
@@ -281,7 +304,27 @@ class THelmholtzFluid : public TPropertyObject {
   };
   TAncillaryDensities Ancillary{};
   bool AncillaryOnly = false;
+  // Set when RefineSaturationDensity answered from RefinedDensity: what it gave then depended on this
+  // object's past, and is not handed to the fluid's other objects.
+  bool RefinedFromOwnCache = false;
+  // Set when a refinement drew from the random restarts: its result depends on the draws before it.
+  bool RandomRestartDrawn = false;
+  // The ends (bit 0 liquid, bit 1 vapour) whose RefinedDensity a refinement wrote.
+  unsigned RefinedEnds = 0;
   Extended SaturatedDensity(int end, Extended T);
+  // The saturated and ancillary densities at a temperature are pure functions of the fluid's equations:
+  // the objects of one fluid (its class, row and critical constants) on one thread share the last few
+  // computed without error. A fresh object of a problem's call, asked at the pressure of the call before
+  // it, takes them from there instead of refining them again, and ends in the same state as had it
+  // computed them itself (its own caches and RefinementCount).
+  bool SharedSaturatedDensity(int end, Extended T, Extended& rho);
+  void ShareSaturatedDensity(int end, Extended T, Extended rho, long refinements);
+  bool SharedAncillaryDensities(Extended T);
+  void ShareAncillaryDensities();
+  // The same for the saturation temperature of the base's secant, which starts from the same point for
+  // every pressure.
+  bool SharedSatTemperature(Extended P, Extended x, Extended& T);
+  void ShareSatTemperature(Extended P, Extended x, Extended T);
   // The secant of RefineSaturationDensity (random restarts drawn from generator).
   Extended RefineSaturationDensityAt(Extended T, Extended rho, Extended x, std::minstd_rand& generator);
 
@@ -315,7 +358,32 @@ class THelmholtzFluid : public TPropertyObject {
     Extended liquidEndLow = 0, liquidEndHigh = 0;  // the saturated liquid: the ancillary end and the equation's
     Extended vapourEndLow = 0, vapourEndHigh = 0;  // the saturated vapour, likewise
   };
-  std::array<TIsotherm, 3> Isotherms{};
+  // Made on first use (few calls need a scan), and copied with the object that owns them.
+  class TIsothermScans {
+   public:
+    TIsothermScans() = default;
+    TIsothermScans(const TIsothermScans& other) : scans_(Copy(other)) {}
+    TIsothermScans& operator=(const TIsothermScans& other) {
+      if (this != &other) scans_ = Copy(other);
+      return *this;
+    }
+    // The scan of kind (h, u or s), made when first asked for.
+    TIsotherm& Of(int kind) {
+      if (!scans_) scans_ = std::make_unique<std::array<TIsotherm, 3>>();
+      return (*scans_)[static_cast<std::size_t>(kind - HelmholtzKindH)];
+    }
+    // The scan of kind, or null when none was made.
+    const TIsotherm* Find(int kind) const {
+      return scans_ ? &(*scans_)[static_cast<std::size_t>(kind - HelmholtzKindH)] : nullptr;
+    }
+
+   private:
+    static std::unique_ptr<std::array<TIsotherm, 3>> Copy(const TIsothermScans& other) {
+      return other.scans_ ? std::make_unique<std::array<TIsotherm, 3>>(*other.scans_) : nullptr;
+    }
+    std::unique_ptr<std::array<TIsotherm, 3>> scans_;
+  };
+  TIsothermScans Isotherms;
   // Scans the isotherm of kind at T into iso; false when the scan could not be completed.
   bool ScanIsotherm(int kind, Extended T, TIsotherm& iso);
   // The values of kind at the ends and extrema of the isotherm at T between the densities rhoA < rhoB

@@ -12,6 +12,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
+#include "core/program_settings.h"
 #include "properties/helmholtz/helmholtz_fluid.h"
 #include "properties/helmholtz/helmholtz_support.h"
 #include "properties/state_pair.h"
@@ -177,6 +178,20 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
     return;
   }
 
+  const int reference = ReferenceOption();
+  const TLastAnswer& last = LastAnswer;
+  if (last.valid && last.k1 == k1 && last.k2 == k2 && last.user1 == v1 && last.user2 == v2 && last.row == FluidRow &&
+      last.reference == reference && last.skipRangeCheck == SkipRangeCheck && last.convert == ConvertPropertyUnits &&
+      last.units == UnitSettings && last.enthalpyOffset == EnthalpyOffset() && last.entropyOffset == EntropyOffset() &&
+      last.Mw == Mw) {
+    // the inputs convert to LastSolve's, which passed the range check, and its state to this answer
+    if (!SkipRangeCheck && !InputsInRange(k1, last.v1, k2, last.v2)) return;
+    for (int kind = T_; kind <= X_; ++kind) HelmholtzState[kind] = last.out[kind];
+    HelmholtzState[10] = FluidRow;
+    HelmholtzState[11] = reference;
+    return;
+  }
+
   const Extended user1 = v1, user2 = v2;
   InputToInternal(k1, v1);
   InputToInternal(k2, v2);
@@ -184,11 +199,12 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
   if (!SkipRangeCheck && !InputsInRange(k1, v1, k2, v2)) return;
 
   THelmholtzWork w;
-  const int reference = ReferenceOption();
+  bool answeredByLastSolve = false;
   if (LastSolve.valid && LastSolve.k1 == k1 && LastSolve.k2 == k2 && LastSolve.v1 == v1 && LastSolve.v2 == v2 &&
       LastSolve.row == FluidRow && LastSolve.reference == reference && LastSolve.skipRangeCheck == SkipRangeCheck) {
     // the same inputs as the last successful solve of this object: the same state, without iterating
     w = LastSolve.w;
+    answeredByLastSolve = true;
   } else {
     // LastSolve keeps the previous state while this one is solved: it maps its own inputs to its state
     // (a failed solve leaves it as it was) and gives the Newton steps of the P-caloric solves their start.
@@ -206,11 +222,18 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
     // only a clean solve is kept: a call that raised anything solves again and raises it again
     if (ErrorNumber == 0) LastSolve = TLastSolve{true, k1, k2, v1, v2, FluidRow, reference, SkipRangeCheck, w};
   }
-  Extended out[8] = {0, w.T, w.P, w.h, w.u, w.s, w.v, w.x};
-  for (int kind = T_; kind <= V_; ++kind) InternalToUser(kind, out[kind]);
-  for (int kind = T_; kind <= X_; ++kind) HelmholtzState[kind] = out[kind];
+  std::array<Extended, 8> out = {0, w.T, w.P, w.h, w.u, w.s, w.v, w.x};
+  for (int kind = T_; kind <= V_; ++kind) InternalToUser(kind, out[static_cast<std::size_t>(kind)]);
+  for (int kind = T_; kind <= X_; ++kind) HelmholtzState[kind] = out[static_cast<std::size_t>(kind)];
   HelmholtzState[10] = FluidRow;
   HelmholtzState[11] = ReferenceOption();
+  // kept once the call is repeated: a call made once pays nothing for it
+  if (answeredByLastSolve && ErrorNumber == 0) {
+    LastAnswer = TLastAnswer{true,         k1,           k2,        user1,     user2,
+                             v1,           v2,           FluidRow,  reference, SkipRangeCheck,
+                             ConvertPropertyUnits, UnitSettings, EnthalpyOffset(), EntropyOffset(), Mw,
+                             out};
+  }
 }
 
 bool THelmholtzFluid::StateInRange(const THelmholtzWork& w, int k1, Extended v1, int k2, Extended v2) {
@@ -634,7 +657,7 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
 // ---- States that share T and h, u or s ----
 
 int THelmholtzFluid::StatesWithValue(int kind, Extended T, Extended target) {
-  TIsotherm& iso = Isotherms[static_cast<std::size_t>(kind - H_)];
+  TIsotherm& iso = Isotherms.Of(kind);
   if (iso.T != T) {
     const std::int32_t saved = ErrorNumber;
     const long counted = NewtonDensityCount;
@@ -858,7 +881,9 @@ bool THelmholtzFluid::ScanBranch(int kind, Extended T, Extended rhoA, Extended r
 }
 
 bool THelmholtzFluid::OnlyStateOnIsotherm(int kind, Extended T, Extended target, THelmholtzWork& w) {
-  const TIsotherm& iso = Isotherms[static_cast<std::size_t>(kind - H_)];
+  const TIsotherm* scan = Isotherms.Find(kind);
+  if (scan == nullptr) return false;
+  const TIsotherm& iso = *scan;
   if (!iso.valid || iso.T != T) return false;
   const Extended tau = Tc / T;
   // the piece of a branch whose values enclose the target, then regula falsi (Illinois) in ln rho on it
@@ -1176,10 +1201,7 @@ bool THelmholtzFluid::FastPCaloric(int kind, Extended P, Extended target, Extend
 }
 
 bool THelmholtzFluid::HasSlopes() {
-  if (SlopesKnown < 0) {
-    THelmholtzSlopes slopes;
-    SlopesKnown = SlopesAt(1, 1, slopes) ? 1 : 0;
-  }
+  if (SlopesKnown < 0) SlopesKnown = AnalyticSlopes() ? 1 : 0;
   return SlopesKnown == 1;
 }
 

@@ -85,8 +85,12 @@ void THelmholtzTableFluid::CaloricDerivativesAt(Extended tau, Extended delta, Ex
   dPdrho = R * T * b;
 }
 
+bool THelmholtzTableFluid::AnalyticSlopes() const {
+  return !(NumericResidualDerivatives || NumericIdealDerivative || Ideal == nullptr);
+}
+
 bool THelmholtzTableFluid::SlopesAt(Extended tau, Extended delta, THelmholtzSlopes& slopes) {
-  if (NumericResidualDerivatives || NumericIdealDerivative || Ideal == nullptr) return false;
+  if (!AnalyticSlopes()) return false;
   TPhiValues ideal, residual;
   Ideal->Evaluate(tau, delta, (slopes.withEntropy ? PhiValue : 0u) | PhiTau | PhiTauTau, ideal);
   ResidualValues(tau, delta, PhiAll, residual);

@@ -20,6 +20,7 @@ class THelmholtzTableFluid : public THelmholtzFluid {
   void HelmholtzParts(Extended tau, Extended delta, THelmholtzParts& parts) override;
   void CaloricDerivativesAt(Extended tau, Extended delta, Extended& cv, Extended& cp, Extended& dPdrho) override;
   bool SlopesAt(Extended tau, Extended delta, THelmholtzSlopes& slopes) override;
+  bool AnalyticSlopes() const override;
   bool PressureSlopeAt(Extended tau, Extended delta, Extended& P, Extended& dPdrho) override;
   const char* ClassName() const override { return "THelmholtzTableFluid"; }
 
