@@ -323,8 +323,10 @@ TResult OpenEmbeddedProblem() {
   if (const std::size_t at = upper.find(".QOR"); at != std::string::npos) {
     std::string found;
     if (FindFileOnPath(name.substr(0, at) + ".VAR", &found)) {
-      // a file that cannot be read is passed over, and so is what the lookups of its names leave pending
-      (void)ReadVarInfoFile(MainModule, found, true, false);
+      // A damaged file is told and the problem stays open with the lines read before the damage; what the
+      // lookups of its names leave pending is passed over.
+      if (const TResult read = ReadVarInfoFile(MainModule, found, true, false); !read)
+        ShowMessageBox(read.Failure.Text, MsgError, true);
       AddSearchDirectory(fs::path(found).parent_path().string());
       ClearPendingError();
     }

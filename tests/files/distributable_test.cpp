@@ -305,6 +305,18 @@ TEST_F(Distributable, TheProgramStartsWithTheSettingsUnitsAndProblemsOfItsOwnFil
     EXPECT_EQ(CurrentNeighbours().Editor->Text(), c.text);
   }
 
+  // A damaged variable-information file beside a problem is told, naming its line; the problem opens.
+  WriteAll(dir_ / "first.VAR", "a line without its fields\r\n");
+  AddSearchDirectory(dir_.string());
+  headless_->boxes.clear();
+  DistributableFileIndex = 1;
+  ASSERT_TRUE(OpenEmbeddedProblem());
+  EXPECT_EQ(CurrentNeighbours().Editor->Text(), "a = 2\r\nb = a * 3");
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("first.VAR, line 1"), std::string::npos) << headless_->boxes[0].text;
+  fs::remove(dir_ / "first.VAR");
+  headless_->boxes.clear();
+
   // The same data folder with an ordinary program file: its own defaults, and no units to read.
   const TEngine& ordinary = StartAs(program_, data.string());
   EXPECT_FALSE(ordinary.MustEnd);

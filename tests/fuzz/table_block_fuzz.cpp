@@ -46,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double version = (data[0] & 0x80) != 0 ? 4.0 : 6.546;
   qor::TByteReader r(data + 1, size - 1);
   qor::TLookupFile file;
-  const bool read = static_cast<bool>(qor::ReadTableBlock(r, tag, tag == 0 ? &file : nullptr, version));
-  if (!read && qor::ErrorNumber != qor::msg::UnexpectedErrorOccurredWhile) std::abort();
+  const qor::TResult result = qor::ReadTableBlock(r, tag, tag == 0 ? &file : nullptr, version);
+  const bool read = static_cast<bool>(result);
+  if (!read && result.Failure.MessageId != qor::msg::UnexpectedErrorOccurredWhile) std::abort();
   if (!read || tag == 0) return 0;
 
   const std::int32_t windowTag = tag == qor::ParFileTag ? 4 : tag;

@@ -82,6 +82,9 @@ TEST_F(HelmholtzSharedSaturationTest, FreshObjectsAnswerAsObjectsThatComputeEver
 // computed.
 TEST_F(HelmholtzSharedSaturationTest, MovedConstantsMakeAnotherFluid) {
   const int row = FindSubstanceRow("R134A");
+  // The first object of a fluid in a process solves its reference state, which counts refinements of its
+  // own: that is done here, so that the counts below are those of the state alone.
+  (void)CreateSubstanceObject(row);
   // a state next to the saturated vapour at 300 K, which refines the vapour end
   auto evaluate = [row](bool moved) {
     std::unique_ptr<TPropertyObject> object = CreateSubstanceObject(row);
