@@ -171,9 +171,11 @@ def main():
                             f.write(problem_text(pair, fluid, p0, start, end, args.callgrind_lines, with_calls))
                         small[with_calls] = instructions_inside(exe, path, args.compile_entry, folder)
                     compile_text = "%16.0f" % ((small[True] - small[False]) / args.callgrind_lines)
-                print("%-14s %4s %14.1f %14s %7.2f %s" % (fluid, pair, per_call,
-                                                          "%.1f" % component if component else "-", ratio,
-                                                          compile_text))
+                # a figure not measured (no timing asked for, no component figure) prints as "-"
+                print("%-14s %4s %14s %14s %7s %s" % (fluid, pair, "%.1f" % per_call if timed else "-",
+                                                      "%.1f" % component if component else "-",
+                                                      "%.2f" % ratio if timed and component else "-",
+                                                      compile_text))
                 sys.stdout.flush()
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
 
