@@ -25,15 +25,21 @@ namespace qor {
 
 namespace {
 
-// ClampAndTrackChange, in line for the moves of every variable of a block.
-inline void ClampAndTrack(TBlockSolve& solve, std::int32_t i, TVariableInfo& info) {
+// Puts the moved value x of the block's variable i in place, clamps it to the limits (made with the moved
+// value in place) and keeps its change from before in the step vector and the largest change. The values
+// go through registers: a long double just stored and read back is waited for. In line for the moves of
+// every variable of a block; ClampAndTrackChange for the other moves.
+inline void MoveAndTrack(TBlockSolve& solve, std::int32_t i, TVariableInfo& info, Extended before, Extended x) {
   TModuleRecord& m = solve.Module();
   TNewtonWork& work = solve.Work;
+  info.Value = x;
   bool clamped = false;
-  ClampToLimits(m, info, info.Value, clamped);
+  ClampToLimits(m, info, x, clamped);
+  info.Value = x;
   if (clamped) work.ClampedNow = true;
-  work.StepVector[i] = info.Value - work.ValueBefore;
-  if (std::fabs(work.StepVector[i]) > m.LargestChange) m.LargestChange = std::fabs(work.StepVector[i]);
+  const Extended change = x - before;
+  work.StepVector[i] = change;
+  if (std::fabs(change) > m.LargestChange) m.LargestChange = std::fabs(change);
 }
 
 constexpr std::int32_t HelpSingular = 362;
@@ -58,19 +64,9 @@ bool MoveBlockVariables(TBlockSolve& solve, Extended factor) {
       ReportNoEquation(m);
       return false;
     }
-    // The values go through registers: a long double just stored and read back is waited for. The
-    // limits are made with the moved value in place, as ClampAndTrack makes them.
     const Extended before = info->Value;
     work.ValueBefore = before;
-    Extended x = before - factor * work.StepVector[i];
-    info->Value = x;
-    bool clamped = false;
-    ClampToLimits(m, *info, x, clamped);
-    info->Value = x;
-    if (clamped) work.ClampedNow = true;
-    const Extended change = x - before;
-    work.StepVector[i] = change;
-    if (std::fabs(change) > m.LargestChange) m.LargestChange = std::fabs(change);
+    MoveAndTrack(solve, i, *info, before, before - factor * work.StepVector[i]);
   }
   return true;
 }
@@ -150,7 +146,9 @@ void EvaluateBlockResiduals(TBlockSolve& solve, bool store) {
   }
 }
 
-void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, TVariableInfo& info) { ClampAndTrack(solve, i, info); }
+void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, TVariableInfo& info) {
+  MoveAndTrack(solve, i, info, solve.Work.ValueBefore, info.Value);
+}
 
 void ClampAndTrackChange(TBlockSolve& solve, std::int32_t i, std::int32_t v) {
   if (TVariableInfo* info = solve.Module().Variable(v)) ClampAndTrackChange(solve, i, *info);

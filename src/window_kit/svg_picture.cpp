@@ -107,10 +107,7 @@ class TSvgPictureEngine : public QIconEngine {
  private:
   // The build's picture at this size (a null image when there is none), read once.
   const QImage& Drawn(const QSize& size) {
-    if (!drawnRead_ || drawn_->size != size) {
-      drawn_ = std::make_shared<TDrawn>(TDrawn{size, DrawnPicture(path_, size)});
-      drawnRead_ = true;
-    }
+    if (!drawn_ || drawn_->size != size) drawn_ = std::make_shared<TDrawn>(TDrawn{size, DrawnPicture(path_, size)});
     return drawn_->image;
   }
   struct TDrawn {
@@ -126,7 +123,6 @@ class TSvgPictureEngine : public QIconEngine {
   QString path_;
   std::shared_ptr<QSvgRenderer> renderer_;
   std::shared_ptr<TDrawn> drawn_;
-  bool drawnRead_ = false;
 };
 
 }  // namespace

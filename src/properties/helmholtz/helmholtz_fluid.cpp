@@ -322,18 +322,10 @@ struct TSharedSatTemperature {
   Extended P = 0, x = 0, T = 0;
 };
 
-TSharedList<TSharedSatTemperature>& SharedSatTemperatureList() {
-  thread_local TSharedList<TSharedSatTemperature> list;
-  return list;
-}
-
-TSharedList<TSharedSaturated>& SharedSaturatedList() {
-  thread_local TSharedList<TSharedSaturated> list;
-  return list;
-}
-
-TSharedList<TSharedAncillary>& SharedAncillaryList() {
-  thread_local TSharedList<TSharedAncillary> list;
+// The thread's list of the entries of one kind.
+template <typename Entry>
+TSharedList<Entry>& SharedListOf() {
+  thread_local TSharedList<Entry> list;
   return list;
 }
 
@@ -342,7 +334,7 @@ TSharedList<TSharedAncillary>& SharedAncillaryList() {
 bool THelmholtzFluid::SharedSaturatedDensity(int end, Extended T, Extended& rho) {
   // a call after an error computes for itself: the saturation routines may read the error state
   if (ErrorNumber != 0) return false;
-  const TSharedSaturated& entry = SharedSaturatedList().At(T, static_cast<unsigned>(end));
+  const TSharedSaturated& entry = SharedListOf<TSharedSaturated>().At(T, static_cast<unsigned>(end));
   if (!(entry.valid && entry.end == end && SameValue(entry.T, T) && entry.fluid == IdentityOf(*this))) return false;
   // the object's own cache of refined densities as the computation would leave it; a refinement it
   // would have found there itself is not counted again
@@ -365,7 +357,7 @@ void THelmholtzFluid::ShareSaturatedDensity(int end, Extended T, Extended rho, l
   // a refinement that drew from the random restarts is not shared: the draws it took from the sequence
   // would not be taken again
   if (RandomRestartDrawn) return;
-  TSharedSaturated& entry = SharedSaturatedList().At(T, static_cast<unsigned>(end));
+  TSharedSaturated& entry = SharedListOf<TSharedSaturated>().At(T, static_cast<unsigned>(end));
   entry.valid = true;
   entry.fluid = IdentityOf(*this);
   entry.end = end;
@@ -382,7 +374,7 @@ void THelmholtzFluid::ShareSaturatedDensity(int end, Extended T, Extended rho, l
 }
 
 bool THelmholtzFluid::SharedSatTemperature(Extended P, Extended x, Extended& T) {
-  const TSharedSatTemperature& entry = SharedSatTemperatureList().At(P, x == 0 ? 0u : 1u);
+  const TSharedSatTemperature& entry = SharedListOf<TSharedSatTemperature>().At(P, x == 0 ? 0u : 1u);
   if (!(entry.valid && SameValue(entry.P, P) && SameValue(entry.x, x) && entry.fluid == IdentityOf(*this)))
     return false;
   T = entry.T;
@@ -391,12 +383,12 @@ bool THelmholtzFluid::SharedSatTemperature(Extended P, Extended x, Extended& T) 
 
 void THelmholtzFluid::ShareSatTemperature(Extended P, Extended x, Extended T) {
   const TFluidIdentity fluid = IdentityOf(*this);
-  SharedSatTemperatureList().At(P, x == 0 ? 0u : 1u) = TSharedSatTemperature{true, fluid, P, x, T};
+  SharedListOf<TSharedSatTemperature>().At(P, x == 0 ? 0u : 1u) = TSharedSatTemperature{true, fluid, P, x, T};
 }
 
 bool THelmholtzFluid::SharedAncillaryDensities(Extended T) {
   if (ErrorNumber != 0) return false;
-  const TSharedAncillary& entry = SharedAncillaryList().At(T, 0);
+  const TSharedAncillary& entry = SharedListOf<TSharedAncillary>().At(T, 0);
   if (!(entry.valid && SameValue(entry.T, T) && entry.fluid == IdentityOf(*this))) return false;
   Ancillary = TAncillaryDensities{true, T, entry.liquid, entry.vapour};
   return true;
@@ -404,7 +396,7 @@ bool THelmholtzFluid::SharedAncillaryDensities(Extended T) {
 
 void THelmholtzFluid::ShareAncillaryDensities() {
   const TFluidIdentity fluid = IdentityOf(*this);
-  SharedAncillaryList().At(Ancillary.T, 0) =
+  SharedListOf<TSharedAncillary>().At(Ancillary.T, 0) =
       TSharedAncillary{true, fluid, Ancillary.T, Ancillary.liquid, Ancillary.vapour};
 }
 
