@@ -417,7 +417,9 @@ std::optional<std::string> MacroLineOf(const TCommandRequest& request) {
     }
     case TCommandKind::AlterValues: {
       // the items as the line gave them ("2..5  First=1  Inc=0.5  "): the values keep their written form
-      if (request.Table.empty() || request.Variable.empty() || request.Table.find('\'') != std::string::npos)
+      // the quoted name is one token of the line, and a longer token would lose its closing quote
+      if (request.Table.empty() || request.Variable.empty() || request.Table.find('\'') != std::string::npos ||
+          request.Table.size() + 2 > MaxAlterToken)
         return std::nullopt;
       std::string line = "ALTERVAL '" + request.Table + "' " + request.Variable;
       for (const std::string& item : Tokens(request.LogText)) {

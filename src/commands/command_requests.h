@@ -86,6 +86,8 @@ enum class TAlterAction { None, Clear, Add, Multiply };
 
 // The most independent variables a Min/Max search takes.
 inline constexpr std::size_t MaxMinMaxIndependents = 10;
+// ALTERVAL keeps each token of its line to this many characters.
+inline constexpr std::size_t MaxAlterToken = 30;
 
 // Where a command run by a macro line or a command-server line writes its progress: the lines of the
 // macro log, and the messages the command reports and goes on after (the run's error when the macro

@@ -22,7 +22,6 @@ namespace qor::commands {
 namespace {
 
 constexpr std::size_t MaxUnitsLength = 30;
-constexpr std::size_t MaxAlterToken = 30;
 
 std::string Upper(std::string_view text) { return UpperCase1252(std::string(text)); }
 

@@ -137,6 +137,18 @@ TEST(MacroLines, AWrittenRequestReadsBackAsTheSameRequest) {
   blankSave.Kind = TCommandKind::Save;
   blankSave.File = "two words.qor";
   EXPECT_FALSE(MacroLineOf(blankSave).has_value());
+  // ALTERVAL keeps 30 characters of a token: a longer name read unquoted is cut to 30 and has no quoted
+  // line, and one of 28 reads back whole
+  const std::string name(MaxAlterToken, 'N');
+  const TParsedMacroLine cut = ParseMacroLine("ALTERVAL " + name + "XYZ T FIRST 1 INC 2");
+  ASSERT_TRUE(cut.Parsed());
+  EXPECT_EQ(cut.Request.Table, name);
+  EXPECT_FALSE(MacroLineOf(cut.Request).has_value());
+  const TParsedMacroLine whole = ParseMacroLine("ALTERVAL " + name.substr(2) + " T FIRST 1 INC 2");
+  ASSERT_TRUE(whole.Parsed());
+  const auto line = MacroLineOf(whole.Request);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(ParseMacroLine(*line).Request.Table, name.substr(2)) << *line;
 }
 
 TEST(CommandRegistry, RunsAMacroLineThroughTheCommandOfItsKindAndReportsWhatItCannotRun) {

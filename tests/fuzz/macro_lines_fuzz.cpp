@@ -4,6 +4,7 @@
 // line read into a request that a macro line carries must be written back as a line that reads again.
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -30,7 +31,10 @@ void ReadLine(const std::string& line) {
   const qc::TParsedMacroLine parsed = qc::ParseMacroLine(line);
   if (parsed.Parsed()) {
     if (const std::optional<std::string> again = qc::MacroLineOf(parsed.Request))
-      if (!qc::ParseMacroLine(*again).Parsed()) std::abort();
+      if (!qc::ParseMacroLine(*again).Parsed()) {
+        std::fprintf(stderr, "read: [%s]\nwritten back: [%s]\n", line.c_str(), again->c_str());
+        std::abort();
+      }
   }
   for (auto* reader : {&qc::ParseVarInfoLine, &qc::ParseDefVarInfoLine, &qc::ParseLoadLibraryLine,
                        &qc::ParseNewTableLine, &qc::ParseAlterValuesLine, &qc::ParseNewLookupLine,
