@@ -88,10 +88,17 @@ bool TBlockSolve::AnalysePattern() {
   for (std::size_t k = 0; k < nodes_.size(); ++k) values_[k] = nodes_[k]->Derivative;
   lu_ = TakeBlockFactors(module_, block_);
   if (!lu_->Analyse(n, start, columns, values_.data())) return false;
+  OrderEntries();
   start_ = std::move(start);
   columns_ = std::move(columns);
   rhs_.resize(static_cast<std::size_t>(n));
   return true;
+}
+
+void TBlockSolve::OrderEntries() {
+  const std::vector<std::int32_t>& sources = lu_->EntrySources();
+  entries_.resize(sources.size());
+  for (std::size_t e = 0; e < sources.size(); ++e) entries_[e] = &nodes_[static_cast<std::size_t>(sources[e])]->Derivative;
 }
 
 bool TBlockSolve::DominanceShowsCondition() const {
@@ -112,15 +119,18 @@ void TBlockSolve::SolveLinear(Extended* v) {
   }
   CheckAbort();
   if (HasError()) return;
-  for (std::size_t k = 0; k < nodes_.size(); ++k) values_[k] = nodes_[k]->Derivative;
   // A refused pivot, or a condition poor enough that the reference elimination's last pivot could fall
   // below the nearly-singular bound (its magnitude is at least 1 / the inverse's norm), is left to the
   // reference elimination, which then raises exactly its own messages.
-  TFactorStatus status = lu_->Factorise(values_.data());
+  TFactorStatus status = lu_->Factorise(entries_.data());
   if (status != TFactorStatus::Factorised && !reanalysed_) {
     // The values moved away from those the rows were matched on: match and order once more.
     reanalysed_ = true;
-    if (lu_->Analyse(last_ - first_ + 1, start_, columns_, values_.data())) status = lu_->Factorise(values_.data());
+    for (std::size_t k = 0; k < nodes_.size(); ++k) values_[k] = nodes_[k]->Derivative;
+    if (lu_->Analyse(last_ - first_ + 1, start_, columns_, values_.data())) {
+      OrderEntries();
+      status = lu_->Factorise(entries_.data());
+    }
     if (!lu_->Analysed()) patternUsable_ = false;
   }
   // The bound costs one pass over the factors with no cancellation, the estimate several solves; the

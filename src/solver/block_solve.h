@@ -133,7 +133,11 @@ class TBlockSolve {
   // its analysis; it goes back when the block's solve ends.
   bool patternTried_ = false, patternUsable_ = false, reanalysed_ = false;
   std::unique_ptr<TSparseLU> lu_;
+  void OrderEntries();
   std::vector<TOccurrenceNode*> nodes_;
+  // The derivatives in the LU's order of its entries, read straight from the nodes by each
+  // factorisation; made anew after each analysis.
+  std::vector<const Extended*> entries_;
   std::vector<std::int32_t> start_, columns_;
   std::vector<Extended> values_, rhs_;
 };

@@ -877,6 +877,16 @@ TFactorStatus TSparseLU::FactorFront(double* front, std::int32_t k, std::int32_t
 }
 
 TFactorStatus TSparseLU::Factorise(const Extended* values) {
+  const std::int32_t* const source = aSource_.data();
+  return FactoriseValues([values, source](std::size_t e) { return values[source[e]]; });
+}
+
+TFactorStatus TSparseLU::Factorise(const Extended* const* entries) {
+  return FactoriseValues([entries](std::size_t e) { return *entries[e]; });
+}
+
+template <class TValueOf>
+TFactorStatus TSparseLU::FactoriseValues(TValueOf valueOf) {
   factorised_ = false;
   flops_ = 0;
   if (!analysed_) return TFactorStatus::NotAnalysed;
@@ -885,7 +895,7 @@ TFactorStatus TSparseLU::Factorise(const Extended* values) {
   const std::size_t entries = aColumn_.size();
   bool outOfRange = false;
   for (std::size_t e = 0; e < entries; ++e) {
-    const Extended a = values[aSource_[e]];
+    const Extended a = valueOf(e);
     const double d = static_cast<double>(a);
     aValue_[e] = a;
     aDouble_[e] = d;

@@ -64,6 +64,11 @@ class TSparseLU {
 
   // values[k] belongs to columns[k] of the pattern given to Analyse.
   TFactorStatus Factorise(const Extended* values);
+  // The same with the values where the caller keeps them: entries[e] points at the value of the e-th
+  // entry in the factorisation's own order, pattern entry EntrySources()[e]. A caller whose values live
+  // scattered (the Jacobian's nodes) reads them in one pass, without a copy in the pattern's order.
+  TFactorStatus Factorise(const Extended* const* entries);
+  const std::vector<std::int32_t>& EntrySources() const { return aSource_; }
   bool Factorised() const { return factorised_; }
 
   // Replaces b (n entries) by the solution of A x = b, refined against the factorised values.
@@ -136,6 +141,9 @@ class TSparseLU {
   // the pivots that makes each joined supernode consecutive (place -> pivot of the present order), and
   // the new partition. False when nothing is joined.
   bool RelaxedOrder(std::vector<std::int32_t>& order, std::vector<std::int32_t>& partition) const;
+  // Factorise with the value of the e-th entry of aColumn_'s order taken as valueOf(e).
+  template <class TValueOf>
+  TFactorStatus FactoriseValues(TValueOf valueOf);
   // Eliminates the first k pivots of a front of order f (row-major, leading dimension f); counts the
   // multiply-subtracts of the pivots it took.
   TFactorStatus FactorFront(double* front, std::int32_t k, std::int32_t f, std::int64_t& flops) const;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <set>
 #include <utility>
@@ -589,6 +590,50 @@ TEST_F(SparseLUTest, AFactorisationRefusedPartWayLeavesNothingForTheNextOne) {
     EXPECT_EQ(reused.LastPivot(), fresh.LastPivot()) << zeroRow;
     EXPECT_EQ(reused.InverseNormBound(), fresh.InverseNormBound()) << zeroRow;
     for (std::size_t i = 0; i < x.size(); ++i) ASSERT_EQ(x[i], y[i]) << "zero row " << zeroRow << ", entry " << i;
+  }
+}
+
+TEST_F(SparseLUTest, ValuesReadThroughPointersInTheFactorsOrderGiveTheSameFactorsAsAnArray) {
+  // The values live scattered, each entry reached by its own pointer in the factorisation's order of
+  // the entries (rows matched on their large entries reorder it): factors, bounds and the refined solve
+  // are those of the values handed over as an array, and a value beyond double is refused alike.
+  struct TCase {
+    const char* name;
+    TSparseMatrix m;
+    bool matchOnValues;
+  };
+  const TCase cases[] = {
+      {"symmetric pattern", RandomMatrix(600, 3, true, 23, 30), false},
+      {"unsymmetric, matched on values", RandomMatrix(600, 4, false, 29, 40), true},
+  };
+  for (const TCase& c : cases) {
+    TSparseLU byArray, byPointer;
+    ASSERT_TRUE(byArray.Analyse(c.m.n, c.m.start, c.m.columns, c.matchOnValues ? c.m.values.data() : nullptr)) << c.name;
+    ASSERT_TRUE(byPointer.Analyse(c.m.n, c.m.start, c.m.columns, c.matchOnValues ? c.m.values.data() : nullptr)) << c.name;
+    // Each value in a place of its own, away from the array.
+    std::vector<std::unique_ptr<Extended>> places;
+    for (const Extended v : c.m.values) places.push_back(std::make_unique<Extended>(v));
+    const std::vector<std::int32_t>& sources = byPointer.EntrySources();
+    ASSERT_EQ(sources.size(), c.m.values.size()) << c.name;
+    std::vector<const Extended*> entries;
+    for (const std::int32_t k : sources) entries.push_back(places[static_cast<std::size_t>(k)].get());
+    ASSERT_EQ(byArray.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
+    ASSERT_EQ(byPointer.Factorise(entries.data()), TFactorStatus::Factorised) << c.name;
+    EXPECT_EQ(byPointer.LastPivot(), byArray.LastPivot()) << c.name;
+    EXPECT_EQ(byPointer.InverseNormBound(), byArray.InverseNormBound()) << c.name;
+    Extended normArray = 0, normPointer = 0;
+    EXPECT_EQ(byPointer.DominanceBound(normPointer), byArray.DominanceBound(normArray)) << c.name;
+    EXPECT_EQ(normPointer, normArray) << c.name;
+    std::vector<Extended> x(static_cast<std::size_t>(c.m.n)), y;
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<Extended>(i % 7) - 3;
+    y = x;
+    byArray.Solve(x.data());
+    byPointer.Solve(y.data());
+    for (std::size_t i = 0; i < x.size(); ++i) ASSERT_EQ(y[i], x[i]) << c.name << ", entry " << i;
+    // One value beyond the range of double, as a pointer reads it.
+    *places[static_cast<std::size_t>(sources[sources.size() / 2])] = 1E400L;
+    EXPECT_EQ(byPointer.Factorise(entries.data()), TFactorStatus::OutOfRange) << c.name;
+    EXPECT_FALSE(byPointer.Factorised()) << c.name;
   }
 }
 
