@@ -864,8 +864,10 @@ TFactorStatus TSparseLU::FactorFront(double* front, std::int32_t k, std::int32_t
   TFrontWork work{activeRows_.data()};
   std::int32_t accepted = 0;
   const TPivotRule rule{PivotFloor, PivotThreshold};
-  const TFrontStatus status = path_ == TKernelPath::Portable ? EliminateFrontPortable(front, k, order, rule, work, accepted)
-                                                              : EliminateFront(front, k, order, rule, work, accepted);
+  TFrontStatus status = TFrontStatus::Eliminated;
+  if (path_ == TKernelPath::Best) status = EliminateFront(front, k, order, rule, work, accepted);
+  else if (path_ == TKernelPath::Portable || !EliminateFrontAvx2(front, k, order, rule, work, accepted, status))
+    status = EliminateFrontPortable(front, k, order, rule, work, accepted);
   for (std::int64_t p = 0; p < accepted; ++p) flops += (order - 1 - p) * (order - 1 - p);
   switch (status) {
     case TFrontStatus::Eliminated: return TFactorStatus::Factorised;

@@ -100,6 +100,10 @@ inline void Transpose4(const double* from, std::int64_t stride, double* to, std:
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) to[j * toStride + i] = from[i * stride + j];
 }
+// No update in eight lanes on this path: Update takes its four-lane tiles.
+constexpr bool HasWideUpdate = false;
+inline void WideUpdate(double*, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, const std::int32_t*,
+                       std::int64_t) {}
 #include "solver/sparse_lu_kernel_body.inc"
 }  // namespace
 }  // namespace portable_kernels
@@ -155,9 +159,144 @@ inline void Transpose4(const double* from, std::int64_t stride, double* to, std:
   At(to + 2 * toStride) = QOR_SHUFFLE4(t0, t2, 2, 3, 6, 7);
   At(to + 3 * toStride) = QOR_SHUFFLE4(t1, t3, 2, 3, 6, 7);
 }
+// No update in eight lanes on this path: Update takes its four-lane tiles.
+constexpr bool HasWideUpdate = false;
+inline void WideUpdate(double*, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, const std::int32_t*,
+                       std::int64_t) {}
 #include "solver/sparse_lu_kernel_body.inc"
 }  // namespace
 }  // namespace avx2_kernels
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+// The AVX-512 kernels: those of AVX2, lane for lane, but for the update of the rest of a front, which
+// takes eight columns to a register. Each entry of the update is still its first product, the others
+// added one by one in ascending pivot order, subtracted from the entry at the end: the bits of the
+// other paths. Compiled for AVX-512 (the caller checks the processor first).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+#endif
+namespace avx512_kernels {
+namespace {
+using avx2_kernels::At;
+using avx2_kernels::GatherLanes;
+using avx2_kernels::HasPartialLanes;
+using avx2_kernels::LaneAbs;
+using avx2_kernels::LaneMax;
+using avx2_kernels::LaneMin;
+using avx2_kernels::Lanes;
+using avx2_kernels::LoadFirst;
+using avx2_kernels::ScatterLanes;
+using avx2_kernels::SetLane;
+using avx2_kernels::ShiftIn;
+using avx2_kernels::StoreFirst;
+using avx2_kernels::TLanes;
+using avx2_kernels::Transpose4;
+
+// Eight doubles in one register, loaded and stored at any alignment.
+typedef double TWide __attribute__((vector_size(64), aligned(8), may_alias));
+inline const TWide& AtWide(const double* p) { return *reinterpret_cast<const TWide*>(p); }
+inline TWide& AtWide(double* p) { return *reinterpret_cast<TWide*>(p); }
+// The first count (1 to 7) entries at p in the first lanes, zeros in the others, and back: masked
+// loads and stores, which touch nothing beyond the entries.
+inline __mmask8 WideMaskOfFirst(int count) { return static_cast<__mmask8>((1u << count) - 1u); }
+inline TWide LoadFirstWide(const double* p, int count) { return (TWide)_mm512_maskz_loadu_pd(WideMaskOfFirst(count), p); }
+inline void StoreFirstWide(double* p, const TWide& v, int count) {
+  _mm512_mask_storeu_pd(p, WideMaskOfFirst(count), (__m512d)v);
+}
+
+// UpdateRows in eight lanes: tiles of 16, then 8 columns kept in registers through all pivots, then
+// the last one to seven columns in the first lanes of one tile.
+template <int Rows>
+inline void WideUpdateRows(double* const* r, const double* front, std::int64_t order, std::int64_t q0, std::int64_t q1,
+                           std::int64_t from, std::int64_t to) {
+  std::int64_t c = from;
+  for (; c + 16 <= to; c += 16) {
+    TWide a[Rows][2];
+    const double* u = front + q0 * order + c;
+    {
+      const TWide u0 = AtWide(u), u1 = AtWide(u + 8);
+      for (int i = 0; i < Rows; ++i) {
+        const double l = r[i][q0];
+        a[i][0] = l * u0;
+        a[i][1] = l * u1;
+      }
+    }
+    for (std::int64_t q = q0 + 1; q < q1; ++q) {
+      u = front + q * order + c;
+      const TWide u0 = AtWide(u), u1 = AtWide(u + 8);
+      for (int i = 0; i < Rows; ++i) {
+        const double l = r[i][q];
+        a[i][0] += l * u0;
+        a[i][1] += l * u1;
+      }
+    }
+    for (int i = 0; i < Rows; ++i) {
+      AtWide(r[i] + c) -= a[i][0];
+      AtWide(r[i] + c + 8) -= a[i][1];
+    }
+  }
+  for (; c + 8 <= to; c += 8) {
+    TWide a[Rows];
+    for (int i = 0; i < Rows; ++i) a[i] = r[i][q0] * AtWide(front + q0 * order + c);
+    for (std::int64_t q = q0 + 1; q < q1; ++q) {
+      const TWide u0 = AtWide(front + q * order + c);
+      for (int i = 0; i < Rows; ++i) a[i] += r[i][q] * u0;
+    }
+    for (int i = 0; i < Rows; ++i) AtWide(r[i] + c) -= a[i];
+  }
+  if (c == to) return;
+  const int width = static_cast<int>(to - c);
+  TWide a[Rows];
+  for (int i = 0; i < Rows; ++i) a[i] = r[i][q0] * LoadFirstWide(front + q0 * order + c, width);
+  for (std::int64_t q = q0 + 1; q < q1; ++q) {
+    const TWide u0 = LoadFirstWide(front + q * order + c, width);
+    for (int i = 0; i < Rows; ++i) a[i] += r[i][q] * u0;
+  }
+  for (int i = 0; i < Rows; ++i) {
+    TWide x = LoadFirstWide(r[i] + c, width);
+    x -= a[i];
+    StoreFirstWide(r[i] + c, x, width);
+  }
+}
+
+constexpr bool HasWideUpdate = true;
+inline void WideUpdate(double* front, std::int64_t order, std::int64_t q0, std::int64_t q1, std::int64_t from,
+                       std::int64_t to, const std::int32_t* rows, std::int64_t count) {
+  std::int64_t at = 0;
+  for (; at + 4 <= count; at += 4) {
+    double* const r[4] = {front + rows[at] * order, front + rows[at + 1] * order, front + rows[at + 2] * order,
+                          front + rows[at + 3] * order};
+    WideUpdateRows<4>(r, front, order, q0, q1, from, to);
+  }
+  switch (count - at) {
+    case 3: {
+      double* const r[3] = {front + rows[at] * order, front + rows[at + 1] * order, front + rows[at + 2] * order};
+      WideUpdateRows<3>(r, front, order, q0, q1, from, to);
+      break;
+    }
+    case 2: {
+      double* const r[2] = {front + rows[at] * order, front + rows[at + 1] * order};
+      WideUpdateRows<2>(r, front, order, q0, q1, from, to);
+      break;
+    }
+    case 1: {
+      double* const r[1] = {front + rows[at] * order};
+      WideUpdateRows<1>(r, front, order, q0, q1, from, to);
+      break;
+    }
+    default: break;
+  }
+}
+#include "solver/sparse_lu_kernel_body.inc"
+}  // namespace
+}  // namespace avx512_kernels
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -168,6 +307,11 @@ namespace {
 
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f");
   return has;
 }
 
@@ -185,8 +329,16 @@ bool EliminateFrontAvx2(double* front, std::int32_t k, std::int64_t order, const
   return true;
 }
 
+bool EliminateFrontAvx512(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule, TFrontWork& work,
+                          std::int32_t& accepted, TFrontStatus& status) {
+  if (!HasAvx512()) return false;
+  status = avx512_kernels::Eliminate(front, k, order, rule, work, accepted);
+  return true;
+}
+
 TFrontStatus EliminateFront(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule, TFrontWork& work,
                             std::int32_t& accepted) {
+  if (HasAvx512()) return avx512_kernels::Eliminate(front, k, order, rule, work, accepted);
   if (HasAvx2()) return avx2_kernels::Eliminate(front, k, order, rule, work, accepted);
   return portable_kernels::Eliminate(front, k, order, rule, work, accepted);
 }
@@ -234,5 +386,7 @@ const TSupernodeSolves& SupernodeSolves(TKernelPath path) {
 }
 
 bool HasAvx2Path() { return HasAvx2(); }
+
+bool HasAvx512Path() { return HasAvx512(); }
 
 }  // namespace qor

@@ -9,8 +9,8 @@
 // Every entry is computed the same way on every path: a multiply and an add (never fused: the code is
 // built without contraction) in a fixed order. In the update of the rest of the front, the products of
 // an entry's multipliers and the rows of U are added one by one in ascending pivot order, starting from
-// the first product, and the sum is subtracted from the entry at the end. The portable path and the
-// AVX2 path therefore give bit-identical fronts.
+// the first product, and the sum is subtracted from the entry at the end. The portable, AVX2 and
+// AVX-512 paths therefore give bit-identical fronts.
 #pragma once
 
 #include <cstdint>
@@ -35,17 +35,20 @@ struct TFrontWork {
 
 // Eliminates the first k pivots of a front of the given order (leading dimension order): multipliers
 // of L below the diagonal, U from it on, the update of the rest. Stops at the first pivot the rule
-// refuses, or at an infinity or NaN; accepted is the number of pivots taken before that. Takes the AVX2
-// path when the processor has it.
+// refuses, or at an infinity or NaN; accepted is the number of pivots taken before that. Takes the
+// AVX-512 path when the processor has it, else the AVX2 one when it has that.
 TFrontStatus EliminateFront(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule, TFrontWork& work,
                             std::int32_t& accepted);
 
-// The two paths by name: the portable one always, the AVX2 one when the processor has it (false, and
-// the front untouched, when it has not).
+// The paths by name: the portable one always, the AVX2 and AVX-512 ones when the processor has them
+// (false, and the front untouched, when it has not). The AVX-512 path is the AVX2 one with the update
+// of the rest of the front in eight lanes.
 TFrontStatus EliminateFrontPortable(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule,
                                     TFrontWork& work, std::int32_t& accepted);
 bool EliminateFrontAvx2(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule, TFrontWork& work,
                         std::int32_t& accepted, TFrontStatus& status);
+bool EliminateFrontAvx512(double* front, std::int32_t k, std::int64_t order, const TPivotRule& rule, TFrontWork& work,
+                          std::int32_t& accepted, TFrontStatus& status);
 
 // The factors of one supernode as the triangular solves read them: k pivots, m rows below them, the
 // k x order rows of the front from the pivot block on (L's multipliers below the diagonal, U from it
@@ -102,9 +105,11 @@ void ScatterUpdate(double* front, std::int64_t order, const std::int32_t* place,
 void LowerByPivot(const double* rows, std::int64_t order, std::int32_t k, std::int64_t m, double* to);
 
 enum class TKernelPath : std::uint8_t { Best, Portable, Avx2 };
-// The solves of a path: Best and Avx2 take AVX2 when the processor has it, else the portable ones.
+// The solves of a path: Best and Avx2 take AVX2 when the processor has it, else the portable ones. (The
+// eliminations: Best takes AVX-512 where there is, Avx2 never.)
 const TSupernodeSolves& SupernodeSolves(TKernelPath path = TKernelPath::Best);
 bool HasAvx2Path();
+bool HasAvx512Path();
 
 }  // namespace qor
 

@@ -660,13 +660,14 @@ std::vector<double> RandomFront(std::int64_t order, std::int32_t k, std::uint64_
 }
 
 TEST(FrontKernelTest, PortableAndVectorPathsGiveBitIdenticalFronts) {
-  // Orders and pivot counts that take every tile width (8, 4, single columns), every row tile (4 and
-  // single rows), one and several pivot blocks, and a block that ends the front.
+  // Orders and pivot counts that take every tile width (16, 8, 4, single columns and the masked last
+  // ones), every row tile (4 and single rows), one and several pivot blocks, and a block that ends the
+  // front.
   struct TCase {
     std::int64_t order;
     std::int32_t k;
   };
-  const TCase cases[] = {{1, 1}, {7, 3}, {13, 13}, {40, 16}, {45, 17}, {70, 37}, {150, 64}, {31, 1}};
+  const TCase cases[] = {{1, 1}, {7, 3}, {13, 13}, {40, 16}, {45, 17}, {70, 37}, {150, 64}, {31, 1}, {58, 9}, {81, 24}};
   const TPivotRule rule{1E-20L, 0.1L};
   bool vectorRan = false;
   for (const TCase& c : cases) {
@@ -687,6 +688,14 @@ TEST(FrontKernelTest, PortableAndVectorPathsGiveBitIdenticalFronts) {
       EXPECT_EQ(status, TFrontStatus::Eliminated);
       EXPECT_EQ(acceptedVector, c.k);
       ASSERT_EQ(std::memcmp(portable.data(), vector.data(), portable.size() * sizeof(double)), 0) << c.order;
+    }
+    std::vector<double> wide = start;
+    std::int32_t acceptedWide = -1;
+    status = TFrontStatus::OutOfRange;
+    if (EliminateFrontAvx512(wide.data(), c.k, c.order, rule, work, acceptedWide, status)) {
+      EXPECT_EQ(status, TFrontStatus::Eliminated);
+      EXPECT_EQ(acceptedWide, c.k);
+      ASSERT_EQ(std::memcmp(portable.data(), wide.data(), portable.size() * sizeof(double)), 0) << "AVX-512, " << c.order;
     }
     // The factors are those of the front: L U reproduces the pivot rows and columns, and the rest of
     // the front is the Schur complement (checked against a long-double elimination).
@@ -765,7 +774,7 @@ TEST(FrontKernelTest, EveryPathRoundsEachEntryAsTheStepByStepElimination) {
 }
 
 TEST_F(SparseLUTest, FactorsSolvesAndEstimateAreBitIdenticalOnEveryKernelPath) {
-  // The same matrices through the portable kernels and through the best the processor has: every
+  // The same matrices through the portable kernels, the AVX2 ones and the best the processor has: every
   // factor, every solve (both ways, refined or not), the condition estimate and the bound of the
   // inverse's norm agree to the bit.
   struct TCase {
@@ -779,12 +788,17 @@ TEST_F(SparseLUTest, FactorsSolvesAndEstimateAreBitIdenticalOnEveryKernelPath) {
       {"dense 60 x 60", DenseMatrix(60, false)},
   };
   for (const TCase& c : cases) {
-    TSparseLU portable, best;
+    TSparseLU portable, best, avx2;
     portable.SetKernelPath(TKernelPath::Portable);
+    avx2.SetKernelPath(TKernelPath::Avx2);
     ASSERT_TRUE(portable.Analyse(c.m.n, c.m.start, c.m.columns, c.m.values.data())) << c.name;
     ASSERT_TRUE(best.Analyse(c.m.n, c.m.start, c.m.columns, c.m.values.data())) << c.name;
+    ASSERT_TRUE(avx2.Analyse(c.m.n, c.m.start, c.m.columns, c.m.values.data())) << c.name;
     ASSERT_EQ(portable.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
     ASSERT_EQ(best.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
+    ASSERT_EQ(avx2.Factorise(c.m.values.data()), TFactorStatus::Factorised) << c.name;
+    EXPECT_EQ(portable.LastPivot(), avx2.LastPivot()) << c.name;
+    EXPECT_EQ(portable.InverseNormBound(), avx2.InverseNormBound()) << c.name;
     EXPECT_EQ(portable.LastPivot(), best.LastPivot()) << c.name;
     EXPECT_EQ(portable.InverseNormEstimate(), best.InverseNormEstimate()) << c.name;
     EXPECT_EQ(portable.InverseNormBound(), best.InverseNormBound()) << c.name;
@@ -853,6 +867,15 @@ TEST(FrontKernelTest, InfinitiesNaNsAndSumsBeyondDoubleAreRefusedAtTheStepTheyAp
         EXPECT_EQ(std::memcmp(portable.data(), vector.data(), portable.size() * sizeof(double)), 0) << c.name;
       }
     }
+    std::vector<double> wide = start;
+    std::int32_t acceptedWide = -1;
+    if (EliminateFrontAvx512(wide.data(), k, order, rule, work, acceptedWide, status)) {
+      EXPECT_EQ(status, c.status) << "AVX-512, " << c.name;
+      EXPECT_EQ(acceptedWide, c.accepted) << "AVX-512, " << c.name;
+      if (c.status == TFrontStatus::Eliminated) {
+        EXPECT_EQ(std::memcmp(portable.data(), wide.data(), portable.size() * sizeof(double)), 0) << "AVX-512, " << c.name;
+      }
+    }
   }
 }
 
@@ -886,6 +909,12 @@ TEST(FrontKernelTest, BothPathsRefuseTheSamePivotAtTheSameStep) {
     if (EliminateFrontAvx2(vector.data(), k, order, rule, work, acceptedVector, status)) {
       EXPECT_EQ(status, c.status) << c.name;
       EXPECT_EQ(acceptedVector, spoiled) << c.name;
+    }
+    std::vector<double> wide = start;
+    std::int32_t acceptedWide = -1;
+    if (EliminateFrontAvx512(wide.data(), k, order, rule, work, acceptedWide, status)) {
+      EXPECT_EQ(status, c.status) << "AVX-512, " << c.name;
+      EXPECT_EQ(acceptedWide, spoiled) << "AVX-512, " << c.name;
     }
   }
 }
