@@ -102,8 +102,8 @@ inline void Transpose4(const double* from, std::int64_t stride, double* to, std:
 }
 // No update in eight lanes on this path: Update takes its four-lane tiles.
 constexpr bool HasWideUpdate = false;
-inline void WideUpdate(double*, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, const std::int32_t*,
-                       std::int64_t) {}
+[[maybe_unused]] inline void WideUpdate(double*, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+                                        const std::int32_t*, std::int64_t) {}
 #include "solver/sparse_lu_kernel_body.inc"
 }  // namespace
 }  // namespace portable_kernels
@@ -161,8 +161,8 @@ inline void Transpose4(const double* from, std::int64_t stride, double* to, std:
 }
 // No update in eight lanes on this path: Update takes its four-lane tiles.
 constexpr bool HasWideUpdate = false;
-inline void WideUpdate(double*, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t, const std::int32_t*,
-                       std::int64_t) {}
+[[maybe_unused]] inline void WideUpdate(double*, std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+                                        const std::int32_t*, std::int64_t) {}
 #include "solver/sparse_lu_kernel_body.inc"
 }  // namespace
 }  // namespace avx2_kernels
