@@ -96,6 +96,45 @@ TEST(BlockSolve, LargeBlockGoesThroughTheSparseLUAndMatchesTheDenseSolve) {
   EXPECT_GT(static_cast<double>(solve.LastPivot), 1E-10);
 }
 
+TEST(BlockSolve, ValuesThatLeaveTheMatchedDiagonalAreMatchedAgainAndReadFromTheirNodes) {
+  // The first Jacobian is dominated by its diagonal. In the second, neighbouring rows swap their large
+  // entries and the diagonal is 0: the rows are matched and ordered once more, and the factorisation
+  // reads the new values from the nodes in the new order of the entries.
+  constexpr std::int32_t side = 20;
+  TProblem p;
+  TGridBlock g(p, side);
+  TNewtonWork work;
+  TBlockSolve solve(p.M(), 1, work);
+  std::vector<Extended> v = g.Rhs();
+  solve.SolveLinear(v.data());
+  ASSERT_EQ(ErrorNumber, 0);
+  auto entry = [&](std::int32_t r, std::int32_t c) -> Extended& {
+    return g.block.dense[static_cast<std::size_t>((r - 1) * g.n + (c - 1))];
+  };
+  for (std::int32_t i = 0; i < side; ++i)
+    for (std::int32_t j = 0; j + 1 < side; j += 2) {
+      const std::int32_t r = i * side + j + 1;
+      entry(r, r) = 0;
+      entry(r + 1, r + 1) = 0;
+      entry(r, r + 1) = 10 + 0.01L * r;
+      entry(r + 1, r) = 9 - 0.01L * r;
+    }
+  g.block.Reload();
+  const std::vector<Extended> rhs = g.Rhs();
+  const std::vector<Extended> reference = DenseSolve(g.block.dense, std::vector<Extended>(rhs.begin() + 1, rhs.end()), g.n);
+  v = rhs;
+  solve.SolveLinear(v.data());
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(solve.Linear.Factorisations, 2);
+  EXPECT_EQ(solve.Linear.Fallbacks, 0);
+  Extended largest = 0, error = 0;
+  for (std::int32_t i = 1; i <= g.n; ++i) {
+    largest = std::max(largest, std::fabs(reference[static_cast<std::size_t>(i - 1)]));
+    error = std::max(error, std::fabs(v[static_cast<std::size_t>(i)] - reference[static_cast<std::size_t>(i - 1)]));
+  }
+  EXPECT_LT(static_cast<double>(error / largest), 1E-15);
+}
+
 TEST(BlockSolve, ABoundFarAboveTheNormLeavesTheDecisionToTheEstimate) {
   // An upper triangle of ones is well conditioned (its inverse has norm 2), but the bound from the
   // magnitudes of its factors is about 2^n: the estimate decides, and the sparse LU takes the block.
