@@ -224,28 +224,24 @@ void StripEquationBlanks(std::string& text, std::size_t /*maxLength*/, TCompileS
   if (!quoted && !routineGoto) {
     // Without quotes every blank goes or is an error: the text is closed up in one pass. A blank at
     // in sees the text kept so far before it and the text still unread after it.
-    // The text between two blanks moves down as one piece.
     char* const chars = text.data();
     const std::size_t size = text.size();
-    std::size_t in = text.find(' ');
-    if (in == std::string::npos) return;
-    std::size_t out = in;
-    while (in < size) {
-      // chars[in] is a blank.
+    std::size_t out = 0;
+    for (std::size_t in = 0; in < size; ++in) {
+      const char c = chars[in];
+      if (c != ' ') {
+        chars[out++] = c;
+        continue;
+      }
       if (out == 0) {
         ++state.StatementPosition;
-      } else if (!IsDelimiterChar(chars[out - 1], complexMode) && in + 1 != size &&
-                 !IsDelimiterChar(chars[in + 1], complexMode)) {
-        text.erase(out, in - out);
-        SetMisplacedBlankError(text);
-        return;
+        continue;
       }
-      ++in;
-      const void* blank = std::memchr(chars + in, ' ', size - in);
-      const std::size_t end = blank != nullptr ? static_cast<std::size_t>(static_cast<const char*>(blank) - chars) : size;
-      if (end > in) std::memmove(chars + out, chars + in, end - in);
-      out += end - in;
-      in = end;
+      if (IsDelimiterChar(chars[out - 1], complexMode) || in + 1 == size || IsDelimiterChar(chars[in + 1], complexMode))
+        continue;
+      text.erase(out, in - out);
+      SetMisplacedBlankError(text);
+      return;
     }
     text.resize(out);
     return;

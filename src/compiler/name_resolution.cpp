@@ -706,24 +706,18 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
   const bool complexMode = state.Unit != nullptr && state.Unit->ComplexMode != 0;
   bool nonConstant = false;
   std::size_t i = start;
-  // Letters, digits and "_" go on a name unless the program's separators are among them: these are
-  // passed over by a table, the other characters decided one by one below.
+  // Letters, digits and "_" go on a name (the program's separators, "," ";" ":" and "<", are none of
+  // them): these are passed over by a table, the other characters decided one by one below.
   static constexpr std::array<bool, 256> nameChars = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c)
       table[static_cast<std::size_t>(c)] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
     return table;
   }();
-  auto isNameChar = [](char c) { return nameChars[static_cast<unsigned char>(c)]; };
-  const bool separatorsApart = !isNameChar(ArgumentSeparator) && !isNameChar(StatementSeparator) &&
-                               !(complexMode && isNameChar(PolarSeparator));
-  while (i < text.size()) {
-    if (separatorsApart) {
-      // (the text's closing zero is no name character)
-      const char* const chars = text.c_str();
-      while (isNameChar(chars[i])) ++i;
-      if (i >= text.size()) break;
-    }
+  for (;;) {
+    // (the text's closing zero is no name character: the end of the text stops the table's loop too)
+    for (const char* const chars = text.c_str(); nameChars[static_cast<unsigned char>(chars[i])];) ++i;
+    if (i >= text.size()) break;
     const char c = text[i];
     if (c == '[') {
       bool hasNames = false;
