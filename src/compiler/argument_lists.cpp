@@ -422,17 +422,26 @@ bool ScanArguments(const std::string& text, std::size_t open, std::size_t& close
   const std::string_view all(text);
   std::int32_t depth = 1, brackets = 0;
   std::size_t start = open + 1;
-  // The characters that matter besides the separator, from a table: the rest of a name or number is
-  // passed over at once.
-  static constexpr std::array<bool, 256> marks = [] {
+  // The characters that matter, from a table: the rest of a name or number is passed over at once. The
+  // table stops at both separators the program uses and at the text's closing zero, so the loop that
+  // passes over needs no other test; a stop that is none of the marks is passed over below.
+  static constexpr std::array<bool, 256> stops = [] {
     std::array<bool, 256> table{};
-    for (const char c : {'\'', '(', ')', '[', ']'}) table[static_cast<unsigned char>(c)] = true;
+    for (const char c : {'\'', '(', ')', '[', ']', ',', ';', '\0'}) table[static_cast<unsigned char>(c)] = true;
     return table;
   }();
   const char separator = ArgumentSeparator;
-  for (std::size_t i = open + 1; i < text.size(); ++i) {
-    const char c = text[i];
-    if (!marks[static_cast<unsigned char>(c)] && c != separator) continue;
+  const bool separatorStops = stops[static_cast<unsigned char>(separator)];
+  const char* const data = text.c_str();
+  const std::size_t size = text.size();
+  for (std::size_t i = open + 1; i < size; ++i) {
+    if (separatorStops) {
+      while (!stops[static_cast<unsigned char>(data[i])]) ++i;
+    } else {
+      while (i < size && !stops[static_cast<unsigned char>(data[i])] && data[i] != separator) ++i;
+    }
+    if (i >= size) break;
+    const char c = data[i];
     if (c == '\'') {
       const std::size_t quote = text.find('\'', i + 1);
       if (quote == std::string::npos) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -285,12 +287,23 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
   state.CurrentPropertyObject = object;
 
   // The arguments as the translator reads them: the sub-code, the value of each input (each "L=value"
-  // names its quantity by the letter L) and the substance.
+  // names its quantity by the letter L) and the substance. They are written into a buffer long enough
+  // for any of them: each value is shorter than its argument, and the substance's argument gives way to
+  // the name with its quotes, the sub-code and a separator.
+  const std::string_view substanceText =
+      byVariable ? std::string_view(written) : std::string_view(SubstanceTable[static_cast<std::size_t>(substanceRow)].Name);
+  const std::size_t oldLength = frame.Close - frame.Open - 1;
   thread_local std::string joined;  // kept, with its storage, from one call to the next
-  joined.clear();
+  joined.resize(oldLength + substanceText.size() + 16);
+  char* out = joined.data();
+  auto put = [&out](std::string_view piece) {
+    std::memcpy(out, piece.data(), piece.size());
+    out += piece.size();
+  };
+  const char separator = ArgumentSeparator;
   bool separate = false;  // an argument is written: the next one follows a separator
   if (f.SubCode > 0) {
-    joined += std::to_string(f.SubCode);
+    out = std::to_chars(out, out + 11, f.SubCode).ptr;
     separate = true;
   }
   if (!noInputs) {
@@ -322,28 +335,28 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
       }
       object->InputKinds[static_cast<std::size_t>(count)] = code;
       ++count;
-      if (separate) joined += ArgumentSeparator;
-      joined += argument.substr(equal + 1);
+      if (separate) *out++ = separator;
+      put(argument.substr(equal + 1));
       separate = true;
     }
     object->InputCount = count;
   }
-  if (separate) joined += ArgumentSeparator;
+  if (separate) *out++ = separator;
   if (byVariable) {
-    joined += written;
+    put(substanceText);
   } else {
-    joined += '\'';
-    joined += SubstanceTable[static_cast<std::size_t>(substanceRow)].Name;
-    joined += '\'';
+    *out++ = '\'';
+    put(substanceText);
+    *out++ = '\'';
     state.Work->PropertyNameIndex = nameIndex;
   }
-  const std::size_t oldLength = frame.Close - frame.Open - 1;
-  if (text.size() - oldLength + joined.size() > frame.MaxLength) {
+  const auto newLength = static_cast<std::size_t>(out - joined.data());
+  if (text.size() - oldLength + newLength > frame.MaxLength) {
     ErrorNumber = msg::EachLineLessCharacters;
     return true;
   }
-  text.replace(frame.Open + 1, oldLength, joined);
-  frame.Close = frame.Open + 1 + joined.size();
+  text.replace(frame.Open + 1, oldLength, joined.data(), newLength);
+  frame.Close = frame.Open + 1 + newLength;
 
   CheckPropertyCall(*object, f.Opcode, f.SubCode);
   if (HasError()) return true;
@@ -693,7 +706,18 @@ void ResolveName(std::string& text, std::size_t& position, std::size_t maxLength
   const bool complexMode = state.Unit != nullptr && state.Unit->ComplexMode != 0;
   bool nonConstant = false;
   std::size_t i = start;
-  while (i < text.size()) {
+  // Letters, digits and "_" go on a name (the program's separators, "," ";" ":" and "<", are none of
+  // them): these are passed over by a table, the other characters decided one by one below.
+  static constexpr std::array<bool, 256> nameChars = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+      table[static_cast<std::size_t>(c)] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return table;
+  }();
+  for (;;) {
+    // (the text's closing zero is no name character: the end of the text stops the table's loop too)
+    for (const char* const chars = text.c_str(); nameChars[static_cast<unsigned char>(chars[i])];) ++i;
+    if (i >= text.size()) break;
     const char c = text[i];
     if (c == '[') {
       bool hasNames = false;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -34,6 +36,16 @@ class TPropertyObject {
   std::int32_t InputCount = 0;                // inputs of the call, 0..3
   std::array<std::int32_t, 3> InputKinds{};  // quantity kind (TQuantityKind code) of inputs 1..3
   TPropertyObject* Next = nullptr;            // next object of the equation's list
+
+  // Every property call of a compile makes an object of its substance's class (1 to 3 KB for the
+  // multiparameter fluids), and an equation compiled again frees its objects and makes new ones: the
+  // objects come from blocks kept by size, and a freed block waits for the next object of its size
+  // instead of going back to the heap, whose path for blocks of these sizes costs more than the
+  // constructor of most fluids. Nothrow new answers nullptr when memory runs out.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
   // Init: the object of row 0 (DEFER), with substance row and name index 0.
   TPropertyObject() = default;

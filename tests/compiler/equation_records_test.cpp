@@ -240,7 +240,10 @@ TEST_F(EquationRecords, BlanksGoNextToDelimitersAndStayInQuotes) {
                {"x = f( a , b ) ", "x=f(a,b)", 0},
                {"x = a  +  b", "x=a+b", 0},
                {"x = a  b", "", 9},
-               {"IF a b = 1", "", 244}};
+               {"IF a b = 1", "", 244},
+               {"x=f(a,b)", "x=f(a,b)", 0},
+               {"h[1] = Enthalpy(R134a, T=TT[1], P=P0) ", "h[1]=Enthalpy(R134a,T=TT[1],P=P0)", 0},
+               {" x= 2 ", "x=2", 0}};
   for (const auto& c : cases) {
     ErrorNumber = 0;
     compile_.StatementPosition = 10;

@@ -39,6 +39,9 @@ TEST_F(NameResolution, NamesAreFunctionsConstantsSpecialNamesOrVariables) {
       {"y=sin", {"y", "sin", "="}},
       {"y=TableRun#", {"y", "TABLERUN#", "="}},
       {"y$=TABLENAME$", {"y$", "TABLENAME$", "="}},
+      // A name runs over letters, digits and "_" to the first other character.
+      {"y_1a=x2_b*Sin(z_9)^w", {"y_1a", "x2_b", "z_9", "#228", "w", "^", "*", "="}},
+      {"y=a.b+c#d", {"y", "a.b", "c#d", "+", "="}},
   };
   for (const auto& c : cases) EXPECT_EQ(Code(c.text), c.code) << c.text << " error " << ErrorNumber;
 

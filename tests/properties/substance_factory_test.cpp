@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
+#include "core/property_caches.h"
 #include "core/substance_table.h"
 #include "platform/headless.h"
 #include "properties/substance_classes.h"
@@ -320,6 +322,58 @@ TEST_F(SubstanceObjectsTest, ResolveRefusesAnIndexThatIsNoStringValue) {
     EXPECT_EQ(current, equation->PropertyObjects);
     EXPECT_EQ(current->SubstanceRow, 0);
   }
+}
+
+// An object made in a block that held other bytes answers as one made before it: the constructors set
+// every member a call reads (the blocks of freed objects are handed to new ones as they are).
+TEST_F(SubstanceObjectsTest, AnObjectMadeInAReusedBlockAnswersAsAFreshOne) {
+  const bool convert = ConvertPropertyUnits;
+  const TUnitSettings units = UnitSettings;
+  ConvertPropertyUnits = true;
+  UnitSettings = TUnitSettings{};
+  UnitSettings.TemperatureUnit = 1;
+  struct TAnswer {
+    Extended h = 0, v = 0;
+    std::int32_t hError = 0, vError = 0;
+  };
+  auto answer = [](TPropertyObject& object) {
+    object.InputCount = 2;
+    object.InputKinds = {1, 2, 0};
+    TAnswer a;
+    ErrorNumber = 0;
+    a.h = object.Enthalpy({300, 100, 0});
+    a.hError = ErrorNumber;
+    ErrorNumber = 0;
+    a.v = object.Volume({350, 500, 0});
+    a.vError = ErrorNumber;
+    ErrorNumber = 0;
+    return a;
+  };
+  for (std::int32_t row = 1; row <= BuiltInSubstanceCount; ++row) {
+    SCOPED_TRACE(SubstanceTable[static_cast<std::size_t>(row)].Name);
+    ObjectPtr first = Create(row);
+    ASSERT_NE(first, nullptr);
+    const TAnswer fresh = answer(*first);
+    first.reset();
+    // Blocks of every kept size, filled with other bytes and freed: the next object of each size takes one.
+    std::vector<void*> blocks;
+    for (std::size_t size = 48; size <= 8192; size += 64) {
+      void* block = TPropertyObject::operator new(size);
+      std::memset(block, 0xA5, size);
+      blocks.push_back(block);
+    }
+    for (void* block : blocks) TPropertyObject::operator delete(block);
+    ErrorNumber = 0;
+    ObjectPtr second = Create(row);
+    ASSERT_NE(second, nullptr);
+    const TAnswer reused = answer(*second);
+    EXPECT_EQ(std::memcmp(&fresh.h, &reused.h, 10), 0) << static_cast<double>(fresh.h) << " " << static_cast<double>(reused.h);
+    EXPECT_EQ(std::memcmp(&fresh.v, &reused.v, 10), 0) << static_cast<double>(fresh.v) << " " << static_cast<double>(reused.v);
+    EXPECT_EQ(fresh.hError, reused.hError);
+    EXPECT_EQ(fresh.vError, reused.vError);
+  }
+  ConvertPropertyUnits = convert;
+  UnitSettings = units;
 }
 
 }  // namespace
