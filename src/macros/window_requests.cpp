@@ -128,12 +128,11 @@ bool CopyPlot(std::int32_t n) {
 }
 
 bool CopySolution(QMdiArea* area) {
-  auto* form = area != nullptr ? area->findChild<results::TSolutionForm*>() : nullptr;
-  if (form == nullptr || !results::ResultsShowable()) {
+  if (area == nullptr || !results::ResultsShowable()) {
     SetText("COPY SOLUTION: there is no solution to copy.");
     return false;
   }
-  if (!results::CopySolutionWindow(*form)) {
+  if (!results::CopySolutionWindow(results::SolutionWindow(*area))) {
     if (NoError()) SetText("The Solution window could not be put on the clipboard.");
     return false;
   }
@@ -253,14 +252,15 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
       }
     } else if (w.starts_with("SOL") || w.starts_with("RES")) {
       const bool solution = w.starts_with("SOL");
-      if (!SolutionCurrent || (solution && sources.Solution == nullptr)) {
+      results::TSolutionLayout* layout = solution && SolutionCurrent && sources.Solution ? sources.Solution() : nullptr;
+      if (!SolutionCurrent || (solution && layout == nullptr)) {
         SetError(msg::ErrorEncounteredWhileAttempting, solution ? "Solution" : "Residuals");
         ok = false;
         break;
       }
       if (solution) {
         log(" SOL");
-        results::PrintSolutionTab(job, *sources.Solution, 0);
+        results::PrintSolutionTab(job, *layout, 0);
       } else {
         log(" RES");
         PrintResiduals(job);

@@ -169,7 +169,7 @@ TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
   lastTime(Equations, shell::TagEquations);
   Formatted->setChecked(Formatted->isEnabled() && WindowState(shell::TagFormatted) == 1);
   lastTime(Formatted, shell::TagFormatted);
-  Solution->setEnabled(sources_.Solution != nullptr && MainModule != nullptr && MainModule->VariableCount > 0);
+  Solution->setEnabled(MainModule != nullptr && MainModule->VariableCount > 0 && SolutionLayout() != nullptr);
   Solution->setChecked(Solution->isEnabled());
   const int residualsWindow = WindowState(shell::TagResiduals);
   Residuals->setEnabled(static_cast<bool>(sources_.PrintResiduals) && MainModule != nullptr &&
@@ -235,14 +235,14 @@ void TPrintDlg::ShowKindState(QCheckBox* box, TSelectionState state) {
 }
 
 std::int32_t TPrintDlg::SolutionTabCount() const {
-  if (sources_.Solution == nullptr) return 1;
-  const auto n = static_cast<std::int32_t>(sources_.Solution->Tabs.size());
-  return sources_.Solution->TabsVisible && n > 0 ? std::min(n, results::MaxSolutionTabs) : 1;
+  if (SolutionLayout() == nullptr) return 1;
+  const auto n = static_cast<std::int32_t>(SolutionLayout()->Tabs.size());
+  return SolutionLayout()->TabsVisible && n > 0 ? std::min(n, results::MaxSolutionTabs) : 1;
 }
 
 TSelectionState TPrintDlg::SolutionState() const {
-  if (sources_.Solution == nullptr) return SelectionNone;
-  auto& marks = sources_.Solution->PrintMarks;
+  if (SolutionLayout() == nullptr) return SelectionNone;
+  auto& marks = SolutionLayout()->PrintMarks;
   const std::int32_t n = SolutionTabCount();
   // Without the tab row only the first tab prints.
   if (n == 1)
@@ -260,11 +260,11 @@ TSelectionState TPrintDlg::TableState(std::int32_t kind) const {
 }
 
 void TPrintDlg::SolutionClick() {
-  if (sources_.Solution == nullptr) return;
+  if (SolutionLayout() == nullptr) return;
   if (SolutionTabCount() > 1) {
-    ChooseItems(this, TPrintSelectDlg::ModeSolution, sources_.Solution);
+    ChooseItems(this, TPrintSelectDlg::ModeSolution, SolutionLayout());
   } else {
-    bool& first = sources_.Solution->PrintMarks[0];
+    bool& first = SolutionLayout()->PrintMarks[0];
     first = !first;
   }
   ShowKindState(Solution, SolutionState());
@@ -323,9 +323,9 @@ TPrintChoices TPrintDlg::Choices() const {
   c.Equations = chosen(Equations);
   c.Formatted = chosen(Formatted);
   c.Solution = chosen(Solution);
-  if (c.Solution && sources_.Solution != nullptr)
+  if (c.Solution && SolutionLayout() != nullptr)
     for (std::int32_t i = 0; i < SolutionTabCount(); ++i)
-      if (sources_.Solution->PrintMarks[static_cast<std::size_t>(i)]) c.SolutionTabs.push_back(i);
+      if (SolutionLayout()->PrintMarks[static_cast<std::size_t>(i)]) c.SolutionTabs.push_back(i);
   c.Arrays = chosen(Arrays);
   c.Residuals = chosen(Residuals);
   c.Parametric = chosen(Parametric);
@@ -450,6 +450,8 @@ std::function<std::string()>& ProblemFileNameSource() { return ProgramSources().
 }  // namespace
 
 const TPrintSources& ProgramPrintSources() { return ProgramSources(); }
+
+results::TSolutionLayout* TPrintDlg::SolutionLayout() const { return sources_.Solution ? sources_.Solution() : nullptr; }
 
 std::string PrintDateText() { return NowText(); }
 

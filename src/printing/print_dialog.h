@@ -86,6 +86,8 @@ class TPrintDlg : public QDialog {
   static TSelectionState PlotState();
   TPrintOutcome Run(QPrinter& printer, bool preview);
   TPrintSources sources_;
+  // The Solution window's layout (the window is made when first asked for), or nullptr.
+  results::TSolutionLayout* SolutionLayout() const;
   QPrinter& printer_;
   TPrintProgressDlg* progress_;
   int lastPages_ = 0;

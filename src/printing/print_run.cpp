@@ -69,12 +69,13 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
     job.AdvancePrintLines(1);
     line += " For";
   });
-  kind(choices.Solution && sources.Solution != nullptr, [&] {
+  results::TSolutionLayout* solution = choices.Solution && sources.Solution ? sources.Solution() : nullptr;
+  kind(solution != nullptr, [&] {
     std::vector<std::int32_t> tabs = choices.SolutionTabs;
     if (tabs.empty()) tabs.push_back(0);
     for (std::int32_t tab : tabs) {
       if (job.Stopped()) break;
-      results::PrintSolutionTab(job, *sources.Solution, tab);
+      results::PrintSolutionTab(job, *solution, tab);
       line += " Sol";
     }
   });

@@ -27,7 +27,9 @@ namespace qor::printing {
 struct TPrintSources {
   std::function<std::string()> EquationsText;  // the Equations window's text
   std::function<std::string()> FileName;       // the problem file; empty when untitled
-  results::TSolutionLayout* Solution = nullptr;  // also holds the tabs' print marks
+  // The Solution window's layout, which also holds the tabs' print marks (the window is made when this
+  // is first called).
+  std::function<results::TSolutionLayout*()> Solution;
   // The Formatted Equations window's print routine (nothing when the window does not exist).
   std::function<void(results::TPrintJob&)> PrintFormatted;
   results::TEquationPrintStyle EquationStyle;

@@ -8,7 +8,7 @@ namespace qor::results {
 
 bool ResultsShowable() { return SolutionCurrent || ResultsAvailable; }
 
-void RegisterSolutionCommands(commands::TCommandRegistry& registry, TSolutionForm& form, int order) {
+void RegisterSolutionCommands(commands::TCommandRegistry& registry, std::function<TSolutionForm&()> form, int order) {
   commands::TCommandRecord record;
   record.Id = "Windows.Solution";
   record.Menu = "&Windows";
@@ -25,9 +25,9 @@ void RegisterSolutionCommands(commands::TCommandRegistry& registry, TSolutionFor
   record.Hint = "Solution Window";
   record.ButtonLabel = "So";
   record.ButtonGroup = "window";
-  record.Trigger = [&form] {
+  record.Trigger = [form = std::move(form)] {
     if (!ResultsShowable()) return;  // nothing solved: no values to show
-    form.BringToFront();
+    form().BringToFront();
     RecordMacroLine("Show Solution");
   };
   registry.Register(std::move(record));

@@ -77,6 +77,17 @@ void TSolutionView::scrollContentsBy(int, int) { viewport()->update(); }
 
 // ---- The window ----------------------------------------------------------------------------------
 
+TSolutionForm& SolutionWindow(QMdiArea& area) {
+  if (TSolutionForm* made = MadeSolutionWindow(area)) return *made;
+  auto* form = new TSolutionForm(&area);
+  form->Frame()->resize(420, 360);
+  form->Frame()->move(300, 160);
+  form->Frame()->lower();
+  return *form;
+}
+
+TSolutionForm* MadeSolutionWindow(const QMdiArea& area) { return area.findChild<TSolutionForm*>(); }
+
 TSolutionForm::TSolutionForm(QMdiArea* area) : TGForm(area, shell::TagSolution, QStringLiteral("Solution")) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -110,4 +110,11 @@ class TSolutionForm : public shell::TGForm {
   bool rebuildingTabs_ = false;
 };
 
+// The Solution window of an MDI area, made when first asked for: hidden, at its first place and below
+// the area's other windows, as if it had been there from the start. Every holder of the window reaches
+// it through this.
+TSolutionForm& SolutionWindow(QMdiArea& area);
+// The area's Solution window when it has been made, else nullptr.
+TSolutionForm* MadeSolutionWindow(const QMdiArea& area);
+
 }  // namespace qor::results

@@ -263,4 +263,35 @@ bool TWarningsForm::SetupWindow(const THelpRequest& request, bool listing) {
 
 void TWarningsForm::SetCaption(const std::string& caption) { setWindowTitle(Text(caption)); }
 
+// ---- Made on first use --------------------------------------------------------------------------
+
+TCompilingForm& TCompilingOnDemand::Form() {
+  if (form_ == nullptr) form_ = new TCompilingForm(parent_);
+  return *form_;
+}
+
+TWarningsForm& TWarningsOnDemand::Form() {
+  if (form_ != nullptr) return *form_;
+  form_ = new TWarningsForm(parent_);
+  if (caption_) form_->SetCaption(*caption_);
+  if (wordWrap_) form_->SetWordWrap(*wordWrap_);
+  return *form_;
+}
+
+void TWarningsOnDemand::SetWordWrap(bool on) {
+  if (form_ != nullptr) {
+    form_->SetWordWrap(on);
+  } else {
+    wordWrap_ = on;
+  }
+}
+
+void TWarningsOnDemand::SetCaption(const std::string& caption) {
+  if (form_ != nullptr) {
+    form_->SetCaption(caption);
+  } else {
+    caption_ = caption;
+  }
+}
+
 }  // namespace qor::shell

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <QDialog>
 
@@ -88,6 +90,52 @@ class TWarningsForm : public QDialog, public TWarningsView {
 
  private:
   bool appendedAny_ = false;  // the box holds lines (an empty box and one empty line look alike)
+};
+
+// The Compiling window as the engine's display, made when a compile first shows it: hiding it or asking
+// for its Abort click before then needs no window.
+class TCompilingOnDemand final : public TCompilingDisplay {
+ public:
+  explicit TCompilingOnDemand(QWidget* parent) : parent_(parent) {}
+  TCompilingForm& Form();
+  TCompilingForm* MadeForm() const { return form_; }
+  void Show() override { Form().Show(); }
+  void Hide() override {
+    if (form_ != nullptr) form_->Hide();
+  }
+  void ShowLine(std::int32_t line) override { Form().ShowLine(line); }
+  bool AbortClicked() override { return form_ != nullptr && form_->AbortClicked(); }
+
+ private:
+  QWidget* parent_;
+  TCompilingForm* form_ = nullptr;  // a child of parent_, which deletes it
+};
+
+// The Warnings window as the engine's warnings list, made when the first line comes or the window is
+// asked for: until then the list is empty, emptying it needs no window, and the caption and word wrap set
+// are kept for the window.
+class TWarningsOnDemand final : public TWarningsView {
+ public:
+  explicit TWarningsOnDemand(QWidget* parent) : parent_(parent) {}
+  TWarningsForm& Form();
+  TWarningsForm* MadeForm() const { return form_; }
+  std::int32_t LineCount() const override { return form_ != nullptr ? form_->LineCount() : 0; }
+  std::string Line(std::int32_t n) const override { return form_ != nullptr ? form_->Line(n) : std::string(); }
+  void AppendLine(const std::string& text) override { Form().AppendLine(text); }
+  void DeleteLinesFrom(std::int32_t n) override {
+    if (form_ != nullptr) form_->DeleteLinesFrom(n);
+  }
+  void Clear() override {
+    if (form_ != nullptr) form_->Clear();
+  }
+  void SetWordWrap(bool on) override;
+  void SetCaption(const std::string& caption) override;
+
+ private:
+  QWidget* parent_;
+  TWarningsForm* form_ = nullptr;  // a child of parent_, which deletes it
+  std::optional<bool> wordWrap_;
+  std::optional<std::string> caption_;
 };
 
 }  // namespace qor::shell

@@ -188,7 +188,7 @@ void CopyCommand(const TEditFrame& w) {
       equations.Memo()->copy();
       break;
     case TagSolution:
-      if (results::TSolutionForm& solution = *w.Solution; solution.Shown() && results::CopySolutionWindow(solution))
+      if (results::TSolutionForm& solution = *w.Solution(); solution.Shown() && results::CopySolutionWindow(solution))
         RecordMacroLine("COPY SolutionWindow");
       break;
     case TagResiduals:
@@ -293,7 +293,7 @@ void RegisterEditCommands(commands::TCommandRegistry& registry, TEditFrame frame
       }
       switch (t.Tag) {
         case TagEquations: memo()->undo(); break;
-        case TagSolution: w->Solution->doUndo(); break;
+        case TagSolution: w->Solution()->doUndo(); break;
         default: break;
       }
     };
@@ -411,7 +411,7 @@ void RegisterEditCommands(commands::TCommandRegistry& registry, TEditFrame frame
       }
       switch (t.Tag) {
         case TagEquations: memo()->selectAll(); break;
-        case TagSolution: w->Solution->SelectAll(); break;
+        case TagSolution: w->Solution()->SelectAll(); break;
         default: break;
       }
     };
@@ -431,9 +431,10 @@ void RegisterEditCommands(commands::TCommandRegistry& registry, TEditFrame frame
 }
 
 void TSearchCommands::Find() {
-  find_.CallerTag = ResidualsInFront && ResidualsInFront() ? TagResiduals : TagEquations;
-  find_.Activate();
-  find_.exec();
+  TFindDialog& find = find_();
+  find.CallerTag = ResidualsInFront && ResidualsInFront() ? TagResiduals : TagEquations;
+  find.Activate();
+  find.exec();
   LastSearchWasFind = true;
   LastSearchWasReplace = false;
 }
@@ -441,8 +442,9 @@ void TSearchCommands::Find() {
 void TSearchCommands::Replace() {
   LastSearchWasFind = false;
   LastSearchWasReplace = true;
-  replace_.Activate();
-  replace_.exec();
+  TReplaceDialog& replace = replace_();
+  replace.Activate();
+  replace.exec();
 }
 
 void TSearchCommands::Next() {
@@ -454,14 +456,16 @@ void TSearchCommands::Next() {
     c.setPosition(end, QTextCursor::KeepAnchor);
     memo.setTextCursor(c);
   }
-  if (LastSearchWasFind && find_.CallerTag == TagResiduals && debug::ResidualsWindow() != nullptr) {
-    debug::ResidualsWindow()->Find(platform::ToWindows1252(find_.FindText), true, (find_.Options & FindMatchCase) != 0,
-                                   (find_.Options & FindWholeWord) != 0);
+  // (a search was made before: its dialog exists)
+  if (LastSearchWasFind && find_().CallerTag == TagResiduals && debug::ResidualsWindow() != nullptr) {
+    const TFindDialog& find = find_();
+    debug::ResidualsWindow()->Find(platform::ToWindows1252(find.FindText), true, (find.Options & FindMatchCase) != 0,
+                                   (find.Options & FindWholeWord) != 0);
   } else if (LastSearchWasFind) {
-    FindInEquations(equations_, find_.FindText, find_.Options);
+    FindInEquations(equations_, find_().FindText, find_().Options);
   } else if (LastSearchWasReplace) {
     // Next after a Replace selects the next match (it replaces nothing)
-    FindInEquations(equations_, replace_.FindText, replace_.Options);
+    FindInEquations(equations_, replace_().FindText, replace_().Options);
   }
 }
 

@@ -28,7 +28,8 @@ class TReplaceDialog;
 // cell being edited) is acted on in place of its window, and the calculator's text while it is shown.
 struct TEditFrame {
   TEquationForm* Equations = nullptr;
-  results::TSolutionForm* Solution = nullptr;
+  // The Solution window (made when first asked for).
+  std::function<results::TSolutionForm*()> Solution;
   QMdiArea* Area = nullptr;
   // The main window's focus child (kept while another program's window is active).
   std::function<QWidget*()> FocusWidget;
@@ -48,8 +49,9 @@ table_windows::TTableWindow* ActiveTableWindow(int activeTag);
 // Find and Replace show their dialogs; Next repeats the search of the one used last.
 class TSearchCommands {
  public:
-  TSearchCommands(TEquationForm& equations, TFindDialog& find, TReplaceDialog& replace)
-      : equations_(equations), find_(find), replace_(replace) {}
+  // The dialogs are reached through their getters, which make them when first asked for.
+  TSearchCommands(TEquationForm& equations, std::function<TFindDialog&()> find, std::function<TReplaceDialog&()> replace)
+      : equations_(equations), find_(std::move(find)), replace_(std::move(replace)) {}
   void Find();
   void Replace();
   void Next();
@@ -60,8 +62,8 @@ class TSearchCommands {
 
  private:
   TEquationForm& equations_;
-  TFindDialog& find_;
-  TReplaceDialog& replace_;
+  std::function<TFindDialog&()> find_;
+  std::function<TReplaceDialog&()> replace_;
 };
 
 }  // namespace qor::shell

@@ -49,7 +49,7 @@ void ChooseAndLoad(TQOR_D& w) {
 bool LoadLibraries(TQOR_D& w, const std::vector<std::string>& files) {
   if (files.empty()) return false;
   SolutionCurrent = false;
-  w.Solution()->Hide();
+  if (results::TSolutionForm* solution = w.SolutionIfMade()) solution->Hide();
   ErrorNumber = 0;
   bool ok = true;
   for (const std::string& file : files) {

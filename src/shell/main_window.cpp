@@ -51,18 +51,14 @@ TQOR_D::TQOR_D() {
   area_->setBackground(palette().brush(QPalette::Dark));
   setCentralWidget(area_);
   equations_ = new TEquationForm(area_);
-  solution_ = new TSolutionForm(area_);
-  find_ = new TFindDialog(this, *equations_);
-  replace_ = new TReplaceDialog(this, *equations_);
-  compiling_ = new TCompilingForm(this);
-  warnings_ = new TWarningsForm(this);
-  find_->Replace = replace_;
-  replace_->Find = find_;
+  compiling_ = std::make_unique<TCompilingOnDemand>(this);
+  warnings_ = std::make_unique<TWarningsOnDemand>(this);
   equations_->CloseResultWindows = [this] { CloseResultWindows(); };
   windowServices_.Shell = this;
   windowServices_.Editor = equations_->Memo();
   windowServices_.FileDialogs = &fileDialogs_;
-  search_ = std::make_unique<TSearchCommands>(*equations_, *find_, *replace_);
+  search_ = std::make_unique<TSearchCommands>(*equations_, [this]() -> TFindDialog& { return *FindDialog(); },
+                                              [this]() -> TReplaceDialog& { return *ReplaceDialog(); });
   search_->ResidualsInFront = [this] {
     QMdiSubWindow* active = area_->activeSubWindow();
     return active != nullptr && debug::ResidualsWindow() != nullptr && active == debug::ResidualsWindow()->Frame();
@@ -80,8 +76,6 @@ TQOR_D::TQOR_D() {
   attachment_ = Engine().Attach(windowServices_);
   resize(1000, 700);
   equations_->Frame()->resize(640, 420);
-  solution_->Frame()->resize(420, 360);
-  solution_->Frame()->move(300, 160);
   SetCaption(problemFile_->FileName);
 }
 
@@ -93,8 +87,8 @@ TQOR_D::~TQOR_D() {
 
 void TQOR_D::InstallCalculationWindows() {
   if (windowServices_.Compiling != nullptr) return;
-  windowServices_.Compiling = compiling_;
-  windowServices_.Warnings = warnings_;
+  windowServices_.Compiling = compiling_.get();
+  windowServices_.Warnings = warnings_.get();
   windowServices_.Progress = &TProgressForm::Make;
   AddDispatchWindows(windowServices_);
   AddCalculationDialogs(windowServices_);
@@ -105,13 +99,39 @@ void TQOR_D::InstallCalculationWindows() {
 }
 
 void TQOR_D::ShowWarnings() {
-  if (WarningsIssued) warnings_->exec();
+  if (WarningsIssued) WarningsForm()->exec();
 }
+
+TSolutionForm* TQOR_D::Solution() { return &results::SolutionWindow(*area_); }
+
+TSolutionForm* TQOR_D::SolutionIfMade() const { return results::MadeSolutionWindow(*area_); }
+
+void TQOR_D::MakeSearchDialogs() {
+  if (find_ != nullptr) return;
+  find_ = new TFindDialog(this, *equations_);
+  replace_ = new TReplaceDialog(this, *equations_);
+  find_->Replace = replace_;
+  replace_->Find = find_;
+}
+
+TFindDialog* TQOR_D::FindDialog() {
+  MakeSearchDialogs();
+  return find_;
+}
+
+TReplaceDialog* TQOR_D::ReplaceDialog() {
+  MakeSearchDialogs();
+  return replace_;
+}
+
+TCompilingForm* TQOR_D::CompilingForm() { return &compiling_->Form(); }
+
+TWarningsForm* TQOR_D::WarningsForm() { return &warnings_->Form(); }
 
 TGForm* TQOR_D::WindowTable(int tag) const {
   switch (tag) {
     case TagEquations: return equations_;
-    case TagSolution: return solution_;
+    case TagSolution: return SolutionIfMade();
     default: return nullptr;
   }
 }
@@ -154,7 +174,7 @@ void TQOR_D::ActivateEquationsWindow() {
 void TQOR_D::RecordWindowPlaces() { shell::RecordWindowPlaces(*area_); }
 
 void TQOR_D::CloseResultWindows() {
-  if (solution_->Shown()) solution_->Hide();
+  if (TSolutionForm* solution = SolutionIfMade(); solution != nullptr && solution->Shown()) solution->Hide();
   if (auto* residuals = area_->findChild<debug::TResidualForm*>(); residuals != nullptr && residuals->Shown())
     residuals->Hide();
   for (const std::int32_t kind : {TableArrays, TableIntegral})

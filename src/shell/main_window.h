@@ -36,6 +36,8 @@ class TReplaceDialog;
 class TGForm;
 class TCompilingForm;
 class TWarningsForm;
+class TCompilingOnDemand;
+class TWarningsOnDemand;
 
 using results::TSolutionForm;
 
@@ -52,10 +54,14 @@ class TQOR_D : public QMainWindow, public TShellService {
 
   // ---- Windows ----
   TEquationForm* Equations() const { return equations_; }
-  TSolutionForm* Solution() const { return solution_; }
+  // The Solution window, the Find and Replace dialogs, the Compiling and Warnings windows are made when
+  // first asked for (the start shows none of them); every holder reaches them through these.
+  TSolutionForm* Solution();
+  // The Solution window when it has been made, else nullptr.
+  TSolutionForm* SolutionIfMade() const;
   QMdiArea* Area() const { return area_; }
-  TFindDialog* FindDialog() const { return find_; }
-  TReplaceDialog* ReplaceDialog() const { return replace_; }
+  TFindDialog* FindDialog();
+  TReplaceDialog* ReplaceDialog();
   QMenu* FileMenu() const { return fileMenu_; }
   // The window table, entries 1..11 (nullptr where no window exists).
   TGForm* WindowTable(int tag) const;
@@ -81,8 +87,8 @@ class TQOR_D : public QMainWindow, public TShellService {
   // The Compiling window, the progress dialog and the Warnings window become the engine's (the program
   // does this at start; tests that need the headless forms leave them).
   void InstallCalculationWindows();
-  TCompilingForm* CompilingForm() const { return compiling_; }
-  TWarningsForm* WarningsForm() const { return warnings_; }
+  TCompilingForm* CompilingForm();
+  TWarningsForm* WarningsForm();
   // Windows > Warnings: the Warnings window, when any warning was issued.
   void ShowWarnings();
 
@@ -126,12 +132,13 @@ class TQOR_D : public QMainWindow, public TShellService {
   // The warnings question after a solve opens this window's Warnings window.
   void AddDispatchWindows(TWindowServices& services);
   QMdiArea* area_;
+  // Makes the Find and Replace dialogs, which share the text to find.
+  void MakeSearchDialogs();
   TEquationForm* equations_;
-  TSolutionForm* solution_;
-  TFindDialog* find_;
-  TReplaceDialog* replace_;
-  TCompilingForm* compiling_;
-  TWarningsForm* warnings_;
+  TFindDialog* find_ = nullptr;
+  TReplaceDialog* replace_ = nullptr;
+  std::unique_ptr<TCompilingOnDemand> compiling_;
+  std::unique_ptr<TWarningsOnDemand> warnings_;
   // The services this window attaches to the engine, and its attachment.
   TWindowServices windowServices_;
   TWindowAttachment attachment_ = 0;

@@ -338,7 +338,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   }
 
   // ---- Edit ----
-  RegisterEditCommands(registry, {window.Equations(), window.Solution(), window.Area(), [w] { return w->focusWidget(); },
+  RegisterEditCommands(registry, {window.Equations(), [w] { return w->Solution(); }, window.Area(), [w] { return w->focusWidget(); },
                                   [w] { return w->ActiveChildTag(); }, [w] { return w->FocusChildTag(); }});
 
   // ---- Search ----
@@ -457,10 +457,10 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     };
     add(std::move(r));
   }
-  results::RegisterSolutionCommands(registry, *window.Solution(), 30);
+  results::RegisterSolutionCommands(registry, [w]() -> results::TSolutionForm& { return *w->Solution(); }, 30);
   settings_dialogs::RegisterSettingsCommands(registry, window, RunModal, [w] { w->ProblemFile().ApplyPreferences(); });
   macros::RegisterMacroCommands(registry, {&registry, window.Area(), [w] { return w->ProblemFile().FileName; }});
-  printing::RegisterPrintCommands(registry, w, {[w] { return w->Equations()->Memo()->Text(); }, [w] { return w->ProblemFile().FileName; }, &w->Solution()->Layout(), printing::FormattedPrinter([w] { return formatted::TFormattedForm::Of(w->Area()); }), {}});
+  printing::RegisterPrintCommands(registry, w, {[w] { return w->Equations()->Memo()->Text(); }, [w] { return w->ProblemFile().FileName; }, [w] { return &w->Solution()->Layout(); }, printing::FormattedPrinter([w] { return formatted::TFormattedForm::Of(w->Area()); }), {}});
   const auto windowItem = [&](const char* id, const char* group, int order, const char* text, const char* shortcut,
                               std::function<void()> trigger) {
     TCommandRecord r = Record(id, "&Windows", group, order, text, shortcut);

@@ -10,6 +10,7 @@
 #include "core/problem_state.h"
 #include "platform/widgets/gform.h"
 #include "plots/plot_window.h"
+#include "results/solution_form.h"
 #include "table_windows/table_menu_commands.h"
 #include "table_windows/table_window.h"
 
@@ -59,6 +60,8 @@ int TagOfSubWindow(const QMdiSubWindow* sub) {
 }
 
 void RecordWindowPlaces(QMdiArea& area) {
+  // the Solution window keeps its place in the file whether or not it has been asked for yet
+  results::SolutionWindow(area);
   for (TWindowPlacement& p : WindowPlacements) p = TWindowPlacement{};
   // The stacking value is the 1-based position from the top among all child windows.
   QList<QMdiSubWindow*> stack = area.subWindowList(QMdiArea::StackingOrder);
@@ -94,6 +97,8 @@ void RecordWindowPlaces(QMdiArea& area) {
 }
 
 void ArrangeWindowsAfterRead(QMdiArea& area) {
+  // the Solution window takes the place the file keeps for it
+  results::SolutionWindow(area);
   const bool maximize = ActiveChildWindow >= 1 && ActiveChildWindow <= TagDebug &&
                         WindowPlacements[static_cast<std::size_t>(ActiveChildWindow)].Maximized;
   // Table windows that are to show are made for the tables read.

@@ -43,7 +43,7 @@ class PrintPdf : public results::ResultsTest {
     printer_->setPageSize(QPageSize(QPageSize::A4));
     sources_.FileName = [] { return std::string("/home/eng/pump.qor"); };
     sources_.EquationsText = [this] { return equations_; };
-    sources_.Solution = &layout_;
+    sources_.Solution = [this] { return &layout_; };
   }
   void TearDown() override {
     DisposeAllTableWindows();

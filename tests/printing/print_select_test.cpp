@@ -196,7 +196,7 @@ class PrintSolutionTabs : public PrintSelect {
     layout_.TabsVisible = true;
     sources_.FileName = [] { return std::string("/home/eng/twice.qor"); };
     sources_.EquationsText = [] { return std::string("x = twice(3)"); };
-    sources_.Solution = &layout_;
+    sources_.Solution = [this] { return &layout_; };
   }
   results::TSolutionLayout layout_;
   TPrintSources sources_;

@@ -26,10 +26,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
 
 #include "commands/command_registry.h"
+#include "compiler/compiling_window.h"
 #include "core/external_routines.h"
 #include "core/file_dialogs.h"
 #include "core/error_state.h"
@@ -40,6 +42,7 @@
 #include "core/messages.h"
 #include "core/plot_records.h"
 #include "core/problem_model.h"
+#include "core/warnings.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
 #include "files/problem_file.h"
@@ -47,12 +50,14 @@
 #include "plots/plot_window.h"
 #include "results/solution_form.h"
 #include "settings_dialogs/save_prompts.h"
+#include "shell/calculation_windows.h"
 #include "shell/equation_form.h"
 #include "shell/fatal_exit.h"
 #include "shell/find_replace.h"
 #include "shell/modal_runner.h"
 #include "shell/save_dialog.h"
 #include "shell/startup.h"
+#include "shell/window_places.h"
 #include "shell_test_support.h"
 #include "table_windows/table_dialogs.h"
 #include "table_windows/table_menu_commands.h"
@@ -782,8 +787,7 @@ TEST_F(MainWindowTest, TheSolutionItemNeverShowsAFailedProblemAsASolution) {
 // The labels of Find and Replace show their access keys underlined (with a buddy), not a literal "&",
 // and the key moves the focus to the box.
 TEST_F(MainWindowTest, FindAndReplaceLabelsCarryTheirAccessKeys) {
-  for (QDialog* dialog : {static_cast<QDialog*>(window_->findChild<TFindDialog*>()),
-                          static_cast<QDialog*>(window_->findChild<TReplaceDialog*>())}) {
+  for (QDialog* dialog : {static_cast<QDialog*>(window_->FindDialog()), static_cast<QDialog*>(window_->ReplaceDialog())}) {
     ASSERT_NE(dialog, nullptr);
     int labels = 0;
     for (QLabel* label : dialog->findChildren<QLabel*>()) {
@@ -793,7 +797,7 @@ TEST_F(MainWindowTest, FindAndReplaceLabelsCarryTheirAccessKeys) {
     }
     EXPECT_GE(labels, 1);
   }
-  auto* replace = window_->findChild<TReplaceDialog*>();
+  auto* replace = window_->ReplaceDialog();
   replace->show();
   QApplication::setActiveWindow(replace);
   replace->FindWhat->setFocus();
@@ -942,6 +946,120 @@ TEST_F(MainWindowTest, AProblemFileReopensWithItsWindowsWhereTheyStood) {
   window_->Equations()->Hide();
   window_->ProblemFile().ReadaFile((folder_ / "none.qor").string());
   EXPECT_TRUE(equations->isVisible());
+}
+
+// The Solution window, the Find and Replace dialogs and the Compiling and Warnings windows are not made
+// at the start: each is made when first asked for, as it stood when it was made at the start (the
+// Solution window hidden at its first place below the other windows, Find and Replace sharing their
+// text), and what the engine asks of an empty Warnings list or a hidden Compiling window makes nothing.
+TEST_F(MainWindowTest, TheWindowsTheStartDoesNotShowAreMadeWhenFirstAskedFor) {
+  window_->InstallCalculationWindows();
+  EXPECT_EQ(window_->findChild<results::TSolutionForm*>(), nullptr);
+  EXPECT_EQ(window_->findChild<TFindDialog*>(), nullptr);
+  EXPECT_EQ(window_->findChild<TReplaceDialog*>(), nullptr);
+  EXPECT_EQ(window_->findChild<TCompilingForm*>(), nullptr);
+  EXPECT_EQ(window_->findChild<TWarningsForm*>(), nullptr);
+  EXPECT_EQ(window_->SolutionIfMade(), nullptr);
+  EXPECT_EQ(window_->WindowTable(TagSolution), nullptr);
+
+  // an empty list, its caption and wrap, a hidden window and a repeat of no search need none of them
+  SetupForWarnings();
+  WarningsView().SetCaption("Listing");
+  WarningsView().SetWordWrap(false);
+  WarningsView().Clear();
+  WarningsView().DeleteLinesFrom(0);
+  EXPECT_EQ(WarningsView().LineCount(), 0);
+  EXPECT_EQ(WarningsView().Line(0), "");
+  Compiling().Display().Hide();
+  EXPECT_FALSE(Compiling().Display().AbortClicked());
+  window_->Search().Next();
+  window_->CloseResultWindows();
+  EXPECT_EQ(window_->findChild<TWarningsForm*>(), nullptr);
+  EXPECT_EQ(window_->findChild<TCompilingForm*>(), nullptr);
+  EXPECT_EQ(window_->findChild<TFindDialog*>(), nullptr);
+  EXPECT_EQ(window_->findChild<results::TSolutionForm*>(), nullptr);
+
+  // the first warning makes the window, which holds it from then on
+  WarningsView().AppendLine("first warning");
+  TWarningsForm* warnings = window_->findChild<TWarningsForm*>();
+  ASSERT_NE(warnings, nullptr);
+  EXPECT_EQ(warnings, window_->WarningsForm());
+  EXPECT_EQ(WarningsView().LineCount(), 1);
+  EXPECT_EQ(warnings->Line(0), "first warning");
+  EXPECT_EQ(warnings->windowTitle(), QStringLiteral("Listing"));
+  EXPECT_EQ(warnings->HelpMemo->lineWrapMode(), QPlainTextEdit::NoWrap);
+  WarningsView().SetCaption("Warnings");
+  EXPECT_EQ(warnings->windowTitle(), QStringLiteral("Warnings"));
+  WarningsView().Clear();
+  EXPECT_EQ(warnings->LineCount(), 0);
+  // a compile that shows its window makes it, once
+  Compiling().Display().ShowLine(7);
+  TCompilingForm* compiling = window_->findChild<TCompilingForm*>();
+  ASSERT_NE(compiling, nullptr);
+  EXPECT_EQ(compiling->LineL->text(), QStringLiteral("7"));
+  EXPECT_EQ(window_->CompilingForm(), compiling);
+
+  // Find and Replace come as a pair that shares the text to find
+  TFindDialog* find = window_->FindDialog();
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(find->Replace, window_->ReplaceDialog());
+  EXPECT_EQ(window_->ReplaceDialog()->Find, find);
+  EXPECT_EQ(window_->findChildren<TFindDialog*>().size(), 1);
+
+  // the Solution window asked for before a solve: hidden, at its first place, below the Equations window
+  results::TSolutionForm* solution = window_->Solution();
+  ASSERT_NE(solution, nullptr);
+  EXPECT_EQ(window_->Solution(), solution);
+  EXPECT_EQ(window_->SolutionIfMade(), solution);
+  EXPECT_FALSE(solution->Shown());
+  EXPECT_FALSE(solution->Frame()->isVisible());
+  EXPECT_EQ(solution->Frame()->geometry(), QRect(300, 160, 420, 360));
+  const QList<QMdiSubWindow*> stack = window_->Area()->subWindowList(QMdiArea::StackingOrder);
+  EXPECT_LT(stack.indexOf(solution->Frame()), stack.indexOf(window_->Equations()->Frame()));
+  EXPECT_EQ(window_->Area()->findChildren<results::TSolutionForm*>().size(), 1);
+}
+
+// A Solve makes the Solution window and shows the values in it; the menu's Solution item reaches the
+// same window.
+TEST_F(MainWindowTest, TheFirstSolveMakesAndShowsTheSolutionWindow) {
+  Memo().SetText("x = 2\r\ny = x + 1\r\n");
+  ASSERT_EQ(window_->SolutionIfMade(), nullptr);
+  EXPECT_TRUE(commands::Commands().Trigger("Calculate.Solve"));
+  results::TSolutionForm* solution = window_->SolutionIfMade();
+  ASSERT_NE(solution, nullptr);
+  EXPECT_TRUE(solution->Shown());
+  EXPECT_EQ(solution->Frame()->size(), QSize(420, 360));
+  solution->Hide();
+  EXPECT_TRUE(commands::Commands().Trigger("Windows.Solution"));
+  EXPECT_TRUE(solution->Shown());
+  EXPECT_EQ(window_->Area()->findChildren<results::TSolutionForm*>().size(), 1);
+}
+
+// A problem saved before anything was solved keeps the Solution window's first place, as when the window
+// was made at the start; a program that reads a file with a place for it puts the window there when it
+// is made.
+TEST_F(MainWindowTest, TheSolutionWindowsPlaceIsKeptBeforeTheWindowIsAskedFor) {
+  Memo().SetText("x = 2\r\n");
+  const std::string first = (folder_ / "first.qor").string();
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(first));
+  const TWindowPlacement& kept = WindowPlacements[TagSolution];
+  EXPECT_TRUE(kept.Exists);
+  EXPECT_FALSE(kept.Shown);
+  EXPECT_EQ(kept.ZOrder, 0);
+  // the stored rectangle is the place moved by the frame's border and caption (4 and 42 pixels)
+  EXPECT_EQ(std::vector<int>({kept.Left, kept.Top, kept.Right, kept.Bottom}), std::vector<int>({304, 202, 724, 562}));
+
+  // the places a file read keeps, arranged in a program that has not asked for the window yet
+  delete window_->Solution()->Frame();
+  ASSERT_EQ(window_->SolutionIfMade(), nullptr);
+  WindowPlacements[TagSolution].Left = 54;
+  WindowPlacements[TagSolution].Top = 102;
+  WindowPlacements[TagSolution].Right = 454;
+  WindowPlacements[TagSolution].Bottom = 402;
+  ArrangeWindowsAfterRead(*window_->Area());
+  ASSERT_NE(window_->SolutionIfMade(), nullptr);
+  EXPECT_EQ(window_->Solution()->Frame()->geometry(), QRect(50, 60, 400, 300));
+  EXPECT_FALSE(window_->Solution()->Shown());
 }
 
 // A new table window opens at a size that shows its grid; saved maximised and active, it comes back
