@@ -412,7 +412,10 @@ bool PreparePropertyCall(TEvaluation& run, TPropertyObject*& object, TPropertyIn
                              : object->InputCount > layout::MaxPropertyInputs ? layout::MaxPropertyInputs
                                                                              : object->InputCount;
   if (!NeedWords(run, count + 1)) return false;
-  const std::int64_t substance = RoundedWord(run.W);
+  // The substance word of a compiled call holds its object's name index itself: an exact match needs no
+  // rounding.
+  const std::int64_t substance =
+      run.W == static_cast<Extended>(object->NameIndex) ? object->NameIndex : RoundedWord(run.W);
   if (substance != object->NameIndex) {
     ResolveSubstance(static_cast<std::int32_t>(substance), *run.Equation, object);
     if (HasError()) return false;
