@@ -564,39 +564,7 @@ bool SameUnits(const TUnitSettings& a, const TUnitSettings& b) {
   return true;
 }
 
-// The value is finite and below 2^16382 in size: the difference of two such values cannot overflow.
-bool ModestFinite(Extended a) {
-  std::uint16_t high = 0;
-  std::memcpy(&high, reinterpret_cast<const char*>(&a) + 8, 2);
-  return (high & 0x7FFF) <= 0x7FFC;
-}
-
 }  // namespace
-
-bool THelmholtzFluid::HeldAnswer(int kind, const TPropertyInputs& inputs, Extended& value) {
-  if (InputCount != 2) return false;
-  const bool swapped = InputKinds[0] > InputKinds[1];
-  const int k1 = swapped ? InputKinds[1] : InputKinds[0], k2 = swapped ? InputKinds[0] : InputKinds[1];
-  // the pair the state check accepts, other than T and P (whose calls never take the held state)
-  if (k1 == k2 || kind == k1 || kind == k2 || k1 < HelmholtzKindT || k2 > HelmholtzKindX ||
-      (k1 == HelmholtzKindT && k2 == HelmholtzKindP) || kind < HelmholtzKindT || kind > HelmholtzKindX)
-    return false;
-  const Extended v1 = inputs[swapped ? 1 : 0], v2 = inputs[swapped ? 0 : 1];
-  const Extended held1 = HelmholtzState[static_cast<std::size_t>(k1)];
-  const Extended held2 = HelmholtzState[static_cast<std::size_t>(k2)];
-  if (!(HelmholtzState[10] == FluidRow)) {
-    HeldStateMissed = true;
-    return false;
-  }
-  if (!ModestFinite(v1) || !ModestFinite(v2) || !ModestFinite(held1) || !ModestFinite(held2)) return false;
-  if (!(std::fabs(v1 - held1) < 1e-9L && std::fabs(v2 - held2) < 1e-9L && HelmholtzState[11] == ReferenceOption())) {
-    HeldStateMissed = true;
-    return false;
-  }
-  SkipRangeCheck = false;
-  value = HelmholtzState[static_cast<std::size_t>(kind)];
-  return true;
-}
 
 bool THelmholtzFluid::RepeatedAnswer(int kind, const TPropertyInputs& inputs, Extended& value) {
   const TLastAnswer& last = LastAnswer;
@@ -640,13 +608,7 @@ bool THelmholtzFluid::RepeatedAnswer(int kind, const TPropertyInputs& inputs, Ex
 }
 
 Extended THelmholtzFluid::StateOperation(int kind, const TPropertyInputs& inputs) {
-  if (ErrorNumber == 0 && !CheckOnly) {
-    Extended value = 0;
-    if (LastAnswer.valid && RepeatedAnswer(kind, inputs, value)) return value;
-    if (HeldAnswer(kind, inputs, value)) return value;
-  }
-  // HeldStateMissed, when set above, tells the solve below that its lookup of HelmholtzState would miss
-  // as well: nothing changes the held state or the error number between the two.
+  if (Extended value = 0; LastAnswer.valid && ErrorNumber == 0 && RepeatedAnswer(kind, inputs, value)) return value;
   TFloatFlagsGuard guard;
   SkipRangeCheck = false;
   SolveState(InputCount, kind, InputKinds[0], InputKinds[1], inputs[0], inputs[1]);

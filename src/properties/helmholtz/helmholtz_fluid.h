@@ -411,13 +411,6 @@ class THelmholtzFluid : public TPropertyObject {
   // would, puts the answer of entry kind in value and returns true. It compares and copies only (no
   // arithmetic that could raise a floating-point flag); false, with nothing changed, otherwise.
   bool RepeatedAnswer(int kind, const TPropertyInputs& inputs, Extended& value);
-  // A state operation of a pair other than T and P whose inputs HelmholtzState holds (the lookup the
-  // solve makes first, within 1E-9): as RepeatedAnswer, with no error pending and outside a check. Its
-  // only floating-point work is the lookup's on finite values of modest size, which can raise no fault.
-  bool HeldAnswer(int kind, const TPropertyInputs& inputs, Extended& value);
-  // Set by HeldAnswer when it found that HelmholtzState does not hold the call's inputs, for the solve
-  // that follows at once (which then skips the same lookup); cleared by that solve.
-  bool HeldStateMissed = false;
 
   // ---- Pair procedures (internal units) ----
   struct TSolveInputs;

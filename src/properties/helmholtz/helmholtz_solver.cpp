@@ -160,8 +160,6 @@ void THelmholtzFluid::SolveState(int count, int dependent, int ind1, int ind2, E
 
 void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int ind2, Extended value1, Extended value2,
                                       std::int32_t remembered) {
-  const bool heldMissed = HeldStateMissed;  // the lookup of HelmholtzState below is known to miss
-  HeldStateMissed = false;
   if (!CheckStatePair(count, dependent, ind1, ind2)) return;
   if (CheckOnly) return;
 
@@ -174,7 +172,7 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
 
   // the cached state, unless the pair is T and P
   const bool pairTP = k1 == T_ && k2 == P_;
-  if (!pairTP && !heldMissed && HelmholtzState[10] == FluidRow && std::fabs(v1 - HelmholtzState[k1]) < 1e-9L &&
+  if (!pairTP && HelmholtzState[10] == FluidRow && std::fabs(v1 - HelmholtzState[k1]) < 1e-9L &&
       std::fabs(v2 - HelmholtzState[k2]) < 1e-9L && HelmholtzState[11] == ReferenceOption()) {
     ErrorNumber = remembered;
     return;
