@@ -33,6 +33,12 @@ constexpr std::int32_t HelpStackLimit = 231;
 constexpr std::int32_t HelpArithmetic = 388;
 
 std::array<TTokenHandler, 256> g_handlers{};
+
+// The tokens that run a handler (all of them within FirstFunctionToken..LastFunctionToken).
+constexpr bool DispatchedToken(std::int32_t token) {
+  return (token >= 198 && token <= 204) || (token >= 208 && token <= 223) || (token >= 225 && token <= 255 && token != 243);
+}
+static_assert(!DispatchedToken(FirstFunctionToken - 1) && !DispatchedToken(LastFunctionToken + 1));
 TNamedConstantSource g_namedConstants = nullptr;
 TTableNameSource g_tableName = nullptr;
 TParametricColumnTest g_parametricColumn = nullptr;
@@ -372,8 +378,8 @@ void PushLocal(TEvaluation& run, std::int32_t number) {
         ComplexOperator(run, word);
       else
         RealOperator(run, word);
-    } else if (word <= LastFunctionToken && IsDispatchedToken(word)) {
-      TTokenHandler handler = GetTokenHandler(word);
+    } else if (word <= LastFunctionToken && DispatchedToken(word)) {
+      TTokenHandler handler = g_handlers[static_cast<std::size_t>(word)];
       if (handler == nullptr)
         ErrorNumber = msg::SyntaxErrorErrorOccur;  // a function whose family is not available
       else
@@ -733,9 +739,7 @@ void TEvaluation::SetRealResult() {
 
 // ---- Handler table and sources --------------------------------------------------------------------
 
-bool IsDispatchedToken(std::int32_t token) {
-  return (token >= 198 && token <= 204) || (token >= 208 && token <= 223) || (token >= 225 && token <= 255 && token != 243);
-}
+bool IsDispatchedToken(std::int32_t token) { return DispatchedToken(token); }
 
 void InstallTokenHandlers() {
   InstallFunctionTokens();

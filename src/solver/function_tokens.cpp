@@ -395,7 +395,7 @@ void PropertyToken(TEvaluation& run, std::int32_t token) {
     Extended value = 0;
     if (CallPropertySlot(*object, token, sub, inputs, value)) Entry(run, 0) = value;
     ConvertPropertyUnits = savedConvert;
-    run.SetRealResult();
+    if (run.ComplexMode) run.SetRealResult();
   }
 
   // The cursor steps past the object it stood on when the token began (a replaced object included).

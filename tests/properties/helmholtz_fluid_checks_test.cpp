@@ -441,6 +441,38 @@ TEST_F(HelmholtzFluidsTest, ManyRepeatsAnswerAsAFreshObjectDoes) {
   ErrorNumber = 0;
 }
 
+// The compile's check of a call solves nothing: a valid pair leaves the error number clear (a warning
+// pending before included), an invalid one gives its message, and the object then solves as a fresh one.
+TEST_F(HelmholtzFluidsTest, ACheckOfACallSolvesNothingAndReportsABadPair) {
+  TR134a checked;
+  checked.CheckOnly = 1;
+  struct Case {
+    int dependent, kind1, kind2;
+    std::int32_t error;
+  };
+  const Case cases[] = {{H, T, P, 0},
+                        {T, P, H, 0},
+                        {H, T, T, msg::IndependentVariablesIdenticalThermodynamic},
+                        {H, H, P, msg::OneIndependentVariablesSame},
+                        {H, T, 9, msg::ImproperPropertyIndicatorEncountered}};
+  const Operation ops[8] = {nullptr, &TPropertyObject::Temperature, nullptr, &TPropertyObject::Enthalpy};
+  for (const Case& c : cases) {
+    for (const std::int32_t pending : {0, -1}) {
+      ErrorNumber = pending;
+      Call(checked, ops[c.dependent], c.kind1, 300, c.kind2, 500);
+      EXPECT_EQ(ErrorNumber, c.error) << c.dependent << " " << c.kind1 << " " << c.kind2 << " " << pending;
+    }
+  }
+  ErrorNumber = 0;
+  checked.CheckOnly = 0;
+  TR134a fresh;
+  ClearHelmholtzState();
+  const Extended expected = Call(fresh, &TPropertyObject::Enthalpy, T, 300, P, 500);
+  ClearHelmholtzState();
+  EXPECT_EQ(Call(checked, &TPropertyObject::Enthalpy, T, 300, P, 500), expected);
+  EXPECT_EQ(ErrorNumber, 0);
+}
+
 // The refined saturated densities come back unchanged for a temperature asked again, and a new
 // temperature in between does not leak into them.
 TEST_F(HelmholtzFluidsTest, RefinedSaturatedDensitiesRepeatExactly) {

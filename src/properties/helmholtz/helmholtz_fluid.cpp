@@ -609,6 +609,17 @@ bool THelmholtzFluid::RepeatedAnswer(int kind, const TPropertyInputs& inputs, Ex
 
 Extended THelmholtzFluid::StateOperation(int kind, const TPropertyInputs& inputs) {
   if (Extended value = 0; LastAnswer.valid && ErrorNumber == 0 && RepeatedAnswer(kind, inputs, value)) return value;
+  if (CheckOnly) {
+    // A check of a valid pair solves nothing: it clears the error number and gives the held entry, as
+    // the solve does on its way out.
+    const int k1 = InputKinds[0], k2 = InputKinds[1];
+    if (InputCount == 2 && k1 != k2 && kind != k1 && kind != k2 && k1 >= HelmholtzKindT && k1 <= HelmholtzKindX &&
+        k2 >= HelmholtzKindT && k2 <= HelmholtzKindX && kind >= HelmholtzKindT && kind <= HelmholtzKindX) {
+      SkipRangeCheck = false;
+      ErrorNumber = 0;
+      return HelmholtzState[static_cast<std::size_t>(kind)];
+    }
+  }
   TFloatFlagsGuard guard;
   SkipRangeCheck = false;
   SolveState(InputCount, kind, InputKinds[0], InputKinds[1], inputs[0], inputs[1]);
