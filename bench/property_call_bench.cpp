@@ -4,11 +4,19 @@
 // problem's lines (a pressure P0 and enthalpies from the temperature T_low to T_high for (P,h); temperatures
 // from T_low to T_high for (T,P)), nothing cleared between the calls, as in a solve. Units K, kPa, kJ/kg.
 // Benchmarks BM_Ph/<fluid> and BM_TP/<fluid>; cpu_mean_us is the figure the script reads.
+//
+// One object answering every state is warm: it keeps the state it solved last (the Newton steps of a
+// (P,h) call start from it) and its last inputs. The program makes a fresh object for each line of its
+// problems, so each of its calls is the first of its object. BM_PhCold/<fluid> and BM_TPCold/<fluid>
+// call each state on an object of its own, made before the timing (the making is not timed): the
+// routine as the program's lines run it.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cctype>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "per_call_timing.h"
@@ -98,12 +106,73 @@ void BM_TP(benchmark::State& state, const TFluid& fluid) {
   state.counters["failures"] = static_cast<double>(failures);
 }
 
+// One fresh object for each of the kLines states, made before the timing.
+std::vector<std::unique_ptr<qor::TPropertyObject>> FreshObjects(const TFluid& fluid,
+                                                                std::array<std::int32_t, 3> kinds) {
+  std::vector<std::unique_ptr<qor::TPropertyObject>> objects;
+  objects.reserve(kLines);
+  for (int i = 0; i < kLines; ++i) {
+    std::unique_ptr<qor::TPropertyObject> object = MakeObject(fluid, kinds);
+    if (!object) return {};
+    objects.push_back(std::move(object));
+  }
+  return objects;
+}
+
+void BM_PhCold(benchmark::State& state, const TFluid& fluid) {
+  std::unique_ptr<qor::TPropertyObject> ends = MakeObject(fluid, {1, 2, 0});
+  if (!ends) {
+    state.SkipWithError("no such fluid");
+    return;
+  }
+  const Extended hLow = ends->Enthalpy({fluid.TLow, fluid.P0, 0});
+  const Extended hHigh = ends->Enthalpy({fluid.THigh, fluid.P0, 0});
+  const Extended step = (hHigh - hLow) / (kLines + 1);
+  std::vector<std::unique_ptr<qor::TPropertyObject>> objects = FreshObjects(fluid, {2, 3, 0});
+  if (objects.empty()) {
+    state.SkipWithError("no such fluid");
+    return;
+  }
+  long failures = 0;
+  qor::bench::TimeEach(state, kLines, "calls", [&](std::size_t i) {
+    qor::ErrorNumber = 0;
+    benchmark::DoNotOptimize(objects[i]->Temperature({fluid.P0, hLow + static_cast<Extended>(i + 1) * step, 0}));
+    failures += qor::ErrorNumber != 0;
+  });
+  state.counters["failures"] = static_cast<double>(failures);
+}
+
+void BM_TPCold(benchmark::State& state, const TFluid& fluid) {
+  std::vector<std::unique_ptr<qor::TPropertyObject>> objects = FreshObjects(fluid, {1, 2, 0});
+  if (objects.empty()) {
+    state.SkipWithError("no such fluid");
+    return;
+  }
+  const Extended step = (fluid.THigh - fluid.TLow) / (kLines + 1);
+  long failures = 0;
+  qor::bench::TimeEach(state, kLines, "calls", [&](std::size_t i) {
+    qor::ErrorNumber = 0;
+    benchmark::DoNotOptimize(
+        objects[i]->Enthalpy({fluid.TLow + static_cast<Extended>(i + 1) * step, fluid.P0, 0}));
+    failures += qor::ErrorNumber != 0;
+  });
+  state.counters["failures"] = static_cast<double>(failures);
+}
+
 const bool kRegistered = [] {
   for (const TFluid& fluid : kFluids) {
     benchmark::RegisterBenchmark((std::string("BM_Ph/") + fluid.name).c_str(), BM_Ph, fluid)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("BM_TP/") + fluid.name).c_str(), BM_TP, fluid)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const TFluid& fluid : kFluids) {
+    benchmark::RegisterBenchmark((std::string("BM_PhCold/") + fluid.name).c_str(), BM_PhCold, fluid)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("BM_TPCold/") + fluid.name).c_str(), BM_TPCold, fluid)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   }

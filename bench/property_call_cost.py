@@ -13,7 +13,10 @@ and the unit check is off, so that no unit warnings are written. The runs of one
 interleaved round by round with their baseline, and the medians are taken.
 
 The component figure is the property routine alone on the same states (bench_property_call_bench:
-the mean processor time of one call), printed beside; the ratio is the first over the second.
+the mean processor time of one call), printed beside; the ratio is the first over the second. That
+benchmark's one object answers every state warm (a (P,h) call's Newton steps start from the state it
+solved last), where the program makes a fresh object for each line; the cold figure (BM_PhCold, BM_TPCold:
+each state on an object of its own) and the program's figure over it are printed after the ratio.
 
 With --callgrind the instructions of compiling one property call are counted as well: valgrind's callgrind
 counts the instructions spent inside the translation of statements to code words (qor::TranslateStatement and
@@ -102,7 +105,8 @@ def component_figures(build, only):
         return {}
     figures = {}
     for bench in json.loads(proc.stdout).get("benchmarks", []):
-        # BM_Ph/R134a, BM_TP/R134a: the mean processor time of one call in microseconds.
+        # BM_Ph/R134a, BM_TP/R134a (BM_PhCold/R134a, BM_TPCold/R134a: fresh objects): the mean processor
+        # time of one call in microseconds.
         name = bench.get("name", "")
         if "/" not in name or "cpu_mean_us" not in bench:
             continue
@@ -142,8 +146,9 @@ def main():
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
     timed = not (args.no_timing and args.callgrind)
     components = component_figures(args.build, args.only) if timed else {}
-    print("%-14s %4s %14s %14s %7s %16s" % ("fluid", "pair", "program us", "component us", "ratio",
-                                            "compile Ir/call" if args.callgrind else ""))
+    print("%-14s %4s %14s %14s %7s %9s %10s %16s" % ("fluid", "pair", "program us", "component us", "ratio",
+                                                     "cold us", "cold ratio",
+                                                     "compile Ir/call" if args.callgrind else ""))
     with tempfile.TemporaryDirectory() as folder:
         for fluid, p0, t_low, t_high in fluids:
             h_low, h_high = enthalpy_ends(exe, fluid, p0, t_low, t_high, folder)
@@ -162,6 +167,7 @@ def main():
                             else float("nan"))
                 component = components.get((fluid, pair))
                 ratio = per_call / component if component else float("nan")
+                cold = components.get((fluid, pair + "Cold"))
                 compile_text = ""
                 if args.callgrind:
                     small = {}
@@ -172,10 +178,10 @@ def main():
                         small[with_calls] = instructions_inside(exe, path, args.compile_entry, folder)
                     compile_text = "%16.0f" % ((small[True] - small[False]) / args.callgrind_lines)
                 # a figure not measured (no timing asked for, no component figure) prints as "-"
-                print("%-14s %4s %14s %14s %7s %s" % (fluid, pair, "%.1f" % per_call if timed else "-",
-                                                      "%.1f" % component if component else "-",
-                                                      "%.2f" % ratio if timed and component else "-",
-                                                      compile_text))
+                print("%-14s %4s %14s %14s %7s %9s %10s %s" % (
+                    fluid, pair, "%.1f" % per_call if timed else "-", "%.1f" % component if component else "-",
+                    "%.2f" % ratio if timed and component else "-", "%.1f" % cold if cold else "-",
+                    "%.2f" % (per_call / cold) if timed and cold else "-", compile_text))
                 sys.stdout.flush()
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
 

@@ -33,6 +33,12 @@ constexpr std::int32_t HelpStackLimit = 231;
 constexpr std::int32_t HelpArithmetic = 388;
 
 std::array<TTokenHandler, 256> g_handlers{};
+
+// The tokens that run a handler (all of them within FirstFunctionToken..LastFunctionToken).
+constexpr bool DispatchedToken(std::int32_t token) {
+  return (token >= 198 && token <= 204) || (token >= 208 && token <= 223) || (token >= 225 && token <= 255 && token != 243);
+}
+static_assert(!DispatchedToken(FirstFunctionToken - 1) && !DispatchedToken(LastFunctionToken + 1));
 TNamedConstantSource g_namedConstants = nullptr;
 TTableNameSource g_tableName = nullptr;
 TParametricColumnTest g_parametricColumn = nullptr;
@@ -372,8 +378,8 @@ void PushLocal(TEvaluation& run, std::int32_t number) {
         ComplexOperator(run, word);
       else
         RealOperator(run, word);
-    } else if (word <= LastFunctionToken && IsDispatchedToken(word)) {
-      TTokenHandler handler = GetTokenHandler(word);
+    } else if (word <= LastFunctionToken && DispatchedToken(word)) {
+      TTokenHandler handler = g_handlers[static_cast<std::size_t>(word)];
       if (handler == nullptr)
         ErrorNumber = msg::SyntaxErrorErrorOccur;  // a function whose family is not available
       else
@@ -383,12 +389,14 @@ void PushLocal(TEvaluation& run, std::int32_t number) {
 }
 
 // The words of the code in order while words remain, no error is set and no word asked to stop. The
-// common words of real mode (constants, variables, the arithmetic operators and "=") run here on the
-// stack top held in a local (`top` entries, the last of them in `last`, the entry at `top` in memory
-// out of date meanwhile), with the constant cursor and the code position in locals as well; each of
-// them does exactly what ExecuteWord does for it, and every case that could end in a message (a stack
-// limit, too few operands, a missing operand word, a division by 0, a base that is not positive) goes
-// to ExecuteWord with the state written back. False when a word ended the run at once.
+// common words of real mode (constants, variables, the arithmetic operators, "=" and the separators of a
+// call's arguments) run here on the stack top held in a local (`top` entries, the last of them in `last`,
+// the entry at `top` in memory out of date meanwhile), with the constant cursor and the code position in
+// locals as well; each of them does what ExecuteWord does for it (the stack top and second that
+// ExecuteWord notes at every word are noted again at the next function token, which alone reads them),
+// and every case that could end in a message (a stack limit, too few operands, a missing operand word, a
+// division by 0, a base that is not positive) goes to ExecuteWord with the state written back. False
+// when a word ended the run at once.
 bool RunCode(TEvaluation& run, TEquationRecord& eq) {
   const std::int32_t count = eq.CodeCount;
   const bool complexMode = run.ComplexMode;
@@ -487,6 +495,11 @@ bool RunCode(TEvaluation& run, TEquationRecord& eq) {
             break;
           case OpNegate:
             last = -last;
+            ++position;
+            continue;
+          case OpArgumentSeparator:
+            // Between a call's arguments: ExecuteWord does nothing for it (the call's token takes its
+            // operands, and its stack top and second, when it comes).
             ++position;
             continue;
           case OpPower:
@@ -726,9 +739,7 @@ void TEvaluation::SetRealResult() {
 
 // ---- Handler table and sources --------------------------------------------------------------------
 
-bool IsDispatchedToken(std::int32_t token) {
-  return (token >= 198 && token <= 204) || (token >= 208 && token <= 223) || (token >= 225 && token <= 255 && token != 243);
-}
+bool IsDispatchedToken(std::int32_t token) { return DispatchedToken(token); }
 
 void InstallTokenHandlers() {
   InstallFunctionTokens();

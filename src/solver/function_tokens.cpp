@@ -395,7 +395,7 @@ void PropertyToken(TEvaluation& run, std::int32_t token) {
     Extended value = 0;
     if (CallPropertySlot(*object, token, sub, inputs, value)) Entry(run, 0) = value;
     ConvertPropertyUnits = savedConvert;
-    run.SetRealResult();
+    if (run.ComplexMode) run.SetRealResult();
   }
 
   // The cursor steps past the object it stood on when the token began (a replaced object included).
@@ -412,7 +412,10 @@ bool PreparePropertyCall(TEvaluation& run, TPropertyObject*& object, TPropertyIn
                              : object->InputCount > layout::MaxPropertyInputs ? layout::MaxPropertyInputs
                                                                              : object->InputCount;
   if (!NeedWords(run, count + 1)) return false;
-  const std::int64_t substance = RoundedWord(run.W);
+  // The substance word of a compiled call holds its object's name index itself: an exact match needs no
+  // rounding.
+  const std::int64_t substance =
+      run.W == static_cast<Extended>(object->NameIndex) ? object->NameIndex : RoundedWord(run.W);
   if (substance != object->NameIndex) {
     ResolveSubstance(static_cast<std::int32_t>(substance), *run.Equation, object);
     if (HasError()) return false;

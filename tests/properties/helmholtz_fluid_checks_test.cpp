@@ -5,11 +5,13 @@
 
 #include "helmholtz_test_support.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/error_state.h"
@@ -371,6 +373,104 @@ TEST_F(HelmholtzFluidsTest, RepeatedCallsGiveTheStateAFreshSolveGives) {
   EXPECT_EQ(HelmholtzState[T], 999);
   ErrorNumber = 0;
   EXPECT_EQ(State(reused, T, 170, P, 100), kelvin);
+}
+
+// A call asked again and again (a solver evaluates its line several times at the same values) is
+// answered without solving; each answer must be the one a fresh object gives at that moment, whatever
+// changed in between: the reference offsets, the global state another object left, a pending error.
+TEST_F(HelmholtzFluidsTest, ManyRepeatsAnswerAsAFreshObjectDoes) {
+  // the answer of a fresh object and its error number, from the same global state as the repeat
+  const auto fresh = [](Operation op, int kind1, Extended value1, int kind2, Extended value2, std::int32_t entry) {
+    const std::array<Extended, 12> saved = HelmholtzState;
+    TR134a object;
+    ErrorNumber = entry;
+    const Extended value = Call(object, op, kind1, value1, kind2, value2);
+    const std::pair<Extended, std::int32_t> answer{value, ErrorNumber};
+    HelmholtzState = saved;
+    return answer;
+  };
+  const auto repeat = [](TPropertyObject& object, Operation op, int kind1, Extended value1, int kind2,
+                         Extended value2, std::int32_t entry) {
+    ErrorNumber = entry;
+    const Extended value = Call(object, op, kind1, value1, kind2, value2);
+    return std::pair<Extended, std::int32_t>{value, ErrorNumber};
+  };
+  TR134a object;
+  // (T, P): four calls in a row, the last ones answered from the kept answer
+  for (int again = 0; again < 4; ++again) {
+    const auto expected = fresh(&TPropertyObject::Enthalpy, T, 300, P, 500, 0);
+    EXPECT_EQ(repeat(object, &TPropertyObject::Enthalpy, T, 300, P, 500, 0), expected) << again;
+  }
+  // the reference offset of the fluid's row moves: the next repeat converts with the new one
+  TSubstanceInfo& row = SubstanceTable[static_cast<std::size_t>(object.FluidRow)];
+  // (a fresh object would set the row's offsets again, so the repeat is set beside the answer before)
+  const auto unshifted = repeat(object, &TPropertyObject::Enthalpy, T, 300, P, 500, 0);
+  const Extended offset = row.EnthalpyOffset;
+  row.EnthalpyOffset = offset + 10;
+  EXPECT_NEAR(static_cast<double>(repeat(object, &TPropertyObject::Enthalpy, T, 300, P, 500, 0).first),
+              static_cast<double>(unshifted.first - 10), 1e-9);
+  row.EnthalpyOffset = offset;
+  EXPECT_EQ(repeat(object, &TPropertyObject::Enthalpy, T, 300, P, 500, 0), unshifted);
+  // an error pending when the call comes is handled as the whole solve handles it
+  for (const std::int32_t entry : {msg::TemperatureOutRangeAllowable, -1}) {
+    const auto expected = fresh(&TPropertyObject::Enthalpy, T, 300, P, 500, entry);
+    EXPECT_EQ(repeat(object, &TPropertyObject::Enthalpy, T, 300, P, 500, entry), expected) << entry;
+  }
+  ErrorNumber = 0;
+
+  // (P, h): the object's own answer again (its Newton steps started from the state it solved before,
+  // so a fresh object may differ in the last digits), the global state cleared in between or not
+  const Extended h = Call(object, &TPropertyObject::Enthalpy, T, 300, P, 500);
+  ClearHelmholtzState();  // else the (T, P) state just left there answers
+  const auto first = repeat(object, &TPropertyObject::Temperature, P, 500, H, h, 0);
+  ASSERT_EQ(first.second, 0);
+  for (int again = 0; again < 4; ++again) {
+    if (again % 2 == 0) ClearHelmholtzState();
+    EXPECT_EQ(repeat(object, &TPropertyObject::Temperature, P, 500, H, h, 0), first) << again;
+  }
+  // The global state is looked up first, within 1E-9 of the inputs: the state another object left
+  // there is the answer then (as the whole solve gives it), and a state farther away is not taken.
+  TR134a other;
+  const Extended otherT = Call(other, &TPropertyObject::Temperature, P, 500, H, h + 5e-10L);
+  ASSERT_EQ(ErrorNumber, 0);
+  ASSERT_NE(otherT, first.first);
+  EXPECT_EQ(repeat(object, &TPropertyObject::Temperature, P, 500, H, h, 0), std::make_pair(otherT, 0));
+  Call(other, &TPropertyObject::Temperature, P, 500, H, h + 1e-3L);
+  EXPECT_EQ(repeat(object, &TPropertyObject::Temperature, P, 500, H, h, 0), first);
+  EXPECT_EQ(repeat(object, &TPropertyObject::Temperature, P, 500, H, h, 0), first);
+  ErrorNumber = 0;
+}
+
+// The compile's check of a call solves nothing: a valid pair leaves the error number clear (a warning
+// pending before included), an invalid one gives its message, and the object then solves as a fresh one.
+TEST_F(HelmholtzFluidsTest, ACheckOfACallSolvesNothingAndReportsABadPair) {
+  TR134a checked;
+  checked.CheckOnly = 1;
+  struct Case {
+    int dependent, kind1, kind2;
+    std::int32_t error;
+  };
+  const Case cases[] = {{H, T, P, 0},
+                        {T, P, H, 0},
+                        {H, T, T, msg::IndependentVariablesIdenticalThermodynamic},
+                        {H, H, P, msg::OneIndependentVariablesSame},
+                        {H, T, 9, msg::ImproperPropertyIndicatorEncountered}};
+  const Operation ops[8] = {nullptr, &TPropertyObject::Temperature, nullptr, &TPropertyObject::Enthalpy};
+  for (const Case& c : cases) {
+    for (const std::int32_t pending : {0, -1}) {
+      ErrorNumber = pending;
+      Call(checked, ops[c.dependent], c.kind1, 300, c.kind2, 500);
+      EXPECT_EQ(ErrorNumber, c.error) << c.dependent << " " << c.kind1 << " " << c.kind2 << " " << pending;
+    }
+  }
+  ErrorNumber = 0;
+  checked.CheckOnly = 0;
+  TR134a fresh;
+  ClearHelmholtzState();
+  const Extended expected = Call(fresh, &TPropertyObject::Enthalpy, T, 300, P, 500);
+  ClearHelmholtzState();
+  EXPECT_EQ(Call(checked, &TPropertyObject::Enthalpy, T, 300, P, 500), expected);
+  EXPECT_EQ(ErrorNumber, 0);
 }
 
 // The refined saturated densities come back unchanged for a temperature asked again, and a new

@@ -303,6 +303,18 @@ TEST(Evaluator, ATokenSeesTheMachineStateOfTheWordsBeforeIt) {
   EXPECT_EQ(g_seen.W, 2);
   EXPECT_EQ(g_seen.U, 1);
 
+  // The separators between a call's arguments change nothing: the token sees its operands, and the
+  // stack top and second, as without them (the run takes them without noting the top at each).
+  g_seen = {};
+  TEquationRecord* separated = p.Eq("x 1 #4 2 #4 #253 + =");
+  EXPECT_EQ(Eval(separated), 2);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(g_seen.Position, 7);
+  EXPECT_EQ(g_seen.Top, 3);
+  EXPECT_EQ(g_seen.ConstantCursor, 2);
+  EXPECT_EQ(g_seen.W, 2);
+  EXPECT_EQ(g_seen.U, 1);
+
   // Integer operands and constants take their own cursors across the words between them.
   auto record = std::make_unique<TEquationRecord>();
   AddConstant(record.get(), 10);

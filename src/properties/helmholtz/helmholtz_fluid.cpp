@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "core/error_state.h"
 #include "core/program_settings.h"
@@ -535,7 +537,89 @@ Extended THelmholtzFluid::v_crit() {
 
 // ---- State operations ----
 
+namespace {
+
+// The two long doubles hold the same bits (the 80 bits of the value, not the padding): a signed zero or
+// a NaN is only the same as itself.
+bool SameBits(Extended a, Extended b) {
+  static_assert(std::numeric_limits<Extended>::digits == 64, "80-bit extended precision");
+  std::uint64_t aLow = 0, bLow = 0;
+  std::uint16_t aHigh = 0, bHigh = 0;
+  std::memcpy(&aLow, &a, 8);
+  std::memcpy(&bLow, &b, 8);
+  std::memcpy(&aHigh, reinterpret_cast<const char*>(&a) + 8, 2);
+  std::memcpy(&bHigh, reinterpret_cast<const char*>(&b) + 8, 2);
+  return aLow == bLow && aHigh == bHigh;
+}
+
+// The unit settings compared field by field, the long double as bits (as the defaulted comparison
+// would, without a library call for the reserved words).
+bool SameUnits(const TUnitSettings& a, const TUnitSettings& b) {
+  if (a.UnitSystem != b.UnitSystem || a.MolarUnits != b.MolarUnits || a.TemperatureUnit != b.TemperatureUnit ||
+      a.PressureUnit != b.PressureUnit || a.AngleUnit != b.AngleUnit || a.EnergyUnit != b.EnergyUnit ||
+      !(a.AngleFactor == b.AngleFactor))
+    return false;
+  for (std::size_t i = 0; i < a.Reserved.size(); ++i)
+    if (a.Reserved[i] != b.Reserved[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool THelmholtzFluid::RepeatedAnswer(int kind, const TPropertyInputs& inputs, Extended& value) {
+  const TLastAnswer& last = LastAnswer;
+  if (CheckOnly || InputCount != 2 || last.skipRangeCheck) return false;
+  // the pair as SolveStateSteps orders it
+  const bool swapped = InputKinds[0] > InputKinds[1];
+  const int k1 = swapped ? InputKinds[1] : InputKinds[0], k2 = swapped ? InputKinds[0] : InputKinds[1];
+  if (k1 != last.k1 || k2 != last.k2 || kind == k1 || kind == k2 || kind < HelmholtzKindT || kind > HelmholtzKindX)
+    return false;
+  if (!(inputs[swapped ? 1 : 0] == last.user1 && inputs[swapped ? 0 : 1] == last.user2)) return false;
+  if (FluidRow != last.row || ConvertPropertyUnits != last.convert || !SameUnits(UnitSettings, last.units) ||
+      !(Mw == last.Mw) || FluidRow < 0 || FluidRow >= SubstanceTableRows)
+    return false;
+  const TSubstanceInfo& row = SubstanceTable[FluidRow];
+  if (row.ReferenceState != last.reference || !(row.EnthalpyOffset == last.enthalpyOffset) ||
+      !(row.EntropyOffset == last.entropyOffset))
+    return false;
+  // the range check the answer passed, on the same values
+  for (const auto& [k, v] : {std::pair{k1, last.v1}, std::pair{k2, last.v2}}) {
+    if (k == HelmholtzKindT && !(v >= TMin && v <= TMax)) return false;
+    if (k == HelmholtzKindP && !(v >= 1e-6L && v <= PMax)) return false;
+    if (k == HelmholtzKindX && !(v >= 0 && v <= 1)) return false;
+  }
+  if (!(k1 == HelmholtzKindT && k2 == HelmholtzKindP)) {
+    // A pair other than T and P is first looked up in HelmholtzState, which another call may have
+    // changed since (that lookup accepts inputs within 1E-9): only the state this answer left there is
+    // known to give the same result.
+    bool same = SameBits(HelmholtzState[10], static_cast<Extended>(FluidRow)) &&
+                SameBits(HelmholtzState[11], static_cast<Extended>(last.reference));
+    for (int k = HelmholtzKindT; same && k <= HelmholtzKindX; ++k)
+      same = SameBits(HelmholtzState[static_cast<std::size_t>(k)], last.out[static_cast<std::size_t>(k)]);
+    if (!same) return false;
+  }
+  SkipRangeCheck = false;
+  for (int k = HelmholtzKindT; k <= HelmholtzKindX; ++k)
+    HelmholtzState[static_cast<std::size_t>(k)] = last.out[static_cast<std::size_t>(k)];
+  HelmholtzState[10] = FluidRow;
+  HelmholtzState[11] = last.reference;
+  value = HelmholtzState[static_cast<std::size_t>(kind)];
+  return true;
+}
+
 Extended THelmholtzFluid::StateOperation(int kind, const TPropertyInputs& inputs) {
+  if (Extended value = 0; LastAnswer.valid && ErrorNumber == 0 && RepeatedAnswer(kind, inputs, value)) return value;
+  if (CheckOnly) {
+    // A check of a valid pair solves nothing: it clears the error number and gives the held entry, as
+    // the solve does on its way out.
+    const int k1 = InputKinds[0], k2 = InputKinds[1];
+    if (InputCount == 2 && k1 != k2 && kind != k1 && kind != k2 && k1 >= HelmholtzKindT && k1 <= HelmholtzKindX &&
+        k2 >= HelmholtzKindT && k2 <= HelmholtzKindX && kind >= HelmholtzKindT && kind <= HelmholtzKindX) {
+      SkipRangeCheck = false;
+      ErrorNumber = 0;
+      return HelmholtzState[static_cast<std::size_t>(kind)];
+    }
+  }
   TFloatFlagsGuard guard;
   SkipRangeCheck = false;
   SolveState(InputCount, kind, InputKinds[0], InputKinds[1], inputs[0], inputs[1]);

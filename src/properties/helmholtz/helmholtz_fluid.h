@@ -406,6 +406,11 @@ class THelmholtzFluid : public TPropertyObject {
   bool DenseBranch(int kind, Extended T, Extended target, THelmholtzWork& w);
   // Slots 6 to 12: solve the call's state and return entry kind of HelmholtzState.
   Extended StateOperation(int kind, const TPropertyInputs& inputs);
+  // A state operation that repeats the call LastAnswer keeps (valid), with nothing it reads changed since
+  // and no error pending (the caller checks these two first): leaves HelmholtzState, the error number and SkipRangeCheck as the whole solve
+  // would, puts the answer of entry kind in value and returns true. It compares and copies only (no
+  // arithmetic that could raise a floating-point flag); false, with nothing changed, otherwise.
+  bool RepeatedAnswer(int kind, const TPropertyInputs& inputs, Extended& value);
 
   // ---- Pair procedures (internal units) ----
   struct TSolveInputs;
