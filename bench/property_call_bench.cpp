@@ -71,6 +71,18 @@ std::unique_ptr<qor::TPropertyObject> MakeObject(const TFluid& fluid, std::array
   return object;
 }
 
+// Times the kLines calls call(i), each from a clear error state, and counts those that left an error.
+template <typename TCall>
+void TimeCalls(benchmark::State& state, TCall call) {
+  long failures = 0;
+  qor::bench::TimeEach(state, kLines, "calls", [&](std::size_t i) {
+    qor::ErrorNumber = 0;
+    benchmark::DoNotOptimize(call(i));
+    failures += qor::ErrorNumber != 0;
+  });
+  state.counters["failures"] = static_cast<double>(failures);
+}
+
 void BM_Ph(benchmark::State& state, const TFluid& fluid) {
   std::unique_ptr<qor::TPropertyObject> object = MakeObject(fluid, {1, 2, 0});
   if (!object) {
@@ -81,13 +93,7 @@ void BM_Ph(benchmark::State& state, const TFluid& fluid) {
   const Extended hHigh = object->Enthalpy({fluid.THigh, fluid.P0, 0});
   object->InputKinds = {2, 3, 0};
   const Extended step = (hHigh - hLow) / (kLines + 1);
-  long failures = 0;
-  qor::bench::TimeEach(state, kLines, "calls", [&](std::size_t i) {
-    qor::ErrorNumber = 0;
-    benchmark::DoNotOptimize(object->Temperature({fluid.P0, hLow + static_cast<Extended>(i + 1) * step, 0}));
-    failures += qor::ErrorNumber != 0;
-  });
-  state.counters["failures"] = static_cast<double>(failures);
+  TimeCalls(state, [&](std::size_t i) { return object->Temperature({fluid.P0, hLow + static_cast<Extended>(i + 1) * step, 0}); });
 }
 
 void BM_TP(benchmark::State& state, const TFluid& fluid) {
@@ -97,13 +103,7 @@ void BM_TP(benchmark::State& state, const TFluid& fluid) {
     return;
   }
   const Extended step = (fluid.THigh - fluid.TLow) / (kLines + 1);
-  long failures = 0;
-  qor::bench::TimeEach(state, kLines, "calls", [&](std::size_t i) {
-    qor::ErrorNumber = 0;
-    benchmark::DoNotOptimize(object->Enthalpy({fluid.TLow + static_cast<Extended>(i + 1) * step, fluid.P0, 0}));
-    failures += qor::ErrorNumber != 0;
-  });
-  state.counters["failures"] = static_cast<double>(failures);
+  TimeCalls(state, [&](std::size_t i) { return object->Enthalpy({fluid.TLow + static_cast<Extended>(i + 1) * step, fluid.P0, 0}); });
 }
 
 // One fresh object for each of the kLines states, made before the timing.
@@ -133,13 +133,7 @@ void BM_PhCold(benchmark::State& state, const TFluid& fluid) {
     state.SkipWithError("no such fluid");
     return;
   }
-  long failures = 0;
-  qor::bench::TimeEach(state, kLines, "calls", [&](std::size_t i) {
-    qor::ErrorNumber = 0;
-    benchmark::DoNotOptimize(objects[i]->Temperature({fluid.P0, hLow + static_cast<Extended>(i + 1) * step, 0}));
-    failures += qor::ErrorNumber != 0;
-  });
-  state.counters["failures"] = static_cast<double>(failures);
+  TimeCalls(state, [&](std::size_t i) { return objects[i]->Temperature({fluid.P0, hLow + static_cast<Extended>(i + 1) * step, 0}); });
 }
 
 void BM_TPCold(benchmark::State& state, const TFluid& fluid) {
@@ -149,14 +143,7 @@ void BM_TPCold(benchmark::State& state, const TFluid& fluid) {
     return;
   }
   const Extended step = (fluid.THigh - fluid.TLow) / (kLines + 1);
-  long failures = 0;
-  qor::bench::TimeEach(state, kLines, "calls", [&](std::size_t i) {
-    qor::ErrorNumber = 0;
-    benchmark::DoNotOptimize(
-        objects[i]->Enthalpy({fluid.TLow + static_cast<Extended>(i + 1) * step, fluid.P0, 0}));
-    failures += qor::ErrorNumber != 0;
-  });
-  state.counters["failures"] = static_cast<double>(failures);
+  TimeCalls(state, [&](std::size_t i) { return objects[i]->Enthalpy({fluid.TLow + static_cast<Extended>(i + 1) * step, fluid.P0, 0}); });
 }
 
 const bool kRegistered = [] {
