@@ -11,7 +11,7 @@
 #include "core/problem_state.h"
 #include "driver/engine.h"
 #include "fuzz_files.h"
-#include "shell/textbook_menus.h"
+#include "core/textbook_file.h"
 #include "../program_mode_for_tests.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,18 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qor::test_support::SetProgramSilent(true);
 
   const std::string path = qor::fuzz::InputFile("FUZZ.TXB", data, size);
-  qor::shell::TTextbookOutline outline;
-  const bool read = qor::shell::ReadTextbookOutline(path, outline);
+  qor::TTextbookOutline outline;
+  const bool read = qor::ReadTextbookOutline(path, outline);
   qor::ErrorNumber = 0;
   std::vector<int> numbers = {0, -1, 1000000};
   if (read)
-    for (const qor::shell::TTextbookEntry& e : outline.Entries) numbers.push_back(e.Number);
+    for (const qor::TTextbookEntry& e : outline.Entries) numbers.push_back(e.Number);
   for (const int number : numbers) {
-    std::vector<qor::shell::TTextbookProblem> problems;
-    (void)qor::shell::ReadTextbookProblems(path, number, problems);
-    for (const qor::shell::TTextbookProblem& p : problems) {
-      (void)qor::shell::TextbookPath(path, p.File);
-      if (!p.Help.empty()) (void)qor::shell::TextbookPath(path, p.Help);
+    std::vector<qor::TTextbookProblem> problems;
+    (void)qor::ReadTextbookProblems(path, number, problems);
+    for (const qor::TTextbookProblem& p : problems) {
+      (void)qor::TextbookPath(path, p.File);
+      if (!p.Help.empty()) (void)qor::TextbookPath(path, p.Help);
     }
   }
   qor::ErrorNumber = 0;
