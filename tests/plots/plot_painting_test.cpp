@@ -12,6 +12,8 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "core/number_text.h"
+#include "core/problem_model.h"
 #include "driver/models/plot_auto_data.h"
 #include "driver/models/plot_painting.h"
 #include "driver/models/recording_canvas.h"
@@ -478,6 +480,100 @@ TEST(PlotText, GreekBoldLinesAndLiteralText) {
   const std::vector<TTextRun> literal = Runs("T_1", 10, false);
   ASSERT_EQ(literal.size(), 1u);
   EXPECT_EQ(literal[0].Text, "T_1");
+}
+
+// The markup the Format Text Item dialog writes for a bold item with a subscript: the closing backslash
+// before the last "\b" ends the subscript and the bold code still counts; nothing of the markup is drawn.
+TEST(PlotText, AClosingBackslashBeforeACodeOnlyCloses) {
+  TPlotTextItem item;
+  const std::vector<TTextRun> sat = Runs("\\bT_sat\\\\b", 10, true, &item);
+  ASSERT_EQ(sat.size(), 2u);
+  EXPECT_EQ(sat[0].Text, "T");
+  EXPECT_EQ(sat[1].Text, "sat");
+  EXPECT_EQ(sat[0].Style & 1, 1);
+  EXPECT_EQ(sat[1].Style & 1, 1);
+  EXPECT_LT(sat[1].Size, sat[0].Size);
+  EXPECT_EQ(item.Style & 1, 0);  // on and off again
+  const std::vector<TTextRun> carnot = Runs("\\bCarnot: eta_th = 1 - T_c/T_h\\\\b", 10, true, &item);
+  std::string drawn;
+  for (const TTextRun& r : carnot) {
+    drawn += r.Text;
+    EXPECT_EQ(r.Style & 1, 1) << r.Text;
+  }
+  EXPECT_EQ(drawn, "Carnot: etath = 1 - Tc/T,h");
+  EXPECT_EQ(item.Style & 1, 0);
+  // a closing backslash after a blank (no subscript left to end) also only closes before a code
+  const std::vector<TTextRun> blank = Runs("\\bT_c = 5\\\\b", 10, true, &item);
+  ASSERT_FALSE(blank.empty());
+  EXPECT_EQ(blank.back().Text, " = 5");
+  // a backslash before anything but a code is still drawn
+  const std::vector<TTextRun> path = Runs("C:\\\\x", 10, true, &item);
+  std::string shown;
+  for (const TTextRun& r : path) shown += r.Text;
+  EXPECT_EQ(shown, "C:\\x");
+}
+
+// Items that show a main-program variable: the name, "=", the value in its display format and the units
+// in brackets; built when first drawn ("~") and rebuilt at every drawing when the item updates itself.
+TEST(PlotText, AVariableItemShowsTheVariablesValueNameAndUnits) {
+  TModuleRecord module;
+  module.VariableCount = 2;
+  module.Variables.resize(3);
+  module.Variables[1] = std::make_unique<TVariableInfo>();
+  module.Variables[1]->Name = "a";
+  module.Variables[1]->Value = 2.5L;
+  module.Variables[1]->Units = "m";
+  module.Variables[2] = std::make_unique<TVariableInfo>();
+  module.Variables[2]->Name = "b";
+  TModuleRecord* const before = MainModule;
+  MainModule = &module;
+  struct TRestore {
+    TModuleRecord* Module;
+    ~TRestore() { MainModule = Module; }
+  } restore{before};
+
+  const auto drawn = [](TPlotRecord& plot) {
+    TRecordingCanvas t;
+    DisplayPlot(t, plot, TPlotDrawOptions{});
+    std::vector<std::string> texts;
+    for (const TCall& c : t.Of("text")) texts.push_back(c.Text);
+    return texts;
+  };
+  const auto has = [](const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  TPlotRecord plot = ColumnPairPlot();
+  TPlotTextItem item;
+  item.Text = "~";
+  item.Variable = 1;
+  item.Bounds = TPackedRect{200, 100, 999, 999};
+  plot.TextItems.push_back(item);
+  std::vector<std::string> texts = drawn(plot);
+  EXPECT_TRUE(has(texts, "a=2.5 [m]"));
+  EXPECT_FALSE(has(texts, "~"));
+  // built once: a later value shows only in an item that updates itself
+  module.Variables[1]->Value = 3.75L;
+  EXPECT_TRUE(has(drawn(plot), "a=2.5 [m]"));
+  plot.TextItems.back().LiveValue = 1;
+  EXPECT_TRUE(has(drawn(plot), "a=3.75 [m]"));
+  // without name or units; a variable without units gets a blank between its brackets; one never
+  // solved shows no placeholder number
+  plot.TextItems.back().ShowName = 0;
+  plot.TextItems.back().ShowUnits = 0;
+  EXPECT_TRUE(has(drawn(plot), "3.75"));
+  plot.TextItems.back().Variable = 2;
+  plot.TextItems.back().ShowName = 1;
+  plot.TextItems.back().ShowUnits = 1;
+  EXPECT_TRUE(has(drawn(plot), std::string("b=") + NotSetText + " [ ]"));
+  // the printed page and the 3-D view draw the items on their own: the same text
+  TRecordingCanvas overlay;
+  plot.TextItems.back().Variable = 1;
+  DrawObjectsAndTextItems(overlay, plot, TPlotDrawOptions{});
+  ASSERT_FALSE(overlay.Of("text").empty());
+  EXPECT_EQ(overlay.Of("text").back().Text, "a=3.75 [m]");
+  // a variable that no longer exists leaves the text as it was
+  plot.TextItems.back().Variable = 7;
+  EXPECT_TRUE(has(drawn(plot), "a=3.75 [m]"));
 }
 
 // ---- Pictures ---------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/number_text.h"
+#include "core/problem_model.h"
 #include "driver/models/plot_contour.h"
 #include "driver/models/plot_spline.h"
 
@@ -85,6 +87,12 @@ class TPlotPass {
   void FrameAndZeroLines(const TPlotCurve& c);
   void DrawObjects();
   void DrawTextItems();
+
+ public:
+  // One text item: its variable's text, the opaque background, the text, the legend sample and the frame.
+  void DrawTextItem(TPlotTextItem& item);
+
+ private:
 
   TCanvas& t_;
   TPlotRecord& plot_;
@@ -626,45 +634,55 @@ void TPlotPass::DrawObjects() {
 
 void TPlotPass::DrawTextItems() {
   for (TPlotTextItem& item : plot_.TextItems) {
-    if (item.Visibility >= 0) {
-      if (item.Bounds.Right == 999 || item.Bounds.Bottom == 999) {
-        const TPackedRect before = item.Bounds;
-        LayoutText(t_, item, false, o_);
-        const std::int16_t w = static_cast<std::int16_t>(item.Bounds.Right - item.Bounds.Left);
-        const std::int16_t h = static_cast<std::int16_t>(item.Bounds.Bottom - item.Bounds.Top);
-        item.Bounds = TPackedRect{before.Left, before.Top, static_cast<std::int16_t>(before.Left + w),
-                                  static_cast<std::int16_t>(before.Top + h)};
-      }
-      if (item.Opaque != 0 && item.Orientation != 2) {
-        LayoutText(t_, item, false, o_);
-        t_.FillRect(TIntRect{item.Bounds.Left - 2, item.Bounds.Top - 1, item.Bounds.Right + 2, item.Bounds.Bottom + 1}, White);
-      }
-      LayoutText(t_, item, true, o_);
-      std::int32_t e = 0;
-      const TPlotCurve* legend = nullptr;
-      if (item.Orientation == 0 && item.LegendCurve >= 1)
-        for (const TPlotCurve& c : plot_.Curves)
-          if (c.CurveNumber == item.LegendCurve) legend = &c;
-      if (legend != nullptr) {
-        e = Scaled(25);
-        const std::int32_t y = (item.Bounds.Top + item.Bounds.Bottom) / 2 - 1;
-        const std::int32_t l = item.Bounds.Left;
-        Pen(legend->LineCode, Ink(ColorOf(legend->Color)));
-        carried_ = 0;
-        penDown_ = true;
-        if (legend->LineCode == 1 || legend->LineCode == 3) t_.Line(l - e, y, l - Scaled(2), y);
-        else if (legend->LineCode >= 2 && legend->LineCode <= 6) DashedLines({{l - e, y}, {l - Scaled(2), y}});
-        const TIntRect bar{l - e, item.Bounds.Top + Scaled(2), l - Scaled(3), item.Bounds.Bottom - Scaled(4)};
-        DrawSymbolAt(t_, legend->Symbol, l - e / 2, y, legend->SymbolSize, Ink(ColorOf(legend->Color)), o_.DrawScale, &bar);
-      }
-      if (item.Framed != 0) {
-        t_.SetPen(TPenStyle::Solid, 1, Black);
-        t_.SetBrush(TBrushStyle::Hollow, White);
-        t_.Rectangle(TIntRect{item.Bounds.Left - 3 - e, item.Bounds.Top - 1, item.Bounds.Right + 3, item.Bounds.Bottom + 1}, 0);
-      }
-    }
+    if (item.Visibility >= 0) DrawTextItem(item);
     Grow(extent_, item.Bounds.Left, item.Bounds.Top);
     Grow(extent_, item.Bounds.Right, item.Bounds.Bottom);
+  }
+}
+
+void TPlotPass::DrawTextItem(TPlotTextItem& item) {
+  RefreshVariableText(item);
+  // Every pass starts in the style the text starts in: the toggles of its markup are written into Style
+  // while it is measured or drawn.
+  const std::int16_t style = item.Style;
+  if (item.Bounds.Right == 999 || item.Bounds.Bottom == 999) {
+    const TPackedRect before = item.Bounds;
+    LayoutText(t_, item, false, o_);
+    item.Style = style;
+    const std::int16_t w = static_cast<std::int16_t>(item.Bounds.Right - item.Bounds.Left);
+    const std::int16_t h = static_cast<std::int16_t>(item.Bounds.Bottom - item.Bounds.Top);
+    item.Bounds = TPackedRect{before.Left, before.Top, static_cast<std::int16_t>(before.Left + w),
+                              static_cast<std::int16_t>(before.Top + h)};
+  }
+  if (item.Opaque != 0 && item.Orientation != 2) {
+    LayoutText(t_, item, false, o_);
+    item.Style = style;
+    t_.FillRect(TIntRect{item.Bounds.Left - 2, item.Bounds.Top - 1, item.Bounds.Right + 2, item.Bounds.Bottom + 1}, White);
+  }
+  const TPlotCurve* legend = nullptr;
+  if (item.Orientation == 0 && item.LegendCurve >= 1)
+    for (const TPlotCurve& c : plot_.Curves)
+      if (c.CurveNumber == item.LegendCurve) legend = &c;
+  const std::int32_t e = legend != nullptr ? Scaled(25) : 0;
+  // An opaque item with a sample is blanked out under the sample too.
+  if (legend != nullptr && item.Opaque != 0)
+    t_.FillRect(TIntRect{item.Bounds.Left - 2 - e, item.Bounds.Top - 1, item.Bounds.Left, item.Bounds.Bottom + 1}, White);
+  LayoutText(t_, item, true, o_);
+  if (legend != nullptr) {
+    const std::int32_t y = (item.Bounds.Top + item.Bounds.Bottom) / 2 - 1;
+    const std::int32_t l = item.Bounds.Left;
+    Pen(legend->LineCode, Ink(ColorOf(legend->Color)));
+    carried_ = 0;
+    penDown_ = true;
+    if (legend->LineCode == 1 || legend->LineCode == 3) t_.Line(l - e, y, l - Scaled(2), y);
+    else if (legend->LineCode >= 2 && legend->LineCode <= 6) DashedLines({{l - e, y}, {l - Scaled(2), y}});
+    const TIntRect bar{l - e, item.Bounds.Top + Scaled(2), l - Scaled(3), item.Bounds.Bottom - Scaled(4)};
+    DrawSymbolAt(t_, legend->Symbol, l - e / 2, y, legend->SymbolSize, Ink(ColorOf(legend->Color)), o_.DrawScale, &bar);
+  }
+  if (item.Framed != 0) {
+    t_.SetPen(TPenStyle::Solid, 1, Black);
+    t_.SetBrush(TBrushStyle::Hollow, White);
+    t_.Rectangle(TIntRect{item.Bounds.Left - 3 - e, item.Bounds.Top - 1, item.Bounds.Right + 3, item.Bounds.Bottom + 1}, 0);
   }
 }
 
@@ -716,6 +734,24 @@ TIntRect DisplayPlot(TCanvas& target, TPlotRecord& plot, const TPlotDrawOptions&
 TIntRect DrawObjectsAndTextItems(TCanvas& target, TPlotRecord& plot, const TPlotDrawOptions& options) {
   TPlotPass pass(target, plot, options);
   return pass.Overlay();
+}
+
+void DrawPlotTextItem(TCanvas& target, TPlotRecord& plot, TPlotTextItem& item, const TPlotDrawOptions& options) {
+  TPlotPass pass(target, plot, options);
+  pass.DrawTextItem(item);
+}
+
+bool RefreshVariableText(TPlotTextItem& item) {
+  if (item.Variable < 1 || MainModule == nullptr) return false;
+  if (item.LiveValue == 0 && item.Text != "~") return false;
+  const TVariableInfo* v = MainModule->Variable(item.Variable);
+  if (v == nullptr) return false;
+  std::string text;
+  if (item.ShowName != 0) text = v->Name + "=";
+  text += DisplayNumber(v->Format, v->Value);
+  if (item.ShowUnits != 0) text += " [" + (v->Units.empty() ? std::string(" ") : v->Units) + "]";
+  item.Text = text.substr(0, 255);
+  return true;
 }
 
 }  // namespace qor::plots
