@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -164,6 +165,57 @@ TEST_F(PlotLayoutTest, NoTextOfADefaultPlotCoversAnother) {
     for (std::size_t i = 0; i < inks.size(); ++i)
       for (std::size_t j = i + 1; j < inks.size(); ++j)
         EXPECT_FALSE(Cover(inks[i], inks[j])) << Shown(inks[i]) << " and " << Shown(inks[j]);
+  }
+}
+
+// Every line the Part labels has its label: the first family, the second family (on an ideal gas while
+// its box stays checked), the quality lines and the chart's relative-humidity lines. A label that does
+// not fit in the frame at its own place moves along its line; it is never dropped.
+TEST_F(PlotLayoutTest, EveryLineOfADefaultPlotHasItsLabel) {
+  struct TCase {
+    const char* Substance;
+    std::int32_t Kind;
+  };
+  const TCase cases[] = {
+      {"WATER", PlotTs}, {"WATER", PlotPh}, {"WATER", PlotPv}, {"WATER", PlotTv}, {"WATER", PlotHs},
+      {"R134A", PlotTs}, {"R134A", PlotPh}, {"R134A", PlotPv}, {"R134A", PlotTv}, {"R134A", PlotHs},
+      {"CARBONDIOXIDE", PlotTs}, {"CARBONDIOXIDE", PlotPh}, {"CARBONDIOXIDE", PlotPv}, {"CARBONDIOXIDE", PlotTv},
+      {"CARBONDIOXIDE", PlotHs}, {"AIR", PlotTs}, {"AIR", PlotPh}, {"AIR", PlotPv}, {"AIR", PlotTv},
+      {"AIR", PlotHs}, {"CO2", PlotTs}, {"CO2", PlotPh}, {"AIRH2O", PlotPsychrometric},
+  };
+  for (const TCase& c : cases) {
+    const std::string name = std::string(c.Substance) + "-" + std::to_string(c.Kind);
+    SCOPED_TRACE(name);
+    TPropertyPlotResult r = DefaultPlot(c.Substance, c.Kind);
+    ASSERT_TRUE(r.Made);
+    const bool psy = c.Kind == PlotPsychrometric;
+    // the colour of each family's labels
+    const std::int16_t first = psy ? 12 : 0, second = psy ? 3 : 12, quality = psy ? 0 : 14;
+    std::map<std::int16_t, int> expected, found;
+    for (const TPropertyPlotLine& line : r.Lines) {
+      if (line.Curve < 0) continue;
+      const TPlotCurve& cv = r.Plot.Curves[static_cast<std::size_t>(line.Curve)];
+      if (line.Family == 1) {
+        // the chart's temperature lines are labelled left of their start, when that lies on the axis
+        if (psy && !(cv.XValues.front() - 1.5L >= r.Plot.Curves.front().XMin)) continue;
+        ++expected[first];
+      } else if (line.Family == 2) {
+        if (std::find(r.UncheckedSecond.begin(), r.UncheckedSecond.end(), line.Box) != r.UncheckedSecond.end()) continue;
+        ++expected[second];
+      } else if (line.Family == 3) {
+        ++expected[quality];
+      }
+    }
+    for (const TPlotTextItem& t : r.Plot.TextItems)
+      if (t.TitleOf == 0 && t.Size == 9) ++found[t.Color];
+    if (psy) EXPECT_EQ(expected[quality], 4) << "the chart's relative-humidity lines";
+    for (const auto& [color, count] : expected) EXPECT_EQ(found[color], count) << "labels of colour " << color;
+    // every label lies inside the frame
+    const TPackedRect& f = r.Plot.Settings.Frame;
+    for (const TPlotTextItem& t : r.Plot.TextItems)
+      if (t.TitleOf == 0 && t.Size == 9)
+        EXPECT_TRUE(t.Bounds.Left >= f.Left && t.Bounds.Left <= f.Right && t.Bounds.Top >= f.Top && t.Bounds.Top <= f.Bottom)
+            << "\"" << t.Text << "\"";
   }
 }
 
