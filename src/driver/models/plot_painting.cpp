@@ -39,6 +39,8 @@ class TPlotPass {
     right_ = f.Right;
     bottom_ = f.Bottom;
     extent_ = TIntRect{left_, top_, right_, bottom_};
+    if (plot.Settings.PropertySubstance > 0 && !plot.Curves.empty() && plot.Curves.front().TableKind < 0)
+      userOverChart_ = std::any_of(plot.Curves.begin(), plot.Curves.end(), [](const TPlotCurve& c) { return c.TableKind >= 0; });
   }
 
   TIntRect Run();
@@ -86,7 +88,11 @@ class TPlotPass {
   void DrawSymbols(const TPlotCurve& c);
   void FrameAndZeroLines(const TPlotCurve& c);
   void DrawObjects();
-  void DrawTextItems();
+  // All text items (0), only the labels of a property diagram's lines (1) or all but those (2).
+  void DrawTextItems(int which = 0);
+  bool IsChartLabel(const TPlotTextItem& item) const;
+  // A curve of the user's drawn over a property diagram (after the diagram's line labels).
+  bool OverChart(const TPlotCurve& c) const { return userOverChart_ && c.TableKind >= 0; }
 
  public:
   // One text item: its variable's text, the opaque background, the text, the legend sample and the frame.
@@ -109,6 +115,8 @@ class TPlotPass {
   // The dash phase carried from one segment to the next of the same line.
   Extended carried_ = 0;
   bool penDown_ = true;
+  // A property diagram with curves of the user's over it.
+  bool userOverChart_ = false;
 };
 
 TIntRect TPlotPass::Run() {
@@ -134,17 +142,38 @@ TIntRect TPlotPass::Run() {
       if (c.XAxis == 2) seenUpper = true;
     }
     VerticalScale(c, i == 0, !rightUsed);
-    DrawCurve(c);
-    DrawErrorBars(c);
-    DrawSymbols(c);
+    if (!OverChart(c)) {
+      DrawCurve(c);
+      DrawErrorBars(c);
+      DrawSymbols(c);
+    }
     FrameAndZeroLines(c);
     if (c.XAxis == 2) x2Drawn_ = true;
   }
   // So far the extent has grown by the scales only.
   if (o_.ScalesExtent != nullptr) *o_.ScalesExtent = extent_;
   DrawObjects();
-  DrawTextItems();
+  if (userOverChart_) {
+    // The labels of a property diagram's own lines go under the user's curves and state markers drawn
+    // over the diagram; every other text item over them.
+    DrawTextItems(1);
+    for (const TPlotCurve& c : plot_.Curves)
+      if (OverChart(c)) {
+        DrawCurve(c);
+        DrawErrorBars(c);
+        DrawSymbols(c);
+      }
+    DrawTextItems(2);
+  } else {
+    DrawTextItems();
+  }
   return extent_;
+}
+
+bool TPlotPass::IsChartLabel(const TPlotTextItem& item) const {
+  // the value labels the property diagram gave its lines: " value units " in 9 points of font 1
+  return item.TitleOf == 0 && item.Font == 1 && item.Size == 9 && item.LegendCurve == 0 && item.Text.size() >= 3 &&
+         item.Text.front() == ' ' && item.Text.back() == ' ';
 }
 
 void TPlotPass::GridLine(bool vertical, std::int32_t at) {
@@ -632,8 +661,9 @@ void TPlotPass::DrawObjects() {
   }
 }
 
-void TPlotPass::DrawTextItems() {
+void TPlotPass::DrawTextItems(int which) {
   for (TPlotTextItem& item : plot_.TextItems) {
+    if (which != 0 && (which == 1) != IsChartLabel(item)) continue;
     if (item.Visibility >= 0) DrawTextItem(item);
     Grow(extent_, item.Bounds.Left, item.Bounds.Top);
     Grow(extent_, item.Bounds.Right, item.Bounds.Bottom);
