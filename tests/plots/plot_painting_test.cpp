@@ -100,11 +100,12 @@ TEST(PlotPainting, AColumnPairPlotDrawsAxesTicksCurveSymbolsAndLegend) {
   const std::vector<TCall> polygons = t.Of("polygon");
   ASSERT_EQ(polygons.size(), 6u);
   EXPECT_EQ(polygons[1].Points, (std::vector<TPoint>{{197, 427}, {203, 427}, {203, 433}, {197, 433}}));
-  // The legend sample: a line from left - 25 to left - 2 at the item's middle, the symbol at left - 12.
+  // The legend sample: a line from left - 25 to left - 4 (a gap of 3 and the pen's square end) at the
+  // item's middle, the symbol at left - 12.
   const TPlotTextItem& item = plot.TextItems[0];
   EXPECT_EQ(item.Bounds.Right, 400 + 6 * 7 + 1);  // measured: six characters of 7 pixels
   const std::int32_t y = (item.Bounds.Top + item.Bounds.Bottom) / 2 - 1;
-  EXPECT_TRUE(HasLine(t.Calls, {375, y}, {398, y}));
+  EXPECT_TRUE(HasLine(t.Calls, {375, y}, {396, y}));
   EXPECT_EQ(polygons[5].Points[0], (TPoint{388 - 3, y - 3}));
   EXPECT_GE(extent.Right, item.Bounds.Right);
 }
@@ -574,6 +575,36 @@ TEST(PlotText, AVariableItemShowsTheVariablesValueNameAndUnits) {
   // a variable that no longer exists leaves the text as it was
   plot.TextItems.back().Variable = 7;
   EXPECT_TRUE(has(drawn(plot), "a=3.75 [m]"));
+}
+
+// A legend sample ends a clear gap before its text, the square end of its pen included, on the screen
+// and in pictures drawn at a larger scale, thin and thick.
+TEST(PlotText, TheLegendSampleKeepsClearOfItsText) {
+  for (const std::int16_t lineCode : {std::int16_t{1}, std::int16_t{3}, std::int16_t{4}})
+    for (const Extended scale : {1.0L, 3.0L}) {
+      SCOPED_TRACE(std::to_string(lineCode) + " at " + std::to_string(static_cast<double>(scale)));
+      TPlotRecord plot = ColumnPairPlot();
+      plot.Curves[0].LineCode = lineCode;
+      TRecordingCanvas t;
+      TPlotDrawOptions o;
+      o.DrawScale = scale;
+      for (int pass = 0; pass < 2; ++pass) {  // the first drawing measures the item, the second keeps it
+        t = TRecordingCanvas();
+        DisplayPlot(t, plot, o);
+      }
+      const TPlotTextItem& item = plot.TextItems.front();
+      std::int32_t textX = 100000;
+      for (const TCall& c : t.Of("text"))
+        if (c.Text == item.Text) textX = std::min(textX, c.Points[0].X);
+      ASSERT_EQ(textX, item.Bounds.Left);
+      const std::int32_t y = (item.Bounds.Top + item.Bounds.Bottom) / 2 - 1;
+      std::int32_t inkEnd = -100000;
+      for (const TCall& c : t.Of("line"))
+        if (c.Points[0].Y == y && c.Points[1].Y == y && c.Points[0].X < textX && c.Points[0].X >= textX - 30 * scale)
+          inkEnd = std::max(inkEnd, std::max(c.Points[0].X, c.Points[1].X) + (c.PenWidth + 1) / 2);
+      ASSERT_GT(inkEnd, -100000) << "no sample line";
+      EXPECT_LE(inkEnd, textX - 2 * scale);
+    }
 }
 
 // ---- Pictures ---------------------------------------------------------------------------------

@@ -704,9 +704,12 @@ void TPlotPass::DrawTextItem(TPlotTextItem& item) {
     Pen(legend->LineCode, Ink(ColorOf(legend->Color)));
     carried_ = 0;
     penDown_ = true;
-    if (legend->LineCode == 1 || legend->LineCode == 3) t_.Line(l - e, y, l - Scaled(2), y);
-    else if (legend->LineCode >= 2 && legend->LineCode <= 6) DashedLines({{l - e, y}, {l - Scaled(2), y}});
-    const TIntRect bar{l - e, item.Bounds.Top + Scaled(2), l - Scaled(3), item.Bounds.Bottom - Scaled(4)};
+    // The sample keeps clear of the text: its line ends a gap before the item's left, its pen's square
+    // end (half the pen's width) included.
+    const std::int32_t end = l - Scaled(3) - (pen_.Width + 1) / 2;
+    if (legend->LineCode == 1 || legend->LineCode == 3) t_.Line(l - e, y, end, y);
+    else if (legend->LineCode >= 2 && legend->LineCode <= 6) DashedLines({{l - e, y}, {end, y}});
+    const TIntRect bar{l - e, item.Bounds.Top + Scaled(2), l - Scaled(4), item.Bounds.Bottom - Scaled(4)};
     DrawSymbolAt(t_, legend->Symbol, l - e / 2, y, legend->SymbolSize, Ink(ColorOf(legend->Color)), o_.DrawScale, &bar);
   }
   if (item.Framed != 0) {
