@@ -214,6 +214,24 @@ TEST(PlotPainting, APlotWithoutCurvesDrawsOnlyItsBackground) {
   EXPECT_EQ(t.Calls[0].Kind, "fill");
 }
 
+// A surface plot's picture is the 3-D view's: drawn flat, it shows its legend of the axes' ranges on the
+// window's background, with no empty frame, scales or grid lines under it.
+TEST(PlotPainting, ASurfacePlotDrawsNoEmptyGridUnderItsLegend) {
+  TPlotRecord plot = ColumnPairPlot();
+  plot.Curves[0].Kind = 6;
+  plot.Curves[0].XGrid = plot.Curves[0].YGrid = 1;
+  plot.TextItems[0].LegendCurve = 0;
+  plot.TextItems[0].Text = "x-axis: 0 < x < 4";
+  TRecordingCanvas t;
+  DisplayPlot(t, plot, TPlotDrawOptions{});
+  EXPECT_TRUE(t.Of("line").empty());
+  EXPECT_TRUE(t.Of("rect").empty());
+  ASSERT_EQ(t.Of("text").size(), 1u);
+  EXPECT_EQ(t.Of("text")[0].Text, "x-axis: 0 < x < 4");
+  // only the window's background is filled, not a white frame
+  EXPECT_EQ(t.Of("fill").size(), 1u);
+}
+
 TEST(PlotPainting, LineKindsAndCurveKinds) {
   struct TCase {
     const char* Name;

@@ -127,6 +127,13 @@ TIntRect TPlotPass::Run() {
                 s.WhiteWindow != 0 ? White : ButtonFace);
   if (o_.ScalesExtent != nullptr) *o_.ScalesExtent = extent_;
   if (plot_.Curves.empty()) return extent_;
+  // A surface is drawn by the 3-D view: flat, its plot has no frame, scales or grid to show, only its
+  // drawing objects and text items (its legend of the axes' ranges).
+  if (plot_.Curves.front().Kind == 6) {
+    DrawObjects();
+    DrawTextItems();
+    return extent_;
+  }
   t_.FillRect(TIntRect{left_, top_, right_, bottom_}, White);
   bool upperUsed = false, rightUsed = false;
   for (const TPlotCurve& c : plot_.Curves) {
