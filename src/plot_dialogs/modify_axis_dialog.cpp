@@ -162,6 +162,8 @@ TModAxisDlg::TModAxisDlg(TPlotRecord& plot, int plotNumber, int selectedAxis, QW
     oldXMax_ = first.XMax;
     oldYMin_ = first.YMin;
     oldYMax_ = first.YMax;
+    oldXLog_ = first.XLog != 0 ? 1 : 0;
+    oldYLog_ = first.YLog != 0 ? 1 : 0;
   }
   axisButtons_[3]->setEnabled(plots::HasRightAxis(plot_));
   axisButtons_[0]->setEnabled(plots::AxisOwnerCurve(plot_, 0) != nullptr);
@@ -281,7 +283,7 @@ bool TModAxisDlg::SwitchAxis(int axis) {
 
 void TModAxisDlg::OKBtnClick() {
   if (!Apply(true)) return;
-  plots::MapItemsToScales(plot_, oldXMin_, oldXMax_, oldYMin_, oldYMax_);
+  plots::MapItemsToScales(plot_, oldXMin_, oldXMax_, oldYMin_, oldYMax_, oldXLog_, oldYLog_);
   accept();
 }
 

@@ -50,6 +50,7 @@ class TModAxisDlg : public QDialog {
   bool minEdited_ = false, maxEdited_ = false;
   plots::TAxisField refused_ = plots::TAxisField::None;
   Extended oldXMin_ = 0, oldXMax_ = 0, oldYMin_ = 0, oldYMax_ = 0;
+  int oldXLog_ = -1, oldYLog_ = -1;
   QRadioButton* axisButtons_[4] = {};
   QCheckBox* auto_;
   QLineEdit* min_;

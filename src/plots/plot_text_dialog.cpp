@@ -149,10 +149,12 @@ const char* const FontNames[] = {"Default", "Arial", "Times New Roman", "Courier
 
 QColor QtColor(TRgb c) { return QColor(c.Red, c.Green, c.Blue); }
 
-// The preview box: the item drawn by the plot's own text routine.
+// The preview box: the item drawn by the plot's own text routine, with its opaque background, the legend
+// sample of its curve and its frame.
 class TTextPreview : public QWidget {
  public:
-  TTextPreview(std::function<TPlotTextItem()> item, QWidget* parent) : QWidget(parent), item_(std::move(item)) {
+  TTextPreview(TPlotRecord& plot, std::function<TPlotTextItem()> item, QWidget* parent)
+      : QWidget(parent), plot_(plot), item_(std::move(item)) {
     setObjectName(QStringLiteral("PaintText"));
     setMinimumSize(360, 70);
   }
@@ -162,17 +164,22 @@ class TTextPreview : public QWidget {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
     TPlotTextItem item = item_();
+    RefreshVariableText(item);
     TPainterCanvas target(painter, {.Aliased = true});
     TPlotDrawOptions options;
-    // measured first, then centred in the box
+    // measured first, then centred in the box with the legend sample left of it
+    const std::int16_t style = item.Style;
     LayoutText(target, item, false, options);
-    const int w = item.Bounds.Right - item.Bounds.Left, h = item.Bounds.Bottom - item.Bounds.Top;
-    const int left = std::max(5, (width() - w) / 2 - 5), top = std::max(5, (height() - h) / 2 - 5);
+    item.Style = style;
+    const int sample = item.LegendCurve >= 1 ? 25 : 0;
+    const int w = item.Bounds.Right - item.Bounds.Left + sample, h = item.Bounds.Bottom - item.Bounds.Top;
+    const int left = std::max(5, (width() - w) / 2 - 5) + sample, top = std::max(5, (height() - h) / 2 - 5);
     item.Bounds = TPackedRect{static_cast<std::int16_t>(left + 2), static_cast<std::int16_t>(top + 2), 999, 999};
-    LayoutText(target, item, true, options);
+    DrawPlotTextItem(target, plot_, item, options);
   }
 
  private:
+  TPlotRecord& plot_;
   std::function<TPlotTextItem()> item_;
 };
 
@@ -232,7 +239,7 @@ TPlotTextDlg::TPlotTextDlg(TPlotRecord& plot, int index, QWidget* parent, bool n
   selectedCount_ = newText_ ? 0 : SelectedTextCount(plot_);
   auto* layout = new QVBoxLayout(this);
 
-  preview_ = new TTextPreview([this] { return PreviewItem(); }, this);
+  preview_ = new TTextPreview(plot_, [this] { return PreviewItem(); }, this);
   auto* bevel = new QFrame(this);
   bevel->setFrameShape(QFrame::Panel);
   bevel->setFrameShadow(QFrame::Sunken);
@@ -464,7 +471,8 @@ void TPlotTextDlg::ShowItem() {
   if (!several) {
     // the style shows as markup in the text
     text_->blockSignals(true);
-    text_->setText(QString::fromLatin1(StyleAsMarkup(item.Text, item.Style).c_str()));
+    shownMarkup_ = StyleAsMarkup(item.Text, item.Style);
+    text_->setText(QString::fromLatin1(shownMarkup_.c_str()));
     text_->blockSignals(false);
     item.Style = 0;
   }
@@ -725,6 +733,11 @@ bool TPlotTextDlg::Commit() {
       item.Variable = 0;
     }
   }
+  // A literal text left as it was shown keeps its own text and style: the markup it was shown with
+  // draws the same, but need not stay the same after the item is drawn again.
+  const bool keptText = !several && !newText_ && !varRB_->isChecked() && saved_.Variable <= 0 &&
+                        text_->text().toLatin1().toStdString() == shownMarkup_;
+  if (keptText) item.Text = saved_.Text;
   item.Color = static_cast<std::int16_t>(std::max(0, color_->currentIndex()));
   item.Size = static_cast<std::int16_t>(size);
   item.Font = static_cast<std::int16_t>(std::max(0, font_->currentIndex()));
@@ -738,7 +751,7 @@ bool TPlotTextDlg::Commit() {
   item.Framed = framed_->isChecked() ? 1 : 0;
   item.Style = several ? static_cast<std::int16_t>(PackFontStyle(boldCB_->isChecked(), italicCB_->isChecked(),
                                                                  underlineCB_->isChecked()))
-                       : 0;
+                       : keptText ? saved_.Style : 0;
   if (several) {
     for (std::size_t k = 0; k < plot_.TextItems.size(); ++k) {
       TPlotTextItem& other = plot_.TextItems[k];

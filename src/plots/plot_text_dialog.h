@@ -97,6 +97,8 @@ class TPlotTextDlg : public QDialog {
   // Apply made a new item that nothing was typed into yet.
   bool pending_ = false;
   TPlotTextItem saved_;
+  // The markup the item's text and style were shown with when the dialog opened.
+  std::string shownMarkup_;
   QRadioButton* textRB_;
   QRadioButton* varRB_;
   QLineEdit* text_;

@@ -278,8 +278,12 @@ void TPlotForm::PlaceToolBar() {
   // A tool bar placed right of the frame whose place would cover the labels of the scales there (a
   // right-hand scale reaches past the place a new plot gives it) is shown right of them; its kept place
   // does not change. One dragged onto the frame stays where it was put.
-  const QRect scales(QPoint(scalesExtent_.Left, scalesExtent_.Top - scrollY_),
-                     QPoint(scalesExtent_.Right, scalesExtent_.Bottom - scrollY_));
+  // The axis titles count with the scales (the right-hand y scale's title stands right of its labels).
+  QRect scales(QPoint(scalesExtent_.Left, scalesExtent_.Top - scrollY_),
+               QPoint(scalesExtent_.Right, scalesExtent_.Bottom - scrollY_));
+  for (const TPlotTextItem& t : plot->TextItems)
+    if (t.TitleOf != 0 && t.Visibility >= 0 && t.Bounds.Right != 999 && t.Bounds.Bottom != 999)
+      scales = scales.united(QRect(QPoint(t.Bounds.Left, t.Bounds.Top - scrollY_), QPoint(t.Bounds.Right, t.Bounds.Bottom - scrollY_)));
   if (left > FrameOf(*plot).Right && QRect(left, top, toolBar_->width(), toolBar_->height()).intersects(scales))
     left = scales.right() + 8;
   toolBar_->move(left, top);

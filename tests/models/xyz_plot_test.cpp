@@ -156,6 +156,27 @@ TEST(XyzContours, LevelsAreSteppedByAdditionNumberedOverKeptLevelsAndLabelled) {
   }
 }
 
+// A level whose line only cuts off a corner of the plot, too short for its label anywhere along it: the
+// label stays inside the frame next to the line rather than covering the frame's corner.
+TEST(XyzContours, ALabelNeverCrossesTheFrameEvenOnALineInACorner) {
+  const TValueGrid grid = GridOf(20, 0, 1, 0, 1, [](Extended x, Extended y) { return x + y; });
+  const TLabelPlace place{100, 300, 250, 50, 10, 2};
+  TContourCurves out = BuildContourCurves(LineCurve(0, 1, 0, 1), grid, 0.2L, 1.8L, 0.1L, true, place);
+  const TContourCurves last = BuildContourCurves(LineCurve(0, 1, 0, 1), grid, 1.9L, 1.95L, 1, true, place);
+  ASSERT_EQ(last.Labels.size(), 1u);
+  out.Labels.push_back(last.Labels.front());
+  bool corner = false;
+  for (const TPlotTextItem& label : out.Labels) {
+    const TPackedRect& b = label.Bounds;
+    const int w = static_cast<int>(std::ceil(0.8 * label.Size * static_cast<double>(label.Text.size()))) + 4;
+    const int h = static_cast<int>(std::ceil(1.6 * label.Size));
+    corner = corner || label.Text == "1.9";
+    EXPECT_TRUE(b.Left - 2 > place.Left && b.Left + w < place.Right && b.Top - 1 > place.Top && b.Top + h < place.Bottom)
+        << label.Text << " at " << b.Left << ", " << b.Top;
+  }
+  EXPECT_TRUE(corner);
+}
+
 TEST(XyzContours, LevelCountsAgainstTheLimitsOfLinesAndBands) {
   // 0 to 100 in steps of 4: 26 levels, refused for lines with 100/24 as the smallest step
   EXPECT_EQ(ContourLevelCount(0, 100, 4), 26);

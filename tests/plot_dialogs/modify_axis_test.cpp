@@ -224,6 +224,36 @@ TEST_F(ModifyAxisDialogTest, RangeLogTicksAndFormatReachThePlot) {
   EXPECT_EQ(plot_.Curves[1].YLog, 1);
 }
 
+// Two legend items (the lines of both y axes), not yet measured, under an x scale made logarithmic: each
+// keeps its own line and its place at the left of the frame, read on the linear scale it was put on.
+TEST_F(ModifyAxisDialogTest, LegendItemsKeepTheirPlacesWhenTheXScaleBecomesLogarithmic) {
+  plot_.Curves[1].YAxis = 2;
+  TPlotTextItem eta, w;
+  eta.Text = "eta_th";
+  eta.LegendCurve = 1;
+  eta.Bounds = TPackedRect{130, 72, 999, 999};  // x = 1 on the 0..10 scale
+  w.Text = "W";
+  w.LegendCurve = 2;
+  w.Bounds = TPackedRect{130, 90, 999, 999};
+  plot_.TextItems = {eta, w};
+  TModAxisDlg dialog(plot_, 1, 1);
+  dialog.show();
+  Type(Child<QLineEdit>(dialog, "MinEdit"), "0.1");
+  Child<QRadioButton>(dialog, "LogBox")->click();
+  dialog.OKBtnClick();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  ASSERT_EQ(plot_.Curves[0].XLog, 1);
+  const TPackedRect& a = plot_.TextItems[0].Bounds;
+  const TPackedRect& b = plot_.TextItems[1].Bounds;
+  // x = 1 on a log scale from 0.1 to 10: the middle of the frame
+  EXPECT_EQ(a.Left, 250);
+  EXPECT_EQ(b.Left, 250);
+  EXPECT_EQ(a.Top, 72);
+  EXPECT_EQ(b.Top, 90);
+  EXPECT_EQ(a.Right, 999);
+  EXPECT_EQ(b.Bottom, 999);
+}
+
 TEST_F(ModifyAxisDialogTest, BadEntriesStayInTheDialogMarked) {
   struct TCase {
     const char* Name;

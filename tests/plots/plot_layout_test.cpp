@@ -14,11 +14,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../shell/shell_test_support.h"
+#include "core/display_helpers.h"
 #include "core/program_settings.h"
 #include "driver/models/plot_painting.h"
 #include "driver/models/plot_xyz.h"
@@ -164,6 +166,157 @@ TEST_F(PlotLayoutTest, NoTextOfADefaultPlotCoversAnother) {
     for (std::size_t i = 0; i < inks.size(); ++i)
       for (std::size_t j = i + 1; j < inks.size(); ++j)
         EXPECT_FALSE(Cover(inks[i], inks[j])) << Shown(inks[i]) << " and " << Shown(inks[j]);
+  }
+}
+
+// Every line the Part labels has its label: the first family, the second family (on an ideal gas while
+// its box stays checked), the quality lines and the chart's relative-humidity lines. A label that does
+// not fit in the frame at its own place moves along its line; it is never dropped.
+TEST_F(PlotLayoutTest, EveryLineOfADefaultPlotHasItsLabel) {
+  struct TCase {
+    const char* Substance;
+    std::int32_t Kind;
+  };
+  const TCase cases[] = {
+      {"WATER", PlotTs}, {"WATER", PlotPh}, {"WATER", PlotPv}, {"WATER", PlotTv}, {"WATER", PlotHs},
+      {"R134A", PlotTs}, {"R134A", PlotPh}, {"R134A", PlotPv}, {"R134A", PlotTv}, {"R134A", PlotHs},
+      {"CARBONDIOXIDE", PlotTs}, {"CARBONDIOXIDE", PlotPh}, {"CARBONDIOXIDE", PlotPv}, {"CARBONDIOXIDE", PlotTv},
+      {"CARBONDIOXIDE", PlotHs}, {"AIR", PlotTs}, {"AIR", PlotPh}, {"AIR", PlotPv}, {"AIR", PlotTv},
+      {"AIR", PlotHs}, {"CO2", PlotTs}, {"CO2", PlotPh}, {"AIRH2O", PlotPsychrometric},
+  };
+  for (const TCase& c : cases) {
+    const std::string name = std::string(c.Substance) + "-" + std::to_string(c.Kind);
+    SCOPED_TRACE(name);
+    TPropertyPlotResult r = DefaultPlot(c.Substance, c.Kind);
+    ASSERT_TRUE(r.Made);
+    const bool psy = c.Kind == PlotPsychrometric;
+    // the colour of each family's labels
+    const std::int16_t first = psy ? 12 : 0, second = psy ? 3 : 12, quality = psy ? 0 : 14;
+    std::map<std::int16_t, int> expected, found;
+    for (const TPropertyPlotLine& line : r.Lines) {
+      if (line.Curve < 0) continue;
+      const TPlotCurve& cv = r.Plot.Curves[static_cast<std::size_t>(line.Curve)];
+      if (line.Family == 1) {
+        // the chart's temperature lines are labelled left of their start, when that lies on the axis
+        if (psy && !(cv.XValues.front() - 1.5L >= r.Plot.Curves.front().XMin)) continue;
+        ++expected[first];
+      } else if (line.Family == 2) {
+        if (std::find(r.UncheckedSecond.begin(), r.UncheckedSecond.end(), line.Box) != r.UncheckedSecond.end()) continue;
+        ++expected[second];
+      } else if (line.Family == 3) {
+        ++expected[quality];
+      }
+    }
+    for (const TPlotTextItem& t : r.Plot.TextItems)
+      if (t.TitleOf == 0 && t.Size == 9) ++found[t.Color];
+    if (psy) EXPECT_EQ(expected[quality], 4) << "the chart's relative-humidity lines";
+    for (const auto& [color, count] : expected) EXPECT_EQ(found[color], count) << "labels of colour " << color;
+    // every label lies inside the frame
+    const TPackedRect& f = r.Plot.Settings.Frame;
+    for (const TPlotTextItem& t : r.Plot.TextItems)
+      if (t.TitleOf == 0 && t.Size == 9)
+        EXPECT_TRUE(t.Bounds.Left >= f.Left && t.Bounds.Left <= f.Right && t.Bounds.Top >= f.Top && t.Bounds.Top <= f.Bottom)
+            << "\"" << t.Text << "\"";
+  }
+}
+
+// A cycle of the user's overlaid on a property diagram (CO2 P-h with the isotherms 35 and 100 C added):
+// the diagram's line labels never cover the cycle's lines or its state markers, even where the states lie
+// right on the labels.
+TEST_F(PlotLayoutTest, TheDiagramsLabelsNeverCoverAUsersCycle) {
+  for (const char* substance : {"CO2", "CARBONDIOXIDE"}) {
+    SCOPED_TRACE(substance);
+    TPropertyPlotForm form;
+    form.Row = FindSubstanceRow(substance);
+    const TPropertyPlotDefaults d = PropertyPlotDefaults(form.Row, PlotPh);
+    ASSERT_TRUE(d.Ok);
+    form.PlotKind = d.PlotKind;
+    form.QualityShown = d.QualityShown;
+    form.SecondFamilyShown = d.SecondFamilyShown;
+    int added = 0;
+    for (std::size_t i = 0; i < 6; ++i) {
+      form.FirstTexts[i] = d.FirstTexts[i];
+      if (form.FirstTexts[i].empty() && added < 2) form.FirstTexts[i] = added++ == 0 ? "35" : "100";
+      form.FirstOn[i] = !form.FirstTexts[i].empty();
+      form.SecondTexts[i] = d.SecondTexts[i];
+      form.SecondOn[i] = !d.SecondTexts[i].empty();
+    }
+    const TPropertyPlotReading reading = ReadPropertyPlotForm(form);
+    ASSERT_TRUE(reading.Ok);
+    TPropertyPlotResult r = BuildPropertyPlot(reading.Choice);
+    ASSERT_TRUE(r.Made);
+    TPlotRecord& plot = r.Plot;
+    Draw(plot, std::string(substance) + "-ph-measured");  // the labels take their drawn size
+    // the states of the cycle: the middles of the first four line labels
+    const TPlotCurve& chart = plot.Curves.front();
+    const TPackedRect& f = plot.Settings.Frame;
+    const auto value = [&](bool x, double pixel) -> Extended {
+      const Extended lo = x ? chart.XMin : chart.YMin, hi = x ? chart.XMax : chart.YMax;
+      const double t = x ? (pixel - f.Left) / (f.Right - f.Left) : (f.Bottom - pixel) / (f.Bottom - f.Top);
+      const bool log = x ? chart.XLog != 0 : chart.YLog != 0;
+      return log ? std::pow(10.0L, std::log10(lo) + t * (std::log10(hi) - std::log10(lo))) : lo + t * (hi - lo);
+    };
+    TPlotCurve cycle = plot.Curves.back();
+    cycle.TableKind = 1;
+    cycle.CurveNumber = static_cast<std::int16_t>(plot.Curves.size() + 1);
+    cycle.Color = 2;
+    cycle.LineCode = 1;
+    cycle.Symbol = 2;
+    cycle.SymbolSize = 7;
+    cycle.SplineFit = 0;
+    cycle.XValues.clear();
+    cycle.YValues.clear();
+    std::vector<QPoint> states;
+    for (const TPlotTextItem& t : plot.TextItems) {
+      if (t.TitleOf != 0 || t.Size != 9 || t.Orientation == 2 || states.size() == 4) continue;
+      const QPoint p((t.Bounds.Left + t.Bounds.Right) / 2, (t.Bounds.Top + t.Bounds.Bottom) / 2);
+      states.push_back(p);
+      cycle.XValues.push_back(value(true, p.x()));
+      cycle.YValues.push_back(value(false, p.y()));
+    }
+    ASSERT_GE(states.size(), 2u);
+    cycle.XValues.push_back(cycle.XValues.front());
+    cycle.YValues.push_back(cycle.YValues.front());
+    states.push_back(states.front());
+    cycle.PointCount = static_cast<std::int16_t>(cycle.XValues.size());
+    plot.Curves.push_back(cycle);
+
+    const TPlotSettings& s = plot.Settings;
+    QImage image(std::max<int>(s.WindowWidth, f.Right + 80), std::max<int>(s.WindowHeight, f.Bottom + 100), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      TPainterCanvas target(painter, {.Aliased = true});
+      DisplayPlot(target, plot, TPlotDrawOptions{});
+    }
+    if (std::getenv("QOR_KEEP_PICTURES") != nullptr)
+      image.save(QString::fromStdString((std::filesystem::temp_directory_path() / (std::string(substance) + "-cycle.png")).string()));
+    const TRgb c = RGBColorOfIndex(2);
+    const QRgb ink = qRgb(c.Red, c.Green, c.Blue);
+    const auto inkNear = [&](int x, int y, int r) {
+      int n = 0;
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+          if (image.valid(x + dx, y + dy) && (image.pixel(x + dx, y + dy) & 0xFFFFFF) == (ink & 0xFFFFFF)) ++n;
+      return n;
+    };
+    for (std::size_t k = 0; k + 1 < states.size(); ++k) {
+      // the marker's outline round each state, and the line to the next state all along
+      EXPECT_GE(inkNear(states[k].x(), states[k].y(), 4), 12) << "state " << k + 1;
+      const QPoint a = states[k], b = states[k + 1];
+      const int steps = std::max(1, static_cast<int>(std::hypot(b.x() - a.x(), b.y() - a.y()) / 3));
+      int hidden = 0;
+      for (int j = 0; j <= steps; ++j) {
+        const double t = static_cast<double>(j) / steps;
+        const int x = static_cast<int>(std::lround(a.x() + t * (b.x() - a.x())));
+        const int y = static_cast<int>(std::lround(a.y() + t * (b.y() - a.y())));
+        // inside a marker the line is covered by the marker itself
+        if (std::any_of(states.begin(), states.end(), [&](const QPoint& m) { return std::hypot(m.x() - x, m.y() - y) < 6; }))
+          continue;
+        if (inkNear(x, y, 1) == 0) ++hidden;
+      }
+      EXPECT_EQ(hidden, 0) << "line from state " << k + 1;
+    }
   }
 }
 

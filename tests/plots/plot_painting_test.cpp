@@ -12,6 +12,8 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "core/number_text.h"
+#include "core/problem_model.h"
 #include "driver/models/plot_auto_data.h"
 #include "driver/models/plot_painting.h"
 #include "driver/models/recording_canvas.h"
@@ -98,11 +100,12 @@ TEST(PlotPainting, AColumnPairPlotDrawsAxesTicksCurveSymbolsAndLegend) {
   const std::vector<TCall> polygons = t.Of("polygon");
   ASSERT_EQ(polygons.size(), 6u);
   EXPECT_EQ(polygons[1].Points, (std::vector<TPoint>{{197, 427}, {203, 427}, {203, 433}, {197, 433}}));
-  // The legend sample: a line from left - 25 to left - 2 at the item's middle, the symbol at left - 12.
+  // The legend sample: a line from left - 25 to left - 4 (a gap of 3 and the pen's square end) at the
+  // item's middle, the symbol at left - 12.
   const TPlotTextItem& item = plot.TextItems[0];
   EXPECT_EQ(item.Bounds.Right, 400 + 6 * 7 + 1);  // measured: six characters of 7 pixels
   const std::int32_t y = (item.Bounds.Top + item.Bounds.Bottom) / 2 - 1;
-  EXPECT_TRUE(HasLine(t.Calls, {375, y}, {398, y}));
+  EXPECT_TRUE(HasLine(t.Calls, {375, y}, {396, y}));
   EXPECT_EQ(polygons[5].Points[0], (TPoint{388 - 3, y - 3}));
   EXPECT_GE(extent.Right, item.Bounds.Right);
 }
@@ -209,6 +212,24 @@ TEST(PlotPainting, APlotWithoutCurvesDrawsOnlyItsBackground) {
   DisplayPlot(t, plot, TPlotDrawOptions{});
   ASSERT_EQ(t.Calls.size(), 1u);
   EXPECT_EQ(t.Calls[0].Kind, "fill");
+}
+
+// A surface plot's picture is the 3-D view's: drawn flat, it shows its legend of the axes' ranges on the
+// window's background, with no empty frame, scales or grid lines under it.
+TEST(PlotPainting, ASurfacePlotDrawsNoEmptyGridUnderItsLegend) {
+  TPlotRecord plot = ColumnPairPlot();
+  plot.Curves[0].Kind = 6;
+  plot.Curves[0].XGrid = plot.Curves[0].YGrid = 1;
+  plot.TextItems[0].LegendCurve = 0;
+  plot.TextItems[0].Text = "x-axis: 0 < x < 4";
+  TRecordingCanvas t;
+  DisplayPlot(t, plot, TPlotDrawOptions{});
+  EXPECT_TRUE(t.Of("line").empty());
+  EXPECT_TRUE(t.Of("rect").empty());
+  ASSERT_EQ(t.Of("text").size(), 1u);
+  EXPECT_EQ(t.Of("text")[0].Text, "x-axis: 0 < x < 4");
+  // only the window's background is filled, not a white frame
+  EXPECT_EQ(t.Of("fill").size(), 1u);
 }
 
 TEST(PlotPainting, LineKindsAndCurveKinds) {
@@ -478,6 +499,130 @@ TEST(PlotText, GreekBoldLinesAndLiteralText) {
   const std::vector<TTextRun> literal = Runs("T_1", 10, false);
   ASSERT_EQ(literal.size(), 1u);
   EXPECT_EQ(literal[0].Text, "T_1");
+}
+
+// The markup the Format Text Item dialog writes for a bold item with a subscript: the closing backslash
+// before the last "\b" ends the subscript and the bold code still counts; nothing of the markup is drawn.
+TEST(PlotText, AClosingBackslashBeforeACodeOnlyCloses) {
+  TPlotTextItem item;
+  const std::vector<TTextRun> sat = Runs("\\bT_sat\\\\b", 10, true, &item);
+  ASSERT_EQ(sat.size(), 2u);
+  EXPECT_EQ(sat[0].Text, "T");
+  EXPECT_EQ(sat[1].Text, "sat");
+  EXPECT_EQ(sat[0].Style & 1, 1);
+  EXPECT_EQ(sat[1].Style & 1, 1);
+  EXPECT_LT(sat[1].Size, sat[0].Size);
+  EXPECT_EQ(item.Style & 1, 0);  // on and off again
+  const std::vector<TTextRun> carnot = Runs("\\bCarnot: eta_th = 1 - T_c/T_h\\\\b", 10, true, &item);
+  std::string drawn;
+  for (const TTextRun& r : carnot) {
+    drawn += r.Text;
+    EXPECT_EQ(r.Style & 1, 1) << r.Text;
+  }
+  EXPECT_EQ(drawn, "Carnot: etath = 1 - Tc/T,h");
+  EXPECT_EQ(item.Style & 1, 0);
+  // a closing backslash after a blank (no subscript left to end) also only closes before a code
+  const std::vector<TTextRun> blank = Runs("\\bT_c = 5\\\\b", 10, true, &item);
+  ASSERT_FALSE(blank.empty());
+  EXPECT_EQ(blank.back().Text, " = 5");
+  // a backslash before anything but a code is still drawn
+  const std::vector<TTextRun> path = Runs("C:\\\\x", 10, true, &item);
+  std::string shown;
+  for (const TTextRun& r : path) shown += r.Text;
+  EXPECT_EQ(shown, "C:\\x");
+}
+
+// Items that show a main-program variable: the name, "=", the value in its display format and the units
+// in brackets; built when first drawn ("~") and rebuilt at every drawing when the item updates itself.
+TEST(PlotText, AVariableItemShowsTheVariablesValueNameAndUnits) {
+  TModuleRecord module;
+  module.VariableCount = 2;
+  module.Variables.resize(3);
+  module.Variables[1] = std::make_unique<TVariableInfo>();
+  module.Variables[1]->Name = "a";
+  module.Variables[1]->Value = 2.5L;
+  module.Variables[1]->Units = "m";
+  module.Variables[2] = std::make_unique<TVariableInfo>();
+  module.Variables[2]->Name = "b";
+  TModuleRecord* const before = MainModule;
+  MainModule = &module;
+  struct TRestore {
+    TModuleRecord* Module;
+    ~TRestore() { MainModule = Module; }
+  } restore{before};
+
+  const auto drawn = [](TPlotRecord& plot) {
+    TRecordingCanvas t;
+    DisplayPlot(t, plot, TPlotDrawOptions{});
+    std::vector<std::string> texts;
+    for (const TCall& c : t.Of("text")) texts.push_back(c.Text);
+    return texts;
+  };
+  const auto has = [](const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  TPlotRecord plot = ColumnPairPlot();
+  TPlotTextItem item;
+  item.Text = "~";
+  item.Variable = 1;
+  item.Bounds = TPackedRect{200, 100, 999, 999};
+  plot.TextItems.push_back(item);
+  std::vector<std::string> texts = drawn(plot);
+  EXPECT_TRUE(has(texts, "a=2.5 [m]"));
+  EXPECT_FALSE(has(texts, "~"));
+  // built once: a later value shows only in an item that updates itself
+  module.Variables[1]->Value = 3.75L;
+  EXPECT_TRUE(has(drawn(plot), "a=2.5 [m]"));
+  plot.TextItems.back().LiveValue = 1;
+  EXPECT_TRUE(has(drawn(plot), "a=3.75 [m]"));
+  // without name or units; a variable without units gets a blank between its brackets; one never
+  // solved shows no placeholder number
+  plot.TextItems.back().ShowName = 0;
+  plot.TextItems.back().ShowUnits = 0;
+  EXPECT_TRUE(has(drawn(plot), "3.75"));
+  plot.TextItems.back().Variable = 2;
+  plot.TextItems.back().ShowName = 1;
+  plot.TextItems.back().ShowUnits = 1;
+  EXPECT_TRUE(has(drawn(plot), std::string("b=") + NotSetText + " [ ]"));
+  // the printed page and the 3-D view draw the items on their own: the same text
+  TRecordingCanvas overlay;
+  plot.TextItems.back().Variable = 1;
+  DrawObjectsAndTextItems(overlay, plot, TPlotDrawOptions{});
+  ASSERT_FALSE(overlay.Of("text").empty());
+  EXPECT_EQ(overlay.Of("text").back().Text, "a=3.75 [m]");
+  // a variable that no longer exists leaves the text as it was
+  plot.TextItems.back().Variable = 7;
+  EXPECT_TRUE(has(drawn(plot), "a=3.75 [m]"));
+}
+
+// A legend sample ends a clear gap before its text, the square end of its pen included, on the screen
+// and in pictures drawn at a larger scale, thin and thick.
+TEST(PlotText, TheLegendSampleKeepsClearOfItsText) {
+  for (const std::int16_t lineCode : {std::int16_t{1}, std::int16_t{3}, std::int16_t{4}})
+    for (const Extended scale : {1.0L, 3.0L}) {
+      SCOPED_TRACE(std::to_string(lineCode) + " at " + std::to_string(static_cast<double>(scale)));
+      TPlotRecord plot = ColumnPairPlot();
+      plot.Curves[0].LineCode = lineCode;
+      TRecordingCanvas t;
+      TPlotDrawOptions o;
+      o.DrawScale = scale;
+      for (int pass = 0; pass < 2; ++pass) {  // the first drawing measures the item, the second keeps it
+        t = TRecordingCanvas();
+        DisplayPlot(t, plot, o);
+      }
+      const TPlotTextItem& item = plot.TextItems.front();
+      std::int32_t textX = 100000;
+      for (const TCall& c : t.Of("text"))
+        if (c.Text == item.Text) textX = std::min(textX, c.Points[0].X);
+      ASSERT_EQ(textX, item.Bounds.Left);
+      const std::int32_t y = (item.Bounds.Top + item.Bounds.Bottom) / 2 - 1;
+      std::int32_t inkEnd = -100000;
+      for (const TCall& c : t.Of("line"))
+        if (c.Points[0].Y == y && c.Points[1].Y == y && c.Points[0].X < textX && c.Points[0].X >= textX - 30 * scale)
+          inkEnd = std::max(inkEnd, std::max(c.Points[0].X, c.Points[1].X) + (c.PenWidth + 1) / 2);
+      ASSERT_GT(inkEnd, -100000) << "no sample line";
+      EXPECT_LE(inkEnd, textX - 2 * scale);
+    }
 }
 
 // ---- Pictures ---------------------------------------------------------------------------------

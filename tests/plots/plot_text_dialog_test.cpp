@@ -8,8 +8,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
+#include <QImage>
 
 #include "../shell/shell_test_support.h"
+#include "driver/models/plot_painting.h"
+#include "driver/models/recording_canvas.h"
 #include "plots/plot_text_dialog.h"
 
 namespace qor::plots {
@@ -179,6 +183,92 @@ TEST_F(PlotTextDialogTest, PaletteMarksAskForASelectionAndSymbolsGoIn) {
   d.ChoosePaletteCell(2, 1);
   EXPECT_EQ(text->text().toStdString(), "a\\sA\\n");
   EXPECT_EQ(text->cursorPosition(), 4);
+}
+
+// Bold over a subscript: the B button on the text as shown (with its closing backslash) draws the whole
+// text bold and nothing of the markup; opening and OK again change neither the text nor what it draws.
+TEST_F(PlotTextDialogTest, BoldOverASubscriptDrawsAsMeantAndAnUnchangedOKChangesNothing) {
+  TPlotTextItem& item = plot_.TextItems[0];
+  item.Text = "Carnot: eta_th = 1 - T_c/T_h";
+  item.Bounds = TPackedRect{20, 20, 999, 999};
+  item.Selected = 1;
+  const auto draw = [this] {
+    TRecordingCanvas t;
+    DisplayPlot(t, plot_, TPlotDrawOptions{});
+    std::vector<TRecordingCanvas::TCall> runs;
+    for (const auto& c : t.Of("text"))
+      if (c.Points[0].Y < 30) runs.push_back(c);  // the first item's line
+    return runs;
+  };
+  {
+    TPlotTextDlg d(plot_, 0);
+    auto* text = d.findChild<QLineEdit*>("TextEdit");
+    EXPECT_EQ(text->text().toStdString(), "Carnot: eta_th = 1 - T_c/T_h\\");
+    d.findChild<QToolButton*>("BoldButton")->click();
+    d.OKBtnClick();
+  }
+  const std::string written = plot_.TextItems[0].Text;
+  EXPECT_EQ(written, "\\bCarnot: eta_th = 1 - T_c/T_h\\\\b");
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    const auto runs = draw();
+    ASSERT_FALSE(runs.empty());
+    std::string shown;
+    for (const auto& r : runs) {
+      shown += r.Text;
+      EXPECT_EQ(r.Font.Style & 1, 1) << r.Text;
+    }
+    EXPECT_EQ(shown.find('\\'), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(0, 11), "Carnot: eta");
+    TPlotTextDlg d(plot_, 0);
+    EXPECT_EQ(d.findChild<QLineEdit*>("TextEdit")->text().toStdString(), written);
+    d.OKBtnClick();
+    EXPECT_EQ(plot_.TextItems[0].Text, written);
+  }
+  // a text whose style came from an unpaired code keeps text and style through an unchanged OK
+  plot_.TextItems[0].Text = "\\bHello";
+  plot_.TextItems[0].Style = 1;
+  {
+    TPlotTextDlg d(plot_, 0);
+    d.OKBtnClick();
+  }
+  EXPECT_EQ(plot_.TextItems[0].Text, "\\bHello");
+  EXPECT_EQ(plot_.TextItems[0].Style, 1);
+}
+
+// The preview draws the item as the plot does: the opaque background, the legend sample of the chosen
+// curve and the frame.
+TEST_F(PlotTextDialogTest, ThePreviewShowsTheFrameTheOpaqueFillAndTheLegendSample) {
+  TPlotTextItem& item = plot_.TextItems[0];
+  item.Selected = 1;
+  item.Color = 0;
+  item.LegendCurve = 1;
+  item.Opaque = 1;
+  item.Framed = 1;
+  plot_.Curves[0].CurveNumber = 1;
+  plot_.Curves[0].LineCode = 1;
+  plot_.Curves[1].CurveNumber = 2;
+  TPlotTextDlg d(plot_, 0);
+  d.show();
+  QWidget* preview = d.findChild<QWidget*>("PaintText");
+  ASSERT_NE(preview, nullptr);
+  const QImage image = preview->grab().toImage();
+  const TRgb c = RGBColorOfIndex(2);
+  const QRgb curve = qRgb(c.Red, c.Green, c.Blue);
+  int curvePixels = 0, whitePixels = 0, longestBlackRun = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    int run = 0;
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y) & 0xFFFFFF;
+      if (p == (curve & 0xFFFFFF)) ++curvePixels;
+      if (p == 0xFFFFFF) ++whitePixels;
+      run = p == 0 ? run + 1 : 0;
+      longestBlackRun = std::max(longestBlackRun, run);
+    }
+  }
+  EXPECT_GE(curvePixels, 15);      // the sample's line
+  EXPECT_GE(whitePixels, 200);     // the opaque background
+  EXPECT_GE(longestBlackRun, 60);  // the frame's edge, round the text and the sample
 }
 
 }  // namespace

@@ -599,6 +599,47 @@ TEST_F(PlotWindowTest, TheToolBarIsShownClearOfTheScales) {
   }
 }
 
+// The title of a right-hand scale stands right of its labels: the tool bar in its place right of the
+// frame is shown right of the title too, so that the title stays readable.
+TEST_F(PlotWindowTest, TheToolBarLeavesTheRightHandAxisTitleVisible) {
+  QWidget* bar = form_->ToolBar();
+  TPlotRecord& plot = Plot();
+  plot.Curves[1].YAxis = 2;
+  plot.Curves[1].YMax = 100000;
+  plot.Curves[1].YInterval = 20000;
+  TPlotTextItem title;
+  title.Text = "W [kW]";
+  title.TitleOf = 3;
+  title.Orientation = 1;
+  title.Size = 12;
+  plot.TextItems.push_back(title);
+  plot.Settings.ToolBarVisible = 1;
+  plot.Settings.ToolBarLeft = static_cast<std::int16_t>(plot.Settings.Frame.Right + 20);
+  plot.Settings.ToolBarTop = plot.Settings.Frame.Top;
+  // the title right of the scale's labels, as the plot set-up places it
+  QImage image(600, 400, QImage::Format_RGB32);
+  TIntRect scales{};
+  {
+    QPainter painter(&image);
+    TPainterCanvas target(painter, {.Aliased = true});
+    TPlotDrawOptions options;
+    options.ScalesExtent = &scales;
+    DisplayPlot(target, plot, options);
+  }
+  plot.TextItems.back().Bounds = TPackedRect{static_cast<std::int16_t>(scales.Right + 6), static_cast<std::int16_t>(plot.Settings.Frame.Top + 10), 999, 999};
+  form_->SelectPlot(1);
+  form_->repaint();
+  QApplication::processEvents();
+  form_->repaint();
+  QApplication::processEvents();
+  ASSERT_TRUE(bar->isVisible());
+  const TPackedRect& b = plot.TextItems.back().Bounds;
+  ASSERT_NE(b.Right, 999);
+  EXPECT_FALSE(bar->geometry().intersects(QRect(QPoint(b.Left, b.Top), QPoint(b.Right, b.Bottom))))
+      << "bar at " << bar->x() << ", title " << b.Left << " to " << b.Right;
+  EXPECT_EQ(plot.Settings.ToolBarLeft, plot.Settings.Frame.Right + 20) << "the kept place";
+}
+
 TEST_F(PlotWindowTest, ToolBarDrawsNewLinesAndBoxes) {
   QWidget* bar = form_->ToolBar();
   ASSERT_TRUE(bar->isVisible());

@@ -276,33 +276,38 @@ std::int32_t ValueToPixel(bool log, Extended v, Extended d, Extended e, Extended
 
 }  // namespace
 
-void MapItemsToScales(TPlotRecord& plot, Extended oldXMin, Extended oldXMax, Extended oldYMin, Extended oldYMax) {
+void MapItemsToScales(TPlotRecord& plot, Extended oldXMin, Extended oldXMax, Extended oldYMin, Extended oldYMax,
+                      int oldXLog, int oldYLog) {
   if (plot.Curves.empty()) return;
   const TPlotCurve& first = plot.Curves.front();
   const TIntRect f = FrameOf(plot);
   const bool xLog = first.XLog != 0, yLog = first.YLog != 0;
+  // a place is read on the scale it was put on: the old range in the old mapping
+  const bool wasXLog = oldXLog < 0 ? xLog : oldXLog != 0, wasYLog = oldYLog < 0 ? yLog : oldYLog != 0;
   const Extended dx = f.Left, ex = f.Right - f.Left, dy = f.Bottom, ey = f.Top - f.Bottom;
   auto newX = [&](std::int32_t p) {
-    return ValueToPixel(xLog, PixelToValue(xLog, p, dx, ex, oldXMax, oldXMin), dx, ex, first.XMax, first.XMin);
+    return ValueToPixel(xLog, PixelToValue(wasXLog, p, dx, ex, oldXMax, oldXMin), dx, ex, first.XMax, first.XMin);
   };
   auto newY = [&](std::int32_t p) {
-    return ValueToPixel(yLog, PixelToValue(yLog, p, dy, ey, oldYMax, oldYMin), dy, ey, first.YMax, first.YMin);
+    return ValueToPixel(yLog, PixelToValue(wasYLog, p, dy, ey, oldYMax, oldYMin), dy, ey, first.YMax, first.YMin);
   };
   for (TPlotTextItem& t : plot.TextItems) {
     TIntRect r = PackedRectToRect(t.Bounds);
     if (r.Left < f.Left || r.Left > f.Right || r.Top < f.Top || r.Top > f.Bottom) continue;
+    // an item not yet measured (right or bottom 999) has no right or bottom edge to keep in the frame
+    const bool measuredWidth = t.Bounds.Right != 999, measuredHeight = t.Bounds.Bottom != 999;
     std::int32_t q = newX(r.Left);
     std::int32_t shift = q - r.Left;
     if (r.Left + shift < 0) shift = -r.Left;
-    else if (r.Right + shift > f.Right) shift = f.Right - r.Right;
+    else if (measuredWidth && r.Right + shift > f.Right) shift = f.Right - r.Right;
     r.Left += shift;
-    r.Right += shift;
+    if (measuredWidth) r.Right += shift;
     q = newY(r.Top);
     shift = q - r.Top;
     if (r.Top + shift < 0) shift = -r.Top;
-    else if (r.Bottom + shift > f.Bottom) shift = f.Bottom - r.Bottom;
+    else if (measuredHeight && r.Bottom + shift > f.Bottom) shift = f.Bottom - r.Bottom;
     r.Top += shift;
-    r.Bottom += shift;
+    if (measuredHeight) r.Bottom += shift;
     t.Bounds = RectToPackedRect(r);
   }
   for (TObjectItem& o : plot.ObjectItems) {

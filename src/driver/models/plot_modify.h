@@ -62,8 +62,10 @@ std::string ModifyAxisMacroLine(const TPlotRecord& plot, int axis, int plotNumbe
 
 // Moves the text items whose corner lies in the frame and every drawing object so that they keep their
 // data position when the lower x and left y ranges changed from the old ones to the first curve's
-// present ones.
-void MapItemsToScales(TPlotRecord& plot, Extended oldXMin, Extended oldXMax, Extended oldYMin, Extended oldYMax);
+// present ones; an old mapping (0 linear, 1 logarithmic) other than the present one is given by
+// oldXLog and oldYLog (-1: the present one).
+void MapItemsToScales(TPlotRecord& plot, Extended oldXMin, Extended oldXMax, Extended oldYMin, Extended oldYMax,
+                      int oldXLog = -1, int oldYLog = -1);
 
 // ---- Plot lines ----------------------------------------------------------------------------------
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/number_text.h"
+#include "core/problem_model.h"
 #include "driver/models/plot_contour.h"
 #include "driver/models/plot_spline.h"
 
@@ -37,6 +39,8 @@ class TPlotPass {
     right_ = f.Right;
     bottom_ = f.Bottom;
     extent_ = TIntRect{left_, top_, right_, bottom_};
+    if (plot.Settings.PropertySubstance > 0 && !plot.Curves.empty() && plot.Curves.front().TableKind < 0)
+      userOverChart_ = std::any_of(plot.Curves.begin(), plot.Curves.end(), [](const TPlotCurve& c) { return c.TableKind >= 0; });
   }
 
   TIntRect Run();
@@ -84,7 +88,17 @@ class TPlotPass {
   void DrawSymbols(const TPlotCurve& c);
   void FrameAndZeroLines(const TPlotCurve& c);
   void DrawObjects();
-  void DrawTextItems();
+  // All text items (0), only the labels of a property diagram's lines (1) or all but those (2).
+  void DrawTextItems(int which = 0);
+  bool IsChartLabel(const TPlotTextItem& item) const;
+  // A curve of the user's drawn over a property diagram (after the diagram's line labels).
+  bool OverChart(const TPlotCurve& c) const { return userOverChart_ && c.TableKind >= 0; }
+
+ public:
+  // One text item: its variable's text, the opaque background, the text, the legend sample and the frame.
+  void DrawTextItem(TPlotTextItem& item);
+
+ private:
 
   TCanvas& t_;
   TPlotRecord& plot_;
@@ -101,6 +115,8 @@ class TPlotPass {
   // The dash phase carried from one segment to the next of the same line.
   Extended carried_ = 0;
   bool penDown_ = true;
+  // A property diagram with curves of the user's over it.
+  bool userOverChart_ = false;
 };
 
 TIntRect TPlotPass::Run() {
@@ -111,6 +127,13 @@ TIntRect TPlotPass::Run() {
                 s.WhiteWindow != 0 ? White : ButtonFace);
   if (o_.ScalesExtent != nullptr) *o_.ScalesExtent = extent_;
   if (plot_.Curves.empty()) return extent_;
+  // A surface is drawn by the 3-D view: flat, its plot has no frame, scales or grid to show, only its
+  // drawing objects and text items (its legend of the axes' ranges).
+  if (plot_.Curves.front().Kind == 6) {
+    DrawObjects();
+    DrawTextItems();
+    return extent_;
+  }
   t_.FillRect(TIntRect{left_, top_, right_, bottom_}, White);
   bool upperUsed = false, rightUsed = false;
   for (const TPlotCurve& c : plot_.Curves) {
@@ -126,17 +149,38 @@ TIntRect TPlotPass::Run() {
       if (c.XAxis == 2) seenUpper = true;
     }
     VerticalScale(c, i == 0, !rightUsed);
-    DrawCurve(c);
-    DrawErrorBars(c);
-    DrawSymbols(c);
+    if (!OverChart(c)) {
+      DrawCurve(c);
+      DrawErrorBars(c);
+      DrawSymbols(c);
+    }
     FrameAndZeroLines(c);
     if (c.XAxis == 2) x2Drawn_ = true;
   }
   // So far the extent has grown by the scales only.
   if (o_.ScalesExtent != nullptr) *o_.ScalesExtent = extent_;
   DrawObjects();
-  DrawTextItems();
+  if (userOverChart_) {
+    // The labels of a property diagram's own lines go under the user's curves and state markers drawn
+    // over the diagram; every other text item over them.
+    DrawTextItems(1);
+    for (const TPlotCurve& c : plot_.Curves)
+      if (OverChart(c)) {
+        DrawCurve(c);
+        DrawErrorBars(c);
+        DrawSymbols(c);
+      }
+    DrawTextItems(2);
+  } else {
+    DrawTextItems();
+  }
   return extent_;
+}
+
+bool TPlotPass::IsChartLabel(const TPlotTextItem& item) const {
+  // the value labels the property diagram gave its lines: " value units " in 9 points of font 1
+  return item.TitleOf == 0 && item.Font == 1 && item.Size == 9 && item.LegendCurve == 0 && item.Text.size() >= 3 &&
+         item.Text.front() == ' ' && item.Text.back() == ' ';
 }
 
 void TPlotPass::GridLine(bool vertical, std::int32_t at) {
@@ -624,47 +668,61 @@ void TPlotPass::DrawObjects() {
   }
 }
 
-void TPlotPass::DrawTextItems() {
+void TPlotPass::DrawTextItems(int which) {
   for (TPlotTextItem& item : plot_.TextItems) {
-    if (item.Visibility >= 0) {
-      if (item.Bounds.Right == 999 || item.Bounds.Bottom == 999) {
-        const TPackedRect before = item.Bounds;
-        LayoutText(t_, item, false, o_);
-        const std::int16_t w = static_cast<std::int16_t>(item.Bounds.Right - item.Bounds.Left);
-        const std::int16_t h = static_cast<std::int16_t>(item.Bounds.Bottom - item.Bounds.Top);
-        item.Bounds = TPackedRect{before.Left, before.Top, static_cast<std::int16_t>(before.Left + w),
-                                  static_cast<std::int16_t>(before.Top + h)};
-      }
-      if (item.Opaque != 0 && item.Orientation != 2) {
-        LayoutText(t_, item, false, o_);
-        t_.FillRect(TIntRect{item.Bounds.Left - 2, item.Bounds.Top - 1, item.Bounds.Right + 2, item.Bounds.Bottom + 1}, White);
-      }
-      LayoutText(t_, item, true, o_);
-      std::int32_t e = 0;
-      const TPlotCurve* legend = nullptr;
-      if (item.Orientation == 0 && item.LegendCurve >= 1)
-        for (const TPlotCurve& c : plot_.Curves)
-          if (c.CurveNumber == item.LegendCurve) legend = &c;
-      if (legend != nullptr) {
-        e = Scaled(25);
-        const std::int32_t y = (item.Bounds.Top + item.Bounds.Bottom) / 2 - 1;
-        const std::int32_t l = item.Bounds.Left;
-        Pen(legend->LineCode, Ink(ColorOf(legend->Color)));
-        carried_ = 0;
-        penDown_ = true;
-        if (legend->LineCode == 1 || legend->LineCode == 3) t_.Line(l - e, y, l - Scaled(2), y);
-        else if (legend->LineCode >= 2 && legend->LineCode <= 6) DashedLines({{l - e, y}, {l - Scaled(2), y}});
-        const TIntRect bar{l - e, item.Bounds.Top + Scaled(2), l - Scaled(3), item.Bounds.Bottom - Scaled(4)};
-        DrawSymbolAt(t_, legend->Symbol, l - e / 2, y, legend->SymbolSize, Ink(ColorOf(legend->Color)), o_.DrawScale, &bar);
-      }
-      if (item.Framed != 0) {
-        t_.SetPen(TPenStyle::Solid, 1, Black);
-        t_.SetBrush(TBrushStyle::Hollow, White);
-        t_.Rectangle(TIntRect{item.Bounds.Left - 3 - e, item.Bounds.Top - 1, item.Bounds.Right + 3, item.Bounds.Bottom + 1}, 0);
-      }
-    }
+    if (which != 0 && (which == 1) != IsChartLabel(item)) continue;
+    if (item.Visibility >= 0) DrawTextItem(item);
     Grow(extent_, item.Bounds.Left, item.Bounds.Top);
     Grow(extent_, item.Bounds.Right, item.Bounds.Bottom);
+  }
+}
+
+void TPlotPass::DrawTextItem(TPlotTextItem& item) {
+  RefreshVariableText(item);
+  // Every pass starts in the style the text starts in: the toggles of its markup are written into Style
+  // while it is measured or drawn.
+  const std::int16_t style = item.Style;
+  if (item.Bounds.Right == 999 || item.Bounds.Bottom == 999) {
+    const TPackedRect before = item.Bounds;
+    LayoutText(t_, item, false, o_);
+    item.Style = style;
+    const std::int16_t w = static_cast<std::int16_t>(item.Bounds.Right - item.Bounds.Left);
+    const std::int16_t h = static_cast<std::int16_t>(item.Bounds.Bottom - item.Bounds.Top);
+    item.Bounds = TPackedRect{before.Left, before.Top, static_cast<std::int16_t>(before.Left + w),
+                              static_cast<std::int16_t>(before.Top + h)};
+  }
+  if (item.Opaque != 0 && item.Orientation != 2) {
+    LayoutText(t_, item, false, o_);
+    item.Style = style;
+    t_.FillRect(TIntRect{item.Bounds.Left - 2, item.Bounds.Top - 1, item.Bounds.Right + 2, item.Bounds.Bottom + 1}, White);
+  }
+  const TPlotCurve* legend = nullptr;
+  if (item.Orientation == 0 && item.LegendCurve >= 1)
+    for (const TPlotCurve& c : plot_.Curves)
+      if (c.CurveNumber == item.LegendCurve) legend = &c;
+  const std::int32_t e = legend != nullptr ? Scaled(25) : 0;
+  // An opaque item with a sample is blanked out under the sample too.
+  if (legend != nullptr && item.Opaque != 0)
+    t_.FillRect(TIntRect{item.Bounds.Left - 2 - e, item.Bounds.Top - 1, item.Bounds.Left, item.Bounds.Bottom + 1}, White);
+  LayoutText(t_, item, true, o_);
+  if (legend != nullptr) {
+    const std::int32_t y = (item.Bounds.Top + item.Bounds.Bottom) / 2 - 1;
+    const std::int32_t l = item.Bounds.Left;
+    Pen(legend->LineCode, Ink(ColorOf(legend->Color)));
+    carried_ = 0;
+    penDown_ = true;
+    // The sample keeps clear of the text: its line ends a gap before the item's left, its pen's square
+    // end (half the pen's width) included.
+    const std::int32_t end = l - Scaled(3) - (pen_.Width + 1) / 2;
+    if (legend->LineCode == 1 || legend->LineCode == 3) t_.Line(l - e, y, end, y);
+    else if (legend->LineCode >= 2 && legend->LineCode <= 6) DashedLines({{l - e, y}, {end, y}});
+    const TIntRect bar{l - e, item.Bounds.Top + Scaled(2), l - Scaled(4), item.Bounds.Bottom - Scaled(4)};
+    DrawSymbolAt(t_, legend->Symbol, l - e / 2, y, legend->SymbolSize, Ink(ColorOf(legend->Color)), o_.DrawScale, &bar);
+  }
+  if (item.Framed != 0) {
+    t_.SetPen(TPenStyle::Solid, 1, Black);
+    t_.SetBrush(TBrushStyle::Hollow, White);
+    t_.Rectangle(TIntRect{item.Bounds.Left - 3 - e, item.Bounds.Top - 1, item.Bounds.Right + 3, item.Bounds.Bottom + 1}, 0);
   }
 }
 
@@ -716,6 +774,24 @@ TIntRect DisplayPlot(TCanvas& target, TPlotRecord& plot, const TPlotDrawOptions&
 TIntRect DrawObjectsAndTextItems(TCanvas& target, TPlotRecord& plot, const TPlotDrawOptions& options) {
   TPlotPass pass(target, plot, options);
   return pass.Overlay();
+}
+
+void DrawPlotTextItem(TCanvas& target, TPlotRecord& plot, TPlotTextItem& item, const TPlotDrawOptions& options) {
+  TPlotPass pass(target, plot, options);
+  pass.DrawTextItem(item);
+}
+
+bool RefreshVariableText(TPlotTextItem& item) {
+  if (item.Variable < 1 || MainModule == nullptr) return false;
+  if (item.LiveValue == 0 && item.Text != "~") return false;
+  const TVariableInfo* v = MainModule->Variable(item.Variable);
+  if (v == nullptr) return false;
+  std::string text;
+  if (item.ShowName != 0) text = v->Name + "=";
+  text += DisplayNumber(v->Format, v->Value);
+  if (item.ShowUnits != 0) text += " [" + (v->Units.empty() ? std::string(" ") : v->Units) + "]";
+  item.Text = text.substr(0, 255);
+  return true;
 }
 
 }  // namespace qor::plots

@@ -50,6 +50,15 @@ TIntRect DisplayPlot(TCanvas& target, TPlotRecord& plot, const TPlotDrawOptions&
 // picture). Returns their extent.
 TIntRect DrawObjectsAndTextItems(TCanvas& target, TPlotRecord& plot, const TPlotDrawOptions& options);
 
+// Draws one text item of the plot as the plot draws it (its variable's text, the opaque background, the
+// text with its markup, the legend sample of its curve and the frame); the item's bounds take the
+// measured size when right or bottom is 999.
+void DrawPlotTextItem(TCanvas& target, TPlotRecord& plot, TPlotTextItem& item, const TPlotDrawOptions& options);
+// The text of an item that shows a main-program variable, rebuilt from the variable's name, value (in
+// its display format) and units when the item updates itself or has not been built yet ("~"). False
+// (the text left alone) for a literal item or a variable that no longer exists.
+bool RefreshVariableText(TPlotTextItem& item);
+
 // Measures (draw = false) or draws a text item with its markup; the item's bounds take the measured
 // size when right or bottom is 999, and its Style takes the bold, italic and underline toggles.
 void LayoutText(TCanvas& target, TPlotTextItem& item, bool draw, const TPlotDrawOptions& options);

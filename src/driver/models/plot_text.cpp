@@ -31,6 +31,18 @@ std::string WithoutMarkup(const std::string& text) {
   return out;
 }
 
+// Whether a character after a backslash makes a markup code (rather than only ending a sub- or
+// superscript).
+bool IsCode(char c) {
+  switch (c) {
+    case '\x01': case '_': case '^': case '.': case 'm': case 'M': case 'b': case 'B': case 'i': case 'I':
+    case '-': case 'u': case 'd': case 's': case 'n':
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The markup scan of one horizontal or vertical item. Vertical text (turned by 90 degrees) runs up
 // from the item's bottom; its sub- and superscripts move right and left.
 class TMarkup {
@@ -203,6 +215,12 @@ std::int32_t TMarkup::Run(const std::string& text) {
       else if (superscript_) superscript_ = false;
       else ResetAll();
       EndScript();
+      // A closing backslash right before a code ("T_sat\\b": the subscript ends, then bold ends) only
+      // closes; a backslash before anything else is drawn.
+      if (c == '\\' && i + 1 < text.size() && IsCode(text[i + 1])) {
+        --i;
+        continue;
+      }
       run += c;
     }
   }

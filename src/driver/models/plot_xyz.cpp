@@ -137,8 +137,8 @@ TContourCurves BuildContourCurves(const TPlotCurve& first, const TValueGrid& gri
     curve.CurveNumber = ++kept;
     if (labels) {
       // A label that would cross the frame or cover a label placed before moves to another point of its
-      // line (the points are the ends of the line's segments, all on the line); where none has room it
-      // keeps its first place.
+      // line (the points are the ends of the line's segments, all on the line); it never crosses the
+      // frame.
       TPlotTextItem label = ContourLabel(curve, level, place);
       const auto fits = [&](const TPlotTextItem& item) {
         const TIntRect box = ContourLabelBox(item);
@@ -148,13 +148,32 @@ TContourCurves BuildContourCurves(const TPlotCurve& first, const TValueGrid& gri
       };
       if (!fits(label)) {
         const std::size_t n = curve.XValues.size();
+        bool moved = false;
         for (const Extended f : {0.35L, 0.65L, 0.2L, 0.8L, 0.1L, 0.9L, 0.05L, 0.95L}) {
-          TPlotTextItem moved =
+          TPlotTextItem at =
               ContourLabelAt(curve, level, place, static_cast<std::size_t>(std::lround(static_cast<double>(f * (n - 1)))));
-          if (fits(moved)) {
-            label = std::move(moved);
+          if (fits(at)) {
+            label = std::move(at);
+            moved = true;
             break;
           }
+        }
+        // then every point of the line; then the first point where the label at least stays inside the
+        // frame; a line too short for that (in a corner) keeps its label inside the frame next to it
+        for (std::size_t k = 0; !moved && k < n; ++k) {
+          TPlotTextItem at = ContourLabelAt(curve, level, place, k);
+          if (fits(at)) label = std::move(at), moved = true;
+        }
+        for (std::size_t k = 0; !moved && k < n; ++k) {
+          TPlotTextItem at = ContourLabelAt(curve, level, place, k);
+          if (BoxInside(ContourLabelBox(at), place)) label = std::move(at), moved = true;
+        }
+        if (!moved) {
+          const TIntRect box = ContourLabelBox(label);
+          const std::int32_t dx = box.Right >= place.Right ? place.Right - 1 - box.Right : box.Left <= place.Left ? place.Left + 1 - box.Left : 0;
+          const std::int32_t dy = box.Bottom >= place.Bottom ? place.Bottom - 1 - box.Bottom : box.Top <= place.Top ? place.Top + 1 - box.Top : 0;
+          label.Bounds.Left = static_cast<std::int16_t>(label.Bounds.Left + dx);
+          label.Bounds.Top = static_cast<std::int16_t>(label.Bounds.Top + dy);
         }
       }
       placed.push_back(ContourLabelBox(label));

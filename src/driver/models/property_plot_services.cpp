@@ -542,11 +542,15 @@ class TPropertyPlotBuilder {
   std::string AxisTitle(std::int32_t code, int axis) const;
   std::int32_t Pixel(int axis, Extended v) const;
   // A line's value label at (x1, y1): level (x2 9999), upright (x2 9900) or along the line towards
-  // (x2, y2). A label that would overlap one placed before moves to another point of the line along,
-  // and is left out when no point has room.
+  // (x2, y2). A label that would overlap one placed before, or would not lie inside the frame, moves
+  // along its own line (and, where other labels crowd the line, beside it); it is left out only when no
+  // place along the line has room.
   void Label(std::int32_t unitKind, std::int16_t color, Extended x1, Extended y1, Extended x2, Extended y2,
              Extended value, const TPlotCurve* along = nullptr);
-  bool PlaceLabel(const std::string& text, std::int16_t color, Extended x1, Extended y1, Extended x2, Extended y2);
+  // Adds the label when it fits in the frame and covers no label placed before; a shift (in units of
+  // the label's estimated width and height) sets it beside its place rather than over it.
+  bool PlaceLabel(const std::string& text, std::int16_t color, Extended x1, Extended y1, Extended x2, Extended y2,
+                  Extended shiftX = 0, Extended shiftY = 0);
   void Labels();
   // The plot's title: the substance's name above the frame.
   TPlotTextItem Title() const;
@@ -1080,20 +1084,62 @@ void TPropertyPlotBuilder::Label(std::int32_t unitKind, std::int16_t color, Exte
   const std::string text =
       " " + FormatNumber(TNumberFormat{StyleAutomatic, static_cast<std::int16_t>(unitDigits_)}, value) + units + " ";
   if (PlaceLabel(text, color, x1, y1, x2, y2) || along == nullptr) return;
-  // Where the label would cover another (lines that start together), it moves along its own line.
+  // Where the label would cover another (lines that start together) or run out of the frame, it moves
+  // along its own line.
   const std::size_t n = std::min(along->XValues.size(), along->YValues.size());
   if (n < 2) return;
-  for (const Extended f : {0.5L, 0.35L, 0.65L, 0.2L, 0.8L, 0.1L, 0.9L}) {
-    const auto k = std::min(static_cast<std::size_t>(std::lround(static_cast<double>(f * static_cast<Extended>(n - 1)))), n - 2);
+  const auto placeAt = [&](std::size_t k) {
     const Extended kx = along->XValues[k], ky = along->YValues[k];
     const Extended nx = x2 == 9900 ? 9900 : x2 < 9000 ? along->XValues[k + 1] : 9999;
     const Extended ny = x2 < 9000 && x2 != 9900 ? along->YValues[k + 1] : 0;
-    if (PlaceLabel(text, color, kx, ky, nx, ny)) return;
+    return PlaceLabel(text, color, kx, ky, nx, ny);
+  };
+  // The lines of a diagram try the middle of the line first; the chart's labels stay as near their
+  // own places as they can.
+  if (!psy_)
+    for (const Extended f : {0.5L, 0.35L, 0.65L, 0.2L, 0.8L, 0.1L, 0.9L})
+      if (placeAt(std::min(static_cast<std::size_t>(std::lround(static_cast<double>(f * static_cast<Extended>(n - 1)))), n - 2)))
+        return;
+  // Then places all along the line, a few pixels apart, the nearest to the label's own place first.
+  const TPlotCurve& work = plot_.Curves.back();
+  const auto between = [](Extended a, Extended b, Extended t, bool log) {
+    return log && a > 0 && b > 0 ? std::pow(10.0L, std::log10(a) + t * (std::log10(b) - std::log10(a))) : a + t * (b - a);
+  };
+  const std::int32_t ax = Pixel(1, x1), ay = Pixel(2, y1);
+  struct TPlace {
+    Extended Distance, X, Y;
+    std::size_t Segment;
+  };
+  std::vector<TPlace> places;
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    const std::int32_t px = Pixel(1, along->XValues[k]), py = Pixel(2, along->YValues[k]);
+    const std::int32_t qx = Pixel(1, along->XValues[k + 1]), qy = Pixel(2, along->YValues[k + 1]);
+    if (px == -999 || py == -999 || qx == -999 || qy == -999) continue;
+    const auto steps = std::clamp<std::int32_t>(static_cast<std::int32_t>(std::hypot(qx - px, qy - py) / 4), 1, 200);
+    for (std::int32_t j = 0; j < steps; ++j) {
+      const Extended t = static_cast<Extended>(j) / steps;
+      const Extended x = between(along->XValues[k], along->XValues[k + 1], t, work.XLog != 0);
+      const Extended y = between(along->YValues[k], along->YValues[k + 1], t, work.YLog != 0);
+      const Extended sx = px + t * (qx - px), sy = py + t * (qy - py);
+      const Extended d = ax == -999 || ay == -999 ? static_cast<Extended>(places.size())
+                                                  : std::hypot(sx - static_cast<Extended>(ax), sy - static_cast<Extended>(ay));
+      places.push_back({d, x, y, k});
+    }
   }
+  std::stable_sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) { return a.Distance < b.Distance; });
+  // Over the line first; where other labels crowd it, beside it: left, right, above or below the point.
+  static constexpr std::array<std::array<Extended, 2>, 5> shifts{{{0, 0}, {-0.75L, 0}, {0.5L, 0}, {0, -0.75L}, {0, 0.75L}}};
+  for (const auto& [sx, sy] : shifts)
+    for (const TPlace& p : places) {
+      const std::size_t k = p.Segment;
+      const Extended nx = x2 == 9900 ? 9900 : x2 < 9000 ? along->XValues[k + 1] : 9999;
+      const Extended ny = x2 < 9000 && x2 != 9900 ? along->YValues[k + 1] : 0;
+      if (PlaceLabel(text, color, p.X, p.Y, nx, ny, sx, sy)) return;
+    }
 }
 
 bool TPropertyPlotBuilder::PlaceLabel(const std::string& text, std::int16_t color, Extended x1, Extended y1,
-                                      Extended x2, Extended y2) {
+                                      Extended x2, Extended y2, Extended shiftX, Extended shiftY) {
   const TPackedRect& f = plot_.Settings.Frame;
   std::int32_t px = Pixel(1, x1), py = Pixel(2, y1);
   if (px == -999 || py == -999) return false;
@@ -1131,6 +1177,12 @@ bool TPropertyPlotBuilder::PlaceLabel(const std::string& text, std::int16_t colo
     t.Bounds.Left = static_cast<std::int16_t>(px - (ScreenCharWidth * len) / 4);
     t.Bounds.Top = static_cast<std::int16_t>(py - ScreenLineHeight / 4);
   }
+  if (shiftX != 0 || shiftY != 0) {
+    const Extended w = EstimatedTextWidth(text, t.Size, false), h = 1.6L * t.Size;
+    const bool upright = orientation == 1;
+    t.Bounds.Left = static_cast<std::int16_t>(t.Bounds.Left + RoundEven(upright ? shiftX * h : shiftX * w));
+    t.Bounds.Top = static_cast<std::int16_t>(t.Bounds.Top + RoundEven(upright ? shiftY * w : shiftY * h));
+  }
   t.Bounds.Right = t.Bounds.Bottom = 999;
   const TLabelArea area = AreaOfLabel(t);
   // A label stays inside the frame, clear of the scales and of the title above it.
@@ -1148,8 +1200,8 @@ void TPropertyPlotBuilder::Labels() {
   for (const TPropertyPlotLine& line : r_.Lines) {
     if (line.Curve < 0) continue;
     const TPlotCurve& cv = curves[static_cast<std::size_t>(line.Curve)];
-    // a label kept from another moves along its own line (the chart's labels keep their places)
-    const TPlotCurve* along = psy_ ? nullptr : &cv;
+    // a label kept from another or out of the frame moves along its own line
+    const TPlotCurve* along = &cv;
     const auto n = static_cast<std::int32_t>(cv.XValues.size());
     const auto X = [&](std::int32_t k) { return k >= 1 && k <= n ? cv.XValues[static_cast<std::size_t>(k - 1)] : None; };
     const auto Y = [&](std::int32_t k) { return k >= 1 && k <= n ? cv.YValues[static_cast<std::size_t>(k - 1)] : None; };
@@ -1232,8 +1284,8 @@ void TPropertyPlotBuilder::Labels() {
     if (ideal_ && std::find(r_.UncheckedSecond.begin(), r_.UncheckedSecond.end(), line.Box) != r_.UncheckedSecond.end())
       continue;
     const TPlotCurve& cv = curves[static_cast<std::size_t>(line.Curve)];
-    // a label kept from another moves along its own line (the chart's labels keep their places)
-    const TPlotCurve* along = psy_ ? nullptr : &cv;
+    // a label kept from another or out of the frame moves along its own line
+    const TPlotCurve* along = &cv;
     const auto n = static_cast<std::int32_t>(cv.XValues.size());
     const auto X = [&](std::int32_t k) { return cv.XValues[static_cast<std::size_t>(k - 1)]; };
     const auto Y = [&](std::int32_t k) { return cv.YValues[static_cast<std::size_t>(k - 1)]; };
