@@ -497,6 +497,12 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
     return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
   };
   LogLine(run, "Starting execution of " + run.SourceName + " at: " + now());
+  for (const auto& [text, failure] : run.StartMessages) {
+    if (failure)
+      LogFailure(run, text);
+    else
+      LogLine(run, text);
+  }
   if (run.Log != nullptr) run.Log->flush();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     run.State.Line = static_cast<int>(i);

@@ -652,6 +652,17 @@ TEST(StartUp, CommandLineInstancesAndFolderList) {
   }
   EXPECT_TRUE(ParseCommandLine({"/MULT"}).FirstParameter.empty());
   EXPECT_TRUE(ParseCommandLine({"/MULT", "/HIDE"}).HiddenMode);
+  // "--data DIR" too: the data folder as a whole path; without it none is named (never the working
+  // folder's)
+  for (const std::vector<std::string>& line : {std::vector<std::string>{"--data", "shared/data", "run.qmf"},
+                                               std::vector<std::string>{"run.qmf", "--data=shared/data"}}) {
+    const TCommandLine parsed = ParseCommandLine(line);
+    EXPECT_EQ(parsed.DataFolder, (fs::current_path() / "shared/data").string());
+    EXPECT_TRUE(parsed.SilentMode);
+    EXPECT_EQ(parsed.StartMacroFile, (fs::current_path() / "run.qmf").string());
+  }
+  EXPECT_TRUE(ParseCommandLine({"--data", "/d", "/HIDE"}).HiddenMode);
+  EXPECT_TRUE(ParseCommandLine({"run.qmf"}).DataFolder.empty());
   // start-up names are absolute: a relative one is taken in the folder the program started in
   EXPECT_EQ(ParseCommandLine({"sub/../work/p.qor"}).FirstParameter, (fs::current_path() / "work" / "p.qor").string());
   EXPECT_EQ(ParseCommandLine({"/abs/p.qor"}).FirstParameter, "/abs/p.qor");
