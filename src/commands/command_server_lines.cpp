@@ -106,7 +106,14 @@ std::optional<std::string> RunServerMacroLine(const std::string& line, TCommandS
   run.Flags.Silent = true;
   run.Flags.Server = true;
   if (run.Folder.empty()) run.Folder = WorkingFolder();
-  return AnswerOf(silence.Kept(DoMacroCommand(line, run)));
+  run.State = {};
+  TCommandOutcome outcome = silence.Kept(DoMacroCommand(line, run));
+  // a message the command only logged (a save of a name too short to write ...) goes to standard error, as
+  // a box's text does, and means the line did not do what it was asked, as for a PLAY
+  for (const std::string& message : run.State.LoggedErrors) std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  if (outcome.Ok && !run.State.LoggedErrors.empty()) outcome = TCommandOutcome::FailedText(run.State.LoggedErrors.front());
+  return AnswerOf(outcome);
 }
 
 std::optional<std::string> RunPlay(const TCommandRequest& q, TCommandServerHooks& hooks) {

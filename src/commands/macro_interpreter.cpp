@@ -245,10 +245,26 @@ TCommandOutcome MacroAlterValues(TMacroRun& run, TParsedMacroLine parsed, const 
   return RunParsed(run, std::move(parsed), line);
 }
 
+// A save line whose file name has 3 characters or fewer (or none) saves nothing. The macro window's
+// line does nothing more; a run without a person logs it as a failure (the run goes on, and ends
+// without success). True when the line saves nothing.
+bool SaveNameTooShort(TMacroRun& run, const char* word, const std::string& file) {
+  if (file.size() > 3) return false;
+  if (!run.WindowRun)
+    LogFailure(run, std::string(word) + (file.empty() ? std::string() : " " + file) +
+                        ": nothing was saved (a file name of 3 characters or fewer saves nothing).");
+  return true;
+}
+
 // SAVETABLE, SAVELOOK and SAVEARR: the log names the file as written, the request the file in the
 // run's folder.
 TCommandOutcome MacroSaveTable(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (parsed.Parsed()) {
+    const TRequestTable kind = parsed.Request.TableKind;
+    const char* word = kind == TRequestTable::Parametric ? "SAVETABLE"
+                       : kind == TRequestTable::Lookup   ? "SAVELOOK"
+                                                         : "SAVEARR";
+    if (SaveNameTooShort(run, word, parsed.Request.File)) return TCommandOutcome::Done();
     const char* what = parsed.Request.TableKind == TRequestTable::Parametric ? "Parametric"
                        : parsed.Request.TableKind == TRequestTable::Lookup   ? "Lookup"
                                                                              : "Arrays";
@@ -320,9 +336,8 @@ std::optional<TCommandOutcome> RunMacroRequest(TMacroRun& run, TParsedMacroLine 
       LogLine(run, "Solving " + (run.ProblemFileName ? run.ProblemFileName() : std::string()));
       break;
     case TCommandKind::SaveSolution:
-      // a name of three characters or fewer saves nothing
       if (parsed.Parsed()) {
-        if (q.File.size() <= 3) return TCommandOutcome::Done();
+        if (SaveNameTooShort(run, "SAVESOL", q.File)) return TCommandOutcome::Done();
         LogLine(run, "Saving Solution Window to file " + q.File);
         q.File = MacroWriteTarget(run, q.File);
       }
@@ -482,6 +497,12 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
     return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
   };
   LogLine(run, "Starting execution of " + run.SourceName + " at: " + now());
+  for (const auto& [text, failure] : run.StartMessages) {
+    if (failure)
+      LogFailure(run, text);
+    else
+      LogLine(run, text);
+  }
   if (run.Log != nullptr) run.Log->flush();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     run.State.Line = static_cast<int>(i);

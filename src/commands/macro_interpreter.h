@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/command_requests.h"
@@ -67,6 +68,10 @@ struct TMacroRun {
   // folder): OPEN m.eqn opens, and the problem is then named by, that folder's m.eqn.
   std::string Folder;
   TMacroRunFlags Flags;
+  // The messages of the program's start before the run (a library the start-up scan could not load),
+  // each with whether it was an error: the log gets them after its first line, and each error counts as a
+  // message the run went on after.
+  std::vector<std::pair<std::string, bool>> StartMessages;
   // The run's own state (reset as the run starts).
   TMacroRunState State;
 };

@@ -2,7 +2,9 @@
 #include "commands/program_mode.h"
 
 #include <filesystem>
+#include <set>
 
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/macro_recording.h"
@@ -36,6 +38,18 @@ std::string StampKey(const std::string& name) {
   return (ec ? fs::path(name) : absolute).lexically_normal().string();
 }
 
+// The files a read could not take whole (refused, or read only in part), by StampKey: none of them is
+// saved over unless the user chose it in the Save As dialog.
+std::set<std::string> g_notReadWhole;
+
+// Records whether the file was read whole.
+void NoteReadWhole(const std::string& name, bool whole) {
+  if (whole)
+    g_notReadWhole.erase(StampKey(name));
+  else
+    g_notReadWhole.insert(StampKey(name));
+}
+
 // Records the file as it is on disk now; a file that cannot be looked at leaves no stamp.
 void StampFile(const std::string& name) {
   g_stamp = {};
@@ -59,6 +73,12 @@ bool ChangedOnDiskSinceRead(const std::string& name) {
   return time != g_stamp.Time || size != g_stamp.Size;
 }
 
+std::string NotReadWholeSinceRead(const std::string& name) {
+  std::error_code ec;
+  if (name.empty() || g_notReadWhole.count(StampKey(name)) == 0 || !fs::exists(fs::path(name), ec)) return {};
+  return name + " could not be read whole, so it was not replaced.";
+}
+
 std::string ProblemExtension(const std::string& file) {
   if (file.empty()) return ".QOR";
   return UpperExtension(file, 4);
@@ -75,10 +95,37 @@ std::string AutoSaveNameOf(const std::string& file) {
   return (path.parent_path() / ("~" + path.filename().string())).string();
 }
 
+namespace {
+
+// The whole text of a text file for the editor: false, with the failure's message shown and left
+// pending, when the file cannot be read or holds more characters than the editor takes (message 399;
+// the text is never cut to fit). An editor without the limit (the command line's) takes any length.
+bool ReadEquationsText(const std::string& name, std::string& text, const TEquationEditor& editor) {
+  ClearPendingError();
+  const std::size_t limit =
+      editor.KeepsCharacterLimit() ? static_cast<std::size_t>(EditorCharacterLimit) : static_cast<std::size_t>(-1) - 1;
+  if (const int code = ReadFileText(name, text, limit); code != 0) {
+    text.clear();
+    ShowIOError(code);
+    // a run that keeps its error boxes has left the message pending; else it is left so here
+    if (!HasError()) SetIOError(code);
+    return false;
+  }
+  if (const TResult fits = CheckEditorLimit(static_cast<std::int64_t>(text.size())); !fits) {
+    text.clear();
+    RaiseDiagnostic(fits.Failure);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ReadProblem(const std::string& name, TEquationEditor& editor) {
   const std::string ext = ProblemExtension(name);
   // every problem opened is recorded, however it was chosen
   const auto opened = [&name](bool read) {
+    NoteReadWhole(name, read);
     if (read) RecordMacroLine(MessageTextOf(msg::Open) + name);
     // a problem read only in part is never saved over without Save As, so it keeps no stamp either
     if (read) StampFile(name);
@@ -88,11 +135,7 @@ bool ReadProblem(const std::string& name, TEquationEditor& editor) {
   if (ext == ".XPT") return opened(ImportXpt(name, false));
   if (ext == ".QOR" || ext == ".LIB") return opened(OpenProblemFile(false, name));
   std::string text;
-  const int code = ReadFileText(name, text, MaxProblemTextBytes);
-  if (code != 0) {
-    ShowIOError(code);
-    return false;
-  }
+  if (!ReadEquationsText(name, text, editor)) return opened(false);
   // a text problem starts from the defaults, as a problem file does: nothing of the previous
   // problem's variables (units, guesses, limits) carries over
   ResetProblem();
@@ -102,16 +145,22 @@ bool ReadProblem(const std::string& name, TEquationEditor& editor) {
 
 bool ReadMergeFile(const std::string& name, std::string& text) {
   text.clear();
+  ClearPendingError();
+  const auto merged = [&name](bool read) {
+    if (!read) NoteReadWhole(name, false);
+    return read;
+  };
   const std::string ext = ProblemExtension(name);
-  if (ext == ".QOR" || ext == ".LIB" || ext == ".XPT") {
-    OpenProblemFile(true, name);
-    return true;
-  }
-  const int code = ReadFileText(name, text, MaxProblemTextBytes);
-  if (code != 0) {
+  if (ext == ".XPT") return merged(ImportXpt(name, true));
+  if (ext == ".QOR" || ext == ".LIB") return merged(OpenProblemFile(true, name));
+  TEquationEditor& editor = *CurrentNeighbours().Editor;
+  if (!ReadEquationsText(name, text, editor)) return merged(false);
+  // the text goes in beside what the editor holds: the two together must fit
+  if (const TResult fits = CheckEditorLimit(static_cast<std::int64_t>(editor.Text().size() + text.size()) + 1);
+      !fits) {
     text.clear();
-    ShowIOError(code);
-    return false;
+    RaiseDiagnostic(fits.Failure);
+    return merged(false);
   }
   return true;
 }
@@ -122,7 +171,13 @@ bool SaveProblemAs(const std::string& name, bool olderFormat, bool purgeVars, bo
     if (!ProgramMode().Silent) ShowPendingError();
     return false;
   }
+  if (!replaceChanged && !NotReadWholeSinceRead(name).empty()) {
+    RaiseDiagnostic(TextDiagnostic(NotReadWholeSinceRead(name)));
+    if (!ProgramMode().Silent) ShowPendingError();
+    return false;
+  }
   if (!SaveProblemFile(name, olderFormat, purgeVars, false)) return false;
+  NoteReadWhole(name, true);
   StampFile(name);
   RecordMacroLine("SAVE " + name);
   SetProblemFolderOf(name);

@@ -258,10 +258,12 @@ std::string FindDataFolder() {
     std::error_code ec;
     return fs::is_directory(folder, ec) && !FindUnitsFile(folder.string()).empty();
   };
-  if (hasUnits("data")) return fs::absolute("data").string();
+  // The folder the program merely runs in is never asked: a data folder there (as an archive unpacks)
+  // would bring its own libraries to every start.
   std::error_code ec;
   const fs::path exeFolder = fs::read_symlink("/proc/self/exe", ec).parent_path();
-  if (exeFolder.empty()) return "data";
+  // without the program's own folder there is no data folder (a name that is never a folder)
+  if (exeFolder.empty()) return "/nonexistent/qorvant/data";
   if (hasUnits(exeFolder / "data")) return (exeFolder / "data").string();
   if (const fs::path installed = exeFolder.parent_path() / "share" / "qorvant" / "data"; hasUnits(installed))
     return installed.lexically_normal().string();
@@ -271,7 +273,8 @@ std::string FindDataFolder() {
     if (dir == dir.parent_path()) break;
     dir = dir.parent_path();
   }
-  return "data";
+  // none found: the one beside the program (StartEngine then reports what is missing there)
+  return (exeFolder / "data").string();
 }
 
 TCompileOutcome CompileAndSolve(const TCompileRequest& request, const TSearchRunner& search) {

@@ -208,10 +208,11 @@ class TScopedTokenHandler {
   THandler previous_;
 };
 
-// The program's data folder (the folder with the unit definitions): data/ in the current folder, else
-// data/ beside the executable, else the installed share folder (../share/qorvant/data from the folder of
-// the executable), else data/ in one of the folders above the executable (a build inside the source
-// tree). None found: "data" (StartEngine then reports what is missing).
+// The program's data folder (the folder with the unit definitions) when no --data names one: data/
+// beside the executable, else the installed share folder (../share/qorvant/data from the folder of the
+// executable), else data/ in one of the folders above the executable (a build inside the source tree).
+// The current folder is never one of them. None found: data/ beside the executable (StartEngine then
+// reports what is missing).
 std::string FindDataFolder();
 
 // Connects the solver to the compiler (part of StartEngine).

@@ -121,6 +121,9 @@ struct TProblemFileReader {
 // (loadingLibrary) neither resets the problem nor renames the window, takes a newer file's version
 // without asking, and marks the units it makes as the library's.
 bool OpenProblemFile(bool merge, const std::string& fileName, bool loadingLibrary = false);
+// An Equations text of length characters for the editor: more than EditorCharacterLimit while the
+// editor keeps that limit fails with message 399, its box shown (never a text cut to fit).
+TResult CheckEditorLimit(std::int64_t length);
 // The same for a file already in memory (the fuzz target and the distributable program use it).
 bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std::size_t size, bool merge,
                       bool loadingLibrary = false);

@@ -49,14 +49,6 @@ std::string WithLineFeeds(const std::string& text) {
   return out;
 }
 
-// A text too long for the editor fails with MsgEditorLimit, its message shown.
-TResult CheckEditorLimit(std::int64_t length) {
-  if (length <= EditorCharacterLimit || !CurrentNeighbours().Editor->KeepsCharacterLimit()) return {};
-  const TDiagnostic tooLong = DiagnosticOf(MsgEditorLimit, std::to_string(EditorCharacterLimit));
-  ShowMessageBox(tooLong.Text, MsgInfo, false);
-  return tooLong;
-}
-
 bool ReadBinarySections(TProblemFileReader& r) {
   TPlotDiagramSections& pd = PlotDiagramSections();
   // the sections tell a failure by what they leave pending
@@ -116,6 +108,13 @@ bool CheckLibraryLocalSection(TProblemFileReader& r) {
 }
 
 }  // namespace
+
+TResult CheckEditorLimit(std::int64_t length) {
+  if (length <= EditorCharacterLimit || !CurrentNeighbours().Editor->KeepsCharacterLimit()) return {};
+  const TDiagnostic tooLong = DiagnosticOf(MsgEditorLimit, std::to_string(EditorCharacterLimit));
+  ShowMessageBox(tooLong.Text, MsgInfo, false);
+  return tooLong;
+}
 
 bool TProblemFileReader::Truncated() {
   ProblemUnchanged = false;

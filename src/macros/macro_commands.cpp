@@ -1,5 +1,6 @@
 #include "macros/macro_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -200,13 +201,15 @@ TCommandServer* StartCommandServer(const TMacroHost& host, const std::string& pa
   return server;
 }
 
-int RunStartMacro(const TMacroHost& host, const std::string& file) {
+int RunStartMacro(const TMacroHost& host, const std::string& file,
+                  const std::vector<std::pair<std::string, bool>>& startMessages) {
   // the program runs without a person from here to its end
   const commands::TProgramModeScope silent(commands::TProgramModeScope::TFlag::Silent, true);
   commands::TMacroRun run = MacroRunOf(host);
   run.Flags.Silent = true;
   run.SourceName = file;
   run.Folder = fs::absolute(file).parent_path().string();
+  run.StartMessages = startMessages;
   run.AfterLine = [] {
     QCoreApplication::processEvents();
     return true;
@@ -218,8 +221,12 @@ int RunStartMacro(const TMacroHost& host, const std::string& file) {
   }
   const commands::TMacroOutcome outcome =
       commands::RunMacroFile(file, fs::absolute(file).parent_path().string(), run);
-  // Messages the run logged and went on after end it with a failure status too.
-  for (const std::string& message : outcome.LoggedErrors) std::fprintf(stderr, "%s: %s\n", file.c_str(), message.c_str());
+  // Messages the run logged and went on after end it with a failure status too. Those of the start come
+  // first; they were written to standard error as the start gave them.
+  std::size_t fromStart = 0;
+  for (const auto& message : startMessages) fromStart += message.second ? 1 : 0;
+  for (std::size_t i = std::min(fromStart, outcome.LoggedErrors.size()); i < outcome.LoggedErrors.size(); ++i)
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), outcome.LoggedErrors[i].c_str());
   if (!outcome.Completed)
     std::fprintf(stderr, "%s (line %d): %s\n", file.c_str(), outcome.ErrorLine + 1, outcome.Message.c_str());
   return commands::MacroExitStatus(outcome);

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qor::commands {
 class TCommandRegistry;
@@ -54,7 +56,10 @@ void ShowMacroWindow();
 // Runs a macro file as the program's start (no message boxes; its log beside it); the status the
 // program ends with: 0 when every line ran and no command logged a message, 1 when a line failed, a
 // command logged a message the run went on after (each is also written to standard error), or the file
-// cannot be read.
-int RunStartMacro(const TMacroHost& host, const std::string& file);
+// cannot be read. startMessages: the messages of the program's start before the run, each with whether
+// it was an error (already written to standard error): the log gets them, and an error among them ends
+// the run without success.
+int RunStartMacro(const TMacroHost& host, const std::string& file,
+                  const std::vector<std::pair<std::string, bool>>& startMessages = {});
 
 }  // namespace qor::macros

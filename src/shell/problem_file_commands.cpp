@@ -14,6 +14,7 @@
 #include "core/file_dialogs.h"
 #include "commands/problem_files.h"
 #include "core/replace_file.h"
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -126,7 +127,17 @@ void TProblemFileCommands::DeleteAutoSaveFile() {
   AutoSaveFileName.clear();
 }
 
-void TProblemFileCommands::ReadaFile(const std::string& name) {
+namespace {
+
+// The failure a read left pending, or one naming the file when it left none.
+TDiagnostic ReadFailureOf(const std::string& name) {
+  if (HasError()) return PendingDiagnostic();
+  return TextDiagnostic(name + " could not be read.");
+}
+
+}  // namespace
+
+bool TProblemFileCommands::ReadaFile(const std::string& name) {
   DeleteAutoSaveFile();
   FileName = name;
   SetProblemFolderOf(FileName);
@@ -134,6 +145,7 @@ void TProblemFileCommands::ReadaFile(const std::string& name) {
   memo->Suppress = true;
   const bool complete = commands::ReadProblem(name, *memo);
   memo->Suppress = false;
+  ReadFailure = complete ? TDiagnostic{} : ReadFailureOf(name);
   ErrorNumber = 0;
   if (!complete) {
     // A file that was refused or read only in part is never saved over without a question: the
@@ -158,14 +170,16 @@ void TProblemFileCommands::ReadaFile(const std::string& name) {
   }
   memo->document()->clearUndoRedoStacks();
   UpdateCaption();
+  return complete;
 }
 
-void TProblemFileCommands::OpenFileName(const std::string& name) {
-  ReadaFile(name);
+bool TProblemFileCommands::OpenFileName(const std::string& name) {
+  const bool complete = ReadaFile(name);
   if (!ControlKeyHeld()) InitialCheck();
   // The windows of a problem file stay as it arranged them.
   if (!arranged_) frame_.Equations->BringToFront();
   frame_.Equations->Memo()->document()->clearUndoRedoStacks();
+  return complete;
 }
 
 void TProblemFileCommands::Open() {
@@ -180,10 +194,10 @@ void TProblemFileCommands::Open() {
   OpenChosenFile(platform::ToWindows1252(chosen));
 }
 
-void TProblemFileCommands::OpenChosenFile(const std::string& name) {
+bool TProblemFileCommands::OpenChosenFile(const std::string& name) {
   DeleteAutoSaveFile();
   AddSearchDirectory(fs::path(name).parent_path().string());
-  OpenFileName(name);
+  return OpenFileName(name);
 }
 
 void TProblemFileCommands::Merge() {
@@ -199,17 +213,20 @@ void TProblemFileCommands::Merge() {
   }
 }
 
-void TProblemFileCommands::MergeChosenFile(const std::string& name) {
+bool TProblemFileCommands::MergeChosenFile(const std::string& name) {
   SolutionCurrent = false;
   AddSearchDirectory(fs::path(name).parent_path().string());
   std::string text;
-  if (commands::ReadMergeFile(name, text) && !text.empty()) {
+  const bool merged = commands::ReadMergeFile(name, text);
+  ReadFailure = merged ? TDiagnostic{} : ReadFailureOf(name);
+  if (merged && !text.empty()) {
     QString plain = platform::FromWindows1252(text);
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     frame_.Equations->Memo()->insertPlainText(plain);
   }
   ErrorNumber = 0;
   ProblemUnchanged = false;
+  return merged;
 }
 
 void TProblemFileCommands::New() {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "core/diagnostics.h"
+
 class QMenu;
 class QWidget;
 
@@ -55,17 +57,24 @@ class TProblemFileCommands : public QObject {
 
   // Asks whether to save a changed problem: false when the user cancelled.
   bool CanClear();
-  // Opens a problem by name without asking.
-  void ReadaFile(const std::string& name);
-  // ReadaFile, then the first check compile.
-  void OpenFileName(const std::string& name);
+  // Opens a problem by name without asking. False when the file was refused or read only in part (its
+  // message was shown; ReadFailure holds it): the problem is untitled then, so that nothing is saved
+  // over the file without the Save As dialog.
+  bool ReadaFile(const std::string& name);
+  // ReadaFile, then the first check compile; false as ReadaFile.
+  bool OpenFileName(const std::string& name);
   // File > Open: asks for the file (after the saving question).
   void Open();
-  void OpenChosenFile(const std::string& name);
+  bool OpenChosenFile(const std::string& name);
   void New();
   // File > Merge: the equations of a problem or text file inserted at the caret.
   void Merge();
-  void MergeChosenFile(const std::string& name);
+  // False, with nothing merged, when the file cannot be read whole or would make the Equations text
+  // longer than the editor takes (its message was shown; ReadFailure holds it).
+  bool MergeChosenFile(const std::string& name);
+  // The failure of the last open or merge that failed (a macro line or a request that ran it stops with
+  // it).
+  TDiagnostic ReadFailure;
   bool Save();
   bool SaveAs();
   // replaceChanged: the user agreed to replace a file that another program changed since it was read

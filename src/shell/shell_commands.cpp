@@ -265,7 +265,8 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
       }
       if (!commands::ProgramMode().Silent && !w->ProblemFile().CanClear()) return commands::TCommandOutcome::Refused();
       SolutionCurrent = false;
-      w->ProblemFile().OpenChosenFile(q.File);
+      // a file refused or read only in part stops the macro or request that opened it
+      if (!w->ProblemFile().OpenChosenFile(q.File)) return commands::TCommandOutcome::Of(w->ProblemFile().ReadFailure);
       return commands::PendingOutcome();
     };
     add(std::move(r));
@@ -282,7 +283,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
         return commands::PendingOutcome();
       }
       PlaceMergeCaret(*w, q.Position);
-      w->ProblemFile().MergeChosenFile(q.File);
+      if (!w->ProblemFile().MergeChosenFile(q.File)) return commands::TCommandOutcome::Of(w->ProblemFile().ReadFailure);
       return commands::PendingOutcome();
     };
     add(std::move(r));

@@ -1,8 +1,11 @@
 #include "shell/startup.h"
 
 #include <filesystem>
+#include <cstdio>
 #include <functional>
 #include <fstream>
+#include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,8 +53,24 @@ namespace fs = std::filesystem;
 
 namespace qor::shell {
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& parameters) {
+TCommandLine ParseCommandLine(const std::vector<std::string>& given) {
   TCommandLine line;
+  // "--data DIR" is an option wherever it stands, never the file to open
+  std::vector<std::string> parameters;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    std::string folder;
+    if (given[i] == "--data" && i + 1 < given.size())
+      folder = given[++i];
+    else if (given[i].rfind("--data=", 0) == 0)
+      folder = given[i].substr(7);
+    else {
+      parameters.push_back(given[i]);
+      continue;
+    }
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(folder, ec);
+    line.DataFolder = ec ? folder : absolute.lexically_normal().string();
+  }
   line.Variant = VariantOfCommandLine(parameters);
   // "/MULT" may stand anywhere; it is an option, never the file to open, so the first parameter is the
   // first one that is not "/MULT".
@@ -210,14 +229,40 @@ std::string ListFolder() { return UserStateFolder(); }
 
 }  // namespace
 
+namespace {
+
+// The messages of a start without a person (a macro file named on the command line, a /HIDE start that
+// serves requests): no box is shown from the engine's start to the start problem's check; each box's text
+// goes to standard error at once and is kept (with whether it was an error) for the macro's log.
+class TUnattendedStart {
+ public:
+  explicit TUnattendedStart(bool unattended) {
+    if (!unattended) return;
+    run_.emplace([this](const platform::MessageBoxRequest& box, int) {
+      std::fprintf(stderr, "%s\n", box.text.c_str());
+      std::fflush(stderr);
+      Messages.emplace_back(box.text, box.icon == platform::MessageIcon::Error);
+    });
+  }
+  std::vector<std::pair<std::string, bool>> Messages;
+
+ private:
+  std::optional<platform::TSilentRun> run_;
+};
+
+}  // namespace
+
 int RunProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   std::vector<std::string> parameters;
   for (int i = 1; i < argc; ++i) parameters.emplace_back(argv[i]);
   const TCommandLine line = ParseCommandLine(parameters);
+  std::optional<TUnattendedStart> unattended;
+  unattended.emplace(line.SilentMode || line.HiddenMode);
 
   TEngineOptions options;
-  options.DataFolder = FindDataFolder();
+  // the data folder named, else the program's own: never one the program merely runs in
+  options.DataFolder = line.DataFolder.empty() ? FindDataFolder() : line.DataFolder;
   // The windowed services first, so that the messages of the start-up (a missing QOR.DFT, an
   // unsupported decimal separator) are shown; a missing defaults file ends the program.
   options.PlatformServices = &platform::InstallQtServices;
@@ -273,6 +318,9 @@ int RunProgram(int argc, char** argv) {
   // than finding no copy at all.
   if (!line.SilentMode) macros::ListenForRequests();
   const std::unique_ptr<TQOR_D> window = StartMainWindow(line, lists);
+  // the start is over: a macro run and the requests keep their own boxes from here
+  const std::vector<std::pair<std::string, bool>> startMessages = std::move(unattended->Messages);
+  unattended.reset();
   // a macro file named on the command line runs, and the program ends with it
   TQOR_D* w = window.get();
   // A QUIT request ends the program as File > Exit does, without its question (nobody is there to answer):
@@ -283,7 +331,7 @@ int RunProgram(int argc, char** argv) {
     w->ProblemFile().WriteListFiles();
   };
   const macros::TMacroHost host{&w->Registry(), w->Area(), [w] { return w->ProblemFile().FileName; }, beforeQuit};
-  if (line.SilentMode) return macros::RunStartMacro(host, line.StartMacroFile);
+  if (line.SilentMode) return macros::RunStartMacro(host, line.StartMacroFile, startMessages);
   macros::StartCommandServer(host);
   const int status = app.exec();
   // The socket and the instance lock are free before the windows close: a copy started right after a

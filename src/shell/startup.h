@@ -20,6 +20,9 @@ struct TCommandLine {
   int Variant = 1;
   std::string StartMacroFile;
   std::string FirstParameter;
+  // "--data DIR" (or "--data=DIR") anywhere: the data folder, as a whole path; empty: the program's own
+  // (beside it, the installed share/qorvant/data, the checkout above it), never the working folder's.
+  std::string DataFolder;
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& parameters);

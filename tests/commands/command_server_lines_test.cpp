@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "core/program_settings.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
+#include "files/problem_file.h"
 #include "driver/engine.h"
 #include "tables/table_model.h"
 #include "../program_mode_for_tests.h"
@@ -166,6 +168,67 @@ TEST_F(CommandServerLines, PlayAnswersErrorWhenTheRunLoggedAMessageAndWentOn) {
   neighbours_->Editor.SetText("x = 2\r\n");
   EXPECT_EQ(CarryOutServerLine("SOLVE", hooks_), "CalcsDone");
   UnitSettings = saved;
+}
+
+// A text problem of length characters whose last line, "last = 42", ends it.
+std::string EquationsText(std::size_t length) {
+  std::string text;
+  for (int i = 1; text.size() + 200 < length; ++i)
+    text += "x" + std::to_string(i) + " = " + std::to_string(i) + "  {" + std::string(60, 'p') + "}\r\n";
+  while (text.size() + 11 < length) text += ' ';
+  text += "\r\nlast = 42";
+  while (text.size() < length) text += ' ';
+  return text;
+}
+
+// A text problem longer than the editor takes is refused with message 399 by RUN and by OPEN and MERGE
+// lines, never cut and solved in part; one at the limit is read whole. A file a request could not read
+// whole is never saved over by a later request.
+TEST_F(CommandServerLines, TextsBeyondTheEditorLimitAndFilesNotReadWholeAreRefused) {
+  Write("over.txt", EquationsText(EditorCharacterLimit + 1));
+  Write("fits.txt", EquationsText(EditorCharacterLimit));
+  EXPECT_EQ(CarryOutServerLine("RUN " + Path("over.txt"), hooks_), "Error");
+  EXPECT_FALSE(fs::exists(folder_ / "over.txt.TXT"));
+  neighbours_->Editor.SetText("a = 1\r\n");
+  EXPECT_EQ(CarryOutServerLine("[OPEN " + Path("over.txt") + "]", hooks_), "Error");
+  EXPECT_EQ(neighbours_->Editor.Text(), "a = 1\r\n");
+  EXPECT_EQ(CarryOutServerLine("[MERGE " + Path("over.txt") + "]", hooks_), "Error");
+  EXPECT_EQ(neighbours_->Editor.Text(), "a = 1\r\n");
+  // the file at the limit fits alone, but not beside the text the editor holds
+  EXPECT_EQ(CarryOutServerLine("[MERGE " + Path("fits.txt") + "]", hooks_), "Error");
+  EXPECT_EQ(neighbours_->Editor.Text(), "a = 1\r\n");
+  EXPECT_EQ(CarryOutServerLine("RUN " + Path("fits.txt"), hooks_), "CalcsDone");
+  std::ifstream in(folder_ / "fits.txt.TXT");
+  std::stringstream solution;
+  solution << in.rdbuf();
+  EXPECT_NE(solution.str().find("last=42"), std::string::npos);
+
+  // a problem file cut short: the request that opens it fails, and a later one does not save over it
+  neighbours_->Editor.SetText("x = 2\r\ny = x + 1\r\n");
+  ASSERT_EQ(CarryOutServerLine("[SAVE " + Path("whole.qor") + "]", hooks_), "CalcsDone");
+  std::ifstream saved(folder_ / "whole.qor", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 60u);
+  bytes.resize(bytes.size() / 2);
+  Write("cut.qor", bytes);
+  EXPECT_EQ(CarryOutServerLine("[OPEN " + Path("cut.qor") + "]", hooks_), "Error");
+  EXPECT_EQ(CarryOutServerLine("[SAVE " + Path("cut.qor") + "]", hooks_), "Error");
+  std::ifstream after(folder_ / "cut.qor", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), bytes);
+  EXPECT_EQ(CarryOutServerLine("[SAVE " + Path("elsewhere.qor") + "]", hooks_), "CalcsDone");
+  // a file read whole again may be saved over
+  EXPECT_EQ(CarryOutServerLine("[OPEN " + Path("whole.qor") + "]", hooks_), "CalcsDone");
+  EXPECT_EQ(CarryOutServerLine("[SAVE " + Path("whole.qor") + "]", hooks_), "CalcsDone");
+}
+
+// A save line whose file name is too short to write saves nothing: the request answers Error.
+TEST_F(CommandServerLines, ASaveOfANameTooShortToWriteAnswersError) {
+  neighbours_->Editor.SetText("x = 2\r\n");
+  ASSERT_EQ(CarryOutServerLine("SOLVE", hooks_), "CalcsDone");
+  EXPECT_EQ(CarryOutServerLine("[SAVESOL ab]", hooks_), "Error");
+  EXPECT_EQ(CarryOutServerLine("[SAVESOL]", hooks_), "Error");
+  EXPECT_EQ(CarryOutServerLine("[SAVESOL " + Path("solution.txt") + "]", hooks_), "CalcsDone");
+  EXPECT_TRUE(fs::exists(folder_ / "solution.txt"));
 }
 
 }  // namespace

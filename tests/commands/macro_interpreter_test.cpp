@@ -409,6 +409,49 @@ TEST_F(MacroInterpreter, MessagesAFileRunLoggedAndWentOnAfterAreInItsOutcome) {
   EXPECT_TRUE(RunMacroLines({"UNITS C"}, run_).Clean());
 }
 
+// A save line whose file name has 3 characters or fewer (or none) saves nothing. The macro window keeps
+// that as the whole of the line; a run without a person logs it as a failure and goes on, and ends without
+// success.
+TEST_F(MacroInterpreter, ASaveOfANameTooShortToWriteIsAFailureOnlyInARunWithoutAPerson) {
+  const std::vector<std::string> setup = {"NEWTABLE 'T' 2 x y", "NEWLOOK 'L' ROWS 2 COLS 2", "SOLVE"};
+  const char* const lines[] = {"SAVESOL ab", "SAVESOL", "SAVETABLE 'T' abc", "SAVELOOK 'L' x", "SAVEARR ab",
+                               "SAVEARR"};
+  run_.Folder = folder_.string();
+  for (const bool window : {false, true}) {
+    for (const char* line : lines) {
+      neighbours_->Editor.SetText("x = 2\r\ny = x + 1\r\n");
+      DisposeAllTableWindows();
+      std::vector<std::string> macro = setup;
+      macro.push_back(line);
+      macro.push_back("UNITS K");
+      UnitSettings.TemperatureUnit = 0;
+      run_.WindowRun = window;
+      log_.str("");
+      const TMacroOutcome outcome = RunMacroLines(macro, run_);
+      EXPECT_TRUE(outcome.Completed) << line << ": " << outcome.Message;
+      EXPECT_EQ(UnitSettings.TemperatureUnit, 1) << line;  // the line after it ran
+      if (window) {
+        EXPECT_TRUE(outcome.Clean()) << line;
+      } else {
+        ASSERT_EQ(outcome.LoggedErrors.size(), 1U) << line << "\n" << log_.str();
+        EXPECT_NE(outcome.LoggedErrors[0].find("nothing was saved"), std::string::npos) << outcome.LoggedErrors[0];
+        EXPECT_NE(log_.str().find(outcome.LoggedErrors[0]), std::string::npos) << log_.str();
+        EXPECT_EQ(MacroExitStatus(outcome), 1) << line;
+      }
+      for (const char* name : {"ab", "abc", "x"}) EXPECT_FALSE(fs::exists(folder_ / name)) << line << ": " << name;
+    }
+  }
+  run_.WindowRun = false;
+  MacroWindowRunning = false;
+  // a name long enough saves
+  neighbours_->Editor.SetText("x = 2\r\ny = x + 1\r\n");
+  DisposeAllTableWindows();
+  const TMacroOutcome saved = RunMacroLines({"NEWTABLE 'T' 2 x y", "SOLVE", "SAVETABLE 'T' abcd", "SAVESOL sol1"}, run_);
+  EXPECT_TRUE(saved.Clean()) << saved.Message;
+  EXPECT_TRUE(fs::exists(folder_ / "abcd"));
+  EXPECT_TRUE(fs::exists(folder_ / "sol1"));
+}
+
 TEST_F(MacroInterpreter, ASecondRunIsRefusedWhileOneIsGoing) {
   TMacroRun inner = run_;
   std::string second;

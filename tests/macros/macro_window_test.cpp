@@ -775,6 +775,59 @@ TEST_F(MacroWindowTest, AStartRunOfEveryCommandShowsNoBoxAndPlayAnswersAsItsStat
   services.showMessageBox = saved;
 }
 
+// A line that opens, merges or loads a file and fails, or reads the file only in part, stops a start macro
+// with its message: a text beyond the editor's character limit among them (never cut), a problem file cut
+// short, a library or a lookup file that cannot be read. The lines after it do not run, nothing is saved
+// over the file, and PLAY of the same macro answers Error.
+TEST_F(MacroWindowTest, AFileLineThatFailsOrReadsInPartStopsAStartMacro) {
+  WriteWhole(Path("p.txt"), "x = 3\r\ny = x^2\r\n");
+  std::string over;
+  for (int i = 1; over.size() <= 196608; ++i)
+    over += "x" + std::to_string(i) + " = " + std::to_string(i) + "  {" + std::string(60, 'p') + "}\r\n";
+  over += "last = 42\r\n";
+  WriteWhole(Path("over.txt"), over);
+  window_->Equations()->Memo()->SetText("x = 3\r\ny = x^2\r\n");
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(Path("whole.qor")));
+  const std::string whole = ReadWhole(Path("whole.qor"));
+  ASSERT_GT(whole.size(), 60u);
+  WriteWhole(Path("cutend.qor"), whole.substr(0, whole.size() / 2));  // after the Equations text
+  WriteWhole(Path("cuttext.qor"), whole.substr(0, 28));               // inside it
+  WriteWhole(Path("broken.dlf"), "not a library");
+  WriteWhole(Path("broken.lkt"), "not a lookup file");
+  struct Case {
+    std::string lines;
+    const char* logged;
+  };
+  const std::string limit = "*** Error *** This operation exceeds the 196608 maximum character limit of the editor.";
+  const std::string cut = "*** Error *** Unexpected error 100 occurred while reading ";
+  const Case cases[] = {
+      {"OPEN over.txt\r\nSOLVE\r\nSAVESOL sol.txt\r\nSAVE over.txt\r\n", limit.c_str()},
+      {"OPEN p.txt\r\nMERGE " + Path("over.txt") + "\r\nSOLVE\r\nSAVESOL sol.txt\r\n", limit.c_str()},
+      {"OPEN cutend.qor\r\nSOLVE\r\nSAVESOL sol.txt\r\nSAVE cutend.qor\r\n", cut.c_str()},
+      {"OPEN p.txt\r\nMERGE " + Path("cuttext.qor") + "\r\nSOLVE\r\nSAVESOL sol.txt\r\n", cut.c_str()},
+      {"LOADLIB broken.dlf\r\nOPEN p.txt\r\nSOLVE\r\nSAVESOL sol.txt\r\n", "*** Error *** "},
+      {"OPEN p.txt\r\nOPENLOOK broken.lkt\r\nSOLVE\r\nSAVESOL sol.txt\r\n", "*** Error *** "},
+  };
+  for (const Case& c : cases) {
+    WriteWhole(Path("job.qmf"), c.lines);
+    headless_->boxes.clear();
+    EXPECT_EQ(RunStartMacro(Host(), Path("job.qmf")), 1) << c.lines;
+    EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
+    const std::string log = ReadWhole(Path("QORMacro.log"));
+    EXPECT_NE(log.find(c.logged), std::string::npos) << c.lines << log;
+    EXPECT_EQ(log.find("Solving"), std::string::npos) << c.lines << log;
+    EXPECT_FALSE(fs::exists(Path("sol.txt"))) << c.lines;
+    EXPECT_EQ(ReadWhole(Path("over.txt")), over);
+    EXPECT_EQ(ReadWhole(Path("cutend.qor")), whole.substr(0, whole.size() / 2));
+  }
+  WriteWhole(Path("job.qmf"), cases[2].lines);
+  const std::string socket = Path("QOR");
+  ASSERT_NE(StartCommandServer(Host(), socket), nullptr);
+  EXPECT_EQ(Ask(QString::fromStdString(socket), QByteArray("PLAY ") + QByteArray::fromStdString(Path("job.qmf")) + "\n"),
+            "Error\n");
+  EXPECT_EQ(ReadWhole(Path("cutend.qor")), whole.substr(0, whole.size() / 2));
+}
+
 // Relative names of a start macro are taken in its folder: the problem opened is named by its whole path
 // in the caption and the recent files.
 TEST_F(MacroWindowTest, AStartMacroNamesItsFilesByTheirWholePath) {

@@ -396,6 +396,85 @@ TEST_F(MainWindowTest, MergeInsertsTheEquationsOfAFileAtTheCaret) {
   EXPECT_EQ(Memo().Text(), "z = 9\r\na = 1\r\nb = 2\r\nc = 3\r\n");
 }
 
+// A text problem of length characters (CR LF lines of short equations with a comment each); with
+// commentAcross, a comment opens shortly before the editor's limit and closes after it.
+std::string EquationsText(std::size_t length, bool commentAcross = false) {
+  std::string text;
+  const std::size_t body = commentAcross ? static_cast<std::size_t>(EditorCharacterLimit) - 300 : length;
+  for (int i = 1; text.size() + 200 < body; ++i)
+    text += "x" + std::to_string(i) + " = " + std::to_string(i) + "  {" + std::string(60, 'p') + "}\r\n";
+  if (commentAcross) {
+    const std::size_t open = static_cast<std::size_t>(EditorCharacterLimit) - 40;
+    while (text.size() < open) text += ' ';
+    text += "{ a comment across the limit";
+    while (text.size() < static_cast<std::size_t>(EditorCharacterLimit) + 40) text += '.';
+    text += "}\r\n";
+  }
+  while (text.size() + 11 < length) text += ' ';
+  text += "\r\nlast = 42";
+  while (text.size() < length) text += ' ';
+  return text;
+}
+
+// Open and Merge refuse a text beyond the editor's character limit with message 399, never cut: the editor
+// keeps what it held, and a sound file whose comment crosses the limit is not read as a cut comment. A text
+// at the limit opens whole; a merge is refused when the two texts together would not fit. The Open and
+// Merge commands that macro lines and requests run stop with the message.
+TEST_F(MainWindowTest, OpenAndMergeRefuseATextBeyondTheEditorLimit) {
+  const std::string limitMessage = "This operation exceeds the 196608 maximum character limit of the editor.  Sorry...";
+  const std::string fits = Write("fits.txt", EquationsText(EditorCharacterLimit));
+  const std::string over = Write("over.txt", EquationsText(EditorCharacterLimit + 1));
+  const std::string across = Write("across.txt", EquationsText(EditorCharacterLimit + 200, true));
+  ASSERT_EQ(fs::file_size(over), static_cast<std::uintmax_t>(EditorCharacterLimit) + 1);
+
+  ASSERT_TRUE(window_->ProblemFile().OpenChosenFile(fits));
+  EXPECT_EQ(Memo().Text().size(), static_cast<std::size_t>(EditorCharacterLimit));
+  EXPECT_NE(Memo().Text().find("last = 42"), std::string::npos);
+  EXPECT_EQ(window_->ProblemFile().FileName, fits);
+
+  for (const std::string& file : {over, across}) {
+    Memo().SetText("a = 1\r\n");
+    headless_->boxes.clear();
+    EXPECT_FALSE(window_->ProblemFile().OpenChosenFile(file)) << file;
+    ASSERT_EQ(headless_->boxes.size(), 1u) << file;
+    EXPECT_EQ(headless_->boxes[0].text, limitMessage);
+    EXPECT_EQ(Memo().Text(), "a = 1\r\n");  // nothing of the file, cut or whole
+    EXPECT_TRUE(window_->ProblemFile().FileName.empty());
+    EXPECT_EQ(window_->ProblemFile().ReadFailure.MessageId, msg::OperationExceedsMaximumCharacter);
+
+    headless_->boxes.clear();
+    EXPECT_FALSE(window_->ProblemFile().MergeChosenFile(file)) << file;
+    ASSERT_EQ(headless_->boxes.size(), 1u);
+    EXPECT_EQ(headless_->boxes[0].text, limitMessage);
+    EXPECT_EQ(Memo().Text(), "a = 1\r\n");
+  }
+
+  // a file that fits alone, merged into a text that leaves it no room
+  Memo().SetText("a = 1\r\n");
+  headless_->boxes.clear();
+  EXPECT_FALSE(window_->ProblemFile().MergeChosenFile(fits));
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, limitMessage);
+  EXPECT_EQ(Memo().Text(), "a = 1\r\n");
+  const std::string small = Write("small.txt", EquationsText(EditorCharacterLimit - 100));
+  EXPECT_TRUE(window_->ProblemFile().MergeChosenFile(small));
+  EXPECT_NE(Memo().Text().find("last = 42"), std::string::npos);
+
+  // the commands a macro line or a request runs stop with the message
+  commands::TCommandRequest open;
+  open.Kind = commands::TCommandKind::Open;
+  open.File = over;
+  open.Silent = true;
+  const commands::TCommandOutcome opened = window_->Registry().Run(open);
+  EXPECT_FALSE(opened.Ok);
+  EXPECT_EQ(opened.Message, limitMessage);
+  commands::TCommandRequest merge = open;
+  merge.Kind = commands::TCommandKind::Merge;
+  const commands::TCommandOutcome merged = window_->Registry().Run(merge);
+  EXPECT_FALSE(merged.Ok);
+  EXPECT_EQ(merged.Message, limitMessage);
+}
+
 TEST_F(MainWindowTest, AutosaveWritesTheTildeCopyAndLeavesCaptionAndChangedState) {
   Memo().SetText("x = 2\r\n");
   ASSERT_TRUE(window_->ProblemFile().SaveAsFile((folder_ / "PUMP.qor").string()));
@@ -573,6 +652,17 @@ TEST(StartUp, CommandLineInstancesAndFolderList) {
   }
   EXPECT_TRUE(ParseCommandLine({"/MULT"}).FirstParameter.empty());
   EXPECT_TRUE(ParseCommandLine({"/MULT", "/HIDE"}).HiddenMode);
+  // "--data DIR" too: the data folder as a whole path; without it none is named (never the working
+  // folder's)
+  for (const std::vector<std::string>& line : {std::vector<std::string>{"--data", "shared/data", "run.qmf"},
+                                               std::vector<std::string>{"run.qmf", "--data=shared/data"}}) {
+    const TCommandLine parsed = ParseCommandLine(line);
+    EXPECT_EQ(parsed.DataFolder, (fs::current_path() / "shared/data").string());
+    EXPECT_TRUE(parsed.SilentMode);
+    EXPECT_EQ(parsed.StartMacroFile, (fs::current_path() / "run.qmf").string());
+  }
+  EXPECT_TRUE(ParseCommandLine({"--data", "/d", "/HIDE"}).HiddenMode);
+  EXPECT_TRUE(ParseCommandLine({"run.qmf"}).DataFolder.empty());
   // start-up names are absolute: a relative one is taken in the folder the program started in
   EXPECT_EQ(ParseCommandLine({"sub/../work/p.qor"}).FirstParameter, (fs::current_path() / "work" / "p.qor").string());
   EXPECT_EQ(ParseCommandLine({"/abs/p.qor"}).FirstParameter, "/abs/p.qor");
