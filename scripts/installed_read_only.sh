@@ -40,8 +40,7 @@ printf 'OPEN %s\r\nSOLVE\r\nSAVE %s\r\nSAVESOL %s\r\n' "$work/p.txt" "$work/p.qo
 chown nobody "$work"/*
 touch "$base/stamp"
 sleep 1
-# the programs run in a folder of the user's own: a data folder beside the current one would be taken in
-# place of the installed one
+# the programs run in a folder of the user's own (which never supplies their data folder)
 cd "$work" || exit 1
 
 as_user() {
