@@ -601,6 +601,7 @@ bool THelmholtzFluid::RepeatedAnswer(int kind, const TPropertyInputs& inputs, Ex
   SkipRangeCheck = false;
   for (int k = HelmholtzKindT; k <= HelmholtzKindX; ++k)
     HelmholtzState[static_cast<std::size_t>(k)] = last.out[static_cast<std::size_t>(k)];
+  HelmholtzState[HelmholtzStatePair] = k1 * 10 + k2;
   HelmholtzState[10] = FluidRow;
   HelmholtzState[11] = last.reference;
   value = HelmholtzState[static_cast<std::size_t>(kind)];

@@ -170,10 +170,13 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
     std::swap(v1, v2);
   }
 
-  // the cached state, unless the pair is T and P
+  // The cached state, unless the pair is T and P: only for the same inputs (a state a little beside it is
+  // another state). A T-h, T-u or T-s pair may name two states, which its solve refuses: the state of
+  // another pair with these values is no answer to it.
   const bool pairTP = k1 == T_ && k2 == P_;
-  if (!pairTP && HelmholtzState[10] == FluidRow && std::fabs(v1 - HelmholtzState[k1]) < 1e-9L &&
-      std::fabs(v2 - HelmholtzState[k2]) < 1e-9L && HelmholtzState[11] == ReferenceOption()) {
+  const bool pairTCaloric = k1 == T_ && (k2 == H_ || k2 == U_ || k2 == S_);
+  if (!pairTP && HelmholtzState[10] == FluidRow && v1 == HelmholtzState[k1] && v2 == HelmholtzState[k2] &&
+      HelmholtzState[11] == ReferenceOption() && (!pairTCaloric || HelmholtzState[HelmholtzStatePair] == k1 * 10 + k2)) {
     ErrorNumber = remembered;
     return;
   }
@@ -187,6 +190,7 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
     // the inputs convert to LastSolve's, which passed the range check, and its state to this answer
     if (!SkipRangeCheck && !InputsInRange(k1, last.v1, k2, last.v2)) return;
     for (int kind = T_; kind <= X_; ++kind) HelmholtzState[kind] = last.out[kind];
+    HelmholtzState[HelmholtzStatePair] = k1 * 10 + k2;
     HelmholtzState[10] = FluidRow;
     HelmholtzState[11] = reference;
     return;
@@ -225,6 +229,7 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
   std::array<Extended, 8> out = {0, w.T, w.P, w.h, w.u, w.s, w.v, w.x};
   for (int kind = T_; kind <= V_; ++kind) InternalToUser(kind, out[static_cast<std::size_t>(kind)]);
   for (int kind = T_; kind <= X_; ++kind) HelmholtzState[kind] = out[static_cast<std::size_t>(kind)];
+  HelmholtzState[HelmholtzStatePair] = k1 * 10 + k2;
   HelmholtzState[10] = FluidRow;
   HelmholtzState[11] = ReferenceOption();
   // kept once the call is repeated: a call made once pays nothing for it
