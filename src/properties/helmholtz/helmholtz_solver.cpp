@@ -486,6 +486,26 @@ void THelmholtzFluid::SolveTP(Extended T, Extended P, THelmholtzWork& w) {
     return;
   }
   EvaluateState(Tc / T, vc / v, w);
+  if (T < Tc && !(std::fabs(w.P - P) < kSecantTolerance)) {
+    // The density found has the pressure P but lies inside the equation's own saturated volumes: a root
+    // of the equation's loop between its spinodals, which the two-phase rule evaluates as a mixture. The
+    // state of the side is the root on its branch: solved again from just beyond the equation's end on
+    // that side (the liquid from a density above its end, the vapour from one below); where that branch
+    // has no such state, the density found is the one state there is, evaluated at its own density.
+    const std::int32_t saved = ErrorNumber;
+    const bool liquidSide = P > Psat;
+    const Extended end = EquationSaturatedDensity(liquidSide ? 0 : 1, T);
+    Extended vBranch = 1 / (liquidSide ? 1.02L * end : 0.98L * end);
+    THelmholtzWork branch;
+    if (DensitySecant(T, P, vBranch)) EvaluateState(Tc / T, vc / vBranch, branch);
+    if (NoError() && std::fabs(branch.P - P) < kSecantTolerance) {
+      w = branch;
+      v = vBranch;
+    } else {
+      SinglePhaseAt(Tc / T, vc / v, w);
+    }
+    ErrorNumber = saved;
+  }
   w.P = P;
   w.x = QualityVapour;
   if (!retried) {
@@ -981,7 +1001,7 @@ void THelmholtzFluid::SolveTV(Extended T, Extended v, THelmholtzWork& w) {
   }
   if (T <= Tc) {
     Extended vlBound, vvBound;
-    SaturatedVolumes(T, v, vlBound, vvBound);
+    SaturatedVolumes(T, vlBound, vvBound);
     if (vlBound <= v && v <= vvBound) {
       // mixed from the ancillary ends, as every two-phase state is
       const Extended vl = 1 / SaturatedDensity(0, T), vv = 1 / SaturatedDensity(1, T);
@@ -1268,7 +1288,7 @@ bool THelmholtzFluid::TPStateAt(Extended T, Extended rho, Extended P, THelmholtz
       if (side != (P > Psat ? -1 : 1)) return false;
     } else {
       Extended vl, vv;
-      SaturatedVolumes(T, v, vl, vv);
+      SaturatedVolumes(T, vl, vv);
       if (P > Psat ? !(v < vl) : !(v > vv)) return false;
     }
   }
@@ -1362,7 +1382,7 @@ void THelmholtzFluid::SolvePV(Extended P, Extended v, const TSolveInputs& in, TH
 Extended THelmholtzFluid::QualityFromVolume(Extended T, Extended v) {
   if (const int side = SinglePhaseSide(T, v); side != 0) return side < 0 ? QualityLiquid : QualityVapour;
   Extended vlBound, vvBound;
-  SaturatedVolumes(T, v, vlBound, vvBound);
+  SaturatedVolumes(T, vlBound, vvBound);
   if (v < vlBound) return QualityLiquid;
   if (v > vvBound) return QualityVapour;
   const Extended vl = 1 / SaturatedDensity(0, T), vv = 1 / SaturatedDensity(1, T);
