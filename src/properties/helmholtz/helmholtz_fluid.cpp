@@ -143,13 +143,17 @@ Extended THelmholtzFluid::EquationSaturatedDensity(int end, Extended T) {
     }
     return Finite(P) && Finite(slope);
   };
+  // the end's own side of the dome: beyond the geometric mean of the fluid's two saturated densities
+  const Extended other = SaturatedDensity(1 - end, T);
+  const Extended middle = std::sqrt(start * other);
+  const auto onSide = [&](Extended d) { return !(other > 0 && Finite(middle)) || (end == 0 ? d > middle : d < middle); };
   bool found = false;
   if (start > 0 && Finite(start) && Ps > 0) {
-    // Newton steps on the branch (positive slope, at most a factor 2 a step)
+    // Newton steps on the branch (positive slope, at most a factor 2 a step, on the end's side)
     Extended d = start;
     for (int step = 0; step < 40; ++step) {
       Extended P, slope;
-      if (!pressure(d, P, slope) || !(slope > 0)) break;
+      if (!onSide(d) || !pressure(d, P, slope) || !(slope > 0)) break;
       if (std::fabs(P - Ps) <= 1E-13L * Ps) {
         rho = d, found = true;
         break;
@@ -157,7 +161,7 @@ Extended THelmholtzFluid::EquationSaturatedDensity(int end, Extended T) {
       const Extended next = d - (P - Ps) / slope;
       if (!(next > 0.5L * d && next < 2 * d)) break;
       if (std::fabs(next - d) <= 1E-15L * d) {
-        rho = next, found = true;
+        rho = next, found = onSide(next);
         break;
       }
       d = next;
