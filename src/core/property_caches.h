@@ -38,10 +38,12 @@ inline std::array<TIdealGasData*, 226> SubstanceData{};
 
 // ---- Helmholtz-energy fluids ------------------------------------------------------------------------------
 // The state the Helmholtz family solved last: entries 1..7 hold T, P, h, u, s, v and x in the user's
-// units (indexed by quantity kind), entry 10 the fluid row and entry 11 the reference option of that row;
-// entries 0, 8 and 9 are not used. A failed solve sets every entry to 999. Discarding compiled
-// equations, the unit-system dialog and the property-plot command clear it (ClearHelmholtzState).
+// units (indexed by quantity kind), entry 8 the pair of input kinds it was solved from (10 k1 + k2, k1 < k2),
+// entry 10 the fluid row and entry 11 the reference option of that row; entries 0 and 9 are not used. A
+// failed solve sets every entry to 999. Discarding compiled equations, the unit-system dialog and the
+// property-plot command clear it (ClearHelmholtzState).
 inline std::array<Extended, 12> HelmholtzState{999, 999, 999, 999, 999, 999, 999, 999, 999, 999, 999, 999};
+inline constexpr int HelmholtzStatePair = 8;
 inline void ClearHelmholtzState() { HelmholtzState.fill(999); }
 
 // ---- Last-state caches ------------------------------------------------------------------------------------

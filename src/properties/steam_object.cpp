@@ -2,6 +2,7 @@
 // and x, the state cache, and the state operations.
 #include "properties/steam_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -27,8 +28,13 @@ constexpr Extended CriticalT = 647.134L;          // K: above it a state has no 
 constexpr Extended SupercriticalP = 22050;         // kPa: from here (P, y) pairs iterate on T directly
 constexpr Extended CriticalPkPa = 22064;
 constexpr Extended Tolerance = 1E-7L;              // residual of every iteration, internal units
-constexpr Extended HighestLiquidPressure = 1E6L;   // kPa: the liquid states (T, h) is checked up to
+constexpr Extended HighestPressure = 1E6L;         // kPa: the upper end of the formulation's range
+constexpr Extended HighestLiquidPressure = HighestPressure;  // kPa: the liquid states (T, h) is checked up to
 constexpr Extended HighestTemperature = 2500;      // K: the upper end of the formulation's range
+// Relative band around a saturated end, of the difference between the two ends, within which a value
+// given with the pressure is that end: the saturation temperature meets the pressure only to its
+// rounding, so the single phase beside the end never reaches the end's value exactly.
+constexpr Extended SaturatedEndBand = 1E-8L;
 
 std::int64_t SolveCounter = 0;
 
@@ -246,9 +252,11 @@ void SolvePY(TSteamWork& w, int kind, Extended y) {
   SteamSaturationAtT(Tsat, sat);
   if (HasError()) return;
   const Extended yf = SatValue(sat, kind, true), yg = SatValue(sat, kind, false);
-  if (yf <= y && y <= yg) {
+  // (a volume is no such value: the liquid's changes by less than that band over kilopascals)
+  const Extended band = kind == V_ ? 0 : SaturatedEndBand * std::fabs(yg - yf);
+  if ((yf <= y && y <= yg) || std::fabs(y - yf) <= band || std::fabs(y - yg) <= band) {
     w.T = Tsat;
-    w.x = (y - yf) / (yg - yf);
+    w.x = yg == yf ? 0 : std::clamp((y - yf) / (yg - yf), Extended(0), Extended(1));
     TwoPhase(w, sat, kind);
     return;
   }
@@ -510,10 +518,13 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
     std::swap(value1, value2);
   }
 
+  // The kept state answers the same inputs only (a state a little beside it is another state); a T-h
+  // pair, which may name two states that its solve refuses, only when the state was solved from T and h.
   auto& cache = SteamStateCache;
-  if (cache[SteamCacheValid] < 0 && std::fabs(cache[SteamCacheIce] - iceFlag) < 0.5L &&
-      std::fabs(value1 - cache[kind1]) < 1E-9L && std::fabs(value2 - cache[kind2]) < 1E-9L &&
-      !(kind1 == T_ && kind2 == P_ && std::fabs(cache[X_]) <= 1)) {
+  const int pair = kind1 * 10 + kind2;
+  if (cache[SteamCacheValid] < 0 && std::fabs(cache[SteamCacheIce] - iceFlag) < 0.5L && value1 == cache[kind1] &&
+      value2 == cache[kind2] && !(kind1 == T_ && kind2 == P_ && std::fabs(cache[X_]) <= 1) &&
+      !(kind1 == T_ && kind2 == H_ && cache[SteamCachePair] != pair)) {
     ErrorNumber = savedError;
     return;
   }
@@ -524,11 +535,25 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
   ToInternalUnits(kind2, internal2);
   if (molar && Extensive(kind1)) internal1 /= SteamMolarMass;
   if (molar && Extensive(kind2)) internal2 /= SteamMolarMass;
+  // the formulation holds up to its highest pressure: a pressure above it is refused, given or solved
+  auto pressureOutOfRange = [] {
+    TNumberFormat f;
+    f.Style = StyleAutomatic;
+    f.Digits = 4;
+    SetError(msg::PressureOutRangeAllowable, "0 < P [kPa] < " + FormatNumber(f, HighestPressure));
+  };
+  if ((kind1 == P_ && internal1 > HighestPressure) || (kind2 == P_ && internal2 > HighestPressure)) {
+    pressureOutOfRange();
+    for (int i = 1; i <= 11; ++i) cache[i] = 999;
+    return;
+  }
 
   ++SolveCounter;
   TSteamWork w;
   SolvePair(w, kind1, internal1, kind2, internal2, iceFlag);
   if (NoError() && (guard.Faulted() || !WorkFinite(w))) ErrorNumber = msg::ThermodynamicFunctionCallNot;
+  // a state on the limit is solved onto it only to the iteration's tolerance
+  if (NoError() && w.P > HighestPressure * (1 + 1E-9L)) pressureOutOfRange();
   if (NoError() && w.T > HighestTemperature) {
     // the secants follow the formulation far beyond the temperatures it holds for
     TNumberFormat f;
@@ -556,6 +581,7 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
     cache[kind] = value;
   }
   cache[X_] = w.x;
+  cache[SteamCachePair] = pair;
   cache[SteamCacheValid] = -1;
   cache[SteamCacheIce] = iceFlag;
 }

@@ -16,8 +16,9 @@ namespace qor {
 
 // Entries of SteamStateCache: 1..7 hold T, P, h, u, s, v and x of the last state in the user's units
 // (h, u, s, v per kmol on the molar basis), entry 10 is the validity mark (-1 valid, >= 0 not usable)
-// and entry 11 the ice flag of the object that computed the state. After a failed solve entries 1..11
-// are all 999.
+// and entry 11 the ice flag of the object that computed the state; entry 8 is the pair of input kinds the
+// state was solved from (10 k1 + k2, k1 < k2). After a failed solve entries 1..11 are all 999.
+inline constexpr int SteamCachePair = 8;
 inline constexpr int SteamCacheValid = 10;
 inline constexpr int SteamCacheIce = 11;
 

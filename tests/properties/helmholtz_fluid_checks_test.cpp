@@ -428,12 +428,16 @@ TEST_F(HelmholtzFluidsTest, ManyRepeatsAnswerAsAFreshObjectDoes) {
     if (again % 2 == 0) ClearHelmholtzState();
     EXPECT_EQ(repeat(object, &TPropertyObject::Temperature, P, 500, H, h, 0), first) << again;
   }
-  // The global state is looked up first, within 1E-9 of the inputs: the state another object left
-  // there is the answer then (as the whole solve gives it), and a state farther away is not taken.
+  // The global state is looked up first, for the same inputs only: the state another object left there
+  // is the answer then (as the whole solve gives it), and a state of other inputs, even 5E-10 away, is
+  // not taken.
   TR134a other;
   const Extended otherT = Call(other, &TPropertyObject::Temperature, P, 500, H, h + 5e-10L);
   ASSERT_EQ(ErrorNumber, 0);
   ASSERT_NE(otherT, first.first);
+  EXPECT_EQ(repeat(object, &TPropertyObject::Temperature, P, 500, H, h, 0), first);
+  HelmholtzState[T] = otherT;
+  HelmholtzState[H] = h;
   EXPECT_EQ(repeat(object, &TPropertyObject::Temperature, P, 500, H, h, 0), std::make_pair(otherT, 0));
   Call(other, &TPropertyObject::Temperature, P, 500, H, h + 1e-3L);
   EXPECT_EQ(repeat(object, &TPropertyObject::Temperature, P, 500, H, h, 0), first);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/message_ids.h"
 #include "properties/steam_nbs.h"
@@ -100,6 +101,63 @@ TEST_F(SteamNearSaturationTest, TemperatureAndEnthalpyOfAColdLiquidNameTwoStates
   // a mixture no liquid reaches is the mixture
   const Extended h = Fresh(&TPropertyObject::Enthalpy, T, 323.15L, X, 0.7L);
   EXPECT_NEAR(Fresh(&TPropertyObject::Quality, T, 323.15L, H, h), 0.7L, 1E-12L);
+}
+
+// The saturated ends given by their pressure and enthalpy (entropy) are the saturated states, x = 0 and
+// x = 1, at their temperature: the temperature secant of a single phase never reaches an end, whose
+// saturation pressure differs from the given one by the saturation temperature's rounding.
+TEST_F(SteamNearSaturationTest, SaturatedEndsByPressureAndEnthalpyOrEntropy) {
+  constexpr Extended Tc = 647.134L;
+  for (const Extended share : {0.5L, 0.6L, 0.7L, 0.8L, 0.9L, 0.95L, 0.98L}) {
+    const Extended T0 = share * Tc;
+    const Extended Psat = Fresh(&TPropertyObject::Pressure, T, T0, X, 0);
+    ASSERT_EQ(ErrorNumber, 0);
+    for (const Extended x : {0.0L, 1.0L}) {
+      const Extended Ts = Fresh(&TPropertyObject::Temperature, P, Psat, X, x);
+      const Extended h = Fresh(&TPropertyObject::Enthalpy, P, Psat, X, x);
+      const Extended s = Fresh(&TPropertyObject::Entropy, P, Psat, X, x);
+      ASSERT_EQ(ErrorNumber, 0);
+      // the end's value, and the value as a printout of it with 16 digits may give it back
+      for (const auto& [kind, end] : {std::pair{H, h}, std::pair{S, s}}) {
+        for (const Extended value : {end, end * (1 + 2E-16L), end * (1 - 2E-16L)}) {
+          const std::string name = std::string(kind == H ? "h" : "s") + " at " + std::to_string(static_cast<double>(share)) +
+                                   " Tc, x = " + std::to_string(static_cast<double>(x)) + ", value " +
+                                   std::to_string(static_cast<double>(value / end - 1));
+          const Extended found = Fresh(&TPropertyObject::Temperature, P, Psat, kind, value);
+          EXPECT_EQ(ErrorNumber, 0) << name;
+          EXPECT_NEAR(found, Ts, 1E-6L) << name;
+          EXPECT_NEAR(SteamStateCache[X], x, 1E-12L) << name;
+        }
+      }
+    }
+  }
+  // the saturated vapour at 1000 kPa as a solution prints it
+  EXPECT_NEAR(Fresh(&TPropertyObject::Temperature, P, 1000, H, 2777.710999993183L), Fresh(&TPropertyObject::Temperature, P, 1000, X, 1), 1E-6L);
+  EXPECT_EQ(ErrorNumber, 0);
+  // a little beside an end: the single phase there
+  const Extended hg = Fresh(&TPropertyObject::Enthalpy, P, 1000, X, 1);
+  Fresh(&TPropertyObject::Temperature, P, 1000, H, hg + 0.01L);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(SteamStateCache[X], 100);
+  Fresh(&TPropertyObject::Temperature, P, 1000, H, hg - 0.01L);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(SteamStateCache[X], 1, 1E-5L);
+}
+
+// The formulation is published up to 1000 MPa: a pressure above it is refused with message 140, given
+// or reached by a solve.
+TEST_F(SteamNearSaturationTest, PressuresAboveTheFormulationAreRefused) {
+  Fresh(&TPropertyObject::Entropy, T, 300, P, 1E7L);
+  EXPECT_EQ(ErrorNumber, msg::PressureOutRangeAllowable);
+  Fresh(&TPropertyObject::Entropy, T, 300, P, 1000001);
+  EXPECT_EQ(ErrorNumber, msg::PressureOutRangeAllowable);
+  const Extended v = Fresh(&TPropertyObject::Volume, T, 300, P, 1E6L);
+  EXPECT_EQ(ErrorNumber, 0);
+  // (T, v) of a liquid compressed beyond it
+  Fresh(&TPropertyObject::Pressure, T, 300, V, 0.98L * v);
+  EXPECT_EQ(ErrorNumber, msg::PressureOutRangeAllowable);
+  Fresh(&TPropertyObject::Pressure, T, 300, V, v);
+  EXPECT_EQ(ErrorNumber, 0);
 }
 
 }  // namespace

@@ -119,15 +119,97 @@ Extended THelmholtzFluid::DensityAtPressure(Extended T, Extended rho, Extended P
   return rho;
 }
 
-void THelmholtzFluid::SaturatedVolumes(Extended T, Extended v, Extended& vl, Extended& vv) {
-  // within 0.2 % of an ancillary boundary the equation decides: a compressed liquid a few kPa above the
-  // saturation pressure lies inside the ancillary liquid volume near the critical point
-  constexpr Extended band = SaturationBoundaryBand;
+void THelmholtzFluid::SaturatedVolumes(Extended T, Extended& vl, Extended& vv) {
   vl = 1 / SaturatedDensity(0, T);
   vv = 1 / SaturatedDensity(1, T);
   if (!(vl < vv)) return;
-  if (std::fabs(v / vl - 1) < band) vl = 1 / DensityAtPressure(T, 1 / vl, SatPressure(T, 0));
-  if (std::fabs(v / vv - 1) < band) vv = 1 / DensityAtPressure(T, 1 / vv, PseudoPure ? DewPressure(T) : SatPressure(T, 1));
+  vl = 1 / EquationSaturatedDensity(0, T);
+  vv = 1 / EquationSaturatedDensity(1, T);
+}
+
+Extended THelmholtzFluid::EquationSaturatedDensity(int end, Extended T) {
+  TSaturatedDensity& kept = EquationEnds[static_cast<std::size_t>(end)];
+  if (kept.valid && kept.T == T) return kept.rho;
+  const Extended start = SaturatedDensity(end, T);
+  const Extended Ps = end == 0 ? SatPressure(T, 0) : PseudoPure ? DewPressure(T) : SatPressure(T, 1);
+  const Extended tau = Tc / T;
+  Extended rho = start;
+  // the pressure at a density and its slope, from one analytic evaluation where the fluid has it
+  auto pressure = [&](Extended d, Extended& P, Extended& slope) {
+    if (!PressureSlopeAt(tau, d * vc, P, slope)) {
+      Extended cv, cp;
+      P = PressureAt(tau, d * vc);
+      CaloricDerivativesAt(tau, d * vc, cv, cp, slope);
+    }
+    return Finite(P) && Finite(slope);
+  };
+  // the end's own side of the dome: beyond the geometric mean of the fluid's two saturated densities
+  const Extended other = SaturatedDensity(1 - end, T);
+  const Extended middle = std::sqrt(start * other);
+  const auto onSide = [&](Extended d) { return !(other > 0 && Finite(middle)) || (end == 0 ? d > middle : d < middle); };
+  bool found = false;
+  if (start > 0 && Finite(start) && Ps > 0) {
+    // Newton steps on the branch (positive slope, at most a factor 2 a step, on the end's side)
+    Extended d = start;
+    for (int step = 0; step < 40; ++step) {
+      Extended P, slope;
+      if (!onSide(d) || !pressure(d, P, slope) || !(slope > 0)) break;
+      if (std::fabs(P - Ps) <= 1E-13L * Ps) {
+        rho = d, found = true;
+        break;
+      }
+      const Extended next = d - (P - Ps) / slope;
+      if (!(next > 0.5L * d && next < 2 * d)) break;
+      if (std::fabs(next - d) <= 1E-15L * d) {
+        rho = next, found = onSide(next);
+        break;
+      }
+      d = next;
+    }
+    if (!found) {
+      // The start lies off the branch (between the spinodals): the liquid's root is the densest density
+      // with the saturation pressure, the vapour's the least dense one. March from the start away from
+      // the dome until the pressure is past Ps, then back in small steps to the first crossing, and
+      // bisect it.
+      const Extended away = end == 0 ? 1.02L : 1 / 1.02L;
+      const Extended back = end == 0 ? 1 / 1.002L : 1.002L;
+      auto past = [&](Extended P) { return end == 0 ? P > Ps : P < Ps; };
+      Extended outer = start, P = 0, slope = 0;
+      bool reached = false;
+      for (int k = 0; k < 200 && !reached; ++k) {
+        outer *= away;
+        reached = pressure(outer, P, slope) && past(P) && slope > 0;
+      }
+      if (reached) {
+        Extended inner = outer;
+        bool crossed = false;
+        for (int k = 0; k < 2000 && !crossed; ++k) {
+          const Extended next = inner * back;
+          if (!pressure(next, P, slope)) break;
+          if (!past(P)) {
+            crossed = true;
+            outer = inner;
+            inner = next;
+          } else {
+            inner = next;
+          }
+        }
+        if (crossed) {
+          // outer is past Ps, inner is not
+          for (int k = 0; k < 200 && std::fabs(outer - inner) > 1E-16L * outer; ++k) {
+            const Extended middle = (outer + inner) / 2;
+            if (!pressure(middle, P, slope)) break;
+            (past(P) ? outer : inner) = middle;
+          }
+          rho = (outer + inner) / 2;
+          found = true;
+        }
+      }
+    }
+  }
+  if (!found) rho = start;
+  kept = TSaturatedDensity{true, T, rho};
+  return rho;
 }
 
 void THelmholtzFluid::EvaluateState(Extended tau, Extended delta, THelmholtzWork& w) {
@@ -155,9 +237,9 @@ void THelmholtzFluid::EvaluateState(Extended tau, Extended delta, THelmholtzWork
       saturatedEnd(1);
       return;
     }
-    // the boundaries decide (on the equation near them); the mixture is mixed from the ancillary ends
+    // the equation's own saturated volumes decide; the mixture is mixed from the ancillary ends
     Extended vlBound, vvBound;
-    SaturatedVolumes(T, v, vlBound, vvBound);
+    SaturatedVolumes(T, vlBound, vvBound);
     if (vlBound <= v && v <= vvBound) {  // two-phase
       const Extended vl = vlAncillary, vv = 1 / SaturatedDensity(1, T);
       const Extended x = vv <= vl ? 1 : std::clamp((v - vl) / (vv - vl), Extended(0), Extended(1));
@@ -411,20 +493,32 @@ int THelmholtzFluid::SinglePhaseSide(Extended T, Extended v) {
   const Extended rho = 1 / v;
   if (rho > (1 + PhaseTestMargin) * rhoL) return -1;
   if (rho < (1 - PhaseTestMargin) * rhoV) return 1;
+  // Near an end the equation's own end decides (SaturatedVolumes): the state lies beyond it when the
+  // equation's pressure at the state's density has passed the saturation pressure on a rising branch,
+  // which one evaluation tells; a fluid without the analytic slope compares with the end itself.
+  const auto beyondEnd = [&](int end) {
+    Extended P = 0, slope = 0;
+    if (PressureSlopeAt(Tc / T, vc / v, P, slope)) {
+      const Extended Ps = end == 0 ? SatPressure(T, 0) : PseudoPure ? DewPressure(T) : SatPressure(T, 1);
+      return slope > 0 && (end == 0 ? P > Ps : P < Ps);
+    }
+    return end == 0 ? v < 1 / EquationSaturatedDensity(0, T) : v > 1 / EquationSaturatedDensity(1, T);
+  };
   if (rho * rho >= rhoL * rhoV) {
-    // liquid side: the refined liquid end alone, with its boundary as SaturatedVolumes moves it
-    const Extended vl = 1 / SaturatedDensity(0, T);
+    // liquid side: the liquid end alone
+    const Extended refined = SaturatedDensity(0, T);
+    const Extended vl = 1 / refined;
     if (std::fabs((v - vl) / vl) < 1e-9L) return 0;  // the saturated liquid
-    Extended bound = vl;
-    if (std::fabs(v / vl - 1) < SaturationBoundaryBand) bound = 1 / DensityAtPressure(T, 1 / vl, SatPressure(T, 0));
-    return v < bound ? -1 : 0;
+    if (std::fabs(v / vl - 1) < (refined == rhoL ? SaturationBoundaryBand : RefinedBoundaryBand))
+      return beyondEnd(0) ? -1 : 0;
+    return v < vl ? -1 : 0;
   }
-  const Extended vv = 1 / SaturatedDensity(1, T);
+  const Extended refined = SaturatedDensity(1, T);
+  const Extended vv = 1 / refined;
   if (std::fabs(v - vv) < 1e-9L) return 0;  // the saturated vapour
-  Extended bound = vv;
-  if (std::fabs(v / vv - 1) < SaturationBoundaryBand)
-    bound = 1 / DensityAtPressure(T, 1 / vv, PseudoPure ? DewPressure(T) : SatPressure(T, 1));
-  return v > bound ? 1 : 0;
+  if (std::fabs(v / vv - 1) < (refined == rhoV ? SaturationBoundaryBand : RefinedBoundaryBand))
+    return beyondEnd(1) ? 1 : 0;
+  return v > vv ? 1 : 0;
 }
 
 Extended THelmholtzFluid::RefineSaturationDensity(Extended T, Extended rho, Extended x) {
@@ -601,6 +695,7 @@ bool THelmholtzFluid::RepeatedAnswer(int kind, const TPropertyInputs& inputs, Ex
   SkipRangeCheck = false;
   for (int k = HelmholtzKindT; k <= HelmholtzKindX; ++k)
     HelmholtzState[static_cast<std::size_t>(k)] = last.out[static_cast<std::size_t>(k)];
+  HelmholtzState[HelmholtzStatePair] = k1 * 10 + k2;
   HelmholtzState[10] = FluidRow;
   HelmholtzState[11] = last.reference;
   value = HelmholtzState[static_cast<std::size_t>(kind)];

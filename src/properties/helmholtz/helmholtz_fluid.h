@@ -171,7 +171,7 @@ class THelmholtzFluid : public TPropertyObject {
   // to the ancillary densities of every fluid throughout that range (the tests check each fluid): the
   // liquid rises by less than half the margin and the vapour falls by less than half of it, and each
   // stays on its own side of the mean by more than a fifth. Nearer Tc every state refines both ends.
-  // The test decides every state as the refined ends do.
+  // The test decides every state as the equation's own saturated volumes do (SaturatedVolumes).
   static constexpr Extended PhaseTestMargin = 0.25L;
   static constexpr Extended PhaseTestTcShare = 0.98L;
   // Clear to refine both saturated densities for every state below Tc (the same decisions, slower).
@@ -180,11 +180,15 @@ class THelmholtzFluid : public TPropertyObject {
   // decides it without the other end: -1 liquid (v below the liquid boundary), 1 vapour (above the
   // vapour boundary), 0 when it does not decide (a saturated end, a mixture, near Tc, test cleared).
   int SinglePhaseSide(Extended T, Extended v);
-  // Relative band around a refined saturated volume within which the boundary is moved onto the
-  // equation of state (SaturatedVolumes).
-  static constexpr Extended SaturationBoundaryBand = 2E-3L;
-  // T, P, v, u, h and s at (tau, delta), with the two-phase rule of the ancillary saturation line
-  // below Tc. w.x is not set.
+  // Relative band around a saturated volume within which the phase test above takes the boundary from
+  // the equation of state (EquationSaturatedDensity): around an ancillary volume half the margin, by which
+  // the equation's ends lie within the ancillary ones of every fluid below PhaseTestTcShare of Tc; around
+  // a volume refined onto the equation (to 1E-3 kPa of the saturation pressure) 0.2 %.
+  static constexpr Extended SaturationBoundaryBand = PhaseTestMargin / 2;
+  static constexpr Extended RefinedBoundaryBand = 2E-3L;
+  // T, P, v, u, h and s at (tau, delta), with the two-phase rule below Tc: a state inside the equation's
+  // own saturated volumes (SaturatedVolumes) is a mixture of the fluid's saturated ends at the saturation
+  // pressure, every other state the equation's single phase at its own density. w.x is not set.
   void EvaluateState(Extended tau, Extended delta, THelmholtzWork& w);
   // cv and cp (kJ/(kg K)) and the isothermal slope dP/drho (kPa m^3/kg) of the equation of state at
   // (tau, delta), without any phase decision. The base takes central differences of the state relations
@@ -432,10 +436,17 @@ class THelmholtzFluid : public TPropertyObject {
   void SolvePropertyX(int kind, Extended target, Extended x, const TSolveInputs& in, THelmholtzWork& w);
   // Quality of a state at T below Tc from the saturated volumes (SaturatedVolumes).
   Extended QualityFromVolume(Extended T, Extended v);
-  // The saturated volumes at T below Tc that bound the two-phase region for a volume v: the ancillary
-  // ones, except that a boundary v lies close to is moved onto the equation of state (the density at
-  // which it gives the saturation pressure), since the ancillaries hold only to some 1E-4.
-  void SaturatedVolumes(Extended T, Extended v, Extended& vl, Extended& vv);
+  // The saturated volumes at T below Tc that bound the two-phase region: the equation of state's own,
+  // the volumes at which it gives the saturation pressure on the liquid and on the vapour branch
+  // (EquationSaturatedDensity). The ancillary volumes hold only to some 1E-4 to 1E-2: between them and
+  // the equation's a state is single-phase, and its pressure is the equation's.
+  void SaturatedVolumes(Extended T, Extended& vl, Extended& vv);
+  // The density at which the equation of state gives the saturation pressure at T (below Tc) on the
+  // liquid (end 0) or the vapour (end 1) branch, from the fluid's saturated density of that end; that
+  // density itself when the branch does not reach the saturation pressure. Kept for the last T of each
+  // end.
+  Extended EquationSaturatedDensity(int end, Extended T);
+  std::array<TSaturatedDensity, 2> EquationEnds{};
   // The density near rho at which the equation of state gives the pressure Ps at T, by Newton steps on
   // the equation's own slope; rho itself when they do not converge.
   Extended DensityAtPressure(Extended T, Extended rho, Extended Ps);

@@ -170,10 +170,13 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
     std::swap(v1, v2);
   }
 
-  // the cached state, unless the pair is T and P
+  // The cached state, unless the pair is T and P: only for the same inputs (a state a little beside it is
+  // another state). A T-h, T-u or T-s pair may name two states, which its solve refuses: the state of
+  // another pair with these values is no answer to it.
   const bool pairTP = k1 == T_ && k2 == P_;
-  if (!pairTP && HelmholtzState[10] == FluidRow && std::fabs(v1 - HelmholtzState[k1]) < 1e-9L &&
-      std::fabs(v2 - HelmholtzState[k2]) < 1e-9L && HelmholtzState[11] == ReferenceOption()) {
+  const bool pairTCaloric = k1 == T_ && (k2 == H_ || k2 == U_ || k2 == S_);
+  if (!pairTP && HelmholtzState[10] == FluidRow && v1 == HelmholtzState[k1] && v2 == HelmholtzState[k2] &&
+      HelmholtzState[11] == ReferenceOption() && (!pairTCaloric || HelmholtzState[HelmholtzStatePair] == k1 * 10 + k2)) {
     ErrorNumber = remembered;
     return;
   }
@@ -187,6 +190,7 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
     // the inputs convert to LastSolve's, which passed the range check, and its state to this answer
     if (!SkipRangeCheck && !InputsInRange(k1, last.v1, k2, last.v2)) return;
     for (int kind = T_; kind <= X_; ++kind) HelmholtzState[kind] = last.out[kind];
+    HelmholtzState[HelmholtzStatePair] = k1 * 10 + k2;
     HelmholtzState[10] = FluidRow;
     HelmholtzState[11] = reference;
     return;
@@ -225,6 +229,7 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
   std::array<Extended, 8> out = {0, w.T, w.P, w.h, w.u, w.s, w.v, w.x};
   for (int kind = T_; kind <= V_; ++kind) InternalToUser(kind, out[static_cast<std::size_t>(kind)]);
   for (int kind = T_; kind <= X_; ++kind) HelmholtzState[kind] = out[static_cast<std::size_t>(kind)];
+  HelmholtzState[HelmholtzStatePair] = k1 * 10 + k2;
   HelmholtzState[10] = FluidRow;
   HelmholtzState[11] = ReferenceOption();
   // kept once the call is repeated: a call made once pays nothing for it
@@ -481,6 +486,26 @@ void THelmholtzFluid::SolveTP(Extended T, Extended P, THelmholtzWork& w) {
     return;
   }
   EvaluateState(Tc / T, vc / v, w);
+  if (T < Tc && !(std::fabs(w.P - P) < kSecantTolerance)) {
+    // The density found has the pressure P but lies inside the equation's own saturated volumes: a root
+    // of the equation's loop between its spinodals, which the two-phase rule evaluates as a mixture. The
+    // state of the side is the root on its branch: solved again from just beyond the equation's end on
+    // that side (the liquid from a density above its end, the vapour from one below); where that branch
+    // has no such state, the density found is the one state there is, evaluated at its own density.
+    const std::int32_t saved = ErrorNumber;
+    const bool liquidSide = P > Psat;
+    const Extended end = EquationSaturatedDensity(liquidSide ? 0 : 1, T);
+    Extended vBranch = 1 / (liquidSide ? 1.02L * end : 0.98L * end);
+    THelmholtzWork branch;
+    if (DensitySecant(T, P, vBranch)) EvaluateState(Tc / T, vc / vBranch, branch);
+    if (NoError() && std::fabs(branch.P - P) < kSecantTolerance) {
+      w = branch;
+      v = vBranch;
+    } else {
+      SinglePhaseAt(Tc / T, vc / v, w);
+    }
+    ErrorNumber = saved;
+  }
   w.P = P;
   w.x = QualityVapour;
   if (!retried) {
@@ -976,7 +1001,7 @@ void THelmholtzFluid::SolveTV(Extended T, Extended v, THelmholtzWork& w) {
   }
   if (T <= Tc) {
     Extended vlBound, vvBound;
-    SaturatedVolumes(T, v, vlBound, vvBound);
+    SaturatedVolumes(T, vlBound, vvBound);
     if (vlBound <= v && v <= vvBound) {
       // mixed from the ancillary ends, as every two-phase state is
       const Extended vl = 1 / SaturatedDensity(0, T), vv = 1 / SaturatedDensity(1, T);
@@ -1263,7 +1288,7 @@ bool THelmholtzFluid::TPStateAt(Extended T, Extended rho, Extended P, THelmholtz
       if (side != (P > Psat ? -1 : 1)) return false;
     } else {
       Extended vl, vv;
-      SaturatedVolumes(T, v, vl, vv);
+      SaturatedVolumes(T, vl, vv);
       if (P > Psat ? !(v < vl) : !(v > vv)) return false;
     }
   }
@@ -1357,7 +1382,7 @@ void THelmholtzFluid::SolvePV(Extended P, Extended v, const TSolveInputs& in, TH
 Extended THelmholtzFluid::QualityFromVolume(Extended T, Extended v) {
   if (const int side = SinglePhaseSide(T, v); side != 0) return side < 0 ? QualityLiquid : QualityVapour;
   Extended vlBound, vvBound;
-  SaturatedVolumes(T, v, vlBound, vvBound);
+  SaturatedVolumes(T, vlBound, vvBound);
   if (v < vlBound) return QualityLiquid;
   if (v > vvBound) return QualityVapour;
   const Extended vl = 1 / SaturatedDensity(0, T), vv = 1 / SaturatedDensity(1, T);
