@@ -698,6 +698,7 @@ constexpr TMessageEntry kMessageTable[] = {
     {2081, "Min/Max cannot start: %%1"},
     {2082, "Uncertainty propagation cannot start: %%1"},
     {2083, "%%1 is not a number.  Enter a numerical value or variable name."},
+    {2084, "%%1 needs the data of at least %%2 rows, and Lookup %%3 has data in %%4."},
     {2086, "The call %%1 gives %%2 argument(s): %%3 takes its %%4 input(s) and then the number of the output "
            "that the call returns."},
     {2087, "The call %%1 asks for output %%2 of %%3, which has %%4 output(s): the last argument must be a whole "
