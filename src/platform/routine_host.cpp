@@ -80,10 +80,13 @@ void TRoutineHost::Stop() {
   if (socket_ >= 0) close(socket_);
   socket_ = -1;
   if (pid_ > 0) {
+    // A process already ending on a signal of its own keeps that signal as its status: the kill
+    // changes only one that still runs (and its own SIGKILL is not kept).
     kill(pid_, SIGKILL);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    lastSignal_ = WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL ? WTERMSIG(status) : 0;
   }
   pid_ = -1;
 }

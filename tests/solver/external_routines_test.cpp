@@ -485,14 +485,41 @@ TEST_F(ExternalRoutines, LibraryManagerChoicesHoldWhateverTheFolderSpelling) {
 // A library that crashes while it is loaded is reported by name (368) and the program goes on: loaded by
 // name, and in the start-up scan, where the next file still loads.
 TEST_F(ExternalRoutines, ALibraryThatCrashesWhileLoadingIsReported) {
-  Load("CRASHLOAD.dlf");
-  EXPECT_EQ(ErrorNumber, msg::UnexpectedErrorOccurredWhile);
-  std::string text;
-  GetMessageText(0, ErrorNumber, text);
-  EXPECT_NE(text.find("the library ended the process that loaded it"), std::string::npos) << text;
-  EXPECT_NE(text.find("CRASHLOAD.dlf"), std::string::npos) << text;
+  // Message 368 reads as a sentence: the code (the signal of a crash) or the reason in brackets where
+  // the text of the reason stood alone ("Unexpected error the library ended the process that loaded it
+  // occurred while reading ...").
+  const fs::path notes = fs::temp_directory_path() / ("qor_notes_" + std::to_string(::getpid()));
+  fs::create_directories(notes);
+  std::ofstream(notes / "NOTES.dlf") << "these are notes, not a library";
+  struct Case {
+    std::string file;
+    bool inProcess;
+    std::string start;  // the message up to the reason's own words
+    std::string end;
+  };
+  const std::string crash = std::string(QOR_EXTERNAL_TEST_DIR) + "/CRASHLOAD.dlf";
+  const Case cases[] = {
+      {crash, false, "Unexpected error 11 (the library crashed while it was loaded: Segmentation fault) occurred while reading CRASHLOAD.dlf.", ""},
+      {(notes / "NOTES.dlf").string(), false, "Unexpected error (", ") occurred while reading NOTES.dlf."},
+      {(notes / "NOTES.dlf").string(), true, "Unexpected error (", ") occurred while reading NOTES.dlf."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + (c.inProcess ? " in the program" : " in a process of its own"));
+    ExternalRoutinesInProcess = c.inProcess;
+    ErrorNumber = 0;
+    LoadLibraryFile(c.file);
+    ExternalRoutinesInProcess = false;
+    EXPECT_EQ(ErrorNumber, msg::UnexpectedErrorOccurredWhile);
+    std::string text;
+    GetMessageText(0, ErrorNumber, text);
+    EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
+    EXPECT_EQ(text.size() >= c.end.size() ? text.substr(text.size() - c.end.size()) : text, c.end) << text;
+    EXPECT_EQ(text.find("error the"), std::string::npos) << text;
+    ErrorNumber = 0;
+  }
   EXPECT_EQ(FindExternalFunction("CRASHLOAD"), 0);
-  ErrorNumber = 0;
+  EXPECT_EQ(FindExternalFunction("NOTES"), 0);
+  fs::remove_all(notes);
 
   const fs::path program = fs::temp_directory_path() / ("qor_program_crash_" + std::to_string(::getpid()));
   const fs::path userlib = program / "USERLIB";
