@@ -40,6 +40,9 @@ class TRoutineHost {
   bool Running() const { return pid_ > 0; }
   // Ends the process (if one runs) and waits for it.
   void Stop();
+  // Closes the process's socket, so that it ends as after the program's last request (its libraries
+  // unloaded as at any end), and waits at most waitMs for that before it is stopped.
+  void Finish(std::int64_t waitMs);
 
  private:
   bool Start();
