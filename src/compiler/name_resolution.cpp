@@ -424,6 +424,35 @@ bool TranslateModuleCall(std::string& text, std::size_t& position, TCallFrame& f
     position = frame.Start;
     return true;
   }
+  // A unit of the problem that no CALL statement before this equation has called: a call with the wrong
+  // count of arguments or an output number that names no output is refused as such, not as an unknown
+  // function. A SUBPROGRAM is then made ready here as a CALL statement makes it, so that an equation that
+  // calls it is compiled the same whether a CALL of it comes before, after or not at all.
+  for (std::size_t m = 1; m < ModuleList.size(); ++m) {
+    TModuleRecord* unit = ModuleList[m].get();
+    if (unit == nullptr || unit->UpperName != frame.Upper || (unit->HeaderRead == 0 && unit->FromLibrary == 0)) continue;
+    if (!CheckModuleCallArguments(text, frame, *unit)) return true;
+    if (unit->IsSubprogram == 0) break;
+    if (state.Unit != nullptr && unit->ModuleIndex == state.Unit->ModuleIndex) {
+      ErrorNumber = msg::RecursionNotSupportedFunctions;
+      return true;
+    }
+    if (unit->RowHeads.empty()) {
+      unit->RowHeads.assign(MaxVariablesLimit + 1, nullptr);
+      unit->ColumnHeads.assign(MaxVariablesLimit + 1, nullptr);
+      unit->VisitMarks.assign(MaxVariablesLimit + 1, 0);
+      unit->BlockEnds.assign(MaxVariablesLimit + 1, 0);
+    }
+    unit->Defined = 1;
+    if (state.Unit != nullptr) unit->CallingModule = state.Unit->ModuleIndex;
+    if (!PlaceToken(text, frame.Start, frame.Open, TokenModuleCall, frame.MaxLength, state)) return true;
+    if (state.CurrentEquation != nullptr) {
+      state.CurrentEquation->CalledModule = static_cast<std::int32_t>(m);
+      state.CurrentEquation->OneUnknownEligible = 0;
+    }
+    position = frame.Start;
+    return true;
+  }
   return false;
 }
 

@@ -119,6 +119,7 @@ class TLibraryFile {
     if (ExternalRoutinesInProcess) {
       Module = std::make_shared<platform::TSharedLibrary>();
       if (Module->Open(JoinPath(folder, fileName), &reason)) return true;
+      reason = "(" + reason + ")";
       Module.reset();
       return false;
     }
@@ -130,10 +131,12 @@ class TLibraryFile {
       case platform::TReplyStatus::Done:
         return true;
       case platform::TReplyStatus::NotLoaded:
-        reason = BoundedText(text.data());
+        // The message's first part is a code: the signal of a crash, else the reason alone in brackets.
+        reason = (crashSignal_ > 0 ? std::to_string(crashSignal_) + " " : std::string()) + "(" +
+                 BoundedText(text.data()) + ")";
         return false;
       default:
-        reason = "the library could not be looked at";
+        reason = "(the library could not be looked at)";
         return false;
     }
   }
@@ -184,8 +187,13 @@ class TLibraryFile {
         return Failed(host_->Failure(), text);
       case platform::THostOutcome::TimedOut:
       case platform::THostOutcome::Cancelled:
-        return Failed("the library did not finish loading", text);
+        return Failed("the library did not finish loading within " + std::to_string(LibraryProbeWaitMs / 1000) +
+                          " seconds",
+                      text);
       case platform::THostOutcome::Died:
+        crashSignal_ = host_->LastSignal();
+        if (crashSignal_ > 0)
+          return Failed(std::string("the library crashed while it was loaded: ") + strsignal(crashSignal_), text);
         return Failed("the library ended the process that loaded it", text);
     }
     platform::TRoutineReply reply{};
@@ -208,6 +216,7 @@ class TLibraryFile {
   }
 
   std::unique_ptr<platform::TRoutineHost> host_;
+  int crashSignal_ = 0;  // the signal that ended the host while it loaded the library
 };
 
 namespace {

@@ -73,8 +73,9 @@ inline constexpr const char* LibraryManagerFileName = "LibraryManager.txt";
 inline constexpr const char* UserLibraryFolderName = "USERLIB";
 
 // Where routines run. Each library's routines run in a process of their own (qor-routine-host, one per
-// library file, started at the first call and again after a crash or a hang), so that a routine that
-// crashes or never returns is reported and the program goes on. True runs them inside the program, where
+// library file, started at the first call and again after a crash or a hang; the outside fluid-property
+// library of VEZUREZ6 in one started for each request), so that a routine that crashes or never returns is
+// reported and the program goes on. True runs them inside the program, where
 // such a routine ends it: an engine option for benchmarks and tests that compare the two, not offered to
 // users.
 inline bool ExternalRoutinesInProcess = false;

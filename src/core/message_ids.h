@@ -570,6 +570,7 @@ inline constexpr std::int32_t ProcedurePassesMostInputs = 2071;
 inline constexpr std::int32_t MinMaxCannotStart = 2081;
 inline constexpr std::int32_t UncertaintyPropagationCannotStart = 2082;
 inline constexpr std::int32_t NotNumberEnterNumerical = 2083;
+inline constexpr std::int32_t NeedsDataLeastRows = 2084;
 inline constexpr std::int32_t CallGivesArgumentTakes = 2086;
 inline constexpr std::int32_t CallAsksOutputOutput = 2087;
 inline constexpr std::int32_t NotLoadedProblemLoads = 2091;

@@ -221,8 +221,9 @@ constexpr TMessageEntry kMessageTable[] = {
     {204, "It appears that P is the saturation pressure corresponding to the given temperature.  The phase "
         "(liquid or vapor) cannot be determined from this information."},
     {205, "Property correlations are unavailable for the specified independent variables."},
-    {206, "The state is not determined by %%1=%%2 and %%3=%%4: two states (a compressed liquid and a two-phase "
-        "mixture, or two compressed liquids) both have these values.  Use other independent variables (for example T and P, or T and x)."},
+    {206, "The state is not determined by %%1=%%2 and %%3=%%4: two states at different pressures and densities "
+        "both have these values.  Use other independent variables (for example T and P, or below the critical "
+        "temperature T and x)."},
     {207, "The specified state is two-phase.  Transport properties are only available for single phase "
         "states."},
     {208, "The absolute pressure become negative.  Try setting limits on variables to avoid this problem."},
@@ -698,6 +699,7 @@ constexpr TMessageEntry kMessageTable[] = {
     {2081, "Min/Max cannot start: %%1"},
     {2082, "Uncertainty propagation cannot start: %%1"},
     {2083, "%%1 is not a number.  Enter a numerical value or variable name."},
+    {2084, "%%1 needs the data of at least %%2 rows, and Lookup %%3 has data in %%4."},
     {2086, "The call %%1 gives %%2 argument(s): %%3 takes its %%4 input(s) and then the number of the output "
            "that the call returns."},
     {2087, "The call %%1 asks for output %%2 of %%3, which has %%4 output(s): the last argument must be a whole "

@@ -80,12 +80,35 @@ void TRoutineHost::Stop() {
   if (socket_ >= 0) close(socket_);
   socket_ = -1;
   if (pid_ > 0) {
+    // A process already ending on a signal of its own keeps that signal as its status: the kill
+    // changes only one that still runs (and its own SIGKILL is not kept).
     kill(pid_, SIGKILL);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
+    lastSignal_ = WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL ? WTERMSIG(status) : 0;
   }
   pid_ = -1;
+}
+
+void TRoutineHost::Finish(std::int64_t waitMs) {
+  if (socket_ >= 0) close(socket_);
+  socket_ = -1;
+  if (pid_ <= 0) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  int status = 0;
+  while (true) {
+    const pid_t ended = waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_ || (ended < 0 && errno != EINTR)) {
+      lastSignal_ = ended == pid_ && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      pid_ = -1;
+      return;
+    }
+    if (Clock::now() >= deadline) break;
+    usleep(1000);
+  }
+  Stop();
 }
 
 THostOutcome TRoutineHost::Exchange(const std::vector<char>& request, std::vector<char>& reply, std::size_t replySize,

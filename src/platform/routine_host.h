@@ -35,9 +35,14 @@ class TRoutineHost {
   THostOutcome Exchange(const std::vector<char>& request, std::vector<char>& reply, std::size_t replySize,
                         std::int64_t timeoutMs, const std::function<bool()>& cancelled = {});
   const std::string& Failure() const { return failure_; }
+  // The signal (other than the SIGKILL that stops it) that ended the last process stopped, 0 when none.
+  int LastSignal() const { return lastSignal_; }
   bool Running() const { return pid_ > 0; }
   // Ends the process (if one runs) and waits for it.
   void Stop();
+  // Closes the process's socket, so that it ends as after the program's last request (its libraries
+  // unloaded as at any end), and waits at most waitMs for that before it is stopped.
+  void Finish(std::int64_t waitMs);
 
  private:
   bool Start();
@@ -45,6 +50,7 @@ class TRoutineHost {
   std::string program_, library_, folder_, failure_;
   pid_t pid_ = -1;
   int socket_ = -1;
+  int lastSignal_ = 0;
 };
 
 // The host executable next to the running program (qor-routine-host in the folder of /proc/self/exe).

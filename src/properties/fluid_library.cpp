@@ -10,8 +10,11 @@
 #include <fstream>
 
 #include "core/extended.h"
+#include "core/external_routines.h"
 #include "core/program_settings.h"
 #include "core/services.h"
+#include "platform/routine_host.h"
+#include "platform/routine_host_protocol.h"
 #include "platform/shared_library.h"
 
 namespace qor {
@@ -43,13 +46,19 @@ std::string ComparableFolder(const std::string& folder) {
 
 std::string IntegerText(long long value) { return std::to_string(value); }
 
-// The library, loaded for one request and unloaded when the request ends, whatever way it ends.
+// How long the host process is given to end (and unload the library) after the request.
+constexpr std::int64_t LibraryEndWaitMs = 2000;
+
+// The library, loaded for one request and unloaded when the request ends, whatever way it ends: in a
+// host process of its own (ended after the request), or inside the program when routines run there.
 class TLoadedLibrary {
  public:
-  TLoadedLibrary() = default;
+  explicit TLoadedLibrary(const TFluidLibraryWait& wait) : wait_(wait) {}
   TLoadedLibrary(const TLoadedLibrary&) = delete;
   TLoadedLibrary& operator=(const TLoadedLibrary&) = delete;
-  ~TLoadedLibrary() = default;
+  ~TLoadedLibrary() {
+    if (host_) host_->Finish(LibraryEndWaitMs);
+  }
 
   // LoadRefpLibrary: the folder F and the rest of the text; flag 0 or 99 with the message in text.
   void Load(std::string& text, std::int32_t& flag, std::string& folder) {
@@ -72,48 +81,145 @@ class TLoadedLibrary {
       folder = FluidLibraryFolders.front();
       if (!folder.empty() && !IsSeparator(folder.back())) folder += '/';
     }
-    const std::string shown = folder + FluidLibraryFileName;
+    shown_ = folder + FluidLibraryFileName;
     if (!chosen) {
       flag = 99;
       text = "The library folder " + folder + " is not one of the folders chosen for the fluid-property library.";
       return;
     }
-    std::string path = FindFileNoCase(NativePath(folder), FluidLibraryFileName);
-    if (!library_.Open(path)) {
-      flag = 99;
-      text = "Error 0 while reading " + shown + ".";
+    const std::string path = FindFileNoCase(NativePath(folder), FluidLibraryFileName);
+    if (ExternalRoutinesInProcess || path.empty()) {
+      if (!library_.Open(path)) {
+        flag = 99;
+        text = "Error 0 while reading " + shown_ + ".";
+        return;
+      }
+      entry_ = reinterpret_cast<TFluidLibraryEntry>(library_.Symbol(FluidLibraryEntryName));
+      if (entry_ == nullptr) {
+        flag = 99;
+        text = "GetProcAddress failed while reading " + shown_ + ".";
+        return;
+      }
+      flag = 0;
       return;
     }
-    entry_ = reinterpret_cast<TFluidLibraryEntry>(library_.Symbol(FluidLibraryEntryName));
-    if (entry_ == nullptr) {
+    const std::string program = RoutineHostProgram.empty() ? platform::DefaultRoutineHostProgram() : RoutineHostProgram;
+    host_ = std::make_unique<platform::TRoutineHost>(program, fs::absolute(path).string(), std::string());
+    platform::TRoutineRequest request{};
+    request.Kind = platform::TRoutineKind::Lookup;
+    platform::TRoutineReply reply{};
+    std::array<char, FluidLibraryTextSize> buffer{};
+    std::vector<double> none;
+    if (!Ask(request, FluidLibraryEntryName, buffer.data(), none, none, reply, text, flag)) return;
+    if (reply.Status == platform::TReplyStatus::NotLoaded) {
       flag = 99;
-      text = "GetProcAddress failed while reading " + shown + ".";
+      text = "Error 0 while reading " + shown_ + ".";
+      return;
+    }
+    if (reply.Status != platform::TReplyStatus::Done) {
+      flag = 99;
+      text = "GetProcAddress failed while reading " + shown_ + ".";
       return;
     }
     flag = 0;
   }
 
-  TFluidLibraryEntry Entry() const { return entry_; }
+  // One call of the library with the text in a buffer of its own; the text is read back afterwards.
+  // False when the library did not answer (a crash, a hang or a cancel): flag 99 and the text say so.
+  bool Call(std::string& text, std::int32_t& flag, std::int32_t inputCount, std::vector<double>& inputs,
+            std::vector<double>& outputs) {
+    std::array<char, FluidLibraryTextSize> buffer{};
+    const std::size_t length = std::min(text.size(), MaxTextLength);
+    std::memcpy(buffer.data(), text.data(), length);
+    std::int32_t count = inputCount;
+    std::int32_t outputCount = LibraryOutputSize;
+    outputs.assign(LibraryOutputSize, 0);
+    if (inputs.size() < static_cast<std::size_t>(std::max(inputCount, 20))) inputs.resize(std::max(inputCount, 20));
+    if (!host_) {
+      entry_(buffer.data(), static_cast<std::int32_t>(length), &flag, &count, inputs.data(), &outputCount, outputs.data());
+    } else {
+      platform::TRoutineRequest request{};
+      request.Kind = platform::TRoutineKind::ArrayProcedure;
+      request.TextLength = static_cast<std::int32_t>(length);
+      request.Flag = flag;
+      platform::TRoutineReply reply{};
+      const std::vector<double> sent(inputs.begin(), inputs.begin() + std::max(inputCount, 0));
+      if (!Ask(request, FluidLibraryEntryName, buffer.data(), sent, outputs, reply, text, flag)) return false;
+      if (reply.Status != platform::TReplyStatus::Done) {
+        outcome_ = TFluidLibraryOutcome::Crashed;
+        flag = 99;
+        text = "The fluid-property library " + shown_ + " failed while it ran.";
+        return false;
+      }
+      flag = reply.Flag;
+    }
+    buffer.back() = 0;
+    text.assign(buffer.data(), std::strlen(buffer.data()));
+    return true;
+  }
+
+  TFluidLibraryOutcome Outcome() const { return outcome_; }
 
  private:
+  // One request to the host: the reply, the text buffer (FluidLibraryTextSize bytes) and the outputs.
+  // False after a crash, a hang or a cancel, with flag 99 and the message in text.
+  bool Ask(platform::TRoutineRequest request, const std::string& name, char* buffer, const std::vector<double>& inputs,
+           std::vector<double>& outputs, platform::TRoutineReply& reply, std::string& text, std::int32_t& flag) {
+    request.NameLength = static_cast<std::uint32_t>(name.size());
+    request.InputCount = static_cast<std::uint32_t>(inputs.size());
+    request.OutputCount = static_cast<std::uint32_t>(outputs.size());
+    std::vector<char> message(sizeof request + name.size() + QOR_TEXT_SIZE + inputs.size() * sizeof(double), '\0');
+    char* at = message.data();
+    std::memcpy(at, &request, sizeof request);
+    at += sizeof request;
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    std::memcpy(at, buffer, std::min<std::size_t>(QOR_TEXT_SIZE, FluidLibraryTextSize));
+    at += QOR_TEXT_SIZE;
+    if (!inputs.empty()) std::memcpy(at, inputs.data(), inputs.size() * sizeof(double));
+    std::vector<char> answer;
+    const std::size_t size = sizeof reply + QOR_TEXT_SIZE + outputs.size() * sizeof(double);
+    const platform::THostOutcome outcome = host_->Exchange(message, answer, size, wait_.Milliseconds, wait_.Cancelled);
+    if (outcome != platform::THostOutcome::Answered) {
+      flag = 99;
+      switch (outcome) {
+        case platform::THostOutcome::Cancelled:
+          outcome_ = TFluidLibraryOutcome::Cancelled;
+          text = "The request to the fluid-property library " + shown_ + " was cancelled.";
+          break;
+        case platform::THostOutcome::TimedOut:
+          outcome_ = TFluidLibraryOutcome::TimedOut;
+          text = "The fluid-property library " + shown_ + " did not answer within " +
+                 std::to_string(wait_.Milliseconds / 1000) + " seconds and was stopped.";
+          break;
+        case platform::THostOutcome::NotStarted:
+          outcome_ = TFluidLibraryOutcome::Answered;
+          text = "The fluid-property library " + shown_ + " cannot run: its process could not be started (" +
+                 host_->Failure() + ").";
+          break;
+        default:
+          outcome_ = TFluidLibraryOutcome::Crashed;
+          text = "The fluid-property library " + shown_ + " crashed" +
+                 (host_->LastSignal() > 0 ? std::string(" (") + strsignal(host_->LastSignal()) + ")" : std::string()) + ".";
+          break;
+      }
+      if (text.size() > MaxTextLength) text.resize(MaxTextLength);
+      return false;
+    }
+    std::memcpy(&reply, answer.data(), sizeof reply);
+    std::memcpy(buffer, answer.data() + sizeof reply, std::min<std::size_t>(QOR_TEXT_SIZE, FluidLibraryTextSize));
+    if (!outputs.empty())
+      std::memcpy(outputs.data(), answer.data() + sizeof reply + QOR_TEXT_SIZE, outputs.size() * sizeof(double));
+    return true;
+  }
+
+  TFluidLibraryWait wait_;
+  std::string shown_;
   platform::TSharedLibrary library_;
   TFluidLibraryEntry entry_ = nullptr;
+  std::unique_ptr<platform::TRoutineHost> host_;
+  TFluidLibraryOutcome outcome_ = TFluidLibraryOutcome::Answered;
 };
-
-// One call of the library with the text in a buffer of its own; the text is read back afterwards.
-void CallLibrary(TFluidLibraryEntry entry, std::string& text, std::int32_t& flag, std::int32_t inputCount,
-                 std::vector<double>& inputs, std::vector<double>& outputs) {
-  std::array<char, FluidLibraryTextSize> buffer{};
-  const std::size_t length = std::min(text.size(), MaxTextLength);
-  std::memcpy(buffer.data(), text.data(), length);
-  std::int32_t count = inputCount;
-  std::int32_t outputCount = LibraryOutputSize;
-  outputs.assign(LibraryOutputSize, 0);
-  if (inputs.size() < static_cast<std::size_t>(std::max(inputCount, 20))) inputs.resize(std::max(inputCount, 20));
-  entry(buffer.data(), static_cast<std::int32_t>(length), &flag, &count, inputs.data(), &outputCount, outputs.data());
-  buffer.back() = 0;
-  text.assign(buffer.data(), std::strlen(buffer.data()));
-}
 
 struct TCodeRow {
   int code;
@@ -184,18 +290,14 @@ bool ReadMixtureFile(const std::string& path, TMixtureFile& mixture) {
   return true;
 }
 
-void Vezurez6(std::string& text, std::int32_t& flag, std::int32_t& inputCount, std::vector<double>& inputs,
-              std::int32_t& outputCount, std::vector<double>& outputs) {
-  if (flag == -1) {
-    text = "Call VEZUREZ6('fluid1+fluid2+...' or 'mixture',Code,V1,V2 : T,P,rho,v,h,s,Q,Cv,Cp,w)  {Press Info to "
-           "see other calling options.}";
-    return;
-  }
-  TLoadedLibrary library;  // unloaded on every way out of this function
+namespace {
+
+// One request with the library loaded: the steps of RunRefpRequest.
+void RunRequest(TLoadedLibrary& library, std::string& text, std::int32_t& flag, std::int32_t& inputCount,
+                std::vector<double>& inputs, std::int32_t& outputCount, std::vector<double>& outputs) {
   std::string folder;
   library.Load(text, flag, folder);
   if (flag != 0) return;
-  const TFluidLibraryEntry entry = library.Entry();
 
   // RunRefpRequest. 1-2: the components, or a predefined mixture.
   std::string s = text;
@@ -249,8 +351,7 @@ void Vezurez6(std::string& text, std::int32_t& flag, std::int32_t& inputCount, s
   }
   std::vector<double> setupInputs{static_cast<double>(n), 3.0, 1.0};
   std::vector<double> answer;
-  CallLibrary(entry, text, flag, 3, setupInputs, answer);
-  if (flag > 0) return;
+  if (!library.Call(text, flag, 3, setupInputs, answer) || flag > 0) return;
   flag = 0;
 
   // The code: V1 and V2 in the order the library expects, the library's own code in input 0.
@@ -302,8 +403,7 @@ void Vezurez6(std::string& text, std::int32_t& flag, std::int32_t& inputCount, s
 
   // The evaluation.
   std::vector<double> d;
-  CallLibrary(entry, text, flag, libraryCount, inputs, d);
-  if (flag > 0) return;
+  if (!library.Call(text, flag, libraryCount, inputs, d) || flag > 0) return;
   flag = 0;
 
   // The outputs the user asked for.
@@ -359,7 +459,11 @@ void Vezurez6(std::string& text, std::int32_t& flag, std::int32_t& inputCount, s
         std::vector<double> m;
         std::int32_t phaseFlag = flag;
         std::string phaseText = text;
-        CallLibrary(entry, phaseText, phaseFlag, libraryCount, phaseInputs, m);
+        if (!library.Call(phaseText, phaseFlag, libraryCount, phaseInputs, m)) {
+          flag = phaseFlag;
+          text = phaseText;
+          return;
+        }
         molarMass[phase] = m[nn];
       }
       const double q = d[10];
@@ -370,6 +474,20 @@ void Vezurez6(std::string& text, std::int32_t& flag, std::int32_t& inputCount, s
     putRange(11, nn + 30);
     putRange(11 + nn, 2 * nn + 45);
   }
+}
+
+}  // namespace
+
+TFluidLibraryOutcome Vezurez6(std::string& text, std::int32_t& flag, std::int32_t& inputCount, std::vector<double>& inputs,
+                              std::int32_t& outputCount, std::vector<double>& outputs, const TFluidLibraryWait& wait) {
+  if (flag == -1) {
+    text = "Call VEZUREZ6('fluid1+fluid2+...' or 'mixture',Code,V1,V2 : T,P,rho,v,h,s,Q,Cv,Cp,w)  {Press Info to "
+           "see other calling options.}";
+    return TFluidLibraryOutcome::Answered;
+  }
+  TLoadedLibrary library(wait);  // unloaded on every way out of this function
+  RunRequest(library, text, flag, inputCount, inputs, outputCount, outputs);
+  return library.Outcome();
 }
 
 }  // namespace qor

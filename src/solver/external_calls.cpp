@@ -327,15 +327,35 @@ bool CallArrayProcedure(const TSolveContext& context, TExternalProcedure& record
   std::string answer;
   bool raised = false;
   if (record.BuiltIn) {
-    // VEZUREZ6: the same arguments, handed to the program's own routine (which loads the outside
-    // fluid-property library for the request).
+    // VEZUREZ6: the same arguments, handed to the program's own routine (which runs the outside
+    // fluid-property library for the request in a process of its own). It waits as for the routines of
+    // other libraries: what is left of the calculation's time limit, with Esc polled meanwhile; a crash
+    // or a hang of the library is reported as theirs is.
+    TFluidLibraryWait wait;
+    wait.Milliseconds = CallWaitMs(clock);
+    wait.Cancelled = [] {
+      platform::Services& services = platform::CurrentServices();
+      if (services.processEvents) services.processEvents();
+      CheckAbort();
+      return AbortRequested;
+    };
+    const bool earlier = AbortRequested;
+    if (clock == nullptr) AbortRequested = false;
+    TFluidLibraryOutcome outcome = TFluidLibraryOutcome::Answered;
     try {
       answer = given;
-      Vezurez6(answer, flag, inputCount, in, outputCount, out);
+      outcome = Vezurez6(answer, flag, inputCount, in, outputCount, out, wait);
       if (out.size() < static_cast<std::size_t>(outputs)) out.resize(static_cast<std::size_t>(outputs), -999.0);
     } catch (...) {
       raised = true;
     }
+    if (clock == nullptr && outcome != TFluidLibraryOutcome::Cancelled) AbortRequested = earlier;
+    if (outcome == TFluidLibraryOutcome::Cancelled) {
+      ErrorNumber = msg::CalculationsCancelledUser;
+      record.CacheValid = false;
+      return false;
+    }
+    if (outcome != TFluidLibraryOutcome::Answered) raised = true;
   } else if (ExternalRoutinesInProcess) {
     try {
       record.FortranEntry(buffer.Data(), static_cast<std::int32_t>(given.size()), &flag, &inputCount, in.data(),
@@ -367,6 +387,8 @@ bool CallArrayProcedure(const TSolveContext& context, TExternalProcedure& record
     std::string text;
     MessageParams[1] = record.Name.substr(0, MessageParamLength);
     GetMessageText(0, msg::UnresolvableErrorEncounteredWhile, text);
+    // The outside fluid-property library says what became of it (a crash, or a wait that ran out).
+    if (record.BuiltIn && !answer.empty() && answer != given) text += answer;
     record.CacheValid = false;
     if (context.Mode.Silent) {
       // No box in a run without a person: the failure itself is the run's error, not a cancel.

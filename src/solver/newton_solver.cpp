@@ -396,6 +396,10 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
     ErrorNumber = 0;
     MessageHelpContext = 0;
     if (RetryWithLineSearch(solve, start)) {
+      // The last evaluations of the retry were those of its matrix, at moved values: the residuals the
+      // constrained-equation check and the Residuals window read are made again at the solution.
+      EvaluateBlockResiduals(solve, false);
+      if (HasError()) return TNewtonStatus::Failed;
       ClearWarningsAfter(warningLines);
       solve.Converged = true;
       TakeRightSideValue(solve);

@@ -295,8 +295,12 @@ Extended TablePolynomial(const TTableRef& table, std::int32_t r, std::int32_t n,
     xa[i] = ReadCell(table, row, xcol, ReadNumber);
     if (NoError()) ya[i] = ReadCell(table, row, ycol, ReadNumber);
     if (ErrorNumber == msg::NonNumericValueEncountered) {
+      // A point without its x is named by its row.
       const Extended x = table.Raw(row, xcol);
-      SetError(msg::DataNotProvided, table.Header(ycol), table.Header(xcol), Written(x), table.Word());
+      if (x == NoValue)
+        SetError(msg::DataNotProvided, table.Header(ycol), "row", std::to_string(row), table.Word());
+      else
+        SetError(msg::DataNotProvided, table.Header(ycol), table.Header(xcol), Written(x), table.Word());
       return 0;
     }
     if (HasError()) return NotAvailable;
@@ -342,6 +346,21 @@ void InterpolateToken(TEvaluation& run, std::int32_t) {
   std::int32_t rows = table.Rows;
   const std::int32_t r = FindBracketRow(table, xcol, X, t, rows, ycol);
   if (HasError()) return Fail(run, L::Words);
+  // The polynomial goes through two points (linear, and cubic where it falls back to linear) or three
+  // (quadratic): a table with fewer rows has nothing to interpolate between.
+  // The rows with an x are counted until there are enough (the first few rows of a filled table).
+  const std::int32_t needed = (t == 2 || t == 5) ? 3 : 2;
+  std::int32_t filled = 0;
+  for (std::int32_t i = 1; i <= rows && filled < needed; ++i)
+    if (ReadCell(table, i, xcol, ReadEmptyTest) == 1) ++filled;
+  if (HasError()) return Fail(run, L::Words);
+  if (filled < needed) {
+    static const char* const names[] = {"Interpolate", "Interpolate1", "Interpolate2", "Interpolate",
+                                        "Differentiate1", "Differentiate2", "Differentiate"};
+    SetError(msg::NeedsDataLeastRows, names[t >= 1 && t <= 6 ? t : 0], std::to_string(needed), table.Word(),
+             filled == 1 ? "only one row" : filled < 1 ? "no row" : std::to_string(filled) + " rows");
+    return Fail(run, L::Words);
+  }
   const Extended result = TablePolynomial(table, r, rows, ycol, swap, X, t, xcol);
   if (HasError()) {
     KeepDeepest(run, L::Words);

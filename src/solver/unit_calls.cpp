@@ -6,6 +6,7 @@
 #include "core/problem_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/number_text.h"
 #include "core/progress_dialog.h"
 #include "solver/block_decomposition.h"
 #include "solver/evaluator.h"
@@ -76,11 +77,14 @@ void UnitCallToken(TEvaluation& run, std::int32_t /*token*/) {
   const std::int32_t inputs = unit->InputCount;
   const std::int32_t words = inputs + 1;
   if (!NeedWords(run, words)) return;
-  const std::int64_t p = RoundedWord(Entry(run, 0));
-  if (p < 1 || p > unit->OutputCount) {
-    // A computed output number that names no output of the unit: the user's call, not the stack.
+  const Extended asked = Entry(run, 0);
+  const std::int64_t p = RoundedWord(asked);
+  if (p < 1 || p > unit->OutputCount || asked != static_cast<Extended>(p)) {
+    // A computed output number that names no output of the unit, or that is no whole number (it is not
+    // rounded to one, as a written 1.5 is not): the user's call, not the stack.
     const std::string title = (unit->IsSubprogram != 0 ? "Subprogram " : "Module ") + unit->Name;
-    SetError(msg::CallAsksOutputOutput, unit->Name + "(...)", std::to_string(p), title,
+    SetError(msg::CallAsksOutputOutput, unit->Name + "(...)",
+             asked == static_cast<Extended>(p) ? std::to_string(p) : FormatNumber(TNumberFormat{}, asked), title,
              std::to_string(unit->OutputCount));
     return;
   }

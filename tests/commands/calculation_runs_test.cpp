@@ -1,8 +1,16 @@
 #include "driver/problem_records.h"
 #include "commands/calculation_runs.h"
+#include "commands/problem_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -200,6 +208,86 @@ TEST_F(CalculationRuns, AUnitsCommentNoEquationTookDoesNotCarryIntoTheNextCompil
     EXPECT_EQ(MainModule->Variable(LookupVariable(*MainModule, "b"))->Units, "") << first;
     EXPECT_EQ(MainModule->Variable(LookupVariable(*MainModule, "c"))->Units, "kg") << first;  // a comment of its own line still counts
   }
+}
+
+}  // namespace
+}  // namespace qor::commands
+
+namespace qor::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+// qor-solve run on a file: its exit status and the NAME = VALUE lines it printed (standard error too).
+struct TSolveRun {
+  int Status = -1;
+  std::string Output;
+  std::map<std::string, double> Values;
+};
+
+TSolveRun RunQorSolve(const fs::path& file) {
+  TSolveRun run;
+  const std::string command = "timeout 120 '" + std::string(QOR_TOOLS_DIR) + "/qor-solve' --data '" +
+                              QOR_SOURCE_DATA_DIR + "' '" + file.string() + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 4096> buffer{};
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.Output.append(buffer.data(), n);
+  const int raw = pclose(pipe);
+  run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::size_t start = 0;
+  while (start < run.Output.size()) {
+    std::size_t end = run.Output.find('\n', start);
+    if (end == std::string::npos) end = run.Output.size();
+    const std::string line = run.Output.substr(start, end - start);
+    if (const std::size_t eq = line.find(" = "); eq != std::string::npos)
+      run.Values[line.substr(0, eq)] = std::stod(line.substr(eq + 3));
+    start = end + 1;
+  }
+  return run;
+}
+
+// A chemical-equilibrium pair whose guesses (0.5, 0.2) come with the file. From there the first Newton
+// steps pass a nearly singular matrix and the block is solved by the line-search retry. The window's
+// Solve (boxes shown, a person present) and qor-solve (silent) give the one answer: the solution, with
+// no constrained-equation question and no error, as the residuals at the solution are small.
+TEST_F(CalculationRuns, OneFileGivesOneAnswerInTheWindowAndInQorSolve) {
+  const fs::path folder = fs::temp_directory_path() / ("qor_one_answer_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream(folder / "pair.var", std::ios::binary)
+      << "E1\t0.5\t-infinity\tinfinity\tA3\t0\t\r\nE2\t0.2\t-infinity\tinfinity\tA3\t0\t\r\n";
+  const std::string text = "(e1-e2)*(3*e1+e2)^3/((1-e1)*(3-e1-e2)*(4+2*e1)^2) = 2.0\r\n"
+                           "e2*(3*e1+e2)/((e1-e2)*(3-e1-e2)) = 1.5\r\n$INCLUDE " + (folder / "pair.var").string() + "\r\n";
+  const fs::path textFile = folder / "pair.txt";
+  std::ofstream(textFile, std::ios::binary) << text;
+  // The same problem as a problem file, whose variable records keep the guesses.
+  const fs::path problemFile = folder / "pair.qor";
+  const std::string save = "timeout 120 '" + std::string(QOR_TOOLS_DIR) + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
+                           "' --check --save '" + problemFile.string() + "' '" + textFile.string() + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(save.c_str()), 0);
+
+  const TEngine& engine = StartEngine(TEngineOptions::WithData(QOR_SOURCE_DATA_DIR));
+  for (const fs::path& file : {textFile, problemFile}) {
+    SCOPED_TRACE(file.filename().string());
+    // The window's way: the file opened into the editor, Solve with a person in front of it.
+    ASSERT_TRUE(ReadProblem(file.string(), engine.Neighbours->Editor));
+    engine.Headless->boxes.clear();
+    const qor::TCompileOutcome outcome = RunSolve(Request(TCommandKind::Solve, false));
+    EXPECT_FALSE(outcome.Failed()) << outcome.Text;
+    for (const auto& box : engine.Headless->boxes) ADD_FAILURE() << "box: " << box.text;
+    const double e1 = Value("e1"), e2 = Value("e2");
+    EXPECT_NEAR(e1, 0.8812976331, 1E-9);
+    EXPECT_NEAR(e2, 0.4034490257, 1E-9);
+
+    const TSolveRun cli = RunQorSolve(file);
+    EXPECT_EQ(cli.Status, 0) << cli.Output;
+    ASSERT_EQ(cli.Values.count("e1"), 1u) << cli.Output;
+    EXPECT_NEAR(cli.Values.at("e1"), e1, 1E-12);
+    EXPECT_NEAR(cli.Values.at("e2"), e2, 1E-12);
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

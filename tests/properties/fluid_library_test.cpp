@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/extended.h"
+#include "core/external_routines.h"
 #include "core/program_settings.h"
 
 namespace qor {
@@ -282,6 +283,48 @@ TEST_F(FluidLibrary, EveryFlagAndTheLibraryIsUnloadedEachTime) {
   ::unsetenv("QOR_FLUID_LIBRARY_FAIL");
   const Request r = Run("R32", {12, 300, 1000, 5}, 3);
   EXPECT_EQ(r.outputs[0], -999);
+}
+
+// The library runs in a process of its own, started for the request and ended after it: a crash or a
+// hang inside it ends only that process, the request says so (flag 99), and the next request loads the
+// library again. Inside the program (the engine option) the same request gives the same answers.
+TEST_F(FluidLibrary, ACrashOrHangEndsOnlyItsProcess) {
+  struct Case {
+    const char* fail;
+    TFluidLibraryOutcome outcome;
+    std::string said;
+  };
+  for (const Case& c : {Case{"crash", TFluidLibraryOutcome::Crashed, "The fluid-property library " + Folder() + "REFP32.DLL crashed"},
+                        Case{"hang", TFluidLibraryOutcome::TimedOut,
+                             "The fluid-property library " + Folder() + "REFP32.DLL did not answer within 0 seconds"}}) {
+    SCOPED_TRACE(c.fail);
+    ::setenv("QOR_FLUID_LIBRARY_FAIL", c.fail, 1);
+    std::string text = "R32";
+    std::int32_t flag = 0, inputCount = 3, outputCount = 2;
+    std::vector<double> inputs{12, 300, 1000}, outputs(20, 7);
+    inputs.resize(20, 0);
+    TFluidLibraryWait wait;
+    wait.Milliseconds = 300;
+    EXPECT_EQ(Vezurez6(text, flag, inputCount, inputs, outputCount, outputs, wait), c.outcome);
+    EXPECT_EQ(flag, 99);
+    EXPECT_EQ(text.rfind(c.said, 0), 0u) << text;
+    EXPECT_EQ(outputs[0], -999);
+    ::unsetenv("QOR_FLUID_LIBRARY_FAIL");
+    TakeLog();
+    const Request r = Run("R32", {12, 300, 1000});
+    EXPECT_EQ(r.flag, 0) << r.text;
+    EXPECT_EQ(r.outputs[0], 1000);
+  }
+  // inside the program
+  TakeLog();
+  const Request hosted = Run("R32", {12, 300, 1000}, 4);
+  const std::vector<std::string> hostedLog = TakeLog();
+  ExternalRoutinesInProcess = true;
+  const Request inside = Run("R32", {12, 300, 1000}, 4);
+  ExternalRoutinesInProcess = false;
+  EXPECT_EQ(inside.flag, 0) << inside.text;
+  EXPECT_EQ(inside.outputs, hosted.outputs);
+  EXPECT_EQ(TakeLog(), hostedLog);
 }
 
 TEST_F(FluidLibrary, LibraryFoldersTheUserChose) {

@@ -122,16 +122,35 @@ TEST_F(HelmholtzIsothermStatesTest, PairsNamingTwoStatesAreRefusedAndPairsNaming
   }
 }
 
-// The message names the two inputs as the caller gave them.
+// The message names the two inputs as the caller gave them, and the states as they are: below the
+// critical temperature a liquid and a mixture or two liquids, above it two fluid states (carbon dioxide at
+// 320 K and nitrogen at 300 K spoke of "a compressed liquid and a two-phase mixture").
 TEST_F(HelmholtzIsothermStatesTest, TheRefusalNamesBothInputs) {
-  std::unique_ptr<TPropertyObject> co2 = MakeFluid("carbon dioxide");
-  Fresh(*co2, &TPropertyObject::Pressure, T, 320, H, -180);
-  EXPECT_EQ(ErrorNumber, msg::StateNotDeterminedCompressed);
-  EXPECT_EQ(MessageTextOf(msg::StateNotDeterminedCompressed),
-            "The state is not determined by T=320 K and h=-180 kJ/kg: two states (a compressed liquid and a "
-            "two-phase mixture, or two compressed liquids) both have these values.  Use other independent "
-            "variables (for example T and P, or T and x).");
+  const std::string states =
+      ": two states at different pressures and densities both have these values.  Use other independent variables "
+      "(for example T and P, or below the critical temperature T and x).";
+  struct Case {
+    const char* fluid;
+    Extended T, P;  // h is taken at (T, P); the pair (T, h) is refused
+    const char* inputs;
+  };
+  for (const Case& c : {Case{"carbon dioxide", 320, 11589.237L, "T=320 K and h=-180 kJ/kg"},
+                        Case{"nitrogen", 300, 500, "T=300 K and h="},
+                        Case{"water", 573.15L, 103400, "T=573.2 K and h="}}) {
+    SCOPED_TRACE(c.fluid);
+    std::unique_ptr<TPropertyObject> fluid = MakeFluid(c.fluid);
+    ASSERT_NE(fluid, nullptr);
+    const Extended h = Fresh(*fluid, &TPropertyObject::Enthalpy, T, c.T, P, c.P);
+    ASSERT_EQ(ErrorNumber, 0);
+    Fresh(*fluid, &TPropertyObject::Pressure, T, c.T, H, h);
+    EXPECT_EQ(ErrorNumber, msg::StateNotDeterminedCompressed);
+    const std::string text = MessageTextOf(msg::StateNotDeterminedCompressed);
+    EXPECT_EQ(text.rfind(std::string("The state is not determined by ") + c.inputs, 0), 0u) << text;
+    EXPECT_NE(text.find(states), std::string::npos) << text;
+    EXPECT_EQ(text.find("two-phase"), std::string::npos) << text;
+  }
   // the same temperature with a pressure is one state
+  std::unique_ptr<TPropertyObject> co2 = MakeFluid("carbon dioxide");
   Fresh(*co2, &TPropertyObject::Enthalpy, T, 320, P, 11589.237L);
   EXPECT_EQ(ErrorNumber, 0);
 }

@@ -270,9 +270,9 @@ TEST_F(StateLimitsTest, TwoLiquidStatesWithTheSameTemperatureAndEnthalpyAreRefus
     Fresh(*water, &TPropertyObject::Pressure, T, 573.15L, H, 1330);
     EXPECT_EQ(ErrorNumber, msg::StateNotDeterminedCompressed);
     EXPECT_EQ(MessageTextOf(msg::StateNotDeterminedCompressed),
-              "The state is not determined by T=573.2 K and h=1330 kJ/kg: two states (a compressed liquid and a "
-              "two-phase mixture, or two compressed liquids) both have these values.  Use other independent "
-              "variables (for example T and P, or T and x).");
+              "The state is not determined by T=573.2 K and h=1330 kJ/kg: two states at different pressures and densities "
+              "both have these values.  Use other independent variables (for example T and P, or below the critical "
+              "temperature T and x).");
   }
   // at 300 K the liquid's enthalpy only rises with pressure: below h' there is no state at all
   std::unique_ptr<TPropertyObject> water = Make("WATER");

@@ -353,8 +353,9 @@ TEST_F(WaterTest, ColdCompressedLiquidPairsThatNameOtherStates) {
   EXPECT_EQ(ErrorNumber, msg::StateNotDeterminedCompressed);
   EXPECT_EQ(HelmholtzState[P], 999);
   EXPECT_EQ(MessageTextOf(msg::StateNotDeterminedCompressed),
-            "The state is not determined by T=300 K and h=113.5 kJ/kg: two states (a compressed liquid and a "
-            "two-phase mixture, or two compressed liquids) both have these values.  Use other independent variables (for example T and P, or T and x).");
+            "The state is not determined by T=300 K and h=113.5 kJ/kg: two states at different pressures and densities "
+              "both have these values.  Use other independent variables (for example T and P, or below the critical "
+              "temperature T and x).");
   // a mixture whose enthalpy no liquid up to the equation's 1000 MPa reaches is the mixture
   ClearHelmholtzState();
   const std::vector<Extended> wet = State(T, 300, X, 0.6L);

@@ -144,12 +144,42 @@ TEST_F(XenonTest, SurfaceTensionFromTheTriplePointToTheCriticalPoint) {
         << static_cast<double>(v.T);
     EXPECT_EQ(ErrorNumber, 0);
   }
-  for (Extended outside : {161.3L, 289.8L}) {
+  // The range is printed as it is taken: up to 289.733 K, not rounded to 289.7.
+  for (const auto& [outside, shown] : {std::pair{161.3L, "161.3 K"}, std::pair{289.8L, "289.8 K"}, std::pair{289.7331L, "289.7331 K"}}) {
     ErrorNumber = 0;
     EXPECT_EQ(xenon.SurfaceTension(TPropertyInputs{outside, 0, 0}), NotAvailable) << static_cast<double>(outside);
     EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
-    EXPECT_EQ(MessageParams[1], "161.4 K < T < 289.7 K");
+    EXPECT_EQ(MessageParams[1], "161.4 K < T < 289.733 K");
+    EXPECT_EQ(MessageParams[2], shown);
   }
+}
+
+// The correlation's terms cancel near 289.61 K; from there up to the critical point the surface tension is
+// 0, never negative (it gave -4.9E-7 N/m at 289.7 K), and every temperature up to 289.733 K is inside the
+// range. Below the zero the value is the correlation's own.
+TEST_F(XenonTest, SurfaceTensionIsZeroFromItsZeroUpToTheCriticalPoint) {
+  TXenon xenon;
+  xenon.InputCount = 1;
+  xenon.InputKinds = {T, 0, 0};
+  auto correlation = [](Extended Tk) {
+    const Extended t = 1 - Tk / 289.733L;
+    return -0.11538L * std::pow(t, 1.0512L) + 0.16598L * std::pow(t, 1.098L);
+  };
+  ASSERT_GT(correlation(289.60L), 0);
+  ASSERT_LT(correlation(289.62L), 0);
+  struct Case {
+    Extended T;
+    Extended sigma;
+  };
+  for (const Case& c : {Case{289.5L, correlation(289.5L)}, Case{289.60L, correlation(289.60L)}, Case{289.62L, 0},
+                        Case{289.7L, 0}, Case{289.73L, 0}, Case{289.733L, 0}}) {
+    ErrorNumber = 0;
+    const Extended sigma = xenon.SurfaceTension(TPropertyInputs{c.T, 0, 0});
+    EXPECT_EQ(ErrorNumber, 0) << static_cast<double>(c.T);
+    EXPECT_GE(sigma, 0) << static_cast<double>(c.T);
+    EXPECT_NEAR(static_cast<double>(sigma), static_cast<double>(c.sigma), 1e-15) << static_cast<double>(c.T);
+  }
+  EXPECT_GT(correlation(289.5L), 1e-7);
 }
 
 TEST_F(XenonTest, EveryPropertyFunctionAndPair) {

@@ -148,6 +148,8 @@ TEST_F(EndToEnd, EquilibriumPairFromAwkwardGuesses) {
   const std::int32_t error = Solve(text);
   ASSERT_EQ(error, 0) << MessageText;
   EXPECT_FALSE(BoxSaid(msg::InconsistencyEncounteredBlockProblem));
+  // the residuals kept are those at the solution: no equation is taken for a constrained one
+  EXPECT_FALSE(BoxSaid(msg::OneMoreEquationsConstrained));
   EXPECT_NEAR(Value("e1"), 0.8812976332L, 1E-9L);
   EXPECT_NEAR(Value("e2"), 0.4034490257L, 1E-9L);
 }

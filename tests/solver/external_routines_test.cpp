@@ -1,6 +1,9 @@
 // External routines from shared libraries: registration, the calls of functions and procedures of both
 // conventions with their caches and error reports, compiled from text and solved.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <cstdio>
+#include <array>
 
 #include <chrono>
 #include <cmath>
@@ -23,6 +26,7 @@
 #include "core/external_routines.h"
 #include "core/function_table.h"
 #include "core/error_state.h"
+#include "../program_mode_for_tests.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
@@ -485,14 +489,41 @@ TEST_F(ExternalRoutines, LibraryManagerChoicesHoldWhateverTheFolderSpelling) {
 // A library that crashes while it is loaded is reported by name (368) and the program goes on: loaded by
 // name, and in the start-up scan, where the next file still loads.
 TEST_F(ExternalRoutines, ALibraryThatCrashesWhileLoadingIsReported) {
-  Load("CRASHLOAD.dlf");
-  EXPECT_EQ(ErrorNumber, msg::UnexpectedErrorOccurredWhile);
-  std::string text;
-  GetMessageText(0, ErrorNumber, text);
-  EXPECT_NE(text.find("the library ended the process that loaded it"), std::string::npos) << text;
-  EXPECT_NE(text.find("CRASHLOAD.dlf"), std::string::npos) << text;
+  // Message 368 reads as a sentence: the code (the signal of a crash) or the reason in brackets where
+  // the text of the reason stood alone ("Unexpected error the library ended the process that loaded it
+  // occurred while reading ...").
+  const fs::path notes = fs::temp_directory_path() / ("qor_notes_" + std::to_string(::getpid()));
+  fs::create_directories(notes);
+  std::ofstream(notes / "NOTES.dlf") << "these are notes, not a library";
+  struct Case {
+    std::string file;
+    bool inProcess;
+    std::string start;  // the message up to the reason's own words
+    std::string end;
+  };
+  const std::string crash = std::string(QOR_EXTERNAL_TEST_DIR) + "/CRASHLOAD.dlf";
+  const Case cases[] = {
+      {crash, false, "Unexpected error 11 (the library crashed while it was loaded: Segmentation fault) occurred while reading CRASHLOAD.dlf.", ""},
+      {(notes / "NOTES.dlf").string(), false, "Unexpected error (", ") occurred while reading NOTES.dlf."},
+      {(notes / "NOTES.dlf").string(), true, "Unexpected error (", ") occurred while reading NOTES.dlf."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + (c.inProcess ? " in the program" : " in a process of its own"));
+    ExternalRoutinesInProcess = c.inProcess;
+    ErrorNumber = 0;
+    LoadLibraryFile(c.file);
+    ExternalRoutinesInProcess = false;
+    EXPECT_EQ(ErrorNumber, msg::UnexpectedErrorOccurredWhile);
+    std::string text;
+    GetMessageText(0, ErrorNumber, text);
+    EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
+    EXPECT_EQ(text.size() >= c.end.size() ? text.substr(text.size() - c.end.size()) : text, c.end) << text;
+    EXPECT_EQ(text.find("error the"), std::string::npos) << text;
+    ErrorNumber = 0;
+  }
   EXPECT_EQ(FindExternalFunction("CRASHLOAD"), 0);
-  ErrorNumber = 0;
+  EXPECT_EQ(FindExternalFunction("NOTES"), 0);
+  fs::remove_all(notes);
 
   const fs::path program = fs::temp_directory_path() / ("qor_program_crash_" + std::to_string(::getpid()));
   const fs::path userlib = program / "USERLIB";
@@ -671,6 +702,80 @@ TEST_F(FluidLibraryProcedure, ItsFailuresBecomeErrorsAndTheNextSolveWorks) {
   EXPECT_NE(OpenProblemRecords.LastReported.Text.find("is not one of the folders chosen"), std::string::npos) << OpenProblemRecords.LastReported.Text;
   ASSERT_EQ(Solve("CALL VEZUREZ6('R32', 12, 300, 1000: a, b)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("a")), 1000, 1e-6);
+}
+
+// The outside library runs in a process of its own: a crash or a hang inside it is reported with its
+// message (the box and the cancel of the array convention; the error itself where no person is in front
+// of the program), the program goes on, and the next solve loads the library again.
+TEST_F(FluidLibraryProcedure, ACrashOrHangOfTheLibraryIsReportedAndTheNextSolveWorks) {
+  StopCriteria.MaxElapsedTime = 1;  // seconds: how long a library that never returns is waited for
+  struct Case {
+    const char* fail;
+    bool silent;
+    const char* said;
+  };
+  // the failing call's inputs differ from the working call's, whose answer the procedure keeps
+  for (const Case& c : {Case{"crash", false, "crashed"}, Case{"hang", false, "did not answer within"},
+                        Case{"crash", true, "crashed"}, Case{"hang", true, "did not answer within"}}) {
+    SCOPED_TRACE(std::string(c.fail) + (c.silent ? " without a person" : ""));
+    ::setenv("QOR_FLUID_LIBRARY_FAIL", c.fail, 1);
+    test_support::SetProgramSilent(c.silent);
+    headless_->boxes.clear();
+    const std::int32_t error = Solve("CALL VEZUREZ6('R32', 12, 310, 1000: a, b)\r\n");
+    test_support::SetProgramSilent(false);
+    ::unsetenv("QOR_FLUID_LIBRARY_FAIL");
+    std::string text;
+    if (c.silent) {
+      EXPECT_EQ(error, msg::TextInMessageText);
+      EXPECT_TRUE(headless_->boxes.empty());
+      text = OpenProblemRecords.LastReported.Text;
+    } else {
+      EXPECT_EQ(error, msg::CalculationsCancelledUser);
+      ASSERT_FALSE(headless_->boxes.empty());
+      text = headless_->boxes.front().text;
+    }
+    EXPECT_NE(text.find("An unresolvable error was encountered while trying to access VEZUREZ6."), std::string::npos) << text;
+    EXPECT_NE(text.find("REFP32.DLL " + std::string(c.said)), std::string::npos) << text;
+    ErrorNumber = 0;
+    TakeLog();
+    ASSERT_EQ(Solve("CALL VEZUREZ6('R32', 12, 300, 1000: a, b)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_NEAR(static_cast<double>(Value("a")), 1000, 1e-6);
+    const std::vector<std::string> log = TakeLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "load");
+    EXPECT_EQ(log.back(), "unload");
+  }
+}
+
+// The same through qor-solve: the library's crash or hang ends neither the program nor its run without
+// a message; the run ends with its error (status 1) naming the library, and a working request solves.
+TEST_F(FluidLibraryProcedure, QorSolveReportsACrashOrHangOfTheLibrary) {
+  const fs::path problem = library_ / "problem.txt";
+  std::ofstream(problem, std::ios::binary) << "CALL VEZUREZ6('R32', 12, 300, 1000: a, b)\r\n";
+  auto run = [&](const std::string& fail) {
+    const std::string command = "QOR_FLUID_LIBRARY_FAIL=" + fail + " timeout 60 '" + std::string(QOR_TOOLS_DIR) +
+                                "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR + "' --time-limit=1 --fluid-library '" +
+                                library_.string() + "' '" + problem.string() + "' 2>&1";
+    std::pair<int, std::string> result{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    std::array<char, 4096> buffer{};
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) result.second.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    result.first = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+  };
+  for (const auto& [fail, said] : {std::pair<std::string, std::string>{"crash", "REFP32.DLL crashed"},
+                                   std::pair<std::string, std::string>{"hang", "REFP32.DLL did not answer within 1 seconds"}}) {
+    SCOPED_TRACE(fail);
+    const auto [status, out] = run(fail);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("An unresolvable error was encountered while trying to access VEZUREZ6."), std::string::npos) << out;
+    EXPECT_NE(out.find(said), std::string::npos) << out;
+  }
+  const auto [status, out] = run("none");
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("a = 1000"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/heap_sort.h"
+#include "core/message_ids.h"
 #include "table_fixture.h"
 
 namespace qor {
@@ -49,6 +50,40 @@ TEST_F(Interpolation, OneDimensional) {
   EXPECT_EQ(Warnings()[0], "Extrapolation was required for Y in Lookup table Square for X=12.");
   EXPECT_EQ(Solve("y = Interpolate1('Holes', 'Y', 'X', X=2.5)"), msg::DataNotProvided);
   EXPECT_EQ(MessageParams[4], "table Holes");
+}
+
+// A table with fewer rows than the polynomial has points leaves nothing to interpolate between: the
+// message says so, where it spoke of the data "at X=9.990E+3998" of a row past the table's end.
+TEST_F(Interpolation, TooFewRowsAreNamedAsSuch) {
+  LookupTable("One", {"X", "Y"}, {{2, 4}});
+  LookupTable("Two", {"X", "Y"}, {{1, 1}, {2, 4}});
+  LookupTable("OneFilled", {"X", "Y"}, {{2, 4}, {NoValue, NoValue}, {NoValue, NoValue}});
+  const struct {
+    const char* equation;
+    const char* message;
+  } cases[] = {
+      {"y = Interpolate('One', 'Y', 'X', X=2)", "Interpolate needs the data of at least 2 rows, and Lookup table One has data in only one row."},
+      {"y = Interpolate1('One', 'Y', 'X', X=3)", "Interpolate1 needs the data of at least 2 rows, and Lookup table One has data in only one row."},
+      {"y = Interpolate2('One', 'Y', 'X', X=2)", "Interpolate2 needs the data of at least 3 rows, and Lookup table One has data in only one row."},
+      {"y = Differentiate('One', 'Y', 'X', X=2)", "Differentiate needs the data of at least 2 rows, and Lookup table One has data in only one row."},
+      {"y = Interpolate2('Two', 'Y', 'X', X=1.5)", "Interpolate2 needs the data of at least 3 rows, and Lookup table Two has data in 2 rows."},
+      {"y = Interpolate('OneFilled', 'Y', 'X', X=2)", "Interpolate needs the data of at least 2 rows, and Lookup table OneFilled has data in only one row."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Solve(c.equation), msg::NeedsDataLeastRows) << c.equation;
+    EXPECT_EQ(OpenProblemRecords.LastReported.Text.find("E+3998"), std::string::npos) << OpenProblemRecords.LastReported.Text;
+    EXPECT_NE(OpenProblemRecords.LastReported.Text.find(c.message), std::string::npos)
+        << c.equation << ": " << OpenProblemRecords.LastReported.Text;
+  }
+  // a point without its x is named by its row
+  LookupTable("NoX", {"X", "Y"}, {{1, 1}, {NoValue, 4}, {3, 9}});
+  EXPECT_EQ(Solve("y = Interpolate1('NoX', 'Y', 'X', X=1)"), msg::DataNotProvided);
+  EXPECT_NE(OpenProblemRecords.LastReported.Text.find("Data for Y at row=2 are not provided in table NoX."), std::string::npos)
+      << OpenProblemRecords.LastReported.Text;
+  // two rows are enough for a line (cubic falls back to it, with its warning)
+  ASSERT_EQ(Solve("y = Interpolate('Two', 'Y', 'X', X=1.5)"), 0);
+  EXPECT_EQ(Value("y"), 2.5L);
+  EXPECT_EQ(Warnings().size(), 1u);
 }
 
 TEST_F(Interpolation, ScatteredPointsOfAPlane) {

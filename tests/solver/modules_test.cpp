@@ -261,6 +261,10 @@ TEST_F(Modules, EquationCallsOfASubprogramWithAWrongOutputNumber) {
       {"z = S(9, 1, 2)", msg::CallGivesArgumentTakes, "S(9,1,2)"},
       {"z = S(9, 1.5)", msg::CallAsksOutputOutput, "S(9,1.5)"},
       {"z = S(9, k)\r\nk = 2", msg::CallAsksOutputOutput, "S(...)"},
+      // an output number given by a variable is refused at run time as a written 1.5 is, not rounded
+      {"z = S(9, k)\r\nk = 0.6", msg::CallAsksOutputOutput, "The call S(...) asks for output 0.6 of Subprogram S"},
+      {"z = S(9, k)\r\nk = 1.4", msg::CallAsksOutputOutput, "The call S(...) asks for output 1.4 of Subprogram S"},
+      {"z = S(9, k)\r\nk = 1.5", msg::CallAsksOutputOutput, "The call S(...) asks for output 1.5 of Subprogram S"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -270,9 +274,45 @@ TEST_F(Modules, EquationCallsOfASubprogramWithAWrongOutputNumber) {
         << c.equation << ": " << OpenProblemRecords.LastReported.Text;
     EXPECT_NE(OpenProblemRecords.LastReported.Text.find("Subprogram S"), std::string::npos) << c.equation;
   }
-  SetUp();
-  ASSERT_EQ(Solve(unit + "z = S(9, 1)"), 0) << OpenProblemRecords.LastReported.Text;
-  EXPECT_EQ(Value("z"), 18);
+  for (const char* whole : {"z = S(9, 1)", "z = S(9, k)\r\nk = 1", "z = S(9, k)\r\nk = 2/2"}) {
+    SetUp();
+    ASSERT_EQ(Solve(unit + whole), 0) << whole << ": " << OpenProblemRecords.LastReported.Text;
+    EXPECT_EQ(Value("z"), 18) << whole;
+  }
+}
+
+// The same calls of a SUBPROGRAM that no CALL statement calls (or only one after the equation): the
+// count and the output number are named as above, where "Function Twice is not defined" was said, and a
+// right call solves whatever the order of the lines.
+TEST_F(Modules, EquationCallsOfASubprogramThatNoCallStatementCalled) {
+  const std::string unit = Lines({"SUBPROGRAM Twice(a: b)", "  b = 2*a", "END", ""});
+  struct Case {
+    std::string equation;
+    std::int32_t error;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"z = Twice(1, 2, 3)", msg::CallGivesArgumentTakes,
+       "The call Twice(1,2,3) gives 3 argument(s): Subprogram Twice takes its 1 input(s) and then the number of the "
+       "output that the call returns."},
+      {"z = Twice(1)", msg::CallGivesArgumentTakes, "The call Twice(1) gives 1 argument(s)"},
+      {"z = Twice(1, 2)", msg::CallAsksOutputOutput,
+       "The call Twice(1,2) asks for output 2 of Subprogram Twice, which has 1 output(s)"},
+      {"z = Twice(1, 2, 3)\r\nCALL Twice(1: r)", msg::CallGivesArgumentTakes, "The call Twice(1,2,3) gives 3 argument(s)"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Solve(unit + c.equation);
+    EXPECT_EQ(OpenProblemRecords.LastReported.MessageId, c.error) << c.equation;
+    EXPECT_NE(OpenProblemRecords.LastReported.Text.find(c.text), std::string::npos)
+        << c.equation << ": " << OpenProblemRecords.LastReported.Text;
+  }
+  for (const std::string& lines : {std::string("z = Twice(3, 1)"), std::string("z = Twice(3, 1)\r\nCALL Twice(5: r)"),
+                                   std::string("CALL Twice(5: r)\r\nz = Twice(3, 1)")}) {
+    SetUp();
+    ASSERT_EQ(Solve(unit + lines), 0) << lines << ": " << OpenProblemRecords.LastReported.Text;
+    EXPECT_EQ(Value("z"), 6) << lines;
+  }
 }
 
 TEST_F(Modules, PropertyObjectsAreCopiedPerInstance) {

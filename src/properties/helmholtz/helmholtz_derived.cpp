@@ -257,14 +257,24 @@ Extended THelmholtzFluid::SurfaceTension(const TPropertyInputs& inputs) {
   Extended T = inputs[0];
   ToInternalUnits(T_, T);
   if (!(T >= SigmaTLow && T <= SigmaTHigh)) {
-    const TNumberFormat f = AutomaticFormat(3);
-    SetError(msg::TemperatureOutRangeAllowable, FormatNumber(f, SigmaTLow) + " K < T < " + FormatNumber(f, SigmaTHigh) + " K",
-             FormatNumber(f, T) + " K", "");
+    // Fixed with as many decimals as the number needs (at most 9), where the range is printed as taken.
+    auto written = [&](Extended value) {
+      if (!SigmaRangeExact) return FormatNumber(AutomaticFormat(3), value);
+      int decimals = 0;
+      for (Extended scale = 1; decimals < 9; ++decimals, scale *= 10)
+        if (std::fabs(std::round(value * scale) / scale - value) <= 1E-9L * std::fabs(value)) break;
+      return FormatNumber(TNumberFormat{StyleFixed, static_cast<std::int16_t>(decimals)}, value);
+    };
+    SetError(msg::TemperatureOutRangeAllowable, written(SigmaTLow) + " K < T < " + written(SigmaTHigh) + " K",
+             written(T) + " K", "");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return NotAvailable;
   }
   Extended sigma = 0;
   for (int i = 0; i < 3; ++i) sigma += SigmaA[i] * RealPower(1 - T / Tc, SigmaN[i]);
+  // A correlation whose terms cancel before the critical point would turn negative there: the surface
+  // vanishes from its zero on.
+  if (sigma < 0) sigma = 0;
   FromInternalUnits(KindSurfaceTension, sigma);
   return sigma;
 }

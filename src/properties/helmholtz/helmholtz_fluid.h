@@ -79,6 +79,9 @@ class THelmholtzFluid : public TPropertyObject {
   Extended SigmaTHigh = 0;
   std::array<Extended, 3> SigmaA{0, 0, 0};  // N/m, coefficients 1..3 of the surface-tension correlation
   std::array<Extended, 3> SigmaN{1, 1, 1};  // exponents 1..3
+  // Set: the message of a temperature outside the range prints the limits (and the temperature) with the
+  // decimals they have, not rounded to the automatic style's digits
+  bool SigmaRangeExact = false;
   bool PseudoPure = false;                  // a pseudo-pure mixture: two-phase pressure is the dew pressure
   Extended GasConstant = 0;                 // kJ/(kmol K), as the equation of state defines it
   Extended Tc = 0;                          // K, critical and reducing temperature

@@ -429,8 +429,10 @@ TXenon::TXenon() {
   PlotTLow = 150;
   PlotTHigh = 350;
   // Surface tension: Mulero, Cachadina and Parra, J. Phys. Chem. Ref. Data 41, 043105 (2012), from the
-  // triple point to the critical point.
+  // triple point to the critical point. It crosses zero near 289.61 K and is 0 from there on; the range
+  // is given as 161.4 K < T < 289.733 K, not rounded to a limit that leaves out states it takes.
   SetSigma(TMin, Tc, {-0.11538L, 0.16598L, 0}, {1.0512L, 1.098L, 1});
+  SigmaRangeExact = true;
   Transport = {2,   200, 1500, {0.0004123846L, 1.816733e-5L, -3.145182e-9L, 0},
                173, 175, {0.068L, 0, 0, 0},
                21,  120, 1500, {1167022, 78269.1L, -15.88055L, 0},

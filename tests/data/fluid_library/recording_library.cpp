@@ -5,7 +5,8 @@
 //   set-up call (flag -1): remembers n = input 1; QOR_FLUID_LIBRARY_FAIL=setup returns flag 7 and a text;
 //   code 19.01: output n = 10 + input 1 (a molar mass from the first mole fraction);
 //   any other code: output i = 1000 + i, output 10 = QOR_FLUID_LIBRARY_QUALITY (default 0.25);
-//     QOR_FLUID_LIBRARY_FAIL=evaluate returns flag 8 and a text.
+//     QOR_FLUID_LIBRARY_FAIL=evaluate returns flag 8 and a text, =crash writes through a null pointer and
+//     =hang never returns.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +71,15 @@ extern "C" __attribute__((visibility("default"))) void QOR_ENTRY_NAME(char* text
   if (inputs[0] == 19.01) {
     outputs[components] = 10 + inputs[1];
     return;
+  }
+  if (Failing("crash")) {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+  }
+  if (Failing("hang")) {
+    volatile bool forever = true;
+    while (forever) {
+    }
   }
   if (Failing("evaluate")) {
     *flag = 8;
