@@ -154,6 +154,11 @@ TEST_F(DiagramTableRuns, TheInputBoxKeepsTheInputItsOutputsCameFrom) {
   const std::string input = DiagramModel().TextItems[0].Text;
   EXPECT_TRUE((input == "3" && Output() == "y=6") || (input == "5" && Output() == "y=10"))
       << input << " beside " << Output();
+  // the next calculation takes the value the box shows
+  window_->Registry().Trigger("Calculate.Solve");
+  DiagramWindow()->FormActivate();
+  EXPECT_EQ(DiagramModel().TextItems[0].Text, input);
+  EXPECT_EQ(Output(), input == "3" ? "y=6" : "y=10");
   std::remove(file.c_str());
 }
 
