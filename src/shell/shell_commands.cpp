@@ -471,7 +471,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     TCommandRecord r =
         windowItem("Windows.Residuals", "Windows.Views", 50, "&Residuals", "Ctrl+R", [] { debug::ShowResidualsWindow(); });
     Button(r, "ResButton", "Residuals Window", "Rs", "window");
-    Rule(r, [] { return SolutionCurrent || ResultsAvailable || DebugWindowOpened; });
+    Rule(r, [] { return debug::ResidualsShowable(); });
     add(std::move(r));
   }
   add(windowItem("Windows.Calculator", "Windows.Calculator", 10, "Calculator", "Ctrl+Shift+C", {}));
