@@ -17,6 +17,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "debug/debug_windows.h"
+#include "debug/residual_form.h"
 #include "debug/unit_check_commands.h"
 #include "diagram/diagram_commands.h"
 #include "driver/window_services.h"
@@ -85,6 +86,9 @@ std::optional<TCompileOutcome> SolveAndShow(TQOR_D& w, const TCommandRequest& re
   CloseCalculator();
   w.Calculating = true;
   w.Solution()->Hide();
+  // the Residuals of the problem solved before are not this solve's: the window opens again on request
+  if (auto* residuals = w.Area()->findChild<debug::TResidualForm*>(); residuals != nullptr && residuals->Shown())
+    residuals->Hide();
   TCompileOutcome outcome = commands::RunSolve(request);
   debug::OpenPendingDebugWindow();
   ShowSolveResult(w);

@@ -64,6 +64,13 @@ TEST_F(ResidualsAfterEdit, ResidualsWaitForTheNextSolve) {
   EXPECT_TRUE(ResidualsOffered());
   window_->Registry().Trigger("Windows.Residuals");
   EXPECT_TRUE(residuals->Frame()->isVisible());
+  // a solve of another problem never leaves the lines of the one before on view
+  window_->Equations()->Memo()->selectAll();
+  window_->Equations()->Memo()->insertPlainText(QStringLiteral("a = 1\nb = a + 5\n"));
+  QApplication::processEvents();
+  window_->Registry().Trigger("Calculate.Solve");
+  ASSERT_TRUE(SolutionCurrent);
+  EXPECT_FALSE(residuals->Frame()->isVisible());
 }
 
 }  // namespace
