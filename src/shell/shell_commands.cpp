@@ -86,9 +86,12 @@ std::optional<TCompileOutcome> SolveAndShow(TQOR_D& w, const TCommandRequest& re
   CloseCalculator();
   w.Calculating = true;
   w.Solution()->Hide();
-  // the Residuals of the problem solved before are not this solve's: the window opens again on request
+  // the Residuals of the problem solved before are not this solve's: the window opens again on request, and
   if (auto* residuals = w.Area()->findChild<debug::TResidualForm*>(); residuals != nullptr && residuals->Shown())
     residuals->Hide();
+  // so is the Formatted Equations page, which shows the equations as they were laid out when it opened
+  if (auto* formatted = w.Area()->findChild<formatted::TFormattedForm*>(); formatted != nullptr && formatted->Shown())
+    formatted->Hide();
   TCompileOutcome outcome = commands::RunSolve(request);
   debug::OpenPendingDebugWindow();
   ShowSolveResult(w);

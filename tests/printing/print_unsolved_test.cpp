@@ -69,6 +69,19 @@ TEST_P(PrintUnsolved, NoSolutionIsOfferedAndTheFormattedPageKeepsTheEquations) {
   EXPECT_NE(text.find("= 3"), std::string::npos) << text;
 }
 
+// A solve of other equations never leaves the Formatted Equations page of the ones before on view.
+TEST_F(PrintUnsolved, ASolveHidesTheFormattedPageOfTheEquationsBefore) {
+  window_->Equations()->Memo()->SetText("x1 + x2 = 3\r\nx1 = 1\r\n");
+  window_->Registry().Trigger("Calculate.Solve");
+  window_->Registry().Trigger("Windows.FormattedEquations");
+  formatted::TFormattedForm* form = formatted::TFormattedForm::Of(window_->Area());
+  ASSERT_TRUE(form->Shown());
+  window_->Equations()->Memo()->SetText("a = 1\r\nb = 2*a\r\n");
+  window_->Registry().Trigger("Calculate.Solve");
+  ASSERT_TRUE(SolutionCurrent);
+  EXPECT_FALSE(form->Shown());
+}
+
 INSTANTIATE_TEST_SUITE_P(DebugOffer, PrintUnsolved, ::testing::Values(7, 6));
 
 }  // namespace
