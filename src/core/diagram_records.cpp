@@ -92,6 +92,8 @@ std::int32_t ReadBackInput(TDiagramItem& item, const std::string& typed) {
   item.Value = value;
   v->Value = value;
   item.Text = FormatNumber(v->Format, value);
+  // outputs kept from an earlier input are no longer the solution of what the boxes show
+  for (TDiagramOutputPin& pin : DiagramOutputPins()) pin.Current = false;
   return 0;
 }
 
@@ -103,6 +105,9 @@ std::string InputTextOfVariable(const TDiagramItem& item) {
     return index >= 1 && static_cast<std::size_t>(index) <= StringValues.size() ? StringValues[static_cast<std::size_t>(index - 1)]
                                                                                  : std::string();
   }
+  // While the outputs show values kept over a table run, the input shows the value they came from (the
+  // variable then holds the last run's).
+  if (!DiagramOutputPins().empty() && item.Kind == DiagramInput) return DisplayNumber(v->Format, item.Value);
   // a variable without a value shows the not-set text, which Calculate refuses as an input
   return DisplayNumber(v->Format, v->Value);
 }

@@ -177,7 +177,9 @@ std::int32_t DiagramInputCount(const TDiagram& d);
 // variable does not exist is left as it is (0).
 std::int32_t ReadBackInput(TDiagramItem& item, const std::string& typed);
 // The text an input shows for its variable: a string variable's text, a number in its display format
-// (NotSetText for a variable without a value); empty when the variable does not exist.
+// (NotSetText for a variable without a value); empty when the variable does not exist. While the
+// Diagram's outputs show values kept over a table run, a number input shows its own value, the one those
+// outputs came from.
 std::string InputTextOfVariable(const TDiagramItem& item);
 
 // Deletes hot area n (1-based): the items, objects and buttons of level n, and every level above n

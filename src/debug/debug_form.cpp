@@ -89,6 +89,24 @@ void OpenVariableInformation() {
   }
 }
 
+TModuleRecord* UnitOfEquation(const TEquationRecord* equation) {
+  for (const auto& unit : ModuleList)
+    if (unit)
+      for (const TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
+        if (e == equation) return unit.get();
+  return nullptr;
+}
+
+void OpenEquationVariableInformation(const TEquationRecord& equation) {
+  TModuleRecord* unit = UnitOfEquation(&equation);
+  if (unit == nullptr) return;
+  if (TDebugForm::EquationVariableInformation) {
+    TDebugForm::EquationVariableInformation(unit, EquationVariables(equation));
+  } else {
+    ReportMissing("The Variable Information dialog");
+  }
+}
+
 void ShowVariableInEquations(const std::string& name, std::int32_t line) {
   TNeighbours& n = CurrentNeighbours();
   if (n.Shell != nullptr) n.Shell->ActivateEquationsWindow();
@@ -464,7 +482,8 @@ void TDebugForm::Dontcheckthisequation1Click() {
 void TDebugForm::SetVariableUnits1Click() {
   if (!InProblem(Clicked.Equation)) return;
   if (Clicked.Routine < 1) {
-    OpenVariableInformation();
+    OpenEquationVariableInformation(*Clicked.Equation);
+    Open(layout_.Mode, layout_.Unit);
     return;
   }
   TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(Clicked.Routine)].get();

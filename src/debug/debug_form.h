@@ -123,6 +123,9 @@ class TDebugForm : public shell::TGForm {
   // The Variable Information dialog of the program (set by the main window); the variable lines and the
   // Set Variable Units command of a main-program equation open it.
   static inline std::function<void()> VariableInformationCommand;
+  // Variable Information for one equation (set by the main window): the variables given (numbers in the
+  // unit, each once) of that program unit only.
+  static inline std::function<void(TModuleRecord* unit, const std::vector<std::int32_t>& variables)> EquationVariableInformation;
   std::function<void()> OnShowResiduals;
 
   // The hit of the last click (the pop-up commands act on it).
@@ -153,5 +156,9 @@ void SelectEquationInEquations(const TEquationRecord& equation);
 void ReportMissing(const std::string& what);
 // Opens the program's Variable Information dialog (what the main window set), or says it is missing.
 void OpenVariableInformation();
+// The program unit whose equation list holds the equation; nullptr when none does.
+TModuleRecord* UnitOfEquation(const TEquationRecord* equation);
+// Variable Information for one equation: its own variables, each once, of its own program unit.
+void OpenEquationVariableInformation(const TEquationRecord& equation);
 
 }  // namespace qor::debug

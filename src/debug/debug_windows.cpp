@@ -111,7 +111,13 @@ TResidualForm* ResidualsWindow() {
   return g_residuals.data();
 }
 
+bool ResidualsShowable() {
+  if (SolutionCurrent || ResultsAvailable) return true;
+  return DebugWindowOpened && (g_debug.isNull() || g_debug->Layout().Mode != 2);
+}
+
 void ShowResidualsWindow() {
+  if (!ResidualsShowable()) return;  // nothing current to show
   if (TResidualForm* form = ResidualsWindow()) {
     form->Refresh();
     form->BringToFront();

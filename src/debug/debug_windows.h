@@ -42,5 +42,9 @@ TResidualForm* ResidualsWindow();
 void PrintResiduals(results::TPrintJob& job);
 // Shows the Residuals window with the current problem and brings it to the front.
 void ShowResidualsWindow();
+// Whether the Residuals window has something current to show: the results of the equations as they
+// stand, or the blocks of a problem the Debug window diagnoses after a solve. A Check Units list opened
+// after the equations changed is not such a result: Residuals waits for the next solve.
+bool ResidualsShowable();
 
 }  // namespace qor::debug

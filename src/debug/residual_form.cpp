@@ -314,8 +314,10 @@ void TResidualForm::CheckUnits() {
     return;
   }
   const std::string text = MessageText;
-  if (ShowMessageBox(text + "  Show Variable Information?", MsgInfoYesNo, false) == MrYes)
-    OpenVariableInformation();
+  if (ShowMessageBox(text + "  Show Variable Information?", MsgInfoYesNo, false) == MrYes && SelectedInProblem()) {
+    OpenEquationVariableInformation(*SelectedEquation);
+    Refresh();
+  }
   ErrorNumber = 0;
 }
 

@@ -161,16 +161,20 @@ void InstallButtonServices(commands::TCommandRegistry& registry) {
   };
   s.PrintWindow = [](std::int32_t level, const std::string& title) {
     QPrinter& printer = printing::ProgramPrinter();
-    // No printer set up (none installed, or none chosen yet): the user picks one or a PDF file.
-    const bool setUp = printer.outputFormat() == QPrinter::PdfFormat
-                           ? !printer.outputFileName().isEmpty()
-                           : printer.isValid() && !printer.printerName().isEmpty();
+    // A printer goes straight to print. No printer set up (none installed, or none chosen yet), or a file
+    // as the printer: the user picks the printer or the file each time, so that a click never writes over
+    // a file unasked.
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty();
+    const bool setUp = !toFile && printer.isValid() && !printer.printerName().isEmpty();
     if (!setUp) {
       TButtonServices& services = ButtonServices();
       if (!services.ChoosePrinter || !services.ChoosePrinter(printer)) return true;  // cancelled: nothing to report
     }
     printing::TPrinterDevice device(printer);
     results::TPrintJob job(device);
+    // the page header of the Print dialog's pages: the date and the program's version
+    job.DateText = printing::PrintDateText;
+    job.ProgramVersion = ProgramVersion;
     if (!job.BeginPrintJob(title, 1)) return false;
     job.AdvancePrintLines(1);
     PrintDiagram(job, device.Painter(), DiagramModel(), level, SolutionCurrent);

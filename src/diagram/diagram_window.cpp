@@ -1,5 +1,7 @@
 #include "diagram/diagram_window.h"
 
+#include "core/diagram_outputs.h"
+
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 
+#include "core/diagram_outputs.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
@@ -170,8 +173,11 @@ void TDiagramForm::FormActivate() {
   });
   for (TDiagramItem& i : d.TextItems)
     if (i.Kind == DiagramInput && !i.HasDropDown && MainModule != nullptr && MainModule->Variable(i.VarIndex) != nullptr &&
-        MainModule->Variable(i.VarIndex)->Value != NoValue)
+        MainModule->Variable(i.VarIndex)->Value != NoValue) {
       i.Text = InputTextOfVariable(i);
+      // what the box shows is what the next calculation takes (kept outputs: the box shows the item's own)
+      if (DiagramOutputPins().empty()) i.Value = MainModule->Variable(i.VarIndex)->Value;
+    }
   SyncControls();
 }
 

@@ -281,7 +281,11 @@ TCompileOutcome CompileAndSolve(const TCompileRequest& request, const TSearchRun
   TCompileOutcome outcome = CompileProgram(OpenProblemRecords, request);
   if (outcome.SolveDue) {
     const std::int32_t freedom = SolveCompiled(outcome.Requests, request.MinMaxSearch, request.Uncertainty, search, request.Mode);
+    // A solve that let go of the compiled equations (the Debug offer declined) leaves them to be compiled
+    // again by whatever shows them next.
+    const bool compiledKept = EquationsChecked;
     MarkEquationsChecked();
+    EquationsChecked = EquationsChecked && compiledKept;
     platform::Services& services = platform::CurrentServices();
     if (services.setCursor) services.setCursor(platform::CursorShape::Normal);
     TCompileOutcome solved = OutcomeOfErrorState(OpenProblemRecords, request, freedom);

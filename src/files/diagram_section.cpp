@@ -518,7 +518,9 @@ class TDiagramReader {
           item.Value = static_cast<Extended>(StoreStringValue(item.Text));
           v->Value = item.Value;
         } else if (v->Value != NoValue) {
+          // the box shows the variable's value, and the next calculation takes what the box shows
           item.Text = FormatNumber(v->Format, v->Value);
+          item.Value = v->Value;
         }
       }
     }

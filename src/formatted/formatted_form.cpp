@@ -16,13 +16,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/program_mode.h"
 #include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
 #include "core/settings.h"
 #include "driver/compiled_lists.h"
 #include "driver/error_display.h"
+#include "driver/window_services.h"
 #include "window_kit/painter_canvas.h"
 #include "platform/text_codec.h"
 
@@ -348,6 +351,13 @@ void TFormattedForm::CopytoClip() {
 }
 
 bool TFormattedForm::Print(results::TPrintJob& job, QPainter& painter) {
+  // Equations let go of by a solve that did not end in a solution are compiled again (the solution state
+  // kept), so that the page always shows them.
+  if (!EquationsChecked) {
+    const bool solution = SolutionCurrent;
+    CheckEquationsIfChanged(commands::ProgramRunMode(), false);
+    SolutionCurrent = solution;
+  }
   // The page as a vector picture at screen size, with the places where it may be cut: below each item.
   QPicture picture;
   std::vector<std::int32_t> cuts;

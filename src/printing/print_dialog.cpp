@@ -38,6 +38,7 @@
 #include "printing/print_preview.h"
 #include "printing/print_select.h"
 #include "printing/printer_device.h"
+#include "results/solution_commands.h"
 #include "results/solution_layout.h"
 #include "tables/table_model.h"
 
@@ -169,12 +170,15 @@ TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
   lastTime(Equations, shell::TagEquations);
   Formatted->setChecked(Formatted->isEnabled() && WindowState(shell::TagFormatted) == 1);
   lastTime(Formatted, shell::TagFormatted);
-  Solution->setEnabled(MainModule != nullptr && MainModule->VariableCount > 0 && SolutionLayout() != nullptr);
+  // Only a solution that exists is printed: after a failed or under-specified solve the variables hold
+  // their guesses.
+  Solution->setEnabled(MainModule != nullptr && MainModule->VariableCount > 0 && results::ResultsShowable() &&
+                       SolutionLayout() != nullptr);
   Solution->setChecked(Solution->isEnabled());
   const int residualsWindow = WindowState(shell::TagResiduals);
   Residuals->setEnabled(static_cast<bool>(sources_.PrintResiduals) && MainModule != nullptr &&
                         MainModule->FirstEquation != nullptr &&
-                        (SolutionCurrent || ResultsAvailable || residualsWindow == 1));
+                        (results::ResultsShowable() || residualsWindow == 1));
   Residuals->setChecked(Residuals->isEnabled() && residualsWindow == 1);
   lastTime(Residuals, shell::TagResiduals);
   Arrays->setEnabled(TableForm(TableArrays) != nullptr);

@@ -4,6 +4,7 @@
 
 #include "core/error_state.h"
 #include "core/problem_state.h"
+#include "results/solution_commands.h"
 #include "results/solution_layout.h"
 #include "results/window_printing.h"
 #include "tables/table_model.h"
@@ -69,7 +70,9 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
     job.AdvancePrintLines(1);
     line += " For";
   });
-  results::TSolutionLayout* solution = choices.Solution && sources.Solution ? sources.Solution() : nullptr;
+  // the variables of a problem that was not solved hold guesses, not a solution
+  results::TSolutionLayout* solution =
+      choices.Solution && sources.Solution && results::ResultsShowable() ? sources.Solution() : nullptr;
   kind(solution != nullptr, [&] {
     std::vector<std::int32_t> tabs = choices.SolutionTabs;
     if (tabs.empty()) tabs.push_back(0);

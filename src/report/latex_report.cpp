@@ -271,7 +271,8 @@ std::string LatexSolutionSection(const TReportOptions& o) {
     if (object == 0) {
       out += LatexProgramUnitTable(*MainModule, true, o);
     } else if (object == SolutionUncertaintyTab) {
-      out += LatexUncertaintyTable(o);
+      // only this problem's own propagation (a tab list of an earlier problem may still name it)
+      if (OpenProblemSolution.UncertaintyResult && UncertaintySettings.CalculatedVar > 0) out += LatexUncertaintyTable(o);
     } else if (object > 0) {
       if (static_cast<std::size_t>(object) >= ModuleList.size()) continue;
       const TModuleRecord& unit = *ModuleList[static_cast<std::size_t>(object)];

@@ -1,7 +1,9 @@
 #include "report_window/report_dialog.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QProcess>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
@@ -18,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -435,6 +436,35 @@ void TMakeLatexDlg::IncmPClick() {
   }
 }
 
+namespace {
+
+// Opens the file in the desktop's viewer through xdg-open and tells whether that worked: xdg-open that
+// ends with a failure (no viewer for the file) or cannot be started counts as not shown; one still running
+// after a few seconds is the viewer itself, left to run.
+bool ShowInViewer(const QString& file) {
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) return false;
+  auto* process = new QProcess(QCoreApplication::instance());
+  process->setProgram(opener);
+  process->setArguments({file});
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  process->start();
+  if (!process->waitForStarted(5000)) {
+    delete process;
+    return false;
+  }
+  if (!process->waitForFinished(4000)) {
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
+  }
+  const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+  process->deleteLater();
+  return opened;
+}
+
+}  // namespace
+
 void TMakeLatexDlg::CreateBClick() {
   const report::TReportOptions o = Options();
   std::string text;
@@ -453,8 +483,7 @@ void TMakeLatexDlg::CreateBClick() {
   if (!outcome.Done) return;
   // The PDF opens in the desktop's viewer when asked; when it is not shown, the user is told where it is.
   bool shown = false;
-  if (o.ShowPdf && !outcome.PdfFileName.empty())
-    shown = QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(outcome.PdfFileName.c_str())));
+  if (o.ShowPdf && !outcome.PdfFileName.empty()) shown = ShowInViewer(QString::fromLocal8Bit(outcome.PdfFileName.c_str()));
   if (!shown && !outcome.PdfFileName.empty())
     ShowMessageBox("The PDF document was written to " + outcome.PdfFileName + ".", MsgInfo, false);
   accept();

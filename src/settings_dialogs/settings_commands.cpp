@@ -3,10 +3,13 @@
 #include "commands/program_mode.h"
 #include "commands/command_registry.h"
 #include "core/error_state.h"
+#include "core/message_ids.h"
+#include "core/messages.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "driver/window_services.h"
+#include "results/solution_layout.h"
 #include "settings_dialogs/default_info_dialog.h"
 #include "settings_dialogs/preferences_dialog.h"
 #include "settings_dialogs/tolerances_dialog.h"
@@ -21,6 +24,23 @@ namespace {
 int RunDialog(QDialog& dialog, const TDialogRunner& run) { return run ? run(dialog) : dialog.exec(); }
 
 }  // namespace
+
+int ShowEquationVariableInfo(QWidget* parent, TModuleRecord* unit, const std::vector<std::int32_t>& variables,
+                             const TDialogRunner& run) {
+  if (unit == nullptr) return 0;
+  for (const std::int32_t k : variables)
+    if (const TVariableInfo* v = unit->Variable(k); v != nullptr && !v->Name.empty() && v->Name[0] == '@') {
+      ShowMessageBox(MessageTextOf(msg::InvolvesVariableModuleSubprogram), MsgInfo, false);
+      ErrorNumber = 0;
+      return 0;
+    }
+  TVarInfoDlg dialog(parent);
+  dialog.ShowOnly(unit, variables);
+  const int result = RunDialog(dialog, run);
+  if (result == QDialog::Accepted) results::TSolutionLayout::ClearUnitsCheck();
+  ErrorNumber = 0;
+  return result;
+}
 
 int ExecUnitSystemDialog(QWidget* parent, const TDialogRunner& run) {
   TUnitSysDlg dialog(parent);

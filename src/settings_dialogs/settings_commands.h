@@ -2,11 +2,17 @@
 // Preferences, Default Info and Variable Info.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QDialog;
 class QWidget;
+
+namespace qor {
+struct TModuleRecord;
+}
 
 namespace qor::commands {
 class TCommandRegistry;
@@ -26,6 +32,12 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
 // after the check compile whatever its outcome (the Equations window forgets its undo steps).
 void RegisterVariableInfoCommand(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run,
                                  std::function<std::string()> problemFileName, std::function<void()> afterCheck);
+// Variable Information for one equation (the Residuals window's and the Check Units list's): the
+// dialog lists only the variables given (the equation's, each once) of the equation's own program unit,
+// without compiling anything. A variable of a MODULE instance (its name begins with "@") gives message
+// 467 instead. OK marks every equation's unit check pending. The dialog's result (0 when not shown).
+int ShowEquationVariableInfo(QWidget* parent, TModuleRecord* unit, const std::vector<std::int32_t>& variables,
+                             const TDialogRunner& run);
 // Opens Specify Unit System over the parent.
 int ExecUnitSystemDialog(QWidget* parent, const TDialogRunner& run);
 

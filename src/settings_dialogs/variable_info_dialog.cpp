@@ -1,6 +1,8 @@
 #include "settings_dialogs/variable_info_dialog.h"
 
 #include <QApplication>
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -189,10 +191,32 @@ void TVarInfoDlg::BlocksBoxChange() {
   BuildRows();
 }
 
+void TVarInfoDlg::ShowOnly(TModuleRecord* unit, const std::vector<std::int32_t>& variables) {
+  BlockMode = true;
+  onlyUnit_ = unit;
+  only_.clear();
+  for (const std::int32_t k : variables)
+    if (unit != nullptr && unit->Variable(k) != nullptr && std::find(only_.begin(), only_.end(), k) == only_.end())
+      only_.push_back(k);
+  filling_ = true;
+  for (int i = 0; i < BlocksBox->count(); ++i)
+    if (reinterpret_cast<TModuleRecord*>(BlocksBox->itemData(i).value<qulonglong>()) == unit) BlocksBox->setCurrentIndex(i);
+  BlocksBox->setEnabled(false);
+  // every element of an array is a variable of its own here
+  ShowArraysCB->setChecked(true);
+  ShowStringsCB->setChecked(true);
+  filling_ = false;
+  BlocksBoxChange();
+}
+
 void TVarInfoDlg::BuildRows() {
   TModuleRecord* unit = Unit();
-  rows_ = unit != nullptr ? commands::VariableInfoRows(*unit, ShowStringsCB->isChecked(), ShowArraysCB->isChecked())
-                          : std::vector<std::int32_t>{};
+  if (onlyUnit_ != nullptr && unit == onlyUnit_) {
+    rows_ = only_;
+  } else {
+    rows_ = unit != nullptr ? commands::VariableInfoRows(*unit, ShowStringsCB->isChecked(), ShowArraysCB->isChecked())
+                            : std::vector<std::int32_t>{};
+  }
   bool strings = false, arrays = false;
   if (unit != nullptr)
     for (std::int32_t k = 1; k <= unit->VariableCount; ++k)

@@ -48,6 +48,9 @@ class TVarInfoDlg : public QDialog {
   // Set by a caller that lists the variables of a block only: OK leaves the Solution and Residuals
   // windows open.
   bool BlockMode = false;
+  // Lists only the variables given (numbers in unit, in their order, each once) of that program unit,
+  // which the unit box then keeps: the variables of one equation. Sets BlockMode.
+  void ShowOnly(TModuleRecord* unit, const std::vector<std::int32_t>& variables);
   // The problem's file name (the first line of a .VAR file written for a .QOR problem).
   std::string ProblemFile;
 
@@ -88,6 +91,9 @@ class TVarInfoDlg : public QDialog {
   // Names typed into the Variable column, by unit and variable number, until OK renames them.
   std::map<std::pair<const TModuleRecord*, std::int32_t>, std::string> typedNames_;
   bool skipArraysRebuild_ = false;
+  // ShowOnly's unit and variables (onlyUnit_ nullptr: every variable of the chosen unit)
+  TModuleRecord* onlyUnit_ = nullptr;
+  std::vector<std::int32_t> only_;
 };
 
 

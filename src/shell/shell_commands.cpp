@@ -17,6 +17,7 @@
 #include "core/problem_model.h"
 #include "core/services.h"
 #include "debug/debug_windows.h"
+#include "debug/residual_form.h"
 #include "debug/unit_check_commands.h"
 #include "diagram/diagram_commands.h"
 #include "driver/window_services.h"
@@ -85,6 +86,12 @@ std::optional<TCompileOutcome> SolveAndShow(TQOR_D& w, const TCommandRequest& re
   CloseCalculator();
   w.Calculating = true;
   w.Solution()->Hide();
+  // the Residuals of the problem solved before are not this solve's: the window opens again on request, and
+  if (auto* residuals = w.Area()->findChild<debug::TResidualForm*>(); residuals != nullptr && residuals->Shown())
+    residuals->Hide();
+  // so is the Formatted Equations page, which shows the equations as they were laid out when it opened
+  if (auto* formatted = w.Area()->findChild<formatted::TFormattedForm*>(); formatted != nullptr && formatted->Shown())
+    formatted->Hide();
   TCompileOutcome outcome = commands::RunSolve(request);
   debug::OpenPendingDebugWindow();
   ShowSolveResult(w);
@@ -472,7 +479,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     TCommandRecord r =
         windowItem("Windows.Residuals", "Windows.Views", 50, "&Residuals", "Ctrl+R", [] { debug::ShowResidualsWindow(); });
     Button(r, "ResButton", "Residuals Window", "Rs", "window");
-    Rule(r, [] { return SolutionCurrent || ResultsAvailable || DebugWindowOpened; });
+    Rule(r, [] { return debug::ResidualsShowable(); });
     add(std::move(r));
   }
   add(windowItem("Windows.Calculator", "Windows.Calculator", 10, "Calculator", "Ctrl+Shift+C", {}));

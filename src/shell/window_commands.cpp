@@ -22,6 +22,7 @@
 #include "driver/solve_dispatch.h"
 #include "driver/window_services.h"
 #include "platform/services.h"
+#include "settings_dialogs/settings_commands.h"
 #include "platform/text_codec.h"
 #include "results/solution_export.h"
 #include "results/solution_form.h"
@@ -54,6 +55,9 @@ void TQOR_D::InstallEngineHooks() {
   // The Solution window's Check Units button runs the command of the menu.
   TSolutionForm::CheckUnitsCommand = [this] { RunCommand("Calculate.CheckUnits"); };
   debug::TDebugForm::VariableInformationCommand = [this] { RunCommand("Options.VariableInfo"); };
+  debug::TDebugForm::EquationVariableInformation = [this](TModuleRecord* unit, const std::vector<std::int32_t>& variables) {
+    settings_dialogs::ShowEquationVariableInfo(this, unit, variables, RunModal);
+  };
 }
 
 void TQOR_D::AddDispatchWindows(TWindowServices& services) { services.ShowWarningsWindow = &WarningsWindowHook; }
@@ -73,6 +77,7 @@ void TQOR_D::RemoveWindowHooks() {
   g_debugReporter = nullptr;
   TSolutionForm::CheckUnitsCommand = nullptr;
   debug::TDebugForm::VariableInformationCommand = nullptr;
+  debug::TDebugForm::EquationVariableInformation = nullptr;
 }
 
 void TQOR_D::ReportNotBuilt(const std::string& what) {

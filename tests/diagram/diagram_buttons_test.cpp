@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "../printing/pdf_reading.h"
@@ -297,6 +298,48 @@ TEST_F(DiagramApplication, SaveAndLoadInputsWriteAndReadAVariableFile) {
   EXPECT_FALSE(SolutionCurrent);
   QTest::mouseClick(form_->CalculateButton(), Qt::LeftButton);
   EXPECT_DOUBLE_EQ(Value("P_out"), 2 * 7 + 1);
+}
+
+// A print button with a file as the printer (a PDF file that an earlier print wrote) asks for the file
+// every time: cancelled, the file stays as it was; chosen, the page carries the date and the version in
+// its header as the Print dialog's pages do.
+TEST_F(DiagramApplication, APrintButtonNeverWritesOverAFileUnasked) {
+  MakeDiagram();
+  QTemporaryDir dir;
+  const QString earlier = dir.filePath(QStringLiteral("print2.pdf"));
+  { std::ofstream(earlier.toStdString()) << "earlier printout"; }
+  QPrinter& printer = printing::ProgramPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(earlier);
+  int asked = 0;
+  QString chosen;
+  ButtonServices().ChoosePrinter = [&asked, &chosen](QPrinter& p) {
+    ++asked;
+    if (chosen.isEmpty()) return false;
+    p.setOutputFileName(chosen);
+    return true;
+  };
+  TDiagramButtonRecord print;
+  print.Type = PrintButton;
+  print.Caption = "Print";
+  print.Bounds = {10, 320, 60, 345};
+  DiagramModel().Buttons = {print};
+  form_->SyncControls();
+  headless_->boxes.clear();
+  QTest::mouseClick(form_->findChild<TPlotButton*>(), Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(headless_->boxes.empty());
+  std::ifstream in(earlier.toStdString());
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(kept == "earlier printout") << "the earlier file was written over";
+  chosen = dir.filePath(QStringLiteral("diagram.pdf"));
+  QTest::mouseClick(form_->findChild<TPlotButton*>(), Qt::LeftButton);
+  EXPECT_EQ(asked, 2);
+  const std::string page = printing::pdf_reading::PdfText(chosen, 1);
+  EXPECT_NE(page.find("QOR Ver. " + ProgramVersion), std::string::npos) << page;
+  EXPECT_NE(page.find(printing::PrintDateText().substr(0, 6)), std::string::npos) << page;
+  printer.setOutputFileName(QString());
+  printer.setOutputFormat(QPrinter::NativeFormat);
 }
 
 TEST_F(DiagramApplication, AddedButtonsActInRunModeOnly) {

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDialog>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,6 +132,43 @@ TEST_F(DiagramTableRuns, ATableThatSetsADiagramInputRunsWithoutItAndTheDiagramKe
   EXPECT_EQ(Output(), "y=10");
   MainModule->Variable(Var("y"))->Value = 12;
   EXPECT_EQ(Output(), "y=12");
+}
+
+// After the runs the Diagram's input box keeps the value its outputs came from (x = 5 beside y = 10), on
+// the screen when the window is activated, in the drawing that the print and the report take, and a
+// problem saved and read again shows one run's input beside that run's outputs. A value typed into the
+// input then greys the kept outputs.
+TEST_F(DiagramTableRuns, TheInputBoxKeepsTheInputItsOutputsCameFrom) {
+  Prepare("y = 2*x", "x y", "x");
+  SolveTableFromDialog(nullptr);
+  ASSERT_DOUBLE_EQ(static_cast<double>(MainModule->Variable(Var("x"))->Value), 3);
+  DiagramWindow()->FormActivate();
+  EXPECT_EQ(DiagramModel().TextItems[0].Text, "5");
+  EXPECT_EQ(Output(), "y=10");
+  // saved and read again: the variables hold the last run, the boxes show that run whole
+  const std::string file = ::testing::TempDir() + "/table_runs_diagram.qor";
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file));
+  window_->ProblemFile().OpenFileName(file);
+  DiagramWindow()->FormActivate();
+  ASSERT_EQ(DiagramModel().TextItems.size(), 2u);
+  const std::string input = DiagramModel().TextItems[0].Text;
+  EXPECT_TRUE((input == "3" && Output() == "y=6") || (input == "5" && Output() == "y=10"))
+      << input << " beside " << Output();
+  // the next calculation takes the value the box shows
+  window_->Registry().Trigger("Calculate.Solve");
+  DiagramWindow()->FormActivate();
+  EXPECT_EQ(DiagramModel().TextItems[0].Text, input);
+  EXPECT_EQ(Output(), input == "3" ? "y=6" : "y=10");
+  std::remove(file.c_str());
+}
+
+TEST_F(DiagramTableRuns, ATypedInputGreysTheKeptOutputs) {
+  Prepare("y = 2*x", "x y", "x");
+  SolveTableFromDialog(nullptr);
+  ASSERT_EQ(ReadBackInput(DiagramModel().TextItems[0], "7"), 0);
+  bool stale = false;
+  OutputText(DiagramModel().TextItems[1], SolutionCurrent, stale);
+  EXPECT_TRUE(stale);
 }
 
 // Checked by hand all the same, the runs stop at the first one with the message that names the Diagram.

@@ -165,11 +165,13 @@ class DiagramSectionTest : public FilesTest {
     return {a, b, c};
   }
   // The form an item takes when it is read back: movable, to be measured again, and an input shows its
-  // variable's value.
+  // variable's value, which the next calculation takes.
   static void AsRead(TDiagram& d) {
     for (TDiagramItem& i : d.TextItems) {
       i.Movable = 1;
       i.Bounds.Right = i.Bounds.Bottom = UnmeasuredEdge;
+      const TVariableInfo* v = i.Kind == DiagramInput && !i.HasDropDown ? MainModule->Variable(i.VarIndex) : nullptr;
+      if (v != nullptr && v->IsString == 0 && v->Value != NoValue) i.Value = v->Value;
     }
   }
   void SaveAndReopen(const std::string& name) {

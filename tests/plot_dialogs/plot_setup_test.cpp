@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -27,6 +29,7 @@
 #include "core/macro_recording.h"
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
+#include "driver/models/plot_painting.h"
 #include "driver/models/plot_setup.h"
 #include "plot_dialogs/plot_setup_commands.h"
 #include "plot_dialogs/plot_setup_dialog.h"
@@ -34,9 +37,26 @@
 #include "plots/plot_window.h"
 #include "tables/table_model.h"
 #include "window_kit/modal_dialog.h"
+#include "window_kit/painter_canvas.h"
 
 namespace qor::plot_dialogs {
 namespace {
+
+// A painter target that notes where each text is drawn and how high it is.
+class TTextPlaces : public TPainterCanvas {
+ public:
+  struct TPlace {
+    std::string Text;
+    std::int32_t Top = 0, Height = 0;
+  };
+  explicit TTextPlaces(QPainter& painter) : TPainterCanvas(painter, {.Aliased = true}) {}
+  using TPainterCanvas::Text;
+  void Text(std::int32_t x, std::int32_t y, const std::string& text, TRgb color) override {
+    Places.push_back({text, y, TextHeight(text)});
+    TPainterCanvas::Text(x, y, text, color);
+  }
+  std::vector<TPlace> Places;
+};
 
 using plots::TScaleProposal;
 
@@ -224,7 +244,26 @@ TEST_F(PlotSetupDialogTest, NewPlotWithTwoYColumnsThenARightScaleOverlay) {
   ASSERT_GE(plot.TextItems.size(), 2u);
   EXPECT_EQ(plot.TextItems[0].TitleOf, 1);
   EXPECT_EQ(plot.TextItems[0].Style, 1);
-  EXPECT_EQ(plot.TextItems[0].Bounds.Top, plot.Settings.Frame.Bottom + ScreenLineHeight * 6 / 5);
+  {
+    // Drawn as a picture at 200 dpi, the x title lies wholly below the tick labels of the x scale.
+    TPlotRecord drawn = plot;
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.scale(200.0 / 96, 200.0 / 96);
+    TTextPlaces target(painter);
+    plots::TPlotDrawOptions options;
+    options.CopyDrawing = true;
+    plots::DisplayPlot(target, drawn, options);
+    const std::int32_t frameBottom = drawn.Settings.Frame.Bottom;
+    std::int32_t labelsBottom = 0, titleTop = 1 << 20;
+    for (const TTextPlaces::TPlace& t : target.Places) {
+      if (t.Top < frameBottom) continue;
+      if (t.Text.find_first_not_of("0123456789.") == std::string::npos) labelsBottom = std::max(labelsBottom, t.Top + t.Height);
+      else titleTop = std::min(titleTop, t.Top);
+    }
+    ASSERT_GT(labelsBottom, 0);
+    EXPECT_GE(titleTop, labelsBottom);
+  }
   EXPECT_EQ(plot.TextItems[1].TitleOf, 2);
   EXPECT_EQ(plot.TextItems[1].Orientation, 1);
   EXPECT_EQ(plot.TextItems[1].Text, "Both curves");

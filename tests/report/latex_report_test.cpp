@@ -20,6 +20,7 @@
 #include "core/number_text.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
+#include "core/solution_records.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
 #include "report/latex_equations.h"
@@ -355,6 +356,27 @@ TEST_F(LatexReport, AFolderThatCannotBeWrittenGivesTheAccessMessage) {
   EXPECT_FALSE(WriteLatexReport(o, "x=1\r\n"));
   ASSERT_EQ(headless_->boxes.size(), 1U);
   EXPECT_EQ(headless_->boxes[0].text.rfind("File access denied.", 0), 0U);
+}
+
+}  // namespace
+}  // namespace qor::report
+
+namespace qor::report {
+namespace {
+
+// The Solution tabs chosen for a report may still name the uncertainty tab of a problem solved before:
+// this problem's report has no uncertainty section unless its own propagation left results.
+TEST_F(LatexReport, AnotherProblemsUncertaintyTabGivesNoSection) {
+  ASSERT_TRUE(Solve("x = 1.5\r\ny = 2*x\r\n"));
+  Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
+  OpenProblemSolution.UncertaintyResult = false;
+  TReportOptions o;
+  o.SolutionTabs = {SolutionUncertaintyTab, 0};
+  o.SolutionCount = 2;
+  const std::string text = LatexReportText(o, "x = 1.5\r\ny = 2*x\r\n", nullptr, nullptr);
+  EXPECT_EQ(text.find("Uncertainty"), std::string::npos) << text;
+  EXPECT_NE(text.find("{y=3 \\rm}"), std::string::npos) << text;
+  Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
 }
 
 }  // namespace

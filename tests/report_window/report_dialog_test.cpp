@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QImage>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -340,3 +342,48 @@ TEST_F(ReportDialog, CancelPutsThePlotMarksBackAndOnePlotToggles) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// Stands for the desktop's own opener, which hands the file on and says yes whatever the viewer does.
+class TOpenerThatSaysYes : public QObject {
+  Q_OBJECT
+ public:
+  int Asked = 0;
+ public Q_SLOTS:
+  void Open(const QUrl&) { ++Asked; }
+};
+
+// "Display PDF document" with no viewer for the PDF (xdg-open ends with a failure, while the desktop's
+// opener said yes): the user is told where the PDF is.
+TEST_F(ReportDialog, APdfThatNoViewerShowsIsNamedInAMessage) {
+  if (report::FindPdfLatex("pdflatex").empty()) GTEST_SKIP() << "pdflatex is not installed";
+  const std::filesystem::path bin = folder_ / "bin";
+  std::filesystem::create_directories(bin);
+  const std::filesystem::path opener = bin / "xdg-open";
+  std::ofstream(opener) << "#!/bin/sh\nexit 3\n";
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+  TOpenerThatSaysYes desktop;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "Open");
+  neighbours_->Editor.SetText("x = 2\r\n");
+  CompileAndSolve(false, commands::ProgramRunMode());
+  report::TReportOptions o = report::InitialReportOptions((folder_ / "shown.QOR").string(), true);
+  o.DoPdf = true;
+  o.ShowPdf = true;
+  TMakeLatexDlg dialog(nullptr, o, true, false);
+  headless_->boxes.clear();
+  QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CreateB")), Qt::LeftButton);
+  qputenv("PATH", path);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  ASSERT_TRUE(std::filesystem::exists(folder_ / "shown.pdf"));
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_EQ(headless_->boxes.back().text, "The PDF document was written to " + (folder_ / "shown.pdf").string() + ".");
+}
+
+}  // namespace
+}  // namespace qor
+
+#include "report_dialog_test.moc"

@@ -266,14 +266,6 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
   SetModalRunner(previous);
   EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
   EXPECT_EQ(title, QStringLiteral("Default Variable Information"));
-  // the Residuals button shows its window
-  headless_->boxes.clear();
-  QAction* residuals = window_->ToolButton(QStringLiteral("ResButton"));
-  residuals->setEnabled(true);
-  residuals->trigger();
-  EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
-  ASSERT_NE(debug::ResidualsWindow(), nullptr);
-  EXPECT_TRUE(debug::ResidualsWindow()->Shown());
 
   // Formatted Equations: an equation error is shown by the check compile, not the note on the window
   Memo().SetText("x = (2\r\n");
@@ -289,6 +281,16 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
   auto* formatted = window_->Area()->findChild<formatted::TFormattedForm*>();
   ASSERT_NE(formatted, nullptr);
   EXPECT_TRUE(formatted->Shown());
+
+  // the Residuals button shows its window (once there is a solution to show)
+  EXPECT_TRUE(commands::Commands().Trigger("Calculate.Solve"));
+  headless_->boxes.clear();
+  QAction* residuals = window_->ToolButton(QStringLiteral("ResButton"));
+  residuals->setEnabled(true);
+  residuals->trigger();
+  EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
+  ASSERT_NE(debug::ResidualsWindow(), nullptr);
+  EXPECT_TRUE(debug::ResidualsWindow()->Shown());
 }
 
 TEST_F(WindowCommandsTest, CheckFormatRenamesParametricColumnsAfterTheirVariables) {

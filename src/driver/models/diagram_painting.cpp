@@ -308,7 +308,7 @@ std::string OutputText(const TDiagramItem& item, bool solutionCurrent, bool& sta
   // after a table run: the value of the solution the Diagram's inputs produced
   if (const TDiagramOutputPin* pin = v != nullptr ? DiagramOutputPin(item.VarIndex) : nullptr) {
     std::string s = DisplayNumber(v->Format, pin->Value);
-    stale = !pin->Current;
+    stale = !pin->Current || !solutionCurrent;
     if (item.ShowUnits != 0) s += UnitsPart(*v, " ");
     if (item.ShowName != 0) s = v->Name + "=" + s;
     return s;

@@ -515,7 +515,11 @@ bool NewPlotLine(TPlotSetupState& s, TPlotRecord& plot) {
       st.LabelFont[0] = st.LabelFont[1];
       st.LabelSize[0] = st.LabelSize[1];
     } else {
-      top = r.Bottom + ScreenLineHeight * 6 / 5;
+      // Below the tick labels: they end 8/7 of 1.2 label heights below the frame (the plot's drawing),
+      // a label height being taken as 1.2 times the font's size in pixels at 96 dpi.
+      const std::int32_t labelPixels = (std::max<std::int32_t>(plot.Settings.LabelSize[1], 1) * 96 + 71) / 72;
+      const std::int32_t labelBand = (labelPixels * 12 * 12 * 8 + 699) / 700;
+      top = r.Bottom + std::max<std::int32_t>(ScreenLineHeight * 6 / 5, labelBand + 4);
       item.TitleOf = 1;
     }
     const std::int32_t left = (r.Left + r.Right + 1) / 2 - NameDisplayWidth(text) / 2;
