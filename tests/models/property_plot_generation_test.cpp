@@ -385,8 +385,9 @@ TEST_F(PropertyPlotTest, CycleStatesFromATableOverlayTheDiagram) {
   overlay.XMax = scale.XMax;
   overlay.YMin = scale.YMin;
   overlay.YMax = scale.YMax;
-  plot.Curves.push_back(overlay);
+  // the scale's values are read before the push, which may move the curves
   const Extended xMin = scale.XMin, xMax = scale.XMax, yMin = scale.YMin, yMax = scale.YMax;
+  plot.Curves.push_back(overlay);
   EXPECT_TRUE(plots::CheckHotWire(plot));
   const TPlotCurve& cycle = plot.Curves.back();
   ASSERT_EQ(cycle.PointCount, 4);
