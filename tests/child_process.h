@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,18 +63,59 @@ class ChildGuard {
   pid_t pid_ = -1;
 };
 
+// Called in a child after fork: the child is killed when the test process ends, however it ends (a
+// test program killed at its time limit runs no destructor).
+inline void EndWithParent(pid_t parent) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(127);  // the parent ended before the line above
+}
+
 struct ShellRun {
   int status = -1;        // exit status; -1 when the command did not exit (a signal, or killed at the limit)
   bool timedOut = false;  // killed when the limit passed
   std::string out;        // what it wrote to standard output
 };
 
+namespace child_detail {
+
+inline void KillOwnGroup(int) { ::kill(0, SIGKILL); }
+
+// The child of RunShell: it leads a process group, runs the shell in it and waits for it. When the test
+// process ends, however it ends, the child is told (SIGTERM) and kills its whole group, so that nothing
+// the command started is left behind holding the test's output. Only calls that are safe after fork.
+[[noreturn]] inline void ShellInGroup(pid_t parent, int outFd, const char* command) {
+  ::setpgid(0, 0);
+  struct sigaction onEnd {};
+  onEnd.sa_handler = KillOwnGroup;
+  ::sigaction(SIGTERM, &onEnd, nullptr);
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != parent) KillOwnGroup(0);  // the test ended before the line above
+  const pid_t shell = ::fork();
+  if (shell < 0) ::_exit(127);
+  if (shell == 0) {
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    ::sigaction(SIGTERM, &plain, nullptr);
+    ::dup2(outFd, STDOUT_FILENO);
+    ::execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(outFd);
+  int raw = 0;
+  while (::waitpid(shell, &raw, 0) < 0 && errno == EINTR) {
+  }
+  ::_exit(WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0));
+}
+
+}  // namespace child_detail
+
 // Runs a shell command line in a process group of its own and collects its standard output. A run that
-// outlasts `limit` is killed with everything it started.
+// outlasts `limit` is killed with everything it started, and so is a run whose test process ends.
 inline ShellRun RunShell(const std::string& command, std::chrono::seconds limit = std::chrono::seconds(300)) {
   ShellRun result;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return result;
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
     ::close(fds[0]);
@@ -81,10 +123,8 @@ inline ShellRun RunShell(const std::string& command, std::chrono::seconds limit 
     return result;
   }
   if (pid == 0) {
-    ::setpgid(0, 0);
-    ::dup2(fds[1], STDOUT_FILENO);
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+    ::close(fds[0]);
+    child_detail::ShellInGroup(parent, fds[1], command.c_str());
   }
   ::setpgid(pid, pid);  // also from here, so that the group exists before any kill
   ChildGuard child(pid);
@@ -111,7 +151,8 @@ inline ShellRun RunShell(const std::string& command, std::chrono::seconds limit 
   if (!result.timedOut) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (child.WaitFor(std::max(left, std::chrono::milliseconds(1000)), &raw)) {
-      result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      // a shell killed by a signal comes back as 128 + the signal (as a shell reports it)
+      result.status = WIFEXITED(raw) && WEXITSTATUS(raw) <= 128 ? WEXITSTATUS(raw) : -1;
     } else {
       result.timedOut = true;
     }

@@ -285,9 +285,11 @@ TEST(QorSolve, TheRoutineProcessEndsWithTheProgram) {
   const std::string library = std::string(QOR_EXTERNAL_TEST_DIR) + "/EXTSQ.dlf";
   const std::string file = WriteProblem("host_ends", "y = EXTSQ('hang', 3)\r\n");
   // The program runs with a time limit, and the guards end it and the routine process on every path.
+  const pid_t test = getpid();
   qor::test_support::ChildGuard solve(fork());
   ASSERT_GE(solve.Pid(), 0);
   if (solve.Pid() == 0) {
+    qor::test_support::EndWithParent(test);
     const std::string program = std::string(QOR_TOOLS_DIR) + "/qor-solve";
     const std::string data = QOR_SOURCE_DATA_DIR;
     execl(program.c_str(), program.c_str(), "--time-limit=120", "--data", data.c_str(), "--library", library.c_str(),
