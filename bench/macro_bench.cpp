@@ -9,7 +9,7 @@
 
 #include "commands/command_registry.h"
 #include "commands/command_requests.h"
-#include "commands/headless_commands.h"
+#include "../tests/headless_commands_for_tests.h"
 #include "commands/macro_interpreter.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"

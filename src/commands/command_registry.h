@@ -63,7 +63,7 @@ struct TMenuGroup {
   // A separator goes before the group's first item when an item of the menu stands above it.
   bool SeparatorBefore = false;
   // The group's items sit in a submenu of this title ("&New Plot Window"); empty: in the menu itself.
-  std::string Submenu;
+  std::string Submenu{};
 };
 
 class TCommandRegistry {

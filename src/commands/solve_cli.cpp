@@ -363,8 +363,8 @@ void PrintUnitProblems() {
   if (problems > 0) std::fprintf(stderr, "units: %s\n", qor::UnitProblemsSummaryText(problems).c_str());
 }
 
-// The column names of the first line of a Parametric table text (TAB-separated; commas, or the argument
-// separator, in a .csv file).
+}  // namespace
+
 std::vector<std::string> TableColumnNames(const std::string& text, const std::string& fileName) {
   std::string upper = fileName;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -385,6 +385,8 @@ std::vector<std::string> TableColumnNames(const std::string& text, const std::st
   }
   return names;
 }
+
+namespace {
 
 // Writes the problem (--save) and the solution text file (--solution, --solution-append) after a run;
 // false after printing the error.

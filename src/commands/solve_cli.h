@@ -90,4 +90,8 @@ std::optional<int> ParseSolveArguments(int argc, const char* const* argv, TSolve
 // table) and prints the outcome as described above. The status the program ends with (0 or 1).
 int RunSolveCli(const TSolveCliRequest& request);
 
+// The column names of the first line of a --table text (TAB-separated; commas, or the argument separator,
+// when fileName holds ".CSV"), blanks around each trimmed.
+std::vector<std::string> TableColumnNames(const std::string& text, const std::string& fileName);
+
 }  // namespace qor::commands

@@ -103,13 +103,15 @@ bool DefaultVarInfoInRange(const TDefaultVarInfoBlock& block) {
   return true;
 }
 
+// The on/off bytes of the preferences block (read as on when not 0).
+constexpr std::size_t PreferenceFlags[] = {
+    TPreferences::OffUseArraysWindow,      TPreferences::OffShowRoutineValues, TPreferences::OffTableSumRow,
+    TPreferences::OffDisplaySubscripts,    TPreferences::OffDefaultUseRichardson, TPreferences::OffWarningsEnabled,
+    TPreferences::OffComplexMode,          TPreferences::OffImaginaryJ,        TPreferences::OffCheckUnitsAutomatically};
+
 bool PreferencesInRange(const TPreferences& p, std::uint8_t v) {
   if (v <= 4) return true;  // the short blocks of old files are converted field by field
-  for (const std::size_t flag : {TPreferences::OffUseArraysWindow, TPreferences::OffShowRoutineValues,
-                                 TPreferences::OffTableSumRow, TPreferences::OffDisplaySubscripts,
-                                 TPreferences::OffDefaultUseRichardson, TPreferences::OffWarningsEnabled,
-                                 TPreferences::OffComplexMode, TPreferences::OffImaginaryJ,
-                                 TPreferences::OffCheckUnitsAutomatically})
+  for (const std::size_t flag : PreferenceFlags)
     if (p.Byte(flag) > 1) return false;
   if (p.Word(TPreferences::OffAutosaveMinutes) < 0) return false;
   if (v < 9) return true;  // older files take the integration settings from the program
@@ -292,6 +294,12 @@ bool ReadDefaultsRecord(const std::uint8_t* data, std::size_t size, bool exactSi
     for (const std::size_t o : {25, 27, 31, 154, 156}) prefs.SetWord(o, 0);
     ApplyOldVersionDefaults(prefs);
   }
+  if (v <= 4) {
+    // the bytes of an old block that are flags now: on stays on, as 1, so that a record written from the
+    // block reads again
+    for (const std::size_t flag : PreferenceFlags)
+      if (prefs.Byte(flag) > 1) prefs.SetByte(flag, 1);
+  }
   std::uint8_t reserved = 0, writable = 0;
   std::int16_t noticeCount = 0;
   std::array<std::int16_t, 11> noticeIds{};
@@ -313,6 +321,17 @@ bool ReadDefaultsRecord(const std::uint8_t* data, std::size_t size, bool exactSi
   if (v < 9 && criteria.MaxChange > 1E-9L) criteria.MaxChange = 1E-9L;
   if (v < 4)
     for (std::size_t row = 1; row <= 26; ++row) block[row].Style = StyleAutomatic;
+  if (v < 9) {
+    // Older files have no integration settings: the program's own go into the stored copy as they go into
+    // the current settings, so that the record written from the copy reads again.
+    const TIntegrationSettings integration{};
+    SetExtendedAt(prefs, OffMinStep, integration.MinStepFraction);
+    SetExtendedAt(prefs, OffMaxStep, integration.MaxStepFraction);
+    SetExtendedAt(prefs, OffReduceError, integration.ReduceStepError);
+    SetExtendedAt(prefs, OffIncreaseError, integration.IncreaseStepError);
+    SetExtendedAt(prefs, OffFixedStep, integration.FixedStepFraction);
+    prefs.SetWord(OffStepInterval, static_cast<std::int16_t>(integration.StepCheckInterval));
+  }
 
   DefaultUnitSettings = units;
   DefaultStopCriteria = criteria;

@@ -22,7 +22,7 @@ struct TMacroHost {
   QMdiArea* Area = nullptr;
   std::function<std::string()> ProblemFileName;
   // What the program does before a QUIT request ends it (as File > Exit does, without its question).
-  std::function<void()> BeforeQuit;
+  std::function<void()> BeforeQuit{};
 };
 
 class TMacroWindow;

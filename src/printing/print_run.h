@@ -34,12 +34,12 @@ struct TPrintSources {
   std::function<void(results::TPrintJob&)> PrintFormatted;
   results::TEquationPrintStyle EquationStyle;
   // Prints plot n (1-based) of PlotList at the job's current line (nothing when there is no Plot window).
-  std::function<void(results::TPrintJob&, std::int32_t)> PrintPlot;
+  std::function<void(results::TPrintJob&, std::int32_t)> PrintPlot{};
   // Prints the Residuals listing of the solved problem.
-  std::function<void(results::TPrintJob&)> PrintResiduals;
+  std::function<void(results::TPrintJob&)> PrintResiduals{};
   // The document window of a window tag: 1 shown, 0 built but hidden, -1 not built (unset: not known,
   // every kind that has something to print is offered).
-  std::function<int(int tag)> WindowState;
+  std::function<int(int tag)> WindowState{};
 };
 
 struct TPrintChoices {

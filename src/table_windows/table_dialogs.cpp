@@ -491,7 +491,7 @@ TSortForm::TSortForm(const QString& caption, std::int32_t rows, QWidget* parent)
 
 std::uint8_t TFormatTableDlg::StyleOfEntry(int entry) {
   static const std::uint8_t styles[] = {StyleAutomatic, StyleFixed, StyleExponential, StyleString};
-  return entry >= 0 && entry < 4 ? styles[entry] : StyleAutomatic;
+  return entry >= 0 && entry < 4 ? styles[entry] : static_cast<std::uint8_t>(StyleAutomatic);
 }
 
 int TFormatTableDlg::EntryOfStyle(std::uint8_t style) {

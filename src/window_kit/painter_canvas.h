@@ -22,7 +22,7 @@ struct TCanvasSetup {
   // The resolution point sizes are turned into pixels at (96 on the screen, the printer's on a page).
   int FontPixelsPerInch = 96;
   // The base font of fonts given as a percentage of it (the painter's font when none).
-  std::optional<QFont> BaseFont;
+  std::optional<QFont> BaseFont{};
   // Hard-edged lines and shapes: antialiasing off.
   bool Aliased = false;
 };

@@ -293,8 +293,9 @@ TEST(MacroWords, EveryWordIsReadIntoItsKindAndItsWrittenLineReadsBackAsTheSameRe
   }
   // every kind a macro line carries is in the table
   for (std::size_t kind = 0; kind < seen.size(); ++kind)
-    if (!MacroWordOf(static_cast<TCommandKind>(kind)).empty())
+    if (!MacroWordOf(static_cast<TCommandKind>(kind)).empty()) {
       EXPECT_TRUE(seen[kind]) << "no line of " << MacroWordOf(static_cast<TCommandKind>(kind));
+    }
 }
 
 TEST(MacroWords, TheLineStartChoosesTheCommandInTheInterpretersOrder) {
@@ -330,7 +331,9 @@ TEST(MacroWords, TheLineStartChoosesTheCommandInTheInterpretersOrder) {
   for (const Case& c : cases) {
     const TParsedMacroLine parsed = ParseMacroLine(c.line);
     EXPECT_EQ(parsed.Status, c.status) << c.line;
-    if (parsed.Status != TStatus::Foreign) EXPECT_EQ(parsed.Request.Kind, c.kind) << c.line;
+    if (parsed.Status != TStatus::Foreign) {
+      EXPECT_EQ(parsed.Request.Kind, c.kind) << c.line;
+    }
   }
   // STOPCRIT reads the whole line before it sets anything; UNITS keeps its words and its text as written
   const TParsedMacroLine stop = ParseMacroLine("stopcrit it 5 res 1e-6 time x");

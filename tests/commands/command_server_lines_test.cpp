@@ -9,7 +9,7 @@
 #include <string>
 
 #include "commands/command_registry.h"
-#include "commands/headless_commands.h"
+#include "../headless_commands_for_tests.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"

@@ -16,6 +16,7 @@
 #include "driver/engine.h"
 #include "files/odt_document.h"
 #include "platform/headless.h"
+#include "../child_process.h"
 
 namespace qor::commands {
 namespace {
@@ -114,10 +115,10 @@ TEST_F(WordMacro, ADocumentOfTextAndPicturesIsSavedAsOpenDocumentText) {
   EXPECT_NE(EntryOf(entries, "META-INF/manifest.xml").find("Pictures/picture1.png"), std::string::npos);
 
   // An outside reader agrees when one is installed.
-  if (std::system("unzip -v >/dev/null 2>&1") == 0) {
+  if (test_support::RunShell("unzip -v >/dev/null 2>&1").status == 0) {
     const fs::path out = folder_ / "unzipped";
     const std::string command = "unzip -q -o \"" + file.string() + "\" -d \"" + out.string() + "\"";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(test_support::RunShell(command).status, 0);
     EXPECT_NE(ReadWhole(out / "content.xml").find("Pump &lt;Report&gt;"), std::string::npos);
     EXPECT_EQ(ReadWhole(out / "Pictures" / "picture1.png"), TinyPng);
   }

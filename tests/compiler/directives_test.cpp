@@ -25,6 +25,7 @@
 #include "core/variable_lookup.h"
 #include "tables/table_model.h"
 #include "../program_mode_for_tests.h"
+#include "../child_process.h"
 
 namespace qor {
 namespace {
@@ -482,15 +483,16 @@ TEST_F(Directives, UnreadableIncludeIsAnAccessError) {
   const std::string path = Write("private.txt", "y = 2\r\n");
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
   ::chmod(std::filesystem::path(path).parent_path().c_str(), 0755);
-  const pid_t child = ::fork();
-  if (child == 0) {
+  test_support::ChildGuard child(::fork());
+  if (child.Pid() == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
     test_support::SetProgramSilent(true);
     const std::int32_t error = Compile("$INCLUDE '" + path + "'\r\nx = 1");
     ::_exit(error == msg::FileAccessDeniedEither ? 0 : error == msg::UnexpectedErrorOccurredWhile ? 2 : 1);
   }
+  ASSERT_GT(child.Pid(), 0);
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(child.WaitFor(std::chrono::seconds(120), &status));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   ::chmod(path.c_str(), 0644);

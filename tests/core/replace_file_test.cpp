@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/services.h"
+#include "../child_process.h"
 
 namespace qor {
 namespace {
@@ -59,10 +60,11 @@ class ReplaceFile : public ::testing::Test {
   }
   // The id of a process that has ended.
   static pid_t EndedProcess() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
+    test_support::ChildGuard child(::fork());
+    const pid_t pid = child.Pid();
+    if (pid == 0) ::_exit(0);
+    child.WaitFor(std::chrono::seconds(60));
+    return pid;
   }
 
   fs::path folder_;
@@ -161,16 +163,17 @@ TEST_F(ReplaceFile, TemporaryNamesAreRecognised) {
 // are no regular files stay.
 TEST_F(ReplaceFile, TemporariesOfKilledWritersAreRemovedAtTheNextSave) {
   const std::string target = Write(folder_ / "data.txt", "old");
-  const pid_t child = ::fork();
-  if (child == 0) {
+  test_support::ChildGuard child(::fork());
+  if (child.Pid() == 0) {
     std::string temporary;
     const int fd = CreateTemporaryBeside(target, temporary);
     if (fd >= 0) (void)::write(fd, "partial", 7);
     ::raise(SIGKILL);
     ::_exit(1);
   }
+  ASSERT_GT(child.Pid(), 0);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(child.WaitFor(std::chrono::seconds(60), &status));
   ASSERT_TRUE(WIFSIGNALED(status));
   ASSERT_EQ(Temporaries(folder_).size(), 1u);
   EXPECT_EQ(Read(target), "old");

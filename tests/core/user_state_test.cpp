@@ -35,8 +35,9 @@ TEST(UserState, TheUsersOwnCopyIsWrittenInTheConfigurationFolderAndReadBeforeThe
   // a relative XDG_CONFIG_HOME is not a place: the home's .config is
   ::setenv("XDG_CONFIG_HOME", "relative", 1);
   const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0')
+  if (home != nullptr && home[0] != '\0') {
     EXPECT_EQ(UserStateFolder(), (fs::path(home) / ".config" / "qorvant").string());
+  }
 
   if (saved != nullptr) ::setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
   else ::unsetenv("XDG_CONFIG_HOME");

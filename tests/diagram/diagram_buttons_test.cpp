@@ -636,7 +636,9 @@ TEST_F(DiagramApplication, GreekLettersAndAccentsOfFormattedNamesAreDrawn) {
     for (const auto& call : target.Calls)
       if (call.Kind == "text") all += call.Text + "|";
     EXPECT_EQ(all.find(c.NeverShown), std::string::npos) << c.Text << ": " << all;
-    if (*c.Call != 0) EXPECT_FALSE(target.Of(c.Call).empty()) << c.Text;
+    if (*c.Call != 0) {
+      EXPECT_FALSE(target.Of(c.Call).empty()) << c.Text;
+    }
     if (*c.Symbol != 0) {
       bool found = false;
       for (const auto& call : target.Calls)

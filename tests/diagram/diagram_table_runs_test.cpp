@@ -72,7 +72,7 @@ class DiagramTableRuns : public ::testing::Test {
     window_->Registry().Trigger("Windows.Diagram");
     ASSERT_NE(DiagramWindow(), nullptr);
     window_->Registry().Trigger("Calculate.Solve");
-    for (const std::string line : {"NEWTABLE 'Study' 3 " + columns, "ALTERVAL 'Study' " + filled + " FIRST 1 INC 1"}) {
+    for (const std::string& line : {"NEWTABLE 'Study' 3 " + columns, "ALTERVAL 'Study' " + filled + " FIRST 1 INC 1"}) {
       commands::TParsedMacroLine parsed = commands::ParseMacroLine(line);
       ASSERT_TRUE(parsed.Parsed()) << line;
       parsed.Request.Silent = true;

@@ -120,7 +120,9 @@ TEST_F(DiagramWindowTest, TheRulesOfTheEditCommandsAndACompileDoNotMakeTheDiagra
     const commands::TCommandRecord* record = window_->Registry().Find(id);
     ASSERT_NE(record, nullptr) << id;
     if (record->Enabled) record->Enabled();
-    if (record->Checked) EXPECT_FALSE(record->Checked()) << id;
+    if (record->Checked) {
+      EXPECT_FALSE(record->Checked()) << id;
+    }
   }
   EXPECT_EQ(DiagramWindowIfMade(), nullptr);
   ASSERT_TRUE(window_->Registry().Trigger("Windows.Diagram"));

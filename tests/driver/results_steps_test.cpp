@@ -138,8 +138,9 @@ TEST_F(ResultsSteps, TheCompileLeavesTheSolveAndItsResultsStepsToTheDriver) {
     EXPECT_EQ(compiled.SolveDue, c.SolveDue);
     EXPECT_EQ(compiled.Failed(), !c.CheckOnly && !c.SolveDue);
     EXPECT_FALSE(std::filesystem::exists(file));
-    if (const std::int32_t x = LookupVariable(*MainModule, "x"); x > 0)
+    if (const std::int32_t x = LookupVariable(*MainModule, "x"); x > 0) {
       EXPECT_NE(MainModule->Variable(x)->Value, 2);
+    }
   }
   // The same text through the driver: solved, the file written, no solve left due.
   neighbours_->Editor.SetText(block);

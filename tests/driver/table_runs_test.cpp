@@ -37,6 +37,7 @@
 #include "tables/table_text.h"
 #include "solver/structure_cache.h"
 #include "../program_mode_for_tests.h"
+#include "../child_process.h"
 
 namespace qor {
 namespace {
@@ -314,7 +315,9 @@ TEST_F(TableRuns, RunsOfOnePatternKeepTheLUAnalysisAndAChangedPatternIsAnalysedA
       const std::int64_t before = KeptLUOrderings();
       const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode());
       ASSERT_FALSE(outcome.Failed()) << c.name << " " << outcome.MessageId << " " << outcome.Text;
-      if (reuse) EXPECT_EQ(KeptLUOrderings() - before, c.orderings) << c.name;
+      if (reuse) {
+        EXPECT_EQ(KeptLUOrderings() - before, c.orderings) << c.name;
+      }
       for (std::int32_t r = 1; r <= 3; ++r)
         for (std::int32_t col = 1; col <= 2; ++col) cells[reuse ? 1 : 0].push_back(Cell(r, col));
     }
@@ -412,7 +415,7 @@ TEST_F(TableRuns, QorSolveWritesTheSolvedTable) {
   const std::string command = std::string("'") + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
                               "' --table '" + QOR_SOURCE_DIR + "/examples/pump_curve_table.txt' --table-out '" + out +
                               "' '" + QOR_SOURCE_DIR + "/examples/pump_curve.eqn'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(test_support::RunShell(command).status, 0);
   const std::string solved = ReadFile(out);
   EXPECT_EQ(solved.rfind("N\tQ\tH\tP\r\n 1.00000E+0003\t 1.94890E+0001\t", 0), 0U) << solved.substr(0, 80);
   EXPECT_NE(solved.find(" 1.45000E+0003\t 3.77964E+0001\t"), std::string::npos);
@@ -428,8 +431,7 @@ TEST_F(TableRuns, QorSolveLeavesTheCellsOfAFailedRunEmpty) {
   std::ofstream(dir + "prob.eqn", std::ios::binary) << "y = sqrt(x)\r\n";
   const std::string command = "cd '" + dir + "' && '" + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
                               "' --table runs.txt --table-out solved.txt prob.eqn 2>/dev/null";
-  const int raw = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+  EXPECT_EQ(test_support::RunShell(command).status, 1);
   EXPECT_EQ(ReadFile(dir + "solved.txt"),
             "x\ty\r\n 4.00000E+0000\t 2.00000E+0000\r\n-1.00000E+0000\t\r\n 9.00000E+0000\t\r\n");
   std::filesystem::remove_all(dir);
@@ -445,7 +447,7 @@ TEST_F(TableRuns, QorSolveTableRunOpensAndSavesALookupTable) {
   std::ofstream(dir + "runs.txt", std::ios::binary) << "x\ty\r\n1\t\r\n2\t\r\n";
   const std::string command = "cd '" + dir + "' && '" + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
                               "' --table runs.txt --table-out solved.txt prob.eqn";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(test_support::RunShell(command).status, 0);
   EXPECT_NE(ReadFile(dir + "solved.txt").find(" 2.00000E+0000\t 6.50000E+0000"), std::string::npos);
   EXPECT_EQ(ReadFile(dir + "saved.csv"), "1.00000000E+01,1.50000000E+00,\r\n2.00000000E+01,2.50000000E+00,\r\n");
   std::filesystem::remove_all(dir);

@@ -24,6 +24,7 @@
 #include "files/startup_defaults.h"
 #include "files/problem_file.h"
 #include "platform/headless.h"
+#include "../child_process.h"
 
 namespace qor {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(DefaultsFileTest, ShippedFileIsTheRecordOfTheShippedDefaults) {
   // The tool that writes it gives the same bytes.
   const std::string out = File("regenerated.dft");
   const std::string command = std::string("'") + QOR_TOOLS_DIR + "/make-defaults' '" + out + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(test_support::RunShell(command).status, 0);
   EXPECT_EQ(ReadBytes(out), shipped);
   // Its values are the shipped defaults.
   std::uint8_t version = 0;

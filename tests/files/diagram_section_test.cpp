@@ -475,7 +475,7 @@ TEST_F(DiagramSectionTest, AnOlderFileReadsWithItsConversions) {
   EXPECT_TRUE(DiagramModel().TextItems.empty());
 
   // So is an entry number too large (or too far below zero) for a whole number.
-  for (const std::string entry : {std::string("1E30"), std::string("2 -1E19"), std::string("1E19 1")}) {
+  for (const std::string& entry : {std::string("1E30"), std::string("2 -1E19"), std::string("1E19 1")}) {
     ClearDiagram();
     std::string huge = w.Bytes();
     const std::size_t at = huge.find("2 1");

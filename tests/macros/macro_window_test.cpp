@@ -60,6 +60,7 @@
 #include "shell/problem_file_commands.h"
 #include "tables/table_model.h"
 #include "../program_mode_for_tests.h"
+#include "../child_process.h"
 
 namespace qor::macros {
 namespace {
@@ -381,9 +382,9 @@ TEST_F(MacroWindowTest, AMacroCopiesTheSolutionAndAPlotIntoADocument) {
   ASSERT_TRUE(fs::exists(document));
 
   // the document, unzipped: the title, the Solution's text, then the picture of the plot
-  if (std::system("unzip -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "unzip is not installed";
+  if (test_support::RunShell("unzip -v >/dev/null 2>&1").status != 0) GTEST_SKIP() << "unzip is not installed";
   const std::string out = Path("unzipped");
-  ASSERT_EQ(std::system(("unzip -q -o \"" + document + "\" -d \"" + out + "\"").c_str()), 0);
+  ASSERT_EQ(test_support::RunShell("unzip -q -o \"" + document + "\" -d \"" + out + "\"").status, 0);
   const std::string content = ReadWhole(out + "/content.xml");
   const std::size_t title = content.find("<text:p>Pump results</text:p>");
   const std::size_t solution = content.find("y=6");

@@ -31,7 +31,7 @@ class TLoad {
     for (unsigned i = 0; i < threads; ++i)
       threads_.emplace_back([this] {
         volatile unsigned long spin = 0;
-        while (!stop_.load(std::memory_order_relaxed)) ++spin;
+        while (!stop_.load(std::memory_order_relaxed)) spin = spin + 1;
       });
   }
   ~TLoad() {

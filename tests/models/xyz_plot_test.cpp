@@ -144,9 +144,10 @@ TEST(XyzContours, LevelsAreSteppedByAdditionNumberedOverKeptLevelsAndLabelled) {
   for (std::size_t i = 0; i < out.Labels.size(); ++i) {
     const TPackedRect& a = out.Labels[i].Bounds;
     const int aw = static_cast<int>(out.Labels[i].Text.size()) * 7, h = 12;
-    if (i >= 1 && i <= 8)
+    if (i >= 1 && i <= 8) {
       EXPECT_TRUE(a.Left > place.Left && a.Left + aw < place.Right && a.Top > place.Top && a.Top + h < place.Bottom)
           << out.Labels[i].Text;
+    }
     for (std::size_t j = i + 1; j < out.Labels.size(); ++j) {
       const TPackedRect& b = out.Labels[j].Bounds;
       const int bw = static_cast<int>(out.Labels[j].Text.size()) * 7;
@@ -263,8 +264,9 @@ TEST(XyzLayouts, BandAndSurfaceCurvesCarryTheGridAtTheNumberedElements) {
     const std::size_t e = GridElement(21, 100, 100, 100) - 1;
     EXPECT_NEAR(xv[e], 1.0L, 1E-18L);
     EXPECT_EQ(yv[e], withColours ? 1 : xv[e]);
-    if (!withColours)
+    if (!withColours) {
       EXPECT_TRUE(std::equal(xv.begin() + 20, xv.end(), yv.begin() + 20));
+    }
   }
 }
 

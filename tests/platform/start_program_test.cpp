@@ -11,9 +11,10 @@ namespace {
 
 TEST(StartProgram, PassesTheArgumentVectorWithoutAShell) {
   int polls = 0;
-  // Each element arrives as one argument: the shell below counts them and checks the second one.
+  // Each element arrives as one argument: the shell below counts them and checks the second one (timeout
+  // hands them on as they are, and ends the shell should it outlast its minute).
   ProcessResult r = StartProgram(
-      {"/bin/sh", "-c", "sleep 0.05; [ \"$#\" = 2 ] && [ \"$2\" = \"a b;'c' \\\"d\\\"\" ] && exit 7; exit 1", "zero",
+      {"timeout", "-s", "KILL", "60", "/bin/sh", "-c", "sleep 0.05; [ \"$#\" = 2 ] && [ \"$2\" = \"a b;'c' \\\"d\\\"\" ] && exit 7; exit 1", "zero",
        "one", "a b;'c' \"d\""},
       true, [&] { ++polls; });
   EXPECT_TRUE(r.started);

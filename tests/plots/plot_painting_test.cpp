@@ -195,8 +195,9 @@ TEST(PlotPainting, TickLabelsNeitherOverlapNorLeaveTheWindow) {
       // (labels below the frame are the x scale's, the others the y scale's)
       const auto xLabel = [&](const TIntRect& b) { return b.Top >= k.Frame.Bottom; };
       for (std::size_t j = i + 1; j < boxes.size(); ++j)
-        if (xLabel(boxes[i]) == xLabel(boxes[j]))
+        if (xLabel(boxes[i]) == xLabel(boxes[j])) {
           EXPECT_FALSE(Overlap(boxes[i], boxes[j])) << t.Of("text")[i].Text << " and " << t.Of("text")[j].Text;
+        }
     }
     // the lowest y label is always drawn
     const std::vector<std::string> texts = t.Texts();

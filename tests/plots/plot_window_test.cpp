@@ -357,7 +357,9 @@ TEST_F(PlotWindowTest, WholePlotPictures) {
     std::string problem;
     EXPECT_TRUE(form_->SavePicture(path, &problem)) << problem;
     EXPECT_GT(std::filesystem::file_size(path), 100u);
-    if (std::string(name) != "plot.SVG") EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+    if (std::string(name) != "plot.SVG") {
+      EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+    }
   }
   std::string problem;
   EXPECT_FALSE(form_->SavePicture((dir / "plot.wmf").string(), &problem));

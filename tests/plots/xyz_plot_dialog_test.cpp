@@ -412,7 +412,9 @@ TEST_F(XyzDialogTest, TwoDTableDataPlotCellsByColumnAndRow) {
       Type(d.IntervalBox(3), "10");
       d.OKButton()->click();
       EXPECT_EQ(d.result(), 0) << c.Name;
-      if (c.RefusedLastColumn) EXPECT_EQ(d.Refused(), d.Last2D(1)) << c.Name;
+      if (c.RefusedLastColumn) {
+        EXPECT_EQ(d.Refused(), d.Last2D(1)) << c.Name;
+      }
       return static_cast<int>(QDialog::Rejected);
     });
     Run();

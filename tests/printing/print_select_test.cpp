@@ -346,7 +346,9 @@ TEST_F(PrintSolutionTabs, TheDiagramPrintsBeforeEveryOtherWindow) {
     ASSERT_NE(solution, std::string::npos) << text;
     EXPECT_LT(diagram, equations);
     EXPECT_LT(equations, solution);
-    if (breaks) EXPECT_NE(PdfText(Pdf("order.pdf"), 1).find("DIAGRAMPAGE"), std::string::npos);
+    if (breaks) {
+      EXPECT_NE(PdfText(Pdf("order.pdf"), 1).find("DIAGRAMPAGE"), std::string::npos);
+    }
   }
   diagrams = saved;
 }

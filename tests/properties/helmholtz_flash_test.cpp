@@ -352,7 +352,9 @@ TEST_F(HelmholtzFlashFallBackTest, ClearSingleStatesSkipTheSaturatedEnds) {
     const long before = fresh.RefinementCount;
     const TSolved got = Solve(fresh, P, c.P, H, at.state[H]);
     ASSERT_EQ(got.error, 0) << c.where;
-    if (c.refinements >= 0) EXPECT_LE(fresh.RefinementCount - before, c.refinements) << c.where;
+    if (c.refinements >= 0) {
+      EXPECT_LE(fresh.RefinementCount - before, c.refinements) << c.where;
+    }
     EXPECT_EQ(got.state[X], expected.state[X]) << c.where;
     EXPECT_NEAR(got.state[T], expected.state[T], 1e-6L) << c.where;
     EXPECT_LT(std::fabs(got.state[H] - at.state[H]), 1e-7L) << c.where;
@@ -393,8 +395,9 @@ TEST_F(HelmholtzFlashFallBackTest, PseudoPureAirClearSingleStatesSkipTheSaturate
       const long before = fresh.RefinementCount;
       const TSolved got = Solve(fresh, P, c.P, kind, at.state[kind]);
       ASSERT_EQ(got.error, 0) << c.where;
-      if (c.refinements >= 0 && !(kind == S && at.state[X] == QualityLiquid))
+      if (c.refinements >= 0 && !(kind == S && at.state[X] == QualityLiquid)) {
         EXPECT_LE(fresh.RefinementCount - before, c.refinements) << c.where;
+      }
       // A single-phase state is checked against the state the target came from (the secant on T keeps
       // to the state's side of the saturation line too: PseudoPureAirSecantOnTStaysOnTheSideOfTheState).
       const TSolved& truth = c.x >= 0 ? expected : at;

@@ -249,7 +249,9 @@ TEST_F(HelmholtzIsothermStatesTest, EveryFluidRefusesExactlyThePairsWithASecondS
             EXPECT_EQ(ErrorNumber, msg::StateNotDeterminedCompressed) << "answered " << static_cast<double>(back);
           } else {
             EXPECT_EQ(ErrorNumber, 0) << MessageTextOf(ErrorNumber);
-            if (ErrorNumber == 0) EXPECT_LE(std::fabs(back / Pk - 1), 1e-5L) << static_cast<double>(back);
+            if (ErrorNumber == 0) {
+              EXPECT_LE(std::fabs(back / Pk - 1), 1e-5L) << static_cast<double>(back);
+            }
           }
         }
       }

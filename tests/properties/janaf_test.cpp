@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "../child_process.h"
 
 namespace qor {
 namespace {
@@ -225,7 +226,7 @@ TEST_F(JanafFile, DataFileIsRebuiltFromItsTable) {
   const fs::path rebuilt = folder_ / "rebuilt.dlp";
   const std::string command = std::string("'") + QOR_TOOLS_DIR + "/janaf-dlp' '" + DataFolder +
                               "/nasa7_species.csv' '" + rebuilt.string() + "' > /dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(test_support::RunShell(command).status, 0);
   auto bytes = [](const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

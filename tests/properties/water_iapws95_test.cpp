@@ -325,7 +325,9 @@ TEST_F(WaterTest, StatesNearSaturationAgainstTheFormulationAt50Digits) {
     // (T, v) keeps the state on its side: Pressure at 310.9 C and v(10 MPa) was 9986.75 kPa
     ClearHelmholtzState();
     EXPECT_NEAR(Call(&TPropertyObject::Pressure, T, r.T, V, state[V]) / r.P, 1, 1E-9L) << "P(T, v)";
-    if (r.P < 22064) EXPECT_EQ(HelmholtzState[X], state[X]) << "P(T, v)";
+    if (r.P < 22064) {
+      EXPECT_EQ(HelmholtzState[X], state[X]) << "P(T, v)";
+    }
     // (h, s) of a cold compressed liquid gave message 217
     ClearHelmholtzState();
     const Extended Ths = Call(&TPropertyObject::Temperature, H, state[H], S, state[S]);

@@ -176,8 +176,9 @@ TEST_F(FunctionInfoHelpTest, ThePropertyPageIsWrittenFromTheTables) {
       if (call == commands::NotApplicableText || call.empty()) continue;
       // one substance of each kind is shown; any shown call is the pasted one
       const std::string shown = name + "(" + SubstanceTable[static_cast<std::size_t>(row)].Name;
-      if (page.contains(QString::fromStdString(shown + ",")) || page.contains(QString::fromStdString(shown + ")")))
+      if (page.contains(QString::fromStdString(shown + ",")) || page.contains(QString::fromStdString(shown + ")"))) {
         EXPECT_TRUE(page.contains(QString::fromStdString(call).toHtmlEscaped())) << call;
+      }
     }
   }
   EXPECT_TRUE(page.contains(QStringLiteral("<td>-</td>")));  // a property moist air or a gas lacks

@@ -161,7 +161,7 @@ TEST_F(MainMenuTest, TheHelpMenuHasNoWebSiteItem) {
   }
   QAction* about = Item("Help.About");
   ASSERT_NE(about, nullptr);
-  const QList<QAction*> help = about->parentWidget() != nullptr ? about->parentWidget()->actions() : QList<QAction*>{};
+  const QList<QAction*> help = qobject_cast<QWidget*>(about->parent()) != nullptr ? qobject_cast<QWidget*>(about->parent())->actions() : QList<QAction*>{};
   ASSERT_FALSE(help.isEmpty());
   EXPECT_EQ(help.back(), about);
 }

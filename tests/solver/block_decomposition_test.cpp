@@ -286,7 +286,9 @@ TEST(BlockDecomposition, PrunedNodesLieInRowOrder) {
     for (std::int32_t r = 1; r <= n * n; ++r) {
       std::string list;
       for (const TOccurrenceNode* node = m.RowHeads[static_cast<std::size_t>(r)]; node != nullptr; node = node->NextInRow) {
-        if (previous != nullptr) EXPECT_EQ(node, previous + 1) << "row " << r;
+        if (previous != nullptr) {
+          EXPECT_EQ(node, previous + 1) << "row " << r;
+        }
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(node) % OccurrenceNodeAlignment, 0u);
         previous = node;
         list += std::to_string(node->Column) + ":" + std::to_string(node->VarIndex) + " ";

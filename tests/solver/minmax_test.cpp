@@ -320,7 +320,7 @@ TEST_F(MinMax, TableRunsGiveWhatSingleSearchesGive) {
   std::vector<TSingle> singles;
   for (int run = 1; run <= 10; ++run) {
     SetUp();
-    Ask("y", {{"x", -20, 20}}, run % 2 == 0 ? 1 : 2);
+    Ask("y", {{"x", -20, 20, std::nullopt}}, run % 2 == 0 ? 1 : 2);
     ASSERT_EQ(Search("a = " + std::to_string(run) + "\n" + model), 0) << run;
     singles.push_back({Value("x"), Value("y")});
   }
@@ -341,7 +341,7 @@ TEST_F(MinMax, TableRunsGiveWhatSingleSearchesGive) {
     TTableForm* form = NewTable(TableParametric, 10, 3);
     ASSERT_NE(form, nullptr);
     for (int run = 1; run <= 10; ++run) form->SetmyCell(0, 0, run, run, 1, 1);
-    Ask("y", {{"x", -20, 20}}, method);
+    Ask("y", {{"x", -20, 20, std::nullopt}}, method);
     ASSERT_TRUE(ApplyMinMaxRequest(g_request));
     UpdateGuessesAfterRun = false;
     FirstRun = 1;

@@ -251,7 +251,9 @@ TEST_F(TableCommands, TypedTextCommitsAsEntryOrIsRefusedKeepingTheCell) {
     form->GetMyCell(1, c.row, c.col, shown, CellTextLength, status, CellModeAny);
     const std::string text = c.text != nullptr ? c.text : shown;
     SCOPED_TRACE(text);
-    if (c.text == nullptr) ASSERT_NE(shown, "1.234567");
+    if (c.text == nullptr) {
+      ASSERT_NE(shown, "1.234567");
+    }
     ASSERT_EQ(TypeInto(*form, c.row, c.col, text), c.committed);
     const TTableColumn* column = FindColumn(form->FirstColumn, c.col);
     EXPECT_EQ(column->Cell(c.row), c.value);

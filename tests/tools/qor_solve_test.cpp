@@ -284,19 +284,23 @@ TEST(QorSolve, ACrashingArrayProcedureIsReportedByName) {
 TEST(QorSolve, TheRoutineProcessEndsWithTheProgram) {
   const std::string library = std::string(QOR_EXTERNAL_TEST_DIR) + "/EXTSQ.dlf";
   const std::string file = WriteProblem("host_ends", "y = EXTSQ('hang', 3)\r\n");
-  const pid_t solve = fork();
-  ASSERT_GE(solve, 0);
-  if (solve == 0) {
+  // The program runs with a time limit, and the guards end it and the routine process on every path.
+  const pid_t test = getpid();
+  qor::test_support::ChildGuard solve(fork());
+  ASSERT_GE(solve.Pid(), 0);
+  if (solve.Pid() == 0) {
+    qor::test_support::EndWithParent(test);
     const std::string program = std::string(QOR_TOOLS_DIR) + "/qor-solve";
     const std::string data = QOR_SOURCE_DATA_DIR;
-    execl(program.c_str(), program.c_str(), "--data", data.c_str(), "--library", library.c_str(), file.c_str(),
-          static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), "--time-limit=120", "--data", data.c_str(), "--library", library.c_str(),
+          file.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // The parent of a process, from /proc (0 when it is gone).
+  const pid_t solvePid = solve.Pid();
+  // The parent of a process, from /proc (0 when it is gone). Processes end while they are looked at: a
+  // read that fails counts as gone.
   const auto parentOf = [](pid_t pid) -> pid_t {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = qor::test_support::ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t close = text.rfind(')');
     if (close == std::string::npos || close + 4 >= text.size()) return 0;
     if (text[close + 2] == 'Z' || text[close + 2] == 'X') return 0;  // ended, not yet collected
@@ -304,28 +308,33 @@ TEST(QorSolve, TheRoutineProcessEndsWithTheProgram) {
   };
   pid_t host = 0;
   for (int i = 0; i < 600 && host == 0; ++i) {  // at most a minute
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      const std::string name = entry.path().filename().string();
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
       const pid_t pid = static_cast<pid_t>(std::atol(name.c_str()));
-      std::ifstream comm(entry.path() / "comm");
-      std::string command;
-      std::getline(comm, command);
-      if (command.rfind("qor-routine-ho", 0) == 0 && parentOf(pid) == solve) host = pid;
+      const std::string command = qor::test_support::ReadSmallFile("/proc/" + name + "/comm");
+      if (command.rfind("qor-routine-ho", 0) == 0 && parentOf(pid) == solvePid) host = pid;
     }
     if (host == 0) usleep(100000);
   }
-  ASSERT_NE(host, 0) << "the routine process was not started";
-  kill(solve, SIGKILL);
-  int status = 0;
-  waitpid(solve, &status, 0);
+  // Whatever ends the test from here, the routine process does not outlive it.
+  struct KillHost {
+    const pid_t& pid;
+    bool& ended;
+    ~KillHost() {
+      if (pid > 0 && !ended) kill(pid, SIGKILL);
+    }
+  };
   bool ended = false;
+  const KillHost killHost{host, ended};
+  ASSERT_NE(host, 0) << "the routine process was not started";
+  solve.Kill();
   for (int i = 0; i < 600 && !ended; ++i) {  // at most a minute
     ended = parentOf(host) == 0;
     if (!ended) usleep(100000);
   }
   EXPECT_TRUE(ended) << "the routine process " << host << " outlived the program";
-  if (!ended) kill(host, SIGKILL);
   fs::remove(file);
 }
 
@@ -374,13 +383,8 @@ TEST(QorSolve, IncludedStreamsAndExportedResults) {
     fs::copy_file(fs::path(QOR_SOURCE_DIR) / "examples" / name, dir / name);
   const std::string command = "cd '" + work.string() + "' && '" + QOR_TOOLS_DIR + "/qor-solve' --data '" +
                               QOR_SOURCE_DATA_DIR + "' problem/counterflow_exchanger.eqn 2>&1";
-  RunResult r;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::array<char, 4096> buffer{};
-  for (std::size_t n = 0; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) r.out.append(buffer.data(), n);
-  const int raw = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << r.out;
+  const RunResult r = RunCommand(command);
+  ASSERT_EQ(r.status, 0) << r.out;
   std::map<std::string, double> v = Values(r.out);
   const double Ch = 0.5 * 2100, Cc = 0.8 * 4180, Cr = Ch / Cc, ntu = 2500 / Ch;
   const double eps = (1 - std::exp(-ntu * (1 - Cr))) / (1 - Cr * std::exp(-ntu * (1 - Cr)));

@@ -1076,8 +1076,9 @@ bool MetafileSize(const std::string& bytes, std::int32_t& width, std::int32_t& h
       break;
     case TMetafileKind::Enhanced: {
       if (bytes.size() < 88) return false;
-      w = (I32(p + 32) - I32(p + 24)) * 96.0 / 2540;
-      h = (I32(p + 36) - I32(p + 28)) * 96.0 / 2540;
+      // the frame's corners may lie anywhere in 32 bits: their difference is taken in double
+      w = (static_cast<double>(I32(p + 32)) - I32(p + 24)) * 96.0 / 2540;
+      h = (static_cast<double>(I32(p + 36)) - I32(p + 28)) * 96.0 / 2540;
       break;
     }
     case TMetafileKind::None: return false;
