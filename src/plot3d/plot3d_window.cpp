@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QStyleHints>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -469,6 +470,8 @@ bool TPlot3DForm::ShowPlot(int n) {
     frame_->resize(frame_->size() - frame_->contentsRect().size() + QSize(634, 384 + panel_->sizeHint().height()));
     frame_->show();
     shell::FitInsideArea(frame_);
+    // the frame grows to its panel's least size when the layout is done: fitted again then
+    QTimer::singleShot(0, frame_, [frame = frame_] { shell::FitInsideArea(frame); });
   }
   frame_->raise();
   if (QMdiArea* area = frame_->mdiArea()) area->setActiveSubWindow(frame_);
