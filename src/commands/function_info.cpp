@@ -260,18 +260,28 @@ std::string PropertyExample(int position, int substanceRow) {
     return {};
   const TFunctionInfo& function = PropertyFunctionTable[static_cast<std::size_t>(position)];
   const TSubstanceInfo& substance = SubstanceTable[static_cast<std::size_t>(substanceRow)];
-  const std::string arguments = PropertyArguments(position, substance.Kind);
+  std::string arguments = PropertyArguments(position, substance.Kind);
   if (arguments == NotApplicableText) return NotApplicableText;
   // the inputs the call names ("T=T", "P=P"): the same check the compiler makes refuses a call the
-  // substance's object cannot answer (the critical point of a mixture, a constant of moist air)
-  std::vector<std::int32_t> kinds;
-  for (std::size_t at = arguments.find('='); at != std::string::npos; at = arguments.find('=', at + 1)) {
-    if (at == 0) continue;
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(arguments[at - 1])));
-    const std::size_t code = layout::PropertyIndicatorLetters.find(letter);
-    if (code != std::string_view::npos) kinds.push_back(static_cast<std::int32_t>(code + 1));
+  // substance's object cannot answer (the critical point of a mixture, a constant of moist air), and a
+  // property the run would refuse (one moist air does not have)
+  const auto accepted = [&](const std::string& named) {
+    std::vector<std::int32_t> kinds;
+    for (std::size_t at = named.find('='); at != std::string::npos; at = named.find('=', at + 1)) {
+      if (at == 0) continue;
+      const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(named[at - 1])));
+      const std::size_t code = layout::PropertyIndicatorLetters.find(letter);
+      if (code != std::string_view::npos) kinds.push_back(static_cast<std::int32_t>(code + 1));
+    }
+    return PropertyCallAccepted(substanceRow, function.Opcode, function.SubCode, kinds);
+  };
+  if (!accepted(arguments)) {
+    // an ideal gas whose property depends on its pressure as well (its fugacity is its pressure) is
+    // given the temperature and the pressure, as a real fluid is
+    const std::string withPressure = std::abs(substance.Kind) == 1 ? PropertyArguments(position, 2) : std::string();
+    if (withPressure.empty() || withPressure == NotApplicableText || !accepted(withPressure)) return NotApplicableText;
+    arguments = withPressure;
   }
-  if (!PropertyCallAccepted(substanceRow, function.Opcode, function.SubCode, kinds)) return NotApplicableText;
   const std::string head = (function.Name + "(" + substance.Name).substr(0, 46);
   return WithArgumentSeparator(head + arguments);
 }

@@ -35,6 +35,7 @@ BoxStyle StyleOfKind(int kind) {
     case MsgWarnYesNo: return {MessageIcon::Warning, ButtonYes | ButtonNo};
     case MsgInfoYesNoAll: return {MessageIcon::Information, ButtonYes | ButtonNo | ButtonAll};
     case MsgInfoYesNoCancel: return {MessageIcon::Information, ButtonYes | ButtonNo | ButtonCancel};
+    case MsgQuestionYesNoCancel: return {MessageIcon::Question, ButtonYes | ButtonNo | ButtonCancel};
     case MsgError:
     default: return {MessageIcon::Error, ButtonOK};
   }
@@ -137,7 +138,7 @@ int ShowBox(const std::string& text, int kind, bool beep, int defaultResult = pl
   platform::Services& services = platform::CurrentServices();
   if (beep) RateLimitedBeep();
   const bool pumpEvents = kind >= 0;
-  const BoxStyle style = StyleOfKind(kind < 0 && kind >= -MsgInfoYesNoCancel ? -kind : kind);
+  const BoxStyle style = StyleOfKind(kind < 0 && kind >= -MsgQuestionYesNoCancel ? -kind : kind);
 
   platform::MessageBoxRequest request;
   request.text = text;

@@ -24,6 +24,8 @@ enum TMessageKind : int {
   MsgWarnYesNo = 6,
   MsgInfoYesNoAll = 7,
   MsgInfoYesNoCancel = 8,
+  // a question: the question mark, "Confirm", Yes, No and Cancel
+  MsgQuestionYesNoCancel = 9,
 };
 
 // Modal results of ShowMessageBox.

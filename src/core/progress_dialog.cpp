@@ -33,11 +33,11 @@ std::string ExponentialText(Extended value) {
   return text;
 }
 
-// Whole tenths of a second as "12.3 sec", ".5 sec" below one second.
+// Whole tenths of a second as "12.3 sec", "0.5 sec" below one second.
 std::string TenthsText(std::int64_t tenths) {
   if (tenths < 0) tenths = 0;
   std::string digits = std::to_string(tenths);
-  std::string whole = digits.size() > 1 ? digits.substr(0, digits.size() - 1) : std::string();
+  std::string whole = digits.size() > 1 ? digits.substr(0, digits.size() - 1) : std::string("0");
   return whole + DecimalSeparator + digits.back() + " sec";
 }
 

@@ -287,6 +287,8 @@ std::int32_t SummaryText(const TModuleRecord& module, std::int32_t p, std::strin
     text += MessageTextOf(msg::NoSyntaxErrorsDetected);
     if (compileMilliseconds != nullptr) {
       std::string tenths = std::to_string(*compileMilliseconds / 100);
+      // below a second the whole seconds are written as 0
+      if (tenths.size() < 2) tenths.insert(0, 1, '0');
       tenths.insert(tenths.size() - 1, 1, DecimalSeparator);
       text += (french ? "  Temps de compilation: " : "  Compilation time: ") + tenths + " sec";
     }

@@ -197,8 +197,11 @@ std::string TResidualLayout::CopyText() const {
   for (const TResidualLine& l : Lines) {
     if (l.Kind != TResidualLine::Equation || l.Entry.Equation == nullptr) continue;
     const TResidualEntry& e = l.Entry;
+    // the equation as the window shows it (a call as written, no marks of the compiled form)
+    std::string text = e.Text;
+    std::erase_if(text, [](char c) { return c == BoldMark || c == RedMark; });
     out += std::to_string(e.Block) + " \t" + Residual(e.Relative == NoValue ? NoValue : std::fabs(e.Relative), 4) + " \t" +
-           Residual(e.Absolute, 4) + " \t" + e.Equation->Text + "\r\n";
+           Residual(e.Absolute, 4) + " \t" + text + "\r\n";
   }
   return out;
 }

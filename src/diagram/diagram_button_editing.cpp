@@ -32,6 +32,48 @@ std::function<std::optional<std::string>(QWidget*, const std::string&, const std
 
 namespace {
 
+bool Overlap(const TIntRect& a, const TIntRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+}  // namespace
+
+TIntPoint FreeButtonPlace(std::int32_t level, std::int32_t width, std::int32_t height) {
+  const TDiagram& d = DiagramModel();
+  std::vector<TIntRect> taken;
+  for (const TDiagramItem& i : d.TextItems)
+    if (i.Level == level && i.Hidden == 0) taken.push_back(PackedRectToRect(i.Bounds));
+  for (const TDiagramButtonRecord& b : d.Buttons)
+    if (b.Level == level) taken.push_back(PackedRectToRect(b.Bounds));
+  const auto fixed = [&taken](const TFixedButton& b) {
+    if (!b.Hidden) taken.push_back(PackedRectToRect(b.Bounds));
+  };
+  if (const TDiagramWindowState* w = DiagramWindowOfLevel(DiagramModel(), level)) {
+    fixed(w->Calculate);
+    fixed(w->Help);
+    if (level != 0) {
+      fixed(w->GotoMain);
+      fixed(w->UpLevel);
+    }
+  }
+  if (level == 0) {
+    fixed(d.Save);
+    fixed(d.Load);
+  }
+  // down the left edge first, then column by column to the right, 5 pixels apart
+  constexpr int margin = 10, gap = 5, reach = 2000;
+  for (int x = margin; x + width <= reach; x += width + gap)
+    for (int y = margin; y + height <= reach; y += height + gap) {
+      const TIntRect place{x, y, x + width, y + height};
+      const TIntRect spaced{x - gap, y - gap, x + width + gap, y + height + gap};
+      if (std::none_of(taken.begin(), taken.end(), [&](const TIntRect& r) { return Overlap(spaced, r); }))
+        return {place.Left, place.Top};
+    }
+  return {margin, margin};
+}
+
+namespace {
+
 // Where a hidden print button of a level is shown again, and its caption.
 struct TPrintPlace {
   std::int32_t Left = 0, Top = 0;
@@ -282,11 +324,13 @@ void ToggleMainWindowButton(TDiagramForm& form, TFixedButton& b) {
   form.update();
 }
 
-// A new plot or link button whose dialog answered OK goes to the window's top left corner, as wide as
-// its caption needs; false when the dialog was left.
+// A new plot or link button whose dialog answered OK goes to the first free place from the window's top
+// left corner, as wide as its caption needs; false when the dialog was left.
 bool AddDialogButton(TDiagramForm& form, TDiagramButtonRecord& b, int result) {
   if (result != QDialog::Accepted) return false;
-  b.Bounds = RectToPackedRect(TIntRect{10, 10, 10 + SizeButtonCaption(b.Caption, b.Picture > 0), 10 + DiagramButtonHeight});
+  const int width = SizeButtonCaption(b.Caption, b.Picture > 0);
+  const TIntPoint at = FreeButtonPlace(form.WindowLevel(), width, DiagramButtonHeight);
+  b.Bounds = RectToPackedRect(TIntRect{at.X, at.Y, at.X + width, at.Y + DiagramButtonHeight});
   DiagramModel().Buttons.push_back(b);
   ProblemUnchanged = false;
   form.SyncControls();
@@ -333,12 +377,13 @@ void MakePrintButtonClick(TDiagramForm& form) {
     b.Level = static_cast<std::int16_t>(level);
     b.Caption = place.Caption;
     b.Picture = 1;
-    int left = 10, top = 10;
+    const int width = SizeButtonCaption(b.Caption, true);
+    const TIntPoint free = FreeButtonPlace(level, width, DiagramButtonHeight);
+    int left = free.X, top = free.Y;
     if (place.Left >= 1 && place.Top >= 1) {
       left = std::max(0, std::min(place.Left, form.width() - 25));
       top = std::max(0, std::min(place.Top, form.height() - 15));
     }
-    const int width = SizeButtonCaption(b.Caption, true);
     b.Bounds = RectToPackedRect(TIntRect{left, top, left + width, top + DiagramButtonHeight});
     d.Buttons.push_back(b);
   }

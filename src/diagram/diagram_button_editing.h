@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "core/display_helpers.h"
+
 class QPushButton;
 class QWidget;
 
@@ -29,6 +31,11 @@ void StoreButtonPlace(TDiagramForm& form, QPushButton* button);
 void ButtonProperties(TDiagramForm& form, QPushButton* button);
 // The Help Button Information dialog for the window; true when the dialog was answered with OK.
 bool HelpButtonSetup(TDiagramForm& form, bool keepWidth);
+
+// The first place from the top left corner of the window of the level where a new button of that size
+// covers no item and no other button (5 pixels apart), going down the left edge, then column by column;
+// the corner when there is none within 2000 pixels.
+TIntPoint FreeButtonPlace(std::int32_t level, std::int32_t width, std::int32_t height);
 
 // Tool panel commands. The last two answer whether a button was added.
 void MakeCalcButtonClick(TDiagramForm& form);

@@ -834,10 +834,15 @@ void TDiagTextDlg::FillList() {
     ListBox1->clear();
     std::vector<std::pair<std::string, std::int32_t>> names;
     const std::int32_t count = MainModule != nullptr ? MainModule->VariableCount : 0;
+    // The variables of the equations there are: once the equations are compiled, a variable no
+    // equation uses any more (its equation was removed; its information stays with the problem) is
+    // not offered.
+    const bool compiled = EquationsChecked;
     for (std::int32_t k = 1; k <= count; ++k) {
       const TVariableInfo* v = VariableNo(k);
       if (v == nullptr || v->Name.empty() || v->Name[0] == '@') continue;
       if (hideArrays && v->Name.back() == ']') continue;
+      if (compiled && v->UnknownNo == 0) continue;
       names.emplace_back(v->Name, k);
     }
     std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -51,7 +51,11 @@ std::string CallStatementText(const TEquationRecord& e) {
 std::string Summary(const TModuleRecord& m, std::int32_t n, bool anyOutside) {
   const std::int32_t blocks = m.BlockCount + (anyOutside ? 1 : 0);
   std::string text = "There are a total of " + std::to_string(n) + " equations in " + std::to_string(blocks) + " blocks";
-  if (m.BlockCount < 1) text.back() = ' ';
+  if (blocks == 1) {
+    text.pop_back();
+  } else if (m.BlockCount < 1) {
+    text.back() = ' ';
+  }
   if (n == 1) {
     text.replace(text.find("are"), 3, "is");
     text.replace(text.find(" equations in "), 14, " equation in ");

@@ -18,11 +18,13 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QStyleHints>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/widgets/gform.h"
 #include "core/problem_state.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -257,6 +259,7 @@ TPlot3DForm::TPlot3DForm(QMdiArea* area) {
   frame_->setAttribute(Qt::WA_DeleteOnClose, false);
   frame_->setWindowTitle(QStringLiteral("Plot Window"));
   frame_->hide();
+  shell::FitInsideAreaWhenFirstShown(frame_);
 }
 
 void TPlot3DForm::BuildPanel() {
@@ -466,6 +469,9 @@ bool TPlot3DForm::ShowPlot(int n) {
     // the window's client area 634 x 511 with the viewer 634 x 384 above the panel
     frame_->resize(frame_->size() - frame_->contentsRect().size() + QSize(634, 384 + panel_->sizeHint().height()));
     frame_->show();
+    shell::FitInsideArea(frame_);
+    // the frame grows to its panel's least size when the layout is done: fitted again then
+    QTimer::singleShot(0, frame_, [frame = frame_] { shell::FitInsideArea(frame); });
   }
   frame_->raise();
   if (QMdiArea* area = frame_->mdiArea()) area->setActiveSubWindow(frame_);

@@ -181,6 +181,7 @@ TPlotForm::TPlotForm(QMdiArea* area) {
   frame_->resize(560, 420);
   frame_->setWindowTitle(QStringLiteral("Plot Window"));
   frame_->hide();
+  shell::FitInsideAreaWhenFirstShown(frame_);
   undo_.setUndoLimit(50);
   scrollBar_ = new QScrollBar(Qt::Vertical, this);
   scrollBar_->setObjectName(QStringLiteral("PlotScrollBar"));
@@ -597,10 +598,13 @@ void TPlotForm::SyncTabs(bool show) {
 }
 
 void TPlotForm::ShowWindow() {
-  if (frame_->isHidden() && !frame_->isMaximized())
+  const bool hidden = frame_->isHidden();
+  if (hidden && !frame_->isMaximized())
     if (const TPlotRecord* plot = Current())
       frame_->resize(std::max<int>(plot->Settings.WindowWidth, 300), std::max<int>(plot->Settings.WindowHeight, 200));
   frame_->show();
+  // the plot's own size never takes the window out of the main window
+  if (hidden) shell::FitInsideArea(frame_);
   frame_->raise();
   if (g_area) g_area->setActiveSubWindow(frame_);
   setFocus();

@@ -12,7 +12,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPageSetupDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -390,10 +393,46 @@ TPrintOutcome TPrintDlg::Run(QPrinter& printer, bool preview) {
 
 TPrintOutcome TPrintDlg::PrintTo(QPrinter& printer) { return Run(printer, false); }
 
+namespace {
+// The file the printer printed to last and the problem it was chosen for.
+struct TChosenPrintFile {
+  QString File, Problem;
+};
+TChosenPrintFile& ChosenPrintFile() {
+  static TChosenPrintFile chosen;
+  return chosen;
+}
+// Notes the printer's file after the printer was chosen for the problem.
+void NotePrintFile(const QPrinter& printer, const std::string& problemFile) {
+  ChosenPrintFile() = {printer.outputFileName(), platform::FromWindows1252(problemFile)};
+}
+}  // namespace
+
+void ProposePrintFile(QPrinter& printer, const std::string& problemFile) {
+  if (problemFile.empty()) return;
+  const QString problem = platform::FromWindows1252(problemFile);
+  const QString current = printer.outputFileName();
+  // a file chosen for this problem, or one set by other means, stays; the file of another problem does not
+  const TChosenPrintFile& chosen = ChosenPrintFile();
+  if (!current.isEmpty() && (current != chosen.File || chosen.Problem == problem)) return;
+  // a printer of the system that is chosen stays chosen; the file is proposed when printing goes to a file
+  if (printer.outputFormat() != QPrinter::PdfFormat && !QPrinterInfo::availablePrinterNames().isEmpty()) return;
+  const QFileInfo info(problem);
+  printer.setOutputFileName(info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(".pdf")));
+}
+
 bool TPrintDlg::ChoosePrinter() {
-  if (PrinterChooser) return PrinterChooser(printer_);
-  QPrintDialog dialog(&printer_, this);
-  return dialog.exec() == QDialog::Accepted;
+  const std::string problem = sources_.FileName ? sources_.FileName() : std::string();
+  ProposePrintFile(printer_, problem);
+  bool chosen = false;
+  if (PrinterChooser) {
+    chosen = PrinterChooser(printer_);
+  } else {
+    QPrintDialog dialog(&printer_, this);
+    chosen = dialog.exec() == QDialog::Accepted;
+  }
+  NotePrintFile(printer_, problem);
+  return chosen;
 }
 
 void TPrintDlg::OkClick() {
@@ -467,12 +506,18 @@ TPrintOutcome PrintSelectionOnPrinter(
     QWidget* parent, const std::function<bool(QPrinter&)>& chooser,
     const std::function<TPrintOutcome(results::TPrintJob&, const std::string& fileName)>& print) {
   QPrinter& printer = ProgramPrinter();
+  const auto& problemName = ProblemFileNameSource();
+  const std::string problem = problemName ? problemName() : std::string();
+  ProposePrintFile(printer, problem);
+  bool chosen = false;
   if (chooser) {
-    if (!chooser(printer)) return TPrintOutcome::Aborted;
+    chosen = chooser(printer);
   } else {
     QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted) return TPrintOutcome::Aborted;
+    chosen = dialog.exec() == QDialog::Accepted;
   }
+  NotePrintFile(printer, problem);
+  if (!chosen) return TPrintOutcome::Aborted;
   TPrinterDevice device(printer);
   results::TPrintJob job(device);
   job.DateText = NowText;

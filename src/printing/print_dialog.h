@@ -105,6 +105,10 @@ int DocumentWindowState(int tag);
 
 // The printer of the program's print commands (kept for Print Setup).
 QPrinter& ProgramPrinter();
+// Proposes the problem's folder and name (with .pdf) as the file a printer that prints to a file writes
+// when it has none, or holds the one chosen for another problem; a file chosen for this problem (or set
+// by other means) and a printer of the system that is chosen stay. An untitled problem proposes nothing.
+void ProposePrintFile(QPrinter& printer, const std::string& problemFile);
 // What the registered print commands print from (empty until they are registered).
 const TPrintSources& ProgramPrintSources();
 // The date and time of a page header.

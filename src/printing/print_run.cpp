@@ -51,7 +51,8 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
       return;
     }
     if (!chosen) return;
-    if (breakPending && choices.PageBreaks) job.NewPrintPage();
+    // a kind that ended its last page (a diagram as tall as the page) has already begun a new one
+    if (breakPending && choices.PageBreaks && !job.PageBodyEmpty()) job.NewPrintPage();
     if (!job.Stopped()) print();
     breakPending = true;
   };

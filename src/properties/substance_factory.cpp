@@ -166,6 +166,28 @@ bool PropertyCallAccepted(std::int32_t row, std::int32_t token, std::int32_t sub
     for (std::size_t i = 0; i < inputKinds.size(); ++i) object->InputKinds[i] = inputKinds[i];
     CheckPropertyCall(*object, token, subCode);
     accepted = !HasError();
+    if (accepted && token == 216 && subCode >= 5) {
+      // The compile leaves these properties to the run: the object is asked once in check-only mode,
+      // and refuses a call it can never answer (the property is not one of its kind's, or the inputs
+      // named do not fix the state). Any other failure there belongs to the stand-in inputs, not the
+      // call.
+      const TPropertyInputs ones{1, 1, 1};
+      object->CheckOnly = 1;
+      switch (subCode) {
+        case 5: object->SoundSpeed(ones); break;
+        case 6: object->SurfaceTension(ones); break;
+        case 7: object->VolExpCoef(ones); break;
+        case 8: object->SpecHeat(ones); break;
+        case 9: object->Cv(ones); break;
+        case 10: object->Fugacity(ones); break;
+        default: break;
+      }
+      object->CheckOnly = 0;
+      const std::int32_t refusal = ErrorNumber;
+      accepted = refusal != msg::FunctionNotImplementedPsychrometrics && refusal != msg::TwoIndependentVariablesSupplied &&
+                 refusal != msg::DataNotAvailableSubstance;
+      ErrorNumber = 0;
+    }
     if (accepted && token == 217) {
       // a constant of the substance needs no state: the call itself shows whether the object has it
       // (the compile leaves AcentricFactor to the run)

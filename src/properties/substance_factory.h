@@ -32,8 +32,10 @@ void CheckPropertyCall(TPropertyObject& object, std::int32_t token, std::int32_t
 
 // Whether a call of the property function (token, subCode) for substance row with inputs of the kinds
 // given (codes of PropertyIndicatorLetters, from 1) is accepted: the object made for the row passes
-// CheckPropertyCall, and a substance constant (token 217), which needs no state, is answered by the
-// object without an error. The program's error and message state is left as it was.
+// CheckPropertyCall, a property the compile leaves to the run (token 216 from sub-code 5) is not one the
+// object refuses outright in check-only mode (not of its kind, or the inputs do not fix the state), and
+// a substance constant (token 217), which needs no state, is answered by the object without an error.
+// The program's error and message state is left as it was.
 bool PropertyCallAccepted(std::int32_t row, std::int32_t token, std::int32_t subCode,
                           const std::vector<std::int32_t>& inputKinds);
 

@@ -330,7 +330,7 @@ bool TSolutionLayout::DrawVariableList(TModuleRecord& unitRecord, std::int32_t u
   if (unit > 0 && unit < static_cast<std::int32_t>(ModuleList.size())) {
     const TModuleRecord& u = *ModuleList[static_cast<std::size_t>(unit)];
     heading = "Local variables in " + std::string(u.IsSubprogram != 0 ? "Subprogram " : "Module ") + u.Name;
-    if (u.IsSubprogram != 0) heading += " (" + std::to_string(u.CallCount) + " calls)";
+    if (u.IsSubprogram != 0) heading += " (" + std::to_string(u.CallCount) + (u.CallCount == 1 ? " call)" : " calls)");
     if (call > 0) {
       columns_ = std::min<std::int32_t>(columns_, std::max<std::int32_t>(1, u.VariableCount));
       heading += "\\" + std::to_string(call);

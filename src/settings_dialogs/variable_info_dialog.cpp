@@ -30,6 +30,7 @@
 #include "platform/text_codec.h"
 #include "platform/widgets/gform.h"
 #include "table_windows/table_menu_commands.h"
+#include "table_windows/table_window.h"
 #include "tables/arrays_table.h"
 #include "tables/table_model.h"
 
@@ -430,6 +431,9 @@ void TVarInfoDlg::accept() {
     BuildArraysTable(UnitOfLastCalculation(), false);
     table_windows::SyncTableWindows();
   }
+  // the tables' column titles show the new names and units
+  for (std::int32_t kind = TableParametric; kind <= TableIntegral; ++kind)
+    if (table_windows::TTableWindow* window = table_windows::TableWindow(kind, false)) window->Repaint();
   ProblemUnchanged = false;
   QDialog::accept();
 }

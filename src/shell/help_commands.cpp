@@ -1,5 +1,6 @@
 #include "shell/help_commands.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 #include <filesystem>
@@ -54,7 +55,23 @@ QString AboutVersionLine() { return QStringLiteral("Version %1").arg(QString::fr
 
 void ShowHelpIndex(TQOR_D& window) { HelpWindowOf(window).ShowTopic(QStringLiteral("index.html")); }
 
-std::string ManualFile() { return FindFileNoCase(ProgramFolder, ManualName); }
+namespace {
+std::string& ManualProgramDirectory() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+void SetManualProgramDirectory(const std::string& folder) { ManualProgramDirectory() = folder; }
+
+std::string ManualFile() {
+  std::string found = FindFileNoCase(ProgramFolder, ManualName);
+  if (!found.empty()) return found;
+  const std::string beside = !ManualProgramDirectory().empty()
+                                 ? ManualProgramDirectory()
+                                 : QCoreApplication::applicationDirPath().toLocal8Bit().toStdString();
+  return beside.empty() ? std::string() : FindFileNoCase(beside, ManualName);
+}
 
 bool OpenManual() {
   const std::string manual = ManualFile();

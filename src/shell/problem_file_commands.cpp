@@ -250,7 +250,7 @@ bool TProblemFileCommands::Save() {
   // (Enter keeps it and asks for another name); a run without a person refuses in SaveProblemAs.
   if (!commands::ProgramMode().Silent && commands::ChangedOnDiskSinceRead(FileName)) {
     MessageParams[1] = FileName.substr(0, MessageParamLength);
-    const int answer = ShowMessageBoxDefault(MessageTextOf(msg::ChangedAnotherProgramSince), MsgInfoYesNoCancel,
+    const int answer = ShowMessageBoxDefault(MessageTextOf(msg::ChangedAnotherProgramSince), MsgQuestionYesNoCancel,
                                              true, MrNo);
     if (answer == MrNo) return SaveAs();
     if (answer != MrYes) return false;

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
+#include <QEvent>
 #include <QList>
+#include <QPointer>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -48,6 +52,60 @@ void ShowOnTop(QMdiArea& area, QMdiSubWindow* sub) {
 void HideWindow(QMdiSubWindow* sub) {
   if (auto* form = qobject_cast<TGForm*>(sub->widget())) form->Hide();
   else sub->hide();
+}
+
+// Keeps the windows a file placed wholly inside the area: each is fitted into the area now, and again
+// from its stored place whenever the area changes size, until the window is moved or sized by other
+// means (the area of a starting program grows to its final size after the file was read).
+class TPlacesInsideArea : public QObject {
+ public:
+  explicit TPlacesInsideArea(QMdiArea& area) : QObject(&area), area_(area) {
+    setObjectName(QStringLiteral("PlacesInsideArea"));
+    area.viewport()->installEventFilter(this);
+  }
+  void Take() {
+    places_.clear();
+    for (QMdiSubWindow* sub : area_.subWindowList()) {
+      if (!sub->isVisible() || sub->isMaximized() || sub->isMinimized()) continue;
+      places_.push_back({sub, sub->geometry(), {}});
+    }
+    Fit();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) Fit();
+    return false;
+  }
+
+ private:
+  struct TPlace {
+    QPointer<QMdiSubWindow> Frame;
+    QRect Stored, Given;
+  };
+  void Fit() {
+    for (TPlace& p : places_) {
+      QMdiSubWindow* frame = p.Frame.data();
+      if (frame == nullptr || frame->isMaximized() || frame->isMinimized()) continue;
+      // a window moved or sized since it was placed keeps where it was put
+      if (p.Given.isValid() && frame->geometry() != p.Given) {
+        p.Frame = nullptr;
+        continue;
+      }
+      if (frame->geometry() != p.Stored) frame->setGeometry(p.Stored);
+      FitInsideArea(frame);
+      p.Given = frame->geometry();
+    }
+  }
+  QMdiArea& area_;
+  std::vector<TPlace> places_;
+};
+
+void KeepPlacesInsideArea(QMdiArea& area) {
+  auto* keeper = static_cast<TPlacesInsideArea*>(
+      area.findChild<QObject*>(QStringLiteral("PlacesInsideArea"), Qt::FindDirectChildrenOnly));
+  if (keeper == nullptr) keeper = new TPlacesInsideArea(area);
+  keeper->Take();
 }
 
 }  // namespace
@@ -111,8 +169,10 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
     if (tag != TagDebug) {
       const TWindowPlacement& p = WindowPlacements[static_cast<std::size_t>(tag)];
       const int width = p.Right - p.Left, height = p.Bottom - p.Top;
-      if (width > 50 && height > 50)
+      if (width > 50 && height > 50) {
         sub->setGeometry(std::max(0, p.Left - BorderOffset), std::max(0, p.Top - CaptionOffset), width, height);
+        sub->setProperty(PlacedByFileProperty, true);
+      }
     }
     HideWindow(sub);
   }
@@ -122,7 +182,11 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
   // The window shown last is the one on top; the area names no active window while the main window is
   // not the active window (a file dialog has just closed, or the program is starting).
   QMdiSubWindow* top = nullptr;
-  const QSize room = area.viewport()->size();
+  // Too big is larger than the screen: the area itself may not have its final size yet (the program
+  // is starting and the window manager has not yet maximised the main window). A window larger than
+  // the area only is fitted into it below.
+  const QScreen* screen = area.screen();
+  const QSize room = screen != nullptr ? screen->size() : area.viewport()->size();
   for (int pick = 0; pick < 10; ++pick) {
     int best = 0;
     for (int tag = 1; tag <= TagDebug; ++tag)
@@ -148,6 +212,7 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
   } else if (maximize && top != nullptr && top->isVisible()) {
     top->showMaximized();
   }
+  KeepPlacesInsideArea(area);
   for (int tag = 1; tag <= TagDebug; ++tag) {
     QMdiSubWindow* sub = FrameOfTag(area, tag);
     TWindowPlacement& p = WindowPlacements[static_cast<std::size_t>(tag)];

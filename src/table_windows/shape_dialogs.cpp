@@ -21,6 +21,7 @@
 #include "platform/text_codec.h"
 #include "tables/table_commands.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::table_windows {
 
@@ -114,6 +115,7 @@ TInsertRunsDlg::TInsertRunsDlg(std::int32_t kind, QWidget* parent) : QDialog(par
   (choice.Position == TShapePosition::Start ? top_ : choice.Position == TShapePosition::End ? bottom_ : after_)
       ->setChecked(true);
   SetCaptions();
+  results::FitCaption(*this);
   connect(insert_, &QRadioButton::toggled, this, [this] { SetCaptions(); });
   connect(after_, &QRadioButton::toggled, this, [this](bool on) { afterRow_->setEnabled(on); });
   connect(table_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -201,6 +203,7 @@ TInsertColsDlg::TInsertColsDlg(QWidget* parent) : QDialog(parent) {
   (choice.Position == TShapePosition::Start ? left_ : choice.Position == TShapePosition::End ? right_ : after_)
       ->setChecked(true);
   SetCaptions();
+  results::FitCaption(*this);
   connect(insert_, &QRadioButton::toggled, this, [this] { SetCaptions(); });
   connect(after_, &QRadioButton::toggled, this, [this](bool on) { afterCol_->setEnabled(on); });
 }

@@ -35,6 +35,7 @@
 #include "platform/text_codec.h"
 #include "tables/table_commands.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::table_windows {
 
@@ -485,6 +486,7 @@ TSortForm::TSortForm(const QString& caption, std::int32_t rows, QWidget* parent)
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  results::FitCaption(*this);
 }
 
 // ---- Format Table Column ---------------------------------------------------------------------------

@@ -163,6 +163,7 @@ void TTableWindow::Repaint() {
   if (model_->ShapeChanged()) {
     model_->Refresh();
     grid_->viewport()->update();
+    QTimer::singleShot(0, this, [this] { FitHeaders(); });
     return;
   }
   // Cells change many times in a row (a table run clears and fills every run): the views hear of it once,
@@ -176,8 +177,23 @@ void TTableWindow::Repaint() {
       Q_EMIT model_->dataChanged(model_->index(0, 0), model_->index(model_->rowCount() - 1, model_->columnCount() - 1));
       Q_EMIT model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
     }
+    FitHeaders();
     grid_->viewport()->update();
   });
+}
+
+void TTableWindow::FitHeaders() {
+  const QHeaderView* columns = grid_->horizontalHeader();
+  const QHeaderView* rows = grid_->verticalHeader();
+  const int height = std::clamp(columns->sizeHint().height(), columns->minimumHeight(), columns->maximumHeight());
+  const int width = std::clamp(rows->sizeHint().width(), rows->minimumWidth(), rows->maximumWidth());
+  if ((!columns->isHidden() && columns->height() != height) || (!rows->isHidden() && rows->width() != width))
+    grid_->doItemsLayout();
+}
+
+void TTableWindow::showEvent(QShowEvent* event) {
+  shell::TGForm::showEvent(event);
+  QTimer::singleShot(0, this, [this] { FitHeaders(); });
 }
 
 bool TTableWindow::CommitEdit() {

@@ -81,7 +81,13 @@ class TTableWindow : public shell::TGForm, public TTableView {
   // print job of its own; chooser replaces the printer dialog when set.
   void PrintSelection(const std::function<bool(QPrinter&)>& chooser = {});
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // Lays the grid out again when its headers no longer have the room their texts ask for (a units line
+  // added to a column title, row titles of a table read while the window was hidden or maximised).
+  void FitHeaders();
   void TabChanged(int index);
   void ShowCellMenu(const QPoint& pos);
   void ShowRowMenu(const QPoint& pos);

@@ -153,6 +153,8 @@ void MakeUndo(TTableForm& form) {
 
 void Undo(TTableForm& form) {
   if (!HasUndo(form) || !form.UndoColumns || form.UndoRows < 0) return;
+  // a run range that reached the last run reaches the last run of the table given back
+  const bool toLastRun = form.Kind == TableParametric && LastRun >= Rows(form);
   std::swap(form.ColumnOwner(), form.UndoColumns);
   form.RelinkFirstColumn();
   std::swap(Rows(form), form.UndoRows);
@@ -167,7 +169,7 @@ void Undo(TTableForm& form) {
       if (MainModule != nullptr)
         if (TVariableInfo* v = MainModule->Variable(c->VarNo)) v->Format = {c->Style, c->Digits};
     }
-    LastRun = std::clamp(LastRun, 1, std::max(Rows(form), 1));
+    LastRun = toLastRun ? std::max(Rows(form), 1) : std::clamp(LastRun, 1, std::max(Rows(form), 1));
     FirstRun = std::clamp(FirstRun, 1, LastRun);
     RecomputeSums(form);
   }

@@ -13,5 +13,8 @@ namespace qor::results {
 int ShowModalDialog(QDialog& dialog);
 // Installs a runner in place of exec(); an empty function puts exec() back.
 void SetModalDialogRunner(std::function<int(QDialog&)> runner);
+// Makes the dialog at least as wide as the window manager's title bar needs to show its whole caption:
+// the caption in a bold form of the title font, with room for the bar's icon and its three buttons.
+void FitCaption(QDialog& dialog);
 
 }  // namespace qor::results

@@ -32,6 +32,7 @@ bool TPrintJob::BeginPrintJob(const std::string& title, std::int32_t copies) {
   SetupPrintPage();
   PrintPageNumber = 0;
   PrintPageHeader();
+  bodyTop_ = PrintLine;
   return true;
 }
 
@@ -72,7 +73,7 @@ void TPrintJob::PrintPageHeader() {
   t.SetFont(ResultFont(FontNormal));
   t.SetTextColor(TRgb{0, 0, 0});
   AdvancePrintLines(1);
-  std::string left = "File:" + (DistributableText.empty() ? PrintJobTitle : " " + DistributableText);
+  std::string left = "File: " + (DistributableText.empty() ? PrintJobTitle : DistributableText);
   if (left.size() > 101) left.resize(101);
   t.Text(PrintLeftMargin, LineY(), left);
   const std::string date = DateText ? DateText() : std::string();
@@ -106,6 +107,7 @@ void TPrintJob::NewPrintPage() {
   PrintLine = 1;
   PrintPageHeader();
   AdvancePrintLines(1);
+  bodyTop_ = PrintLine;
 }
 
 void TPrintJob::StartSheetIfKept() {

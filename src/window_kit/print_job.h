@@ -161,9 +161,13 @@ class TPrintJob {
   std::int32_t LastBodyLine() const { return PrintLinesPerPage - 3; }
   // Whether drawing should stop (the preview was cancelled or Back was pressed).
   bool Stopped() const { return PreviewCommand > PreviewNext; }
+  // Whether the current page holds nothing below its header yet (a blank line or less): a page break
+  // there would leave a page with its header only.
+  bool PageBodyEmpty() const { return PrintLine <= bodyTop_ + 1; }
 
  private:
   void StartSheetIfKept();
+  std::int32_t bodyTop_ = 0;  // the line the current page's body starts at
   TPrintDevice& device_;
   TPageGate gate_;
   bool sheetKept_ = false;  // the sheet holds a page in the range

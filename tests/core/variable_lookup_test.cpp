@@ -361,8 +361,8 @@ TEST_F(VariableLookup, CheckSummaryOfTheMainProgram) {
   const SummaryCase cases[] = {
       {"balanced with a table", 5, 3, 2, 1250,
        "There are 3 equations and 5 variables with 2 set in the Parametric table.  " + ok + "1.2 sec"},
-      {"one equation", 1, 1, 0, 500, "There is one equation and one variable.  " + ok + ".5 sec"},
-      {"empty", 0, 0, 0, 0, "There are 0 equations and 0 variables.  " + ok + ".0 sec"},
+      {"one equation", 1, 1, 0, 500, "There is one equation and one variable.  " + ok + "0.5 sec"},
+      {"empty", 0, 0, 0, 0, "There are 0 equations and 0 variables.  " + ok + "0.0 sec"},
       {"underspecified", 4, 2, 0, 100,
        "There are 2 equations and 4 variables.  The problem is underspecified and cannot be solved."},
       {"overspecified", 2, 3, 0, 100,

@@ -334,6 +334,26 @@ TEST_F(DebugWindowsTest, ResidualsListInSolvingOrderWithBlocksAndBoldVariables) 
   EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 4);
 }
 
+// One block is "1 block"; a procedure call is copied as the window shows it, without the marks of its
+// compiled form.
+TEST_F(DebugWindowsTest, ResidualsOfOneBlockAndACallReadAsWritten) {
+  Solve("PROCEDURE twice(a : b)\n  b := 2*a\nEND\nCALL twice(3 : y)\n");
+  ASSERT_EQ(ErrorNumber, 0);
+  ShowResidualsWindow();
+  TResidualForm* form = ResidualsWindow();
+  ASSERT_NE(form, nullptr);
+  TRecordingCanvas target(7);
+  form->Layout().Draw(target, 0, -1, 0, true);
+  const std::vector<std::string> lines = target.Lines(form->Layout().LineHeight);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "There is a total of 1 equation in 1 block.") << Joined(lines);
+  form->CopytoClip();
+  const std::string copied = headless_->clipboard;
+  EXPECT_EQ(copied.find('~'), std::string::npos) << copied;
+  EXPECT_NE(copied.find("y=twice(3"), std::string::npos) << copied;
+  EXPECT_EQ(copied.find('\xFE'), std::string::npos) << copied;
+}
+
 TEST_F(DebugWindowsTest, LongListsScrollAndPaintOnlyWhatIsVisible) {
   std::string text;
   for (int i = 1; i <= 10000; ++i) text += "x" + std::to_string(i) + " = " + std::to_string(i) + "\n";

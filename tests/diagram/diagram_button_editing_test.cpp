@@ -324,6 +324,43 @@ TEST_F(DiagramButtonEditing, PlotAndLinkButtonsAreAddedChangedAndDeleted) {
 
 // The properties of an added plot or link button: Delete removes that record only, OK stores the
 // dialog's changes with the width of the new caption, Cancel leaves the record and the problem as they were.
+// A new button goes to the first place that covers no item and no other button of its window: down the
+// left edge from the top left corner.
+TEST_F(DiagramButtonEditing, ANewButtonIsNotPlacedOnAnExistingItemOrButton) {
+  Open();
+  TDiagram& d = DiagramModel();
+  TDiagramItem text;
+  text.Kind = DiagramText;
+  text.Level = 0;
+  text.Text = "Pump station inlet";
+  text.FontSize = 14;
+  text.Bounds = TPackedRect{8, 8, 168, 48};
+  d.TextItems.push_back(text);
+  PlotList.resize(1);
+  PlotList[0].Caption = "Plot 1";
+  results::SetModalDialogRunner([](QDialog& dialog) {
+    auto* plot = dynamic_cast<TDiagPlotButtonDlg*>(&dialog);
+    if (plot == nullptr) return static_cast<int>(QDialog::Rejected);
+    plot->PlotNameList()->setCurrentRow(0);
+    plot->OKBtnClick();
+    return plot->result();
+  });
+  Panel("PlotButton");
+  Panel("PlotButton");
+  Panel("PlotButton");
+  ASSERT_EQ(d.Buttons.size(), 3U);
+  const auto rect = [](const TPackedRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); };
+  for (std::size_t i = 0; i < d.Buttons.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QRect b = rect(d.Buttons[i].Bounds);
+    EXPECT_FALSE(b.intersects(rect(d.TextItems.back().Bounds)));
+    for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(b.intersects(rect(d.Buttons[j].Bounds))) << j;
+    EXPECT_EQ(b.left(), 10);
+  }
+  results::SetModalDialogRunner({});
+  PlotList.clear();
+}
+
 TEST_F(DiagramButtonEditing, ThePropertiesOfAnAddedButtonDeleteStoreOrLeaveItsRecord) {
   Open();
   TDiagram& d = DiagramModel();

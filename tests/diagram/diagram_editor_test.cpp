@@ -25,7 +25,10 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 #include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
@@ -45,6 +48,7 @@
 #include "plot_dialogs/plot_item_dialogs.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "shell/problem_file_commands.h"
 #include "window_kit/modal_dialog.h"
 
 namespace qor::diagram {
@@ -552,6 +556,36 @@ TEST_F(DiagramEditorTest, TextItemDialogSizesApplyAndSeveralItems) {
   EXPECT_EQ(d.TextItems[2].FontStyle, 1);
   EXPECT_EQ(d.TextItems[1].FontSize, 20);
   EXPECT_EQ(d.TextItems[0].FontSize, 10);
+}
+
+// The variable lists of the item dialog offer the variables of the equations there are: those of an
+// equation removed before the problem was saved are gone after it is opened again.
+TEST_F(DiagramEditorTest, TheVariableListsDropVariablesOfRemovedEquationsAfterSaveAndReopen) {
+  Open();
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("qor_diagram_vars_" + std::to_string(::getpid()) + ".qor");
+  window_->Equations()->Memo()->SetText("y = 2*x\r\nF$ = 'a'\r\nz = 3*w_gone\r\n");
+  window_->Registry().Trigger("Calculate.Check");
+  ASSERT_GT(LookupVariable(*MainModule, "w_gone"), 0);
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file.string()));
+  window_->Equations()->Memo()->SetText("y = 2*x\r\nF$ = 'a'\r\n");
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file.string()));
+  window_->ProblemFile().OpenFileName(file.string());
+  const auto listed = [] {
+    TEditState state;
+    TDiagTextDlg t(DiagramModel(), state, -1);
+    t.SetType(DiagramInput);
+    QStringList names;
+    for (int r = 0; r < t.ListBox1->count(); ++r) names << t.ListBox1->item(r)->text();
+    return names;
+  };
+  const QStringList names = listed();
+  EXPECT_TRUE(names.contains(QStringLiteral("x"))) << names.join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(names.contains(QStringLiteral("y")));
+  EXPECT_FALSE(names.contains(QStringLiteral("z"))) << names.join(QLatin1Char(' ')).toStdString();
+  EXPECT_FALSE(names.contains(QStringLiteral("w_gone")));
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
 }
 
 TEST_F(DiagramEditorTest, AStringInputTakesItsAllowableStrings) {

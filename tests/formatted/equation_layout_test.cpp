@@ -252,6 +252,29 @@ TEST_F(FormattedTest, EquationsLayOutAsTheirConstructsRequire) {
   }
 }
 
+// A power in the body of a sum stands inside the body's brackets: the closing bracket starts after the
+// exponent, which overlaps neither bracket.
+TEST_F(FormattedTest, AnExponentInASumsBodyStaysInsideItsBrackets) {
+  for (const char* text : {"s = sum(i^2, i=1,4)", "p = product(i^3 + 1, i=1,3)"}) {
+    SCOPED_TRACE(text);
+    ASSERT_EQ(Compile(text), 0);
+    const TBoxList list = Layout(Equation(1));
+    ASSERT_EQ(page_.Error, LayoutOk) << page_.ErrorText;
+    const TFormatNode* exponent = nullptr;
+    for (const TFormatNode& n : list)
+      if (n.Op == OpExponentFirst) exponent = &n;
+    ASSERT_NE(exponent, nullptr) << Describe(list);
+    const TFormatNode* close = Find(list, ")");
+    if (close == nullptr) close = FindKind(list, KindCloseBracket);
+    ASSERT_NE(close, nullptr) << Describe(list);
+    EXPECT_GE(close->Box.Left, exponent->Box.Right) << Describe(list);
+    const TFormatNode* open = Find(list, "(");
+    if (open == nullptr) open = FindKind(list, KindOpenBracket);
+    ASSERT_NE(open, nullptr) << Describe(list);
+    EXPECT_LE(open->Box.Right, exponent->Box.Left) << Describe(list);
+  }
+}
+
 TEST_F(FormattedTest, DuplicateBodyShowsOnceWithItsLoopRange) {
   ASSERT_EQ(Compile("T[1] = 100\nT[5] = 0\nDUPLICATE i = 2, 4\n  T[i-1] - 2*T[i] + T[i+1] = 0\nEND\n"), 0);
   const TBoxList first = Layout(Equation(3));

@@ -183,7 +183,7 @@ TEST_F(FormattedTest, PrintPutsThePageIntoAPdfJobAcrossPages) {
   EXPECT_EQ(pages, job.SheetsOut);
   const std::string first = run({QStringLiteral("pdftotext"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
                                  QStringLiteral("-")}).toStdString();
-  EXPECT_NE(first.find("File:fmt.qor"), std::string::npos) << first;
+  EXPECT_NE(first.find("File: fmt.qor"), std::string::npos) << first;
   EXPECT_NE(first.find("Page 1"), std::string::npos);
   EXPECT_NE(first.find("QOR Ver. 6.546"), std::string::npos);
   EXPECT_NE(first.find("v1"), std::string::npos) << first;

@@ -90,7 +90,7 @@ TEST_F(PrintPdf, EquationsAndSolutionInOneJobWithThePageHeader) {
   ASSERT_EQ(PageCount(pdf_), 1);
   EXPECT_EQ(sheets_, 1);
   const std::string page = PdfText(pdf_, 1);
-  EXPECT_THAT(page, HasSubstr("File:/home/eng/pump.qor"));
+  EXPECT_THAT(page, HasSubstr("File: /home/eng/pump.qor"));
   EXPECT_THAT(page, ContainsRegex("pump.qor +15.12.2026 10:00:00 +Page 1\n"));
   EXPECT_THAT(page, HasSubstr("QOR Ver. 6.546"));
   EXPECT_THAT(page, HasSubstr("{Pump sizing}"));

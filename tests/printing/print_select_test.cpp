@@ -353,6 +353,62 @@ TEST_F(PrintSolutionTabs, TheDiagramPrintsBeforeEveryOtherWindow) {
   diagrams = saved;
 }
 
+// A diagram as tall as its page ends the page itself: with page breaks the next window starts on the
+// page the diagram began, so that no page holds its header only.
+TEST_F(PrintSolutionTabs, NoPageHoldsItsHeaderOnlyAfterADiagramThatFilledItsPage) {
+  TDiagramPrinting& diagrams = DiagramPrinting();
+  const TDiagramPrinting saved = diagrams;
+  std::vector<bool> marks = {true};
+  diagrams.Captions = [] { return std::vector<std::string>{"Diagram Window"}; };
+  diagrams.Marks = [&marks] { return marks; };
+  diagrams.SetMarks = [&marks](const std::vector<bool>& m) { marks = m; };
+  diagrams.Print = [](results::TPrintJob& job) {
+    job.Target().Text(job.PrintLeftMargin, job.LineY(), "DIAGRAMPAGE");
+    job.NewPrintPage();
+  };
+  layout_.PrintMarks = {true, false};
+  QPrinter printer(QPrinter::HighResolution);
+  ToPdf(printer, Pdf("tall.pdf"));
+  TPrintDlg dialog(nullptr, sources_, printer);
+  dialog.Diagram->setCheckState(Qt::Checked);
+  dialog.Equations->setChecked(true);
+  dialog.Solution->setCheckState(Qt::Checked);
+  dialog.PageBreaks->setChecked(true);
+  ASSERT_EQ(dialog.PrintTo(printer), TPrintOutcome::Printed);
+  const int pages = PageCount(Pdf("tall.pdf"));
+  EXPECT_EQ(pages, 3);
+  const char* expected[] = {"DIAGRAMPAGE", "twice(3)", "SOLUTION"};
+  for (int page = 1; page <= pages; ++page) {
+    const std::string text = PdfText(Pdf("tall.pdf"), page);
+    EXPECT_THAT(text, HasSubstr("File: /home/eng/twice.qor")) << page;
+    if (page <= 3) EXPECT_THAT(text, HasSubstr(expected[page - 1])) << page << ":\n" << text;
+  }
+  diagrams = saved;
+}
+
+// The printer's file is proposed in the problem's folder under the problem's name, and a file the user
+// chose for the problem stays; another problem gets its own proposal.
+TEST_F(PrintSolutionTabs, ThePrintFileProposedIsTheProblemsFolderAndName) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  TPrintDlg dialog(nullptr, sources_, printer);
+  QString offered;
+  dialog.PrinterChooser = [&offered](QPrinter& p) {
+    offered = p.outputFileName();
+    return false;
+  };
+  dialog.PrintButton->click();
+  EXPECT_EQ(offered, QStringLiteral("/home/eng/twice.pdf"));
+  printer.setOutputFileName(QStringLiteral("/tmp/elsewhere.pdf"));
+  dialog.PrintButton->click();
+  EXPECT_EQ(offered, QStringLiteral("/tmp/elsewhere.pdf"));
+  sources_.FileName = [] { return std::string("/work/pump/cycle.qor"); };
+  TPrintDlg other(nullptr, sources_, printer);
+  other.PrinterChooser = dialog.PrinterChooser;
+  other.PrintButton->click();
+  EXPECT_EQ(offered, QStringLiteral("/work/pump/cycle.pdf"));
+}
+
 TEST_F(PrintSolutionTabs, ThePreviewStepsThroughThePagesAndPrintsThem) {
   ParametricColumnVars[0] = static_cast<std::int16_t>(Index("x"));
   ParametricColumnVars[1] = static_cast<std::int16_t>(Index("z"));

@@ -46,7 +46,7 @@ TEST_F(PrintJob, HeaderMetricsAndPageBreaks) {
   job_.EndPrintJob();
   ASSERT_EQ(device_.Sheets.size(), 2u);
   EXPECT_FALSE(job_.PrintJobOpen);
-  const auto* file = device_.Find(0, "File:C:/calc/pump.qor");
+  const auto* file = device_.Find(0, "File: C:/calc/pump.qor");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->X, 50);
   EXPECT_EQ(file->Y, 2 * 18);
@@ -189,7 +189,7 @@ TEST_F(PrintJob, SelectionPrintsCharacterByCharacter) {
   ASSERT_TRUE(job_.BeginPrintJob("(Untitled)", 1));
   PrintEquationsSelection(job_, "a = 1\r\nb\t= 2");
   job_.EndPrintJob();
-  EXPECT_THAT(device_.Lines(0), ElementsAre("File:(Untitled)15.12.2026 10:00:00  Page 1", "QOR Ver. 6.546",
+  EXPECT_THAT(device_.Lines(0), ElementsAre("File: (Untitled)15.12.2026 10:00:00  Page 1", "QOR Ver. 6.546",
                                             "a = 1", "b     = 2"));
 }
 

@@ -181,7 +181,7 @@ TEST_F(Layout, DrawingTakesTheUnitOfTheTab) {
   layout_.Tabs = {{"Main", 0}, {"Sub", sub->ModuleIndex}};
   layout_.TabsVisible = true;
   layout_.TabIndex = 1;
-  EXPECT_THAT(Draw(60).Lines(TestLineHeight), ElementsAre("Local variables in Subprogram Sub (1 calls)", "a = 5 u = 10 "));
+  EXPECT_THAT(Draw(60).Lines(TestLineHeight), ElementsAre("Local variables in Subprogram Sub (1 call)", "a = 5 u = 10 "));
   EXPECT_THAT(SolutionClipboardText(layout_), HasSubstr("u=10"));
   layout_.TabIndex = 0;
   EXPECT_THAT(Draw(60).Lines(TestLineHeight), Contains("b = 5 d = 10 "));

@@ -36,7 +36,7 @@ TEST_F(WindowPrinting, SolutionTabPrintsWithItsColumnsAndNoCalculationTime) {
   job_.EndPrintJob();
   ASSERT_EQ(device_.Sheets.size(), 1u);
   EXPECT_THAT(device_.Lines(0),
-              ElementsAre("File:pump.qor15.12.2026 10:00:00  Page 1", "QOR Ver. 6.546", "SOLUTION",
+              ElementsAre("File: pump.qor15.12.2026 10:00:00  Page 1", "QOR Ver. 6.546", "SOLUTION",
                           "Unit Settings: [kJ]/[C]/[kPa]/[kg]/[degrees]", "a = 1.5 b = 2.5 c = 3.5 ",
                           "No unit consistency or conversion problems were detected."));
   // The printout starts at the margin, column 0, on the line below the header.

@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTest>
 #include <QToolButton>
 
@@ -270,6 +271,35 @@ TEST(NewPlotDefaults, ABlockWithoutAPlotSizeKeepsTheBuiltInFrame) {
   PlotList.clear();
   PlotCount = 0;
   Preferences = saved;
+}
+
+// Units set in Variable Information show in full on the second line of the table's column header: the
+// header grows to two lines as soon as the dialog closes.
+TEST_F(PreferencesEffects, UnitsSetInVariableInformationShowWholeInTheTableHeader) {
+  Solve("x = 2\r\ny = x + 1\r\n");
+  ASSERT_EQ(ErrorNumber, 0);
+  ParametricColumnVars[0] = static_cast<std::int16_t>(1);
+  TTableForm* parametric = NewTable(TableParametric, 3, 1);
+  ASSERT_NE(parametric, nullptr);
+  parametric->MultipleTableRefresh();
+  table_windows::SyncTableWindows();
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric);
+  ASSERT_NE(table, nullptr);
+  table->Show();
+  QTest::qWait(20);
+  QHeaderView* header = table->Grid()->horizontalHeader();
+  const int oneLine = header->height();
+  ASSERT_GT(oneLine, 0);
+
+  RunDialog<TVarInfoDlg>("Options.VariableInfo", [](TVarInfoDlg& d) {
+    EXPECT_TRUE(d.EnterCell(d.RowOf("x"), TVarInfoDlg::ColUnits, "kPa"));
+    Click(d.OKBtn);
+  });
+  QTest::qWait(20);
+  EXPECT_EQ(table->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "x\n[kPa]");
+  EXPECT_GT(header->height(), oneLine);
+  EXPECT_GE(header->height(), header->sizeHint().height());
+  DisposeAllTableWindows();
 }
 
 TEST_F(PreferencesEffects, VariableInformationOkClosesTheResultWindowsAndRebuildsTheArraysTable) {

@@ -72,10 +72,10 @@ TEST_F(CalculationWindowsTest, ProgressDialogShowsTheFiguresAndWaitsForContinue)
   TProgressForm form(nullptr);
   form.FormCreate();
   form.Show();
-  headless_->clock = form.Clock().Start + 520;  // half a second later: ".5 sec"
+  headless_->clock = form.Clock().Start + 520;  // half a second later: "0.5 sec"
   form.ImmediateRedraw = true;
   form.Draw();
-  EXPECT_EQ(form.Seconds->text(), QStringLiteral(".5 sec"));
+  EXPECT_EQ(form.Seconds->text(), QStringLiteral("0.5 sec"));
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(form.Abort->isVisible());
   EXPECT_FALSE(form.Continue->isVisible());

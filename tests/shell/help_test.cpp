@@ -2,6 +2,8 @@
 // page written from the function table, Using Help, and the manual with and without its PDF.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -23,12 +25,16 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/substance_table.h"
+#include "core/variable_lookup.h"
+#include "core/settings.h"
 #include "driver/engine.h"
+#include "plots/plot_save.h"
 #include "shell/equation_form.h"
 #include "shell/help_commands.h"
 #include "shell/help_window.h"
 #include "shell/main_window.h"
 #include "shell_test_support.h"
+#include "../printing/pdf_reading.h"
 
 namespace fs = std::filesystem;
 
@@ -121,6 +127,85 @@ TEST_F(HelpTest, TheFunctionsPageListsEveryBuiltInFunctionWithItsUsage) {
   EXPECT_FALSE(page.contains(QStringLiteral("<x")));
 }
 
+// Every call the property functions page lists solves to a value, its state given by values that fit
+// together (the enthalpy, volume and humidity ratio of the state the temperature, pressure and relative
+// humidity fix, each from the page's own call for the substance).
+TEST_F(HelpTest, EveryCallOnThePropertyFunctionsPageSolvesToAValue) {
+  const TUnitSettings savedUnits = UnitSettings;
+  UnitSettings = TUnitSettings{};  // SI: C, kPa, kJ, per unit mass
+  const QString page = PropertyFunctionsPage();
+  const auto unescape = [](QString text) {
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text;
+  };
+  static const QRegularExpression code(QStringLiteral("<code>((\\w+)\\((\\w+)(.*?)\\))</code>"));
+  std::vector<QString> calls;
+  std::map<std::pair<QString, QString>, QString> byFunction;  // (function, substance) -> call
+  for (auto it = code.globalMatch(page); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const QString call = unescape(m.captured(1));
+    calls.push_back(call);
+    byFunction[{m.captured(2), m.captured(3)}] = call;
+  }
+  ASSERT_GT(calls.size(), 50u);
+  // the calls the page once listed that no state can answer
+  for (const QString& refused : {QStringLiteral("SoundSpeed(AirH2O"), QStringLiteral("VolExpCoef(AirH2O")})
+    for (const QString& call : calls) EXPECT_FALSE(call.startsWith(refused)) << call.toStdString();
+  static const QRegularExpression fugacityOfAir(QStringLiteral("Fugacity\\(Air\\b[^)]*P=P1"));
+  EXPECT_TRUE(page.contains(fugacityOfAir));
+  for (const QString& call : calls) {
+    SCOPED_TRACE(call.toStdString());
+    static const QRegularExpression substanceOf(QStringLiteral("^\\w+\\((\\w+)"));
+    const QString substance = substanceOf.match(call).captured(1);
+    // a surface tension is one of the saturated liquid: a temperature below the critical one
+    const QString temperature = call.startsWith(QStringLiteral("SurfaceTension("))
+                                    ? QStringLiteral("T1 = 0.8*(T_crit(%1) + 273.15) - 273.15\r\n").arg(substance)
+                                    : QStringLiteral("T1 = 25\r\n");
+    QString problem = temperature + QStringLiteral("P1 = 100\r\nR1 = 0.5\r\n");
+    const auto stateValue = [&](const char* named, const char* variable, const char* function) {
+      if (!call.contains(QString::fromLatin1(named))) return true;
+      const auto found = byFunction.find({QString::fromLatin1(function), substance});
+      if (found == byFunction.end()) return false;
+      problem += QString::fromLatin1(variable) + QStringLiteral(" = ") + found->second + QStringLiteral("\r\n");
+      return true;
+    };
+    ASSERT_TRUE(stateValue("h=h1", "h1", "Enthalpy"));
+    ASSERT_TRUE(stateValue("v=v1", "v1", "Volume"));
+    ASSERT_TRUE(stateValue("w=w1", "w1", "HumRat"));
+    problem += QStringLiteral("y_shown = ") + call + QStringLiteral("\r\n");
+    window_->Equations()->Memo()->SetText(problem.toStdString());
+    headless_->boxes.clear();
+    const TCompileOutcome outcome = CompileAndSolve(false, commands::ProgramRunMode());
+    EXPECT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text << "\n" << problem.toStdString();
+    EXPECT_TRUE(SolutionCurrent);
+    const std::int32_t k = LookupVariable(*MainModule, "y_shown");
+    ASSERT_GT(k, 0);
+    const long double value = MainModule->Variable(k)->Value;
+    EXPECT_TRUE(std::isfinite(static_cast<double>(value)) && value != NoValue) << static_cast<double>(value);
+  }
+  UnitSettings = savedUnits;
+}
+
+// The Plots entry of the menus page names the picture files the Save Picture dialog offers, and no other.
+TEST_F(HelpTest, ThePlotsEntryNamesThePictureFilesTheSaveDialogOffers) {
+  QFile file(QStringLiteral(":/help/menus.html"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(file.readAll());
+  const qsizetype from = html.indexOf(QStringLiteral("<h2>Plots</h2>"));
+  ASSERT_GE(from, 0);
+  const QString entry = html.mid(from, html.indexOf(QStringLiteral("<h2>"), from + 4) - from);
+  plots::TPlotSaveDialog dialog(nullptr);
+  const QString offered = dialog.nameFilters().join(QLatin1Char(' '));
+  const std::pair<const char*, const char*> kinds[] = {
+      {"PNG", "*.png"}, {"JPEG", "*.jpg"}, {"bitmap", "*.bmp"}, {"SVG", "*.svg"}, {"GIF", "*.gif"}, {"TIFF", "*.tif"}};
+  for (const auto& [word, pattern] : kinds)
+    if (entry.contains(QString::fromLatin1(word)))
+      EXPECT_TRUE(offered.contains(QString::fromLatin1(pattern))) << word << " is named, the dialog offers " << offered.toStdString();
+  for (const char* pattern : {"*.bmp", "*.jpg", "*.svg"})
+    EXPECT_TRUE(entry.contains(QString::fromLatin1(pattern).mid(1))) << pattern;
+}
+
 // Every example of the help pages works as the page says: a whole problem (<pre class="problem">) solves,
 // an equation shown in the text (<code class="equation">) compiles, and so does every property call on
 // the pages written from the property tables (a substance constant's call solves).
@@ -205,6 +290,8 @@ TEST_F(HelpTest, UsingHelpOpensItsPage) {
 
 TEST_F(HelpTest, TheManualOpensWhenItsPdfIsThereAndSaysSoWhenNot) {
   ProgramFolder = folder_.string();
+  fs::create_directories(folder_ / "bin");
+  SetManualProgramDirectory((folder_ / "bin").string());
   // no manual: a message names the file, nothing is opened
   EXPECT_FALSE(OpenManual());
   ASSERT_EQ(headless_->boxes.size(), 1u);
@@ -220,6 +307,32 @@ TEST_F(HelpTest, TheManualOpensWhenItsPdfIsThereAndSaysSoWhenNot) {
   EXPECT_TRUE(headless_->boxes.empty());
   ASSERT_EQ(headless_->openedDocuments.size(), 1u);
   EXPECT_EQ(fs::path(headless_->openedDocuments[0]).filename(), "qor_manual.pdf");
+  SetManualProgramDirectory({});
+}
+
+// The manual is found in the data folder of an installed program and beside the program in a build
+// tree, where the build makes it; the build's manual holds the pages its contents list.
+TEST_F(HelpTest, TheManualIsFoundBesideTheProgramAndHoldsThePagesItsTopicsName) {
+  ProgramFolder = (folder_ / "data").string();
+  fs::create_directories(folder_ / "data");
+  // the build tree: the test program's folder holds the manual the build made
+  const fs::path built = fs::path(QOR_TOOLS_DIR) / "QOR_MANUAL.PDF";
+  ASSERT_TRUE(fs::exists(built)) << built;
+  EXPECT_EQ(fs::path(ManualFile()), built);
+  headless_->documentOpener = true;
+  window_->RunCommand("Help.Manual");
+  EXPECT_TRUE(headless_->boxes.empty());
+  ASSERT_EQ(headless_->openedDocuments.size(), 1u);
+  // the installed layout: the data folder's copy comes first
+  std::ofstream(folder_ / "data" / "QOR_MANUAL.PDF") << "%PDF-1.4\n";
+  EXPECT_EQ(fs::path(ManualFile()), folder_ / "data" / "QOR_MANUAL.PDF");
+
+  // the pages the contents name are in the PDF: its text holds their headings and a row of each table
+  const std::string text = printing::pdf_reading::PdfText(QString::fromStdString(built.string()));
+  for (const char* heading : {"Getting started", "Built-in functions", "Property functions", "Diagram"})
+    EXPECT_NE(text.find(heading), std::string::npos) << heading;
+  EXPECT_NE(text.find("Written as"), std::string::npos);
+  EXPECT_NE(text.find("Enthalpy"), std::string::npos);
 }
 
 TEST_F(HelpTest, AHelpFileShowsAndAMissingOneIsReported) {

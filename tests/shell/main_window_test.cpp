@@ -28,6 +28,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTableView>
+#include <QHeaderView>
 #include <QTextCursor>
 
 #include "commands/command_registry.h"
@@ -49,6 +51,7 @@
 #include "platform/headless.h"
 #include "plots/plot_window.h"
 #include "results/solution_form.h"
+#include "table_windows/table_item_model.h"
 #include "settings_dialogs/save_prompts.h"
 #include "shell/calculation_windows.h"
 #include "shell/equation_form.h"
@@ -713,6 +716,23 @@ TEST_F(MainWindowTest, TheSolvedExampleWindowGrabsToAPicture) {
 }
 
 
+// Saving over a file another program changed asks a question, shown as one: the question mark and
+// Yes, No and Cancel; Cancel writes nothing.
+TEST_F(MainWindowTest, TheQuestionBeforeReplacingAChangedFileIsShownAsAQuestion) {
+  Memo().SetText("x = 2\r\n");
+  const std::string file = (folder_ / "changed.qor").string();
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file));
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "written by another program\r\n";
+  headless_->boxes.clear();
+  headless_->scriptedAnswers = {MrCancel};
+  EXPECT_FALSE(window_->ProblemFile().Save());
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("was changed by another program"), std::string::npos);
+  EXPECT_EQ(headless_->boxes[0].icon, platform::MessageIcon::Question);
+  EXPECT_EQ(headless_->boxes[0].buttons, platform::ButtonYes | platform::ButtonNo | platform::ButtonCancel);
+  EXPECT_EQ(ReadAll(fs::path(file)), "written by another program\r\n");
+}
+
 // The .QOR name of a problem read from another kind of file changes only the extension of its file
 // name: a dot in a folder name does not cut the path. A file already under that name is replaced only
 // through Save As and its overwrite question.
@@ -1199,6 +1219,105 @@ TEST_F(MainWindowTest, ATableWindowOpensShowingItsGridAndReopensMaximised) {
   frame->showNormal();
   EXPECT_GE(frame->width(), 400);
   EXPECT_GE(frame->height(), 250);
+}
+
+// A table window maximised at save comes back maximised when the file is read while the area is still
+// smaller than a window the file places (as while a starting program waits for the window manager to
+// maximise it): the other windows are put wholly inside the area, and get their stored places back when
+// the area grows. The table keeps its row titles and its header's height.
+TEST_F(MainWindowTest, AMaximisedTableComesBackMaximisedOverASmallAreaAndTheOthersFitInside) {
+  window_->resize(1200, 900);
+  window_->show();
+  Memo().SetText("x = 2\r\ny = x + 1\r\n");
+  results::SetModalDialogRunner([](QDialog& d) {
+    auto& dialog = dynamic_cast<table_windows::TNewTableDlg&>(d);
+    const auto found = dialog.VarList()->findItems(QStringLiteral("x"), Qt::MatchExactly);
+    if (!found.empty()) found.front()->setSelected(true);
+    dialog.Include();
+    dialog.Runs()->setValue(3);
+    dialog.accept();
+    return dialog.result();
+  });
+  EXPECT_TRUE(commands::Commands().Trigger("Tables.NewParametric"));
+  results::SetModalDialogRunner({});
+  QMdiSubWindow* equations = window_->Equations()->Frame();
+  QMdiArea* area = equations->mdiArea();
+  equations->showNormal();
+  const QRect equationsPlace(10, 10, 600, 380);
+  equations->setGeometry(equationsPlace);
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
+  ASSERT_NE(table, nullptr);
+  table->BringToFront();
+  table->Frame()->showMaximized();
+  const std::string file = (folder_ / "maximised_over_small.qor").string();
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file));
+  ASSERT_EQ(ActiveChildWindow, TagParametric);
+
+  window_->resize(480, 340);
+  QTest::qWait(20);
+  ASSERT_LT(area->viewport()->width(), equationsPlace.right());
+  window_->ProblemFile().ReadaFile(file);
+  QTest::qWait(20);
+  table = table_windows::TableWindow(TableParametric, false);
+  EXPECT_TRUE(table->Frame()->isMaximized());
+  EXPECT_EQ(area->activeSubWindow(), table->Frame());
+  EXPECT_TRUE(area->viewport()->rect().contains(equations->geometry()))
+      << equations->geometry().x() << "," << equations->geometry().y() << " " << equations->width() << "x"
+      << equations->height();
+  window_->resize(1200, 900);
+  QTest::qWait(20);
+  EXPECT_EQ(equations->geometry(), equationsPlace);
+  EXPECT_TRUE(table->Frame()->isMaximized());
+
+  // File > Open over the maximised table: the row titles and the column header keep their room.
+  window_->ProblemFile().OpenFileName(file);
+  QTest::qWait(20);
+  table = table_windows::TableWindow(TableParametric, false);
+  QTableView* grid = table->Grid();
+  EXPECT_TRUE(table->Frame()->isMaximized());
+  EXPECT_EQ(table->Model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), "Run 1");
+  EXPECT_GE(grid->verticalHeader()->width(), grid->verticalHeader()->sizeHint().width());
+  EXPECT_GE(grid->horizontalHeader()->height(), grid->horizontalHeader()->sizeHint().height());
+}
+
+// New windows open wholly inside the area: a window whose place reaches out of the area is moved in at
+// its first show, and one larger than the area is made as large as the area; a plot's own window size
+// does not take the plot window out of the area either.
+TEST_F(MainWindowTest, NewWindowsOpenWhollyInsideTheArea) {
+  window_->resize(900, 700);
+  window_->show();
+  QMdiArea* area = window_->Equations()->Frame()->mdiArea();
+  QTest::qWait(20);
+  const QRect room = area->viewport()->rect();
+  TGForm form(area, TagLookup, QStringLiteral("Lookup Table"));
+  form.Frame()->setGeometry(room.width() - 100, room.height() - 80, 400, 300);
+  form.BringToFront();
+  QTest::qWait(20);
+  EXPECT_TRUE(room.contains(form.Frame()->geometry()));
+  EXPECT_EQ(form.Frame()->size(), QSize(400, 300));
+  TGForm wide(area, TagArrays, QStringLiteral("Arrays Table"));
+  wide.Frame()->setGeometry(30, 30, room.width() + 200, 200);
+  wide.BringToFront();
+  QTest::qWait(20);
+  EXPECT_TRUE(room.contains(wide.Frame()->geometry()));
+
+  TPlotRecord& plot = CreatePlotRecord();
+  plot.Settings.WindowWidth = static_cast<std::int16_t>(room.width() + 300);
+  plot.Settings.WindowHeight = static_cast<std::int16_t>(room.height() + 300);
+  TPlotCurve curve;
+  curve.XValues = {0, 1};
+  curve.YValues = {0, 1};
+  curve.PointCount = 2;
+  curve.XMax = curve.YMax = 1;
+  plot.Curves.push_back(curve);
+  plots::TPlotForm* plots = plots::PlotWindow();
+  ASSERT_NE(plots, nullptr);
+  plots->SyncTabs();
+  QTest::qWait(20);
+  ASSERT_TRUE(plots->Frame()->isVisible());
+  EXPECT_TRUE(room.contains(plots->Frame()->geometry()));
+  PlotList.clear();
+  PlotCount = 0;
 }
 
 // A problem with a plot whose table window was maximised and active when it was saved: once the file is

@@ -27,7 +27,7 @@ TEST(ProgressDialog, DrawIsRateLimitedUnlessAskedForARedraw) {
   EXPECT_EQ(dialog.RedrawCount, 1);
   EXPECT_EQ(dialog.BlockText, "3   ");
   EXPECT_EQ(dialog.IterationText, "7");
-  EXPECT_EQ(dialog.SecondsText, ".2 sec");
+  EXPECT_EQ(dialog.SecondsText, "0.2 sec");
   h.clock = 1400;  // 200 ms after the last redraw
   dialog.Draw();
   EXPECT_EQ(dialog.RedrawCount, 1);
@@ -62,7 +62,7 @@ TEST(ProgressDialog, ShowsAndRestartsTheClockOfItsCalculation) {
   EXPECT_EQ(dialog.SecondsText, "2.5 sec");
   clock.Start = 3000;  // the calculation starts its clock again (a Min/Max search does)
   dialog.Draw();
-  EXPECT_EQ(dialog.SecondsText, ".5 sec");
+  EXPECT_EQ(dialog.SecondsText, "0.5 sec");
   h.clock = 4000;
   dialog.FormActivate();  // a re-activation
   EXPECT_EQ(clock.Start, 4000u);

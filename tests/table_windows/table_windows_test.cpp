@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QApplication>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QComboBox>
@@ -281,6 +283,53 @@ TEST_F(ParametricWindow, InsertedAndDeletedRunsComeBackWithUndo) {
   window->UndoLast();
   EXPECT_EQ(model->columnCount(), 2);
   EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "y");
+}
+
+// Runs deleted and brought back by Undo are all offered again by Solve Table: the run range that the
+// delete cut to the runs left goes back to the whole table.
+TEST_F(ParametricWindow, UndoOfDeletedRunsOffersEveryRunToSolveTable) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 5));
+  for (int run = 1; run <= 5; ++run) ASSERT_TRUE(Type(run - 1, 0, QString::number(run)));
+  TTableWindow* window = TableWindow(TableParametric, false);
+  TTableItemModel* model = window->Model();
+  window->Grid()->selectionModel()->select(QItemSelection(model->index(2, 0), model->index(4, 1)),
+                                           QItemSelectionModel::ClearAndSelect);
+  window->DeleteRows();
+  ASSERT_EQ(model->rowCount(), 2);
+  window->UndoLast();
+  ASSERT_EQ(model->rowCount(), 5);
+  int offeredLast = 0, offeredMaximum = 0;
+  AnswerDialogs([&](QDialog& d) {
+    auto& dialog = dynamic_cast<TSolveTableDlg&>(d);
+    offeredLast = dialog.LastRunBox()->value();
+    offeredMaximum = dialog.LastRunBox()->maximum();
+    dialog.accept();
+    return dialog.result();
+  });
+  ASSERT_TRUE(Trigger("Calculate.SolveTable"));
+  EXPECT_EQ(offeredLast, 5);
+  EXPECT_EQ(offeredMaximum, 5);
+  for (int run = 1; run <= 5; ++run) EXPECT_EQ(Cell(TableParametric, run, 2), 2.0L * run + 1) << run;
+}
+
+// The Insert/Delete Runs and Sort dialogs are wide enough for the title bar to show their captions whole
+// (a bold caption beside the bar's icon and buttons).
+TEST_F(ParametricWindow, TheRunsAndSortDialogsShowTheirWholeCaptions) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 5));
+  QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+  bold.setBold(true);
+  const auto check = [&bold](QDialog& dialog) {
+    dialog.show();
+    const int caption = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle());
+    EXPECT_GE(dialog.width(), caption + 100) << dialog.windowTitle().toStdString();
+    dialog.hide();
+  };
+  TInsertRunsDlg runs(TableParametric);
+  check(runs);
+  TSortForm sort(QStringLiteral("Sort x in Table 1"), 5);
+  check(sort);
 }
 
 TEST_F(ParametricWindow, TabInformationRenamesMovesDuplicatesAndDeletes) {

@@ -1,6 +1,9 @@
 // Makes the PDF manual from the program's help pages: the index page first, then the pages in the order
-// the index links them, then any other page by name, each page starting on a new sheet.
-//   qor-make-manual HELP_FOLDER OUTPUT.PDF
+// the index links them, then any other page by name, each page starting on a new sheet. With a data
+// folder, the pages the program writes from its own tables when they are asked for (the built-in
+// functions and the property functions) are made by the engine started on that folder, with the shipped
+// defaults, and take their places among the pages the index links.
+//   qor-make-manual HELP_FOLDER OUTPUT.PDF [DATA_FOLDER]
 // Exits with 1 and a message on standard error when the folder holds no page, a page cannot be read or
 // the PDF cannot be written; a failed run leaves no PDF behind.
 #include <QDir>
@@ -11,11 +14,16 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QMap>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "driver/engine.h"
+#include "shell/help_window.h"
 
 namespace {
 
@@ -24,10 +32,12 @@ int Fail(const QString& text) {
   return 1;
 }
 
-// The pages in manual order.
-QStringList PageOrder(const QDir& folder, const QString& indexText) {
+// The pages in manual order (the written pages among them).
+QStringList PageOrder(const QDir& folder, const QString& indexText, const QStringList& written) {
   QStringList pages = folder.entryList(QStringList{QStringLiteral("*.html"), QStringLiteral("*.htm")},
                                        QDir::Files | QDir::Readable, QDir::Name);
+  for (const QString& page : written)
+    if (!pages.contains(page)) pages << page;
   QStringList order;
   if (pages.contains(QStringLiteral("index.html"))) order << QStringLiteral("index.html");
   static const QRegularExpression link(QStringLiteral("href\\s*=\\s*\"([^\"#]+)"),
@@ -56,15 +66,32 @@ int main(int argc, char** argv) {
   // The document is laid out without a screen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (argc != 3) return Fail(QStringLiteral("usage: qor-make-manual HELP_FOLDER OUTPUT.PDF"));
+  if (argc != 3 && argc != 4) return Fail(QStringLiteral("usage: qor-make-manual HELP_FOLDER OUTPUT.PDF [DATA_FOLDER]"));
   const QDir folder(QString::fromLocal8Bit(argv[1]));
   const QString output = QString::fromLocal8Bit(argv[2]);
   if (!folder.exists()) return Fail(QStringLiteral("the folder %1 does not exist").arg(folder.path()));
 
+  // The written pages, from the engine on the data folder; the user's own configuration (a unit system
+  // of their own) is kept out by a configuration folder of the run's own.
+  QMap<QString, QString> madePages;
+  QTemporaryDir configuration;
+  if (argc == 4) {
+    const QDir data(QString::fromLocal8Bit(argv[3]));
+    if (!data.exists()) return Fail(QStringLiteral("the folder %1 does not exist").arg(data.path()));
+    if (!configuration.isValid()) return Fail(QStringLiteral("no temporary folder for the run"));
+    qputenv("XDG_CONFIG_HOME", configuration.path().toLocal8Bit());
+    qor::TEngineOptions options;
+    options.DataFolder = data.absolutePath().toLocal8Bit().toStdString();
+    options.Libraries = false;
+    if (qor::StartEngine(options).MustEnd) return Fail(QStringLiteral("the engine did not start on %1").arg(data.path()));
+    madePages[QStringLiteral("functions.html")] = qor::shell::BuiltInFunctionsPage();
+    madePages[QStringLiteral("property_functions.html")] = qor::shell::PropertyFunctionsPage();
+  }
+
   QString indexText;
   if (QFile index(folder.filePath(QStringLiteral("index.html"))); index.open(QIODevice::ReadOnly))
     indexText = QString::fromUtf8(index.readAll());
-  const QStringList pages = PageOrder(folder, indexText);
+  const QStringList pages = PageOrder(folder, indexText, madePages.keys());
   if (pages.isEmpty()) return Fail(QStringLiteral("the folder %1 holds no help page").arg(folder.path()));
 
   QString html = QStringLiteral(
@@ -72,10 +99,15 @@ int main(int argc, char** argv) {
       "<h2 style=\"text-align:center\">Manual</h2>"
       "<p style=\"text-align:center\">The program's help pages, for reading and printing.</p>");
   for (const QString& page : pages) {
-    QFile file(folder.filePath(page));
-    if (!file.open(QIODevice::ReadOnly)) return Fail(QStringLiteral("cannot read %1").arg(file.fileName()));
-    html += QStringLiteral("<div style=\"page-break-before: always\">") + BodyOf(QString::fromUtf8(file.readAll())) +
-            QStringLiteral("</div>");
+    QString text;
+    if (madePages.contains(page) && !QFileInfo::exists(folder.filePath(page))) {
+      text = madePages.value(page);
+    } else {
+      QFile file(folder.filePath(page));
+      if (!file.open(QIODevice::ReadOnly)) return Fail(QStringLiteral("cannot read %1").arg(file.fileName()));
+      text = QString::fromUtf8(file.readAll());
+    }
+    html += QStringLiteral("<div style=\"page-break-before: always\">") + BodyOf(text) + QStringLiteral("</div>");
   }
   html += QStringLiteral("</body></html>");
 

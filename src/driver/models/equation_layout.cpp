@@ -1043,6 +1043,9 @@ struct TLayoutWalk {
         end.Box.Left = end.Box.Right = eb.Box.Right;
         body.push_back(eb);
         body.push_back(end);
+        // the body's group reaches over the exponent: what follows it (the closing bracket, the next
+        // term) starts after it
+        if (body.front().IsGroup()) body.front().Box = UnionRect(body.front().Box, eb.Box);
         continue;
       }
       if (piece.empty()) continue;

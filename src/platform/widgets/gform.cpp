@@ -1,8 +1,12 @@
 #include "platform/widgets/gform.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QVariant>
 
 namespace qor::shell {
 
@@ -23,7 +27,43 @@ class THidingSubWindow : public QMdiSubWindow {
   TGForm* form_;
 };
 
+// Fits its frame inside the area at the frame's first show, then goes.
+class TFirstShowFit : public QObject {
+ public:
+  explicit TFirstShowFit(QMdiSubWindow* frame) : QObject(frame) { frame->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      // the area has placed the frame by now; a frame a problem file placed is kept inside the area
+      // by the reading of the file
+      auto* frame = static_cast<QMdiSubWindow*>(watched);
+      frame->removeEventFilter(this);
+      if (!frame->property(PlacedByFileProperty).toBool()) FitInsideArea(frame);
+      deleteLater();
+    }
+    return false;
+  }
+};
+
 }  // namespace
+
+void FitInsideArea(QMdiSubWindow* frame) {
+  if (frame == nullptr || frame->isMaximized() || frame->isMinimized()) return;
+  QMdiArea* area = frame->mdiArea();
+  if (area == nullptr) return;
+  const QSize room = area->viewport()->size();
+  if (room.width() < 200 || room.height() < 150) return;
+  const QSize size = frame->size().boundedTo(room);
+  const int x = std::clamp(frame->x(), 0, room.width() - size.width());
+  const int y = std::clamp(frame->y(), 0, room.height() - size.height());
+  const QRect fitted(QPoint(x, y), size);
+  if (fitted != frame->geometry()) frame->setGeometry(fitted);
+}
+
+void FitInsideAreaWhenFirstShown(QMdiSubWindow* frame) {
+  if (frame != nullptr) new TFirstShowFit(frame);
+}
 
 TGForm::TGForm(QMdiArea* area, int tag, const QString& caption) : area_(area), tag_(tag) {
   auto* frame = new THidingSubWindow(this);
@@ -33,6 +73,7 @@ TGForm::TGForm(QMdiArea* area, int tag, const QString& caption) : area_(area), t
   area->addSubWindow(frame);
   frame_ = frame;
   frame_->hide();
+  FitInsideAreaWhenFirstShown(frame_);
 }
 
 void TGForm::Show() {

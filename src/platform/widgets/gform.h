@@ -15,6 +15,15 @@ enum TWindowTag {
   TagDiagram = 7, TagArrays = 8, TagPlot = 9, TagIntegral = 10, TagDebug = 11
 };
 
+// Moves the frame, and shrinks it where it is larger than the area, so that it lies wholly inside the
+// area's visible part; a maximised or minimised frame, and an area too small to hold a window, are left
+// as they are.
+void FitInsideArea(QMdiSubWindow* frame);
+// The frame is fitted inside its area the first time it is shown (a new window never opens partly
+// outside the main window), unless it carries the property below (a problem file placed it).
+void FitInsideAreaWhenFirstShown(QMdiSubWindow* frame);
+inline constexpr const char* PlacedByFileProperty = "qorPlacedByFile";
+
 class TGForm : public QWidget {
   Q_OBJECT
  public:
