@@ -209,14 +209,18 @@ TEST_F(PlotLayoutTest, EveryLineOfADefaultPlotHasItsLabel) {
     }
     for (const TPlotTextItem& t : r.Plot.TextItems)
       if (t.TitleOf == 0 && t.Size == 9) ++found[t.Color];
-    if (psy) EXPECT_EQ(expected[quality], 4) << "the chart's relative-humidity lines";
+    if (psy) {
+      EXPECT_EQ(expected[quality], 4) << "the chart's relative-humidity lines";
+    }
     for (const auto& [color, count] : expected) EXPECT_EQ(found[color], count) << "labels of colour " << color;
     // every label lies inside the frame
     const TPackedRect& f = r.Plot.Settings.Frame;
-    for (const TPlotTextItem& t : r.Plot.TextItems)
-      if (t.TitleOf == 0 && t.Size == 9)
+    for (const TPlotTextItem& t : r.Plot.TextItems) {
+      if (t.TitleOf == 0 && t.Size == 9) {
         EXPECT_TRUE(t.Bounds.Left >= f.Left && t.Bounds.Left <= f.Right && t.Bounds.Top >= f.Top && t.Bounds.Top <= f.Bottom)
             << "\"" << t.Text << "\"";
+      }
+    }
   }
 }
 
