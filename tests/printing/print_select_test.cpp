@@ -381,7 +381,9 @@ TEST_F(PrintSolutionTabs, NoPageHoldsItsHeaderOnlyAfterADiagramThatFilledItsPage
   for (int page = 1; page <= pages; ++page) {
     const std::string text = PdfText(Pdf("tall.pdf"), page);
     EXPECT_THAT(text, HasSubstr("File: /home/eng/twice.qor")) << page;
-    if (page <= 3) EXPECT_THAT(text, HasSubstr(expected[page - 1])) << page << ":\n" << text;
+    if (page <= 3) {
+      EXPECT_THAT(text, HasSubstr(expected[page - 1])) << page << ":\n" << text;
+    }
   }
   diagrams = saved;
 }

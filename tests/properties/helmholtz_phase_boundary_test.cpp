@@ -134,8 +134,9 @@ TEST_F(HelmholtzPhaseBoundaryTest, StatesBesideTheSaturationLineAreTheEquations)
 
     // the volume gives the pressure back: the equation's density and the state's own
     EXPECT_NEAR(Call(fluid, &TPropertyObject::Pressure, T, s.T, V, 1 / branch.rho) / s.P, 1, 2e-9L) << where.str();
-    if (onSide)
+    if (onSide) {
       EXPECT_EQ(Call(fluid, &TPropertyObject::Quality, T, s.T, V, 1 / branch.rho), liquid ? -100 : 100) << where.str();
+    }
     EXPECT_NEAR(Call(fluid, &TPropertyObject::Enthalpy, T, s.T, V, 1 / branch.rho) - hRef, branch.dh, hTolerance)
         << where.str();
     EXPECT_NEAR(Call(fluid, &TPropertyObject::Pressure, T, s.T, V, v) / s.P, 1, 2e-9L + solveTolerance / s.P)

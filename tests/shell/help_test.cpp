@@ -199,9 +199,11 @@ TEST_F(HelpTest, ThePlotsEntryNamesThePictureFilesTheSaveDialogOffers) {
   const QString offered = dialog.nameFilters().join(QLatin1Char(' '));
   const std::pair<const char*, const char*> kinds[] = {
       {"PNG", "*.png"}, {"JPEG", "*.jpg"}, {"bitmap", "*.bmp"}, {"SVG", "*.svg"}, {"GIF", "*.gif"}, {"TIFF", "*.tif"}};
-  for (const auto& [word, pattern] : kinds)
-    if (entry.contains(QString::fromLatin1(word)))
+  for (const auto& [word, pattern] : kinds) {
+    if (entry.contains(QString::fromLatin1(word))) {
       EXPECT_TRUE(offered.contains(QString::fromLatin1(pattern))) << word << " is named, the dialog offers " << offered.toStdString();
+    }
+  }
   for (const char* pattern : {"*.bmp", "*.jpg", "*.svg"})
     EXPECT_TRUE(entry.contains(QString::fromLatin1(pattern).mid(1))) << pattern;
 }
