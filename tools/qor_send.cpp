@@ -4,9 +4,9 @@
 //
 // The words of REQUEST are joined by blanks ("qor-send SOLVE", "qor-send RUN /data/case.qor",
 // "qor-send '[UNITS K]'"). The answer ("CalcsDone" or "Error") goes to standard output. Status: 0 for
-// CalcsDone, 1 for Error, 3 when the request got no answer (QUIT, an unknown request, a missing file),
-// 2 when no running copy could be reached or the command line is wrong. Without --timeout it waits for
-// as long as the command runs.
+// CalcsDone, 1 for Error, 3 when the request got no answer (an unknown request, a missing file), 2 when
+// no running copy could be reached or the command line is wrong. QUIT gets no answer: the copy closing
+// the connection after it is its success (0). Without --timeout it waits for as long as the command runs.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -70,7 +70,12 @@ int main(int argc, char** argv) {
   }
   answer += socket.readAll();
   const std::string text = answer.trimmed().toStdString();
-  if (text.empty()) return 3;
+  if (text.empty()) {
+    // QUIT is never answered: the connection closed after it is the copy going
+    const qor::commands::TServerLine sent = qor::commands::ParseServerLine(request);
+    if (sent.Known && !sent.Macro && sent.Request.Kind == qor::commands::TCommandKind::Quit) return 0;
+    return 3;
+  }
   std::printf("%s\n", text.c_str());
   if (text == qor::commands::CalcsDoneAnswer) return 0;
   if (text == qor::commands::ErrorAnswer) return 1;

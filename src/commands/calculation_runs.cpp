@@ -206,6 +206,8 @@ TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request) {
   }
   const std::int32_t first = request.FirstRun > 0 ? request.FirstRun : 1;
   const std::int32_t last = request.FirstRun > 0 ? request.LastRun : TableRows[TableParametric];
+  // a line that says whether the Diagram's inputs take part chooses it as the dialog does
+  if (request.UseDiagram) UseDiagramInput = *request.UseDiagram;
   return SolveTableCommand(table, first, last, false, RunModeOf(request));
 }
 

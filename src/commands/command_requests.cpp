@@ -77,13 +77,27 @@ TParsedMacroLine ParseSolveTable(const std::vector<std::string>& tokens) {
     request.Table = quoted.substr(1, quoted.size() - 2);
     ++i;
   }
-  if (i < tokens.size()) {
-    const std::string word = Upper(tokens[i]);
+  // DIAGRAM=YES or DIAGRAM=NO, anywhere after the table: whether the runs take the Diagram's inputs
+  std::vector<std::string> rest;
+  for (std::size_t k = i; k < tokens.size(); ++k) {
+    if (Upper(tokens[k]) != "DIAGRAM") {
+      rest.push_back(tokens[k]);
+      continue;
+    }
+    const std::string choice = k + 1 < tokens.size() ? Upper(tokens[k + 1]) : std::string();
+    if ((choice != "YES" && choice != "NO") || request.UseDiagram)
+      return Malformed("SOLVETABLE takes DIAGRAM=YES or DIAGRAM=NO once");
+    request.UseDiagram = choice == "YES";
+    ++k;
+  }
+  i = 0;
+  if (i < rest.size()) {
+    const std::string word = Upper(rest[i]);
     if (word == "ROWS" || word == "RUNS" || word == "ROW" || word == "RUN") ++i;
   }
   std::vector<std::string> numbers;
-  for (; i < tokens.size(); ++i) {
-    const std::string& token = tokens[i];
+  for (; i < rest.size(); ++i) {
+    const std::string& token = rest[i];
     if (const std::size_t dots = token.find(".."); dots != std::string::npos) {
       numbers.push_back(token.substr(0, dots));
       numbers.push_back(token.substr(dots + 2));
@@ -270,6 +284,7 @@ std::optional<std::string> MacroLineOf(const TCommandRequest& request) {
       std::string line = "SolveTable";
       if (!request.Table.empty()) line += " '" + request.Table + "'";
       if (request.FirstRun > 0) line += " Rows=" + std::to_string(request.FirstRun) + ".." + std::to_string(request.LastRun);
+      if (request.UseDiagram) line += *request.UseDiagram ? " Diagram=Yes" : " Diagram=No";
       return line;
     }
     case TCommandKind::MinMax: {
@@ -305,7 +320,8 @@ std::optional<std::string> MacroLineOf(const TCommandRequest& request) {
       if (request.File.empty() || request.File.find_first_of(" \t=") != std::string::npos) return std::nullopt;
       return "LoadLib " + request.File;
     case TCommandKind::NewTable: {
-      if (request.Table.empty() || request.Table.find('\'') != std::string::npos || request.Variables.empty())
+      if (request.Table.empty() || request.Table.find('\'') != std::string::npos || request.Variables.empty() ||
+          request.Rows < 1 || request.Rows > MaxParametricRuns)
         return std::nullopt;
       std::string line = "NewTable '" + request.Table + "'  Runs=" + std::to_string(request.Rows) + " ";
       for (const std::string& name : request.Variables) line += name + " ";

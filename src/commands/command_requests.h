@@ -86,6 +86,8 @@ enum class TAlterAction { None, Clear, Add, Multiply };
 
 // The most independent variables a Min/Max search takes.
 inline constexpr std::size_t MaxMinMaxIndependents = 10;
+// The most runs a Parametric table has (the New Parametric Table dialog's maximum; NEWTABLE keeps it too).
+inline constexpr std::int32_t MaxParametricRuns = 99999;
 // ALTERVAL keeps each token of its line to this many characters.
 inline constexpr std::size_t MaxAlterToken = 30;
 
@@ -99,6 +101,8 @@ class TCommandLog {
   virtual void Error(const std::string& text) = 0;
   // The macro window runs the lines (its messages stop the run).
   virtual bool WindowRun() const = 0;
+  // The folder the run takes relative file names in (the macro file's; empty: the working folder).
+  virtual std::string Folder() const { return {}; }
 };
 
 // The STOPCRIT items a line gives (the others stay as they are).
@@ -134,6 +138,10 @@ struct TCommandRequest {
   std::string Table;
   std::int32_t FirstRun = 0;
   std::int32_t LastRun = 0;
+  // SolveTable: whether the runs take the Diagram window's inputs ("Use input from Diagram", the line's
+  // DIAGRAM=YES or DIAGRAM=NO; it becomes the open problem's setting, as the dialog's choice does).
+  // nullopt: the line does not say (a line written before it was recorded), the open problem's setting holds.
+  std::optional<bool> UseDiagram;
   // MinMax: maximise rather than minimise, the objective and the independent variables by name
   // (empty objective: the command asks for them in its dialog).
   bool Maximize = false;
@@ -307,7 +315,7 @@ TParsedMacroLine ParsePrintSetupLine(std::string_view line);
 // PRINT word ... (DIAG, EQU, FOR, SOL, RES, PARn, LOOKn, ARR, PLOTn and longer words that begin with them;
 // PLOT takes the one digit after it). A word of none of these gives message 367 naming it.
 TParsedMacroLine ParsePrintLine(std::string_view line);
-// OPEN file (the rest of the line; empty when none is given), SOLVETABLE ['table'] [ROWS a..b],
+// OPEN file (the rest of the line; empty when none is given), SOLVETABLE ['table'] [ROWS a..b] [DIAGRAM=YES|NO],
 // SAVE file, MERGE file [/position], MINIMIZE or MAXIMIZE objective independent ...
 TParsedMacroLine ParseOpenLine(std::string_view line);
 TParsedMacroLine ParseSolveTableLine(std::string_view line);

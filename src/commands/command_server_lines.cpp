@@ -57,9 +57,14 @@ class TServerSilence {
           std::fflush(stderr);
           if (box.icon == platform::MessageIcon::Error && error_.empty()) error_ = box.text;
         }) {}
-  // The outcome with the error of a box, when the command itself gave no message.
+  // The outcome with the error of a box, when the command itself gave no message. A failure whose
+  // message no box has told yet goes to standard error too: a request's messages are all told there.
   TCommandOutcome Kept(TCommandOutcome outcome) const {
     if (!error_.empty() && !outcome.HasMessage()) return TCommandOutcome::FailedText(error_);
+    if (!outcome.Ok && !outcome.Message.empty() && outcome.Message != error_) {
+      std::fprintf(stderr, "%s\n", outcome.Message.c_str());
+      std::fflush(stderr);
+    }
     return outcome;
   }
 

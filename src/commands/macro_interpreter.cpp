@@ -109,6 +109,7 @@ class TRunLog final : public TCommandLog {
   void Line(const std::string& text) override { LogLine(run_, text); }
   void Error(const std::string& text) override { MacroLogError(run_, text); }
   bool WindowRun() const override { return run_.WindowRun; }
+  std::string Folder() const override { return run_.Folder; }
 
  private:
   TMacroRun& run_;
@@ -275,19 +276,23 @@ TCommandOutcome MacroSaveTable(TMacroRun& run, TParsedMacroLine parsed, const st
 }
 
 // SOLVETABLE ['table'] [ROWS a..b]: the table's runs, after a log line that names the table and the runs.
-// Without the Parametric window the line stops the run; a table name that is not one of its tabs runs
-// nothing and raises no error.
+// A table that is not there (no Parametric window, or a name that is none of its tabs) stops the run
+// with a message that names it; only in the macro window does a name that is not a tab run nothing and
+// raise no error.
 TCommandOutcome MacroSolveTable(TMacroRun& run, TParsedMacroLine parsed, const std::string& line) {
   if (parsed.Parsed()) {
     const TTableForm* form = TableForm(TableParametric);
-    if (form == nullptr) return TCommandOutcome::FailedWith(msg::ALTERVALMacroCommandCannot);
     const TCommandRequest& q = parsed.Request;
+    if (form == nullptr)
+      return q.Table.empty() ? TCommandOutcome::FailedWith(msg::TableExistUseCommand, "Parametric")
+                             : TCommandOutcome::FailedWith(msg::ParametricTableNotExist, q.Table);
     std::int32_t tab = form->CurrentTable;
     if (!q.Table.empty()) {
       tab = 0;
       for (std::size_t i = 0; i < form->Tabs.size() && tab == 0; ++i)
         if (Upper(form->Tabs[i]) == Upper(q.Table)) tab = static_cast<std::int32_t>(i) + 1;
-      if (tab == 0) return TCommandOutcome::Done();
+      if (tab == 0)
+        return run.WindowRun ? TCommandOutcome::Done() : TCommandOutcome::FailedWith(msg::ParametricTableNotExist, q.Table);
     }
     const TTableRecord* record = form->Record(tab);
     const std::int32_t rows = record != nullptr ? record->Rows : TableRows[TableParametric];
@@ -381,7 +386,11 @@ std::optional<TCommandOutcome> RunMacroRequest(TMacroRun& run, TParsedMacroLine 
         q.File = MacroWriteTarget(run, q.File);
       }
       break;
-    case TCommandKind::Merge: LogLine(run, "Merging " + LeftTrimmed(line.substr(5))); break;
+    case TCommandKind::Merge:
+      LogLine(run, "Merging " + LeftTrimmed(line.substr(5)));
+      // a relative name is sought in the run's folder first, as OPEN's is
+      if (std::string found; parsed.Parsed() && FindMacroFile(run, q.File, found) && found != "CLIPBOARD") q.File = found;
+      break;
     case TCommandKind::New: LogLine(run, "NEW"); break;
     case TCommandKind::UpdateGuesses: LogLine(run, "Updating guess values"); break;
     case TCommandKind::ResetGuesses: LogLine(run, "Reseting guess values"); break;

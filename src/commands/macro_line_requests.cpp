@@ -227,9 +227,11 @@ TParsedMacroLine ParseNewTableLine(std::string_view received) {
   request.Table = TableNameOf(NextToken(rest));
   std::string runs = NextToken(rest);
   if (runs.starts_with("ROW") || runs.starts_with("RUN")) runs = NextToken(rest);
-  const auto count = Whole32(runs);
+  const auto count = WholeNumber(runs);
   // a table needs a name, a run count of at least one and a variable
   if (request.Table.empty() || !count || *count < 1) return Fault(msg::ErrorNEWTABLECommandCheck, "");
+  // and no more runs than the New Parametric Table dialog allows
+  if (*count > MaxParametricRuns) return Fault(msg::ParametricTableRunsRuns, runs);
   request.Rows = *count;
   request.LogText = Trimmed(rest);
   for (std::string name = NextToken(rest); !name.empty(); name = NextToken(rest)) request.Variables.push_back(name);

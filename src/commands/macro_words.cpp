@@ -125,7 +125,7 @@ void RegisterMacroWords(TCommandRegistry& registry) {
   add("Macro.Word", TCommandKind::Word, [](const TCommandRequest& q) {
     TCommandLog* log = &LogOf(q);
     MacroWord(q.Line, {[log](const std::string& text) { log->Line(text); },
-                       [log](const std::string& text) { log->Error(text); }});
+                       [log](const std::string& text) { log->Error(text); }, log->Folder()});
   });
 }
 

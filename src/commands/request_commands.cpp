@@ -172,6 +172,8 @@ TCommandOutcome RunNewTable(const TCommandRequest& request) {
   if (MainModule == nullptr) {
     return Text("NEWTABLE needs a problem: there is none.");
   }
+  if (request.Rows < 1 || request.Rows > MaxParametricRuns)
+    return TCommandOutcome::FailedWith(msg::ParametricTableRunsRuns, std::to_string(request.Rows));
   const std::int32_t n = static_cast<std::int32_t>(std::min<std::size_t>(request.Variables.size(), MaxParametricColumns));
   for (std::int32_t i = 0; i < n; ++i) {
     TCommandOutcome failure;

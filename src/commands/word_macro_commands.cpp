@@ -26,6 +26,13 @@ std::string RightTrimmed(std::string text) {
   return text;
 }
 
+// A relative file name taken in the run's folder (the macro file's); as written without one.
+std::string InRunFolder(const TWordMacroLog& log, const std::string& name) {
+  const std::filesystem::path written(NativePath(name));
+  if (log.Folder.empty() || name.empty() || written.is_absolute()) return name;
+  return (std::filesystem::path(log.Folder) / written).lexically_normal().string();
+}
+
 std::string WithoutQuotes(std::string text) {
   std::string out;
   for (char c : text)
@@ -105,8 +112,10 @@ void MacroWord(const std::string& line, const TWordMacroLog& log) {
       return;
     }
     const std::string name = FileNameOf(tail.substr(paren));
-    std::string found;
-    if (!FindFileOnPath(name, &found) || found == "CLIPBOARD") {
+    std::string found = InRunFolder(log, name);
+    std::error_code error;
+    if (found.empty() || !std::filesystem::is_regular_file(found, error)) found.clear();
+    if (found.empty() && (!FindFileOnPath(name, &found) || found == "CLIPBOARD")) {
       MessageParams[1] = name;
       log.LogError(MessageTextOf(msg::FileNotFound));
       return;
@@ -159,7 +168,7 @@ void MacroWord(const std::string& line, const TWordMacroLog& log) {
       log.LogError("Illegal WORD filename " + R);
       return;
     }
-    std::filesystem::path path(name);
+    std::filesystem::path path(InRunFolder(log, name));
     if (UpperCase1252(path.extension().string()) != ".ODT") {
       path.replace_extension(".odt");
       if (log.Line) log.Line("The document is OpenDocument text: it is saved as " + path.string());

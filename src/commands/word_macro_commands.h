@@ -19,6 +19,8 @@ namespace qor::commands {
 struct TWordMacroLog {
   std::function<void(const std::string&)> Line;
   std::function<void(const std::string&)> LogError;
+  // The folder relative file names are taken in (the macro file's; empty: the working folder).
+  std::string Folder;
 };
 
 // Carries out a line that begins with "WORD" (any letter case).

@@ -710,6 +710,7 @@ constexpr TMessageEntry kMessageTable[] = {
     {2096, "%%1 was changed by another program since it was opened or saved, so it was not replaced."},
     {2097, "The unit-check listing of the Debug window is not available yet."},
     {2099, "%%1 is not built yet."},
+    {2105, "A Parametric table has from 1 to 99999 runs: %%1 runs cannot be made."},
 };
 
 constexpr bool SortedWithUniqueIds() {

@@ -51,42 +51,47 @@ THeadlessNeighbours& InstallHeadlessNeighbours() {
   return *forms;
 }
 
+void NoteHeadlessCall(std::vector<std::string>& log, std::string call) {
+  if (log.size() >= MaxHeadlessCalls) log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() / 2));
+  log.push_back(std::move(call));
+}
+
 // ---- Tables ------------------------------------------------------------------------------------
 
 void THeadlessTables::DisposeTables() {
-  log_.push_back("Tables.DisposeTables");
+  NoteHeadlessCall(log_, "Tables.DisposeTables");
   TableModelService().DisposeTables();
 }
 
 void THeadlessTables::ClearTableLists() {
-  log_.push_back("Tables.ClearTableLists");
+  NoteHeadlessCall(log_, "Tables.ClearTableLists");
   TableModelService().ClearTableLists();
 }
 
 void THeadlessTables::DisposeUnkeptLookupFiles() {
-  log_.push_back("Tables.DisposeUnkeptLookupFiles");
+  NoteHeadlessCall(log_, "Tables.DisposeUnkeptLookupFiles");
   TableModelService().DisposeUnkeptLookupFiles();
 }
 
 void THeadlessTables::ResetSolveTableDialog() {
-  log_.push_back("Tables.ResetSolveTableDialog");
+  NoteHeadlessCall(log_, "Tables.ResetSolveTableDialog");
   TableModelService().ResetSolveTableDialog();
 }
 
 // ---- Shell -------------------------------------------------------------------------------------
 
 void THeadlessShell::TrimHelpMenu(int keep) {
-  log_.push_back("Shell.TrimHelpMenu " + std::to_string(keep));
+  NoteHeadlessCall(log_, "Shell.TrimHelpMenu " + std::to_string(keep));
   if (keep >= 0 && HelpMenu.size() > static_cast<std::size_t>(keep)) HelpMenu.resize(static_cast<std::size_t>(keep));
 }
 
 void THeadlessShell::SetCaption(const std::string& fileName) {
-  log_.push_back("Shell.SetCaption " + fileName);
+  NoteHeadlessCall(log_, "Shell.SetCaption " + fileName);
   Caption = fileName.empty() ? "Qorvant" : "Qorvant - " + fileName;
 }
 
 void THeadlessShell::SetSaveItemCaption(const std::string& caption) {
-  log_.push_back("Shell.SetSaveItemCaption " + caption);
+  NoteHeadlessCall(log_, "Shell.SetSaveItemCaption " + caption);
   SaveItemCaption = caption;
 }
 
@@ -173,7 +178,7 @@ void THeadlessEditor::Rebuild(std::string text) {
 }
 
 void THeadlessEditor::SetText(const std::string& text) {
-  log_.push_back("Editor.SetText");
+  NoteHeadlessCall(log_, "Editor.SetText");
   Rebuild(text);
   CommentStyles.clear();
   SetSelection(SelStart(), SelLength());
@@ -211,7 +216,7 @@ void THeadlessEditor::ReplaceLine(std::int32_t n, const std::string& text) {
   const std::int32_t start = lineIndex_[static_cast<std::size_t>(n)];
   std::size_t end = t.find("\r\n", static_cast<std::size_t>(start));
   if (end == std::string::npos) end = t.size();
-  log_.push_back("Editor.ReplaceLine " + std::to_string(n));
+  NoteHeadlessCall(log_, "Editor.ReplaceLine " + std::to_string(n));
   const std::int32_t rawStart = copy_.ToOriginal(start);
   const std::int32_t rawEnd = copy_.ToOriginal(static_cast<std::int32_t>(end));
   std::string raw = copy_.Original();
@@ -252,18 +257,18 @@ void THeadlessEditor::StyleComment(std::int32_t start, std::int32_t end, int kin
 // ---- Result windows ----------------------------------------------------------------------------
 
 void THeadlessResults::ResetWindow(TResultWindow window) {
-  log_.push_back("Results.ResetWindow " + std::to_string(static_cast<int>(window)));
+  NoteHeadlessCall(log_, "Results.ResetWindow " + std::to_string(static_cast<int>(window)));
 }
 
 void THeadlessResults::ReleaseDebugWindow() {
-  log_.push_back("Results.ReleaseDebugWindow");
+  NoteHeadlessCall(log_, "Results.ReleaseDebugWindow");
   DebugWindow = false;
 }
 
 // ---- Diagram -----------------------------------------------------------------------------------
 
 void THeadlessDiagram::Hide() {
-  log_.push_back("Diagram.Hide");
+  NoteHeadlessCall(log_, "Diagram.Hide");
   Shown = false;
 }
 
@@ -272,12 +277,12 @@ std::int32_t THeadlessDiagram::SizeButtonCaption(const std::string& caption, boo
 }
 
 void THeadlessDiagram::HideButton(TDiagramButton button) {
-  log_.push_back(std::string("Diagram.HideButton ") + ButtonName(button));
+  NoteHeadlessCall(log_, std::string("Diagram.HideButton ") + ButtonName(button));
 }
 
 void THeadlessDiagram::PlaceButton(TDiagramButton button, const std::string& caption, std::int32_t left,
                                    std::int32_t top, std::int32_t width, bool glyph) {
-  log_.push_back(std::string("Diagram.PlaceButton ") + ButtonName(button) + " " + caption + " " +
+  NoteHeadlessCall(log_, std::string("Diagram.PlaceButton ") + ButtonName(button) + " " + caption + " " +
                  std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) +
                  (glyph ? " glyph" : ""));
 }

@@ -226,7 +226,11 @@ struct TNeighbours {
 TNeighbours& CurrentNeighbours();
 
 // ---- Headless forms ----------------------------------------------------------------------------
-// Each records its calls in the shared log as "Service.Call" (arguments after a blank).
+// Each records its calls in the shared log as "Service.Call" (arguments after a blank). The log keeps the
+// latest calls only: when it reaches MaxHeadlessCalls entries the older half goes, so that a long run (a
+// macro of many OPEN lines, the windows forwarding to these forms) keeps no growing record.
+inline constexpr std::size_t MaxHeadlessCalls = 4096;
+void NoteHeadlessCall(std::vector<std::string>& log, std::string call);
 
 // The engine's table model (tables/table_model.h): the tables and lookup files themselves. The table
 // windows only observe it, so the headless form logs each call and then hands it to the model.
@@ -247,7 +251,7 @@ class THeadlessTables final : public TTableService {
 class THeadlessSettings final : public TSettingsService {
  public:
   explicit THeadlessSettings(std::vector<std::string>& log) : log_(log) {}
-  void ResetVarInfoDialogSize() override { log_.push_back("Settings.ResetVarInfoDialogSize"); }
+  void ResetVarInfoDialogSize() override { NoteHeadlessCall(log_, "Settings.ResetVarInfoDialogSize"); }
 
  private:
   std::vector<std::string>& log_;
@@ -259,8 +263,8 @@ class THeadlessShell final : public TShellService {
   void TrimHelpMenu(int keep) override;
   void SetCaption(const std::string& fileName) override;
   void SetSaveItemCaption(const std::string& caption) override;
-  void ResetInsertArrayDialog() override { log_.push_back("Shell.ResetInsertArrayDialog"); }
-  void ActivateEquationsWindow() override { log_.push_back("Shell.ActivateEquationsWindow"); }
+  void ResetInsertArrayDialog() override { NoteHeadlessCall(log_, "Shell.ResetInsertArrayDialog"); }
+  void ActivateEquationsWindow() override { NoteHeadlessCall(log_, "Shell.ActivateEquationsWindow"); }
   // The Help menu's entries (the first 8 are the menu's own) and the captions set.
   std::vector<std::string> HelpMenu;
   std::string Caption;
@@ -286,9 +290,9 @@ class THeadlessEditor final : public TEquationEditor {
   std::int32_t LineFromChar(std::int32_t offset) const override;
   std::int32_t LineOffset(std::int32_t n) const override;
   std::vector<std::int32_t>& LineStarts() override { return lineTable_; }
-  void SetFontInfo() override { log_.push_back("Editor.SetFontInfo"); }
-  void FormResize() override { log_.push_back("Editor.FormResize"); }
-  void ResetViewState() override { log_.push_back("Editor.ResetViewState"); }
+  void SetFontInfo() override { NoteHeadlessCall(log_, "Editor.SetFontInfo"); }
+  void FormResize() override { NoteHeadlessCall(log_, "Editor.FormResize"); }
+  void ResetViewState() override { NoteHeadlessCall(log_, "Editor.ResetViewState"); }
   void SetDrawingFrozen(bool frozen) override { Frozen = frozen; }
   void SetEditorVisible(bool visible) override { Visible = visible; }
   void SetSelectionHidden(bool hidden) override { SelectionHidden = hidden; }
@@ -332,7 +336,7 @@ class THeadlessResults final : public TResultWindows {
   void ResetWindow(TResultWindow window) override;
   bool DebugWindowExists() const override { return DebugWindow; }
   void ReleaseDebugWindow() override;
-  void ResetPrintSettings() override { log_.push_back("Results.ResetPrintSettings"); }
+  void ResetPrintSettings() override { NoteHeadlessCall(log_, "Results.ResetPrintSettings"); }
   bool DebugWindow = false;
 
  private:
@@ -342,13 +346,13 @@ class THeadlessResults final : public TResultWindows {
 class THeadlessPlots final : public TPlotService {
  public:
   explicit THeadlessPlots(std::vector<std::string>& log) : log_(log) {}
-  void DisposeAll() override { log_.push_back("Plots.DisposeAll"); }
-  void ClearCurrentPlot() override { log_.push_back("Plots.ClearCurrentPlot"); }
-  void CloseWindow() override { log_.push_back("Plots.CloseWindow"); }
+  void DisposeAll() override { NoteHeadlessCall(log_, "Plots.DisposeAll"); }
+  void ClearCurrentPlot() override { NoteHeadlessCall(log_, "Plots.ClearCurrentPlot"); }
+  void CloseWindow() override { NoteHeadlessCall(log_, "Plots.CloseWindow"); }
   void ShowPlot(int plotNumber, bool bringToFront) override {
-    log_.push_back("Plots.ShowPlot " + std::to_string(plotNumber) + (bringToFront ? " front" : ""));
+    NoteHeadlessCall(log_, "Plots.ShowPlot " + std::to_string(plotNumber) + (bringToFront ? " front" : ""));
   }
-  void PlotDeleted(int plotNumber) override { log_.push_back("Plots.PlotDeleted " + std::to_string(plotNumber)); }
+  void PlotDeleted(int plotNumber) override { NoteHeadlessCall(log_, "Plots.PlotDeleted " + std::to_string(plotNumber)); }
 
  private:
   std::vector<std::string>& log_;
@@ -360,19 +364,19 @@ class THeadlessDiagram final : public TDiagramService {
   bool IsShown() const override { return Shown; }
   std::int32_t InputItemCount() const override { return InputItems; }
   std::int32_t UnloadHide() override { return UnloadResult; }
-  void ActivateCalculateButton() override { log_.push_back("Diagram.ActivateCalculateButton"); }
+  void ActivateCalculateButton() override { NoteHeadlessCall(log_, "Diagram.ActivateCalculateButton"); }
   void Hide() override;
-  void DisposeDiagramText() override { log_.push_back("Diagram.DisposeDiagramText"); }
-  void DisposeObjects() override { log_.push_back("Diagram.DisposeObjects"); }
-  void DisposeButtons() override { log_.push_back("Diagram.DisposeButtons"); }
-  void DisposeMetaFile() override { log_.push_back("Diagram.DisposeMetaFile"); }
-  void DisposeHotAreas() override { log_.push_back("Diagram.DisposeHotAreas"); }
+  void DisposeDiagramText() override { NoteHeadlessCall(log_, "Diagram.DisposeDiagramText"); }
+  void DisposeObjects() override { NoteHeadlessCall(log_, "Diagram.DisposeObjects"); }
+  void DisposeButtons() override { NoteHeadlessCall(log_, "Diagram.DisposeButtons"); }
+  void DisposeMetaFile() override { NoteHeadlessCall(log_, "Diagram.DisposeMetaFile"); }
+  void DisposeHotAreas() override { NoteHeadlessCall(log_, "Diagram.DisposeHotAreas"); }
   // 8 pixels per character plus 16 for the glyph and 10 of margin.
   std::int32_t SizeButtonCaption(const std::string& caption, bool hasGlyph) override;
   void HideButton(TDiagramButton button) override;
   void PlaceButton(TDiagramButton button, const std::string& caption, std::int32_t left, std::int32_t top,
                    std::int32_t width, bool glyph) override;
-  void ResetView() override { log_.push_back("Diagram.ResetView"); }
+  void ResetView() override { NoteHeadlessCall(log_, "Diagram.ResetView"); }
   bool Shown = false;
   std::int32_t UnloadResult = 0;  // what UnloadHide answers
   std::int32_t InputItems = 0;

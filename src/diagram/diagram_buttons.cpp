@@ -196,6 +196,9 @@ void InstallButtonServices(commands::TCommandRegistry& registry) {
     run.SourceName = file;
     run.Parameters = &parameters;
     run.Registry = &registry;
+    // relative names of its lines are taken in the macro file's folder, as in a command-line run
+    std::error_code error;
+    run.Folder = std::filesystem::absolute(file, error).parent_path().string();
     const commands::TMacroOutcome outcome = commands::RunMacroFile(file, ProgramFolder, run);
     return outcome.Completed;
   };

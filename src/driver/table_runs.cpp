@@ -9,6 +9,8 @@
 #include "driver/window_services.h"
 #include "compiler/compile_driver.h"
 #include "core/diagram_outputs.h"
+#include "core/diagram_records.h"
+#include "core/neighbours.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -605,12 +607,19 @@ TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::
     return outcome;
   }
   auto caption = [&]() { return form->TableTitle; };
+  // the recorded line says whether the runs took the Diagram's inputs when the Diagram window offers
+  // them, so that a replay does what was done
+  const TDiagramService* diagram = CurrentNeighbours().Diagram;
+  const std::string diagramChoice = diagram != nullptr && diagram->IsShown() && DiagramHasInput(DiagramModel())
+                                        ? (mode.DiagramInput ? " Diagram=Yes" : " Diagram=No")
+                                        : "";
   if (table >= 1) {
     if (table > TableCount(TableParametric)) table = form->CurrentTable;
     form->TabIndex = table - 1;
     form->TabControl1Change();
     const std::int32_t rows = std::max(TableRows[TableParametric], 0);
-    RecordMacroLine("SolveTable '" + caption() + "' Rows=" + std::to_string(first) + ".." + std::to_string(last));
+    RecordMacroLine("SolveTable '" + caption() + "' Rows=" + std::to_string(first) + ".." + std::to_string(last) +
+                    diagramChoice);
     FirstRun = first <= 0 || first > rows ? 1 : first;
     LastRun = last < FirstRun ? FirstRun : std::min(last, rows);
     outcome = RunSolveTable(minMaxSearch, false, mode);
@@ -620,7 +629,8 @@ TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::
     for (std::int32_t t = 1; t <= TableCount(TableParametric) && ErrorNumber <= 0 && !outcome.Failed(); ++t) {
       form->TabIndex = t - 1;
       form->TabControl1Change();
-      RecordMacroLine("SolveTable '" + caption() + "' Rows=" + std::to_string(FirstRun) + ".." + std::to_string(LastRun));
+      RecordMacroLine("SolveTable '" + caption() + "' Rows=" + std::to_string(FirstRun) + ".." + std::to_string(LastRun) +
+                      diagramChoice);
       outcome = RunSolveTable(minMaxSearch, false, mode);
       form->MultipleTableRefresh();
     }

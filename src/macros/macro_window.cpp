@@ -94,6 +94,8 @@ bool TMacroWindow::RunLines(const std::vector<std::string>& lines, int firstLine
   run.SourceName = "MACROWINDOW";
   run.WindowRun = true;
   run.Registry = &registry_;
+  // relative names of the lines are taken in the macro file's folder, as in a command-line run
+  if (!fileName_.empty()) run.Folder = folder.string();
   if (log) run.Log = &log;
   run.AfterLine = [this] {
     if (KeepInView) KeepInView();

@@ -315,20 +315,33 @@ bool TProblemFileCommands::SaveAsFile(const std::string& name, bool olderFormat,
 
 void TProblemFileCommands::FixFileNameList() {
   if (fileMenu_ == nullptr) return;
+  // The list's items are made once and kept: taken out of the menu, renamed and put back, never deleted.
+  // An item of the list may be running its own command (the problem it opens changes the list), and a
+  // macro of many OPEN lines, which does not return to the event loop between its lines, makes no new
+  // items that would wait there to be deleted.
   QList<QAction*> items = fileMenu_->actions();
   while (items.size() > fixedFileItems_) {
     fileMenu_->removeAction(items.back());
-    items.back()->deleteLater();
     items.pop_back();
   }
   const int count = static_cast<int>(RecentFiles.size());
   if (RecentFileCount() == 0 || count == 0) return;
-  fileMenu_->addSeparator();
+  if (recentSeparator_ == nullptr) {
+    recentSeparator_ = new QAction(this);
+    recentSeparator_->setSeparator(true);
+  }
+  fileMenu_->addAction(recentSeparator_);
   for (int i = 0; i < count; ++i) {
+    if (i >= recentItems_.size()) {
+      auto* made = new QAction(this);
+      connect(made, &QAction::triggered, this, [this, made] { OpenFileItem(made->data().toInt()); });
+      recentItems_.push_back(made);
+    }
+    QAction* item = recentItems_[i];
     const int tag = count - 1 - i;
-    QAction* item = fileMenu_->addAction(QString::number(i + 1) + QStringLiteral(". ") + RecentFiles[tag]);
+    item->setText(QString::number(i + 1) + QStringLiteral(". ") + RecentFiles[tag]);
     item->setData(tag);
-    connect(item, &QAction::triggered, this, [this, tag] { OpenFileItem(tag); });
+    fileMenu_->addAction(item);
   }
 }
 

@@ -4,6 +4,7 @@
 // the caption are; shell_commands.cpp registers the commands that run it.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -13,6 +14,7 @@
 
 #include "core/diagnostics.h"
 
+class QAction;
 class QMenu;
 class QWidget;
 
@@ -107,6 +109,9 @@ class TProblemFileCommands : public QObject {
   QMenu* fileMenu_ = nullptr;
   bool arranged_ = false;  // the last file read arranged the windows
   int fixedFileItems_ = 0;
+  // The recent files' items of the File menu and the separator above them (made as needed, then kept).
+  QAction* recentSeparator_ = nullptr;
+  QList<QAction*> recentItems_;
 };
 
 }  // namespace qor::shell

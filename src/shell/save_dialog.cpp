@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLayout>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace qor::shell {
@@ -30,6 +31,21 @@ TMySaveDialog::TMySaveDialog(QWidget* owner, const QString& templateName, std::i
     grid->addWidget(boxes, grid->rowCount(), 0, 1, grid->columnCount());
   else if (layout() != nullptr)
     layout()->addWidget(boxes);
+}
+
+QString FilterExtension(const QString& filter) {
+  const qsizetype star = filter.indexOf(QStringLiteral("(*."));
+  if (star < 0) return {};
+  const qsizetype end = filter.indexOf(QRegularExpression(QStringLiteral("[;) ]")), star + 3);
+  const QString extension = filter.mid(star + 3, end < 0 ? -1 : end - star - 3);
+  return extension.contains(QLatin1Char('*')) ? QString() : extension;
+}
+
+void TMySaveDialog::accept() {
+  // the suffix is added to the typed name when the dialog accepts it (and before it asks about replacing)
+  if (const QString extension = FilterExtension(selectedNameFilter()); !extension.isEmpty())
+    setDefaultSuffix(extension);
+  QFileDialog::accept();
 }
 
 int SaveFilterIndex(const QString& upperExtension) {

@@ -23,7 +23,14 @@ class TMySaveDialog : public QFileDialog {
 
   QCheckBox* PurgeBox = nullptr;        // box 101 (null without it)
   QCheckBox* OlderFormatBox = nullptr;  // box 102 (null without it)
+
+  // A name typed without an extension takes that of the file type chosen (g1 with "Export file (*.XPT)"
+  // chosen is g1.XPT); a name with one keeps it.
+  void accept() override;
 };
+
+// The extension of a name filter, "Export file (*.XPT)" -> "XPT" (empty when it names none).
+QString FilterExtension(const QString& filter);
 
 // The filter index (1-based) Save As proposes for the current file's extension (upper case): .QOR 1,
 // .LIB 2, .XPT 3, .TXT 4; 0 for any other.

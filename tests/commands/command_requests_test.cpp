@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,47 @@ namespace qor::commands {
 namespace {
 
 using TStatus = TParsedMacroLine::TStatus;
+
+// The Diagram choice of a Solve Table line: written with the line and read back as the same request; a
+// line without it (as recorded before) leaves the open problem's setting in force.
+TEST(MacroLines, SolveTableCarriesTheDiagramChoiceThere) {
+  struct Case {
+    const char* line;
+    std::optional<bool> diagram;
+    std::int32_t first, last;
+  };
+  const Case cases[] = {
+      {"SolveTable 'Table 1' Rows=1..16", std::nullopt, 1, 16},
+      {"SolveTable 'Table 1' Rows=1..16 Diagram=No", false, 1, 16},
+      {"SOLVETABLE 'Table 1' ROWS 2 5 DIAGRAM YES", true, 2, 5},
+      {"solvetable 'T' diagram=no", false, 0, 0},
+      {"SolveTable 'T' Diagram=Yes Rows=3..4", true, 3, 4},
+  };
+  for (const Case& c : cases) {
+    const TParsedMacroLine parsed = ParseMacroLine(c.line);
+    ASSERT_TRUE(parsed.Parsed()) << c.line << ": " << parsed.Problem;
+    EXPECT_EQ(parsed.Request.UseDiagram, c.diagram) << c.line;
+    EXPECT_EQ(parsed.Request.FirstRun, c.first) << c.line;
+    EXPECT_EQ(parsed.Request.LastRun, c.last) << c.line;
+    const auto written = MacroLineOf(parsed.Request);
+    ASSERT_TRUE(written.has_value()) << c.line;
+    const TParsedMacroLine again = ParseMacroLine(*written);
+    ASSERT_TRUE(again.Parsed()) << *written;
+    EXPECT_TRUE(again.Request.SameCommand(parsed.Request)) << c.line << " -> " << *written;
+  }
+  TCommandRequest q;
+  q.Kind = TCommandKind::SolveTable;
+  q.Table = "Table 1";
+  q.FirstRun = 1;
+  q.LastRun = 16;
+  q.UseDiagram = false;
+  EXPECT_EQ(MacroLineOf(q), "SolveTable 'Table 1' Rows=1..16 Diagram=No");
+  q.UseDiagram = true;
+  EXPECT_EQ(MacroLineOf(q), "SolveTable 'Table 1' Rows=1..16 Diagram=Yes");
+  TCommandRequest other = q;
+  other.UseDiagram = std::nullopt;
+  EXPECT_FALSE(other.SameCommand(q));
+}
 
 TEST(MacroLines, ReadIntoTheirRequests) {
   struct Case {
@@ -76,6 +119,9 @@ TEST(MacroLines, BadArgumentsAreRefusedWithTheReasonAndOtherLinesAreNotTaken) {
       {"SOLVETABLE 'T' RUNS 5..2", TStatus::Malformed},
       {"SOLVETABLE 'T' RUNS 3", TStatus::Malformed},
       {"SOLVETABLE 'T RUNS 1..2", TStatus::Malformed},
+      {"SOLVETABLE 'T' RUNS 1..2 DIAGRAM=MAYBE", TStatus::Malformed},
+      {"SOLVETABLE 'T' RUNS 1..2 DIAGRAM", TStatus::Malformed},
+      {"SOLVETABLE 'T' DIAGRAM=NO RUNS 1..2 DIAGRAM=YES", TStatus::Malformed},
       {"FROBNICATE 'T' 3 x", TStatus::Foreign},
       {"NEW problem", TStatus::Foreign},  // NEW is the whole line
       {"; a comment", TStatus::Foreign},

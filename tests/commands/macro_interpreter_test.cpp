@@ -705,13 +705,110 @@ TEST_F(MacroInterpreter, ASolveTableThatCannotRunStopsTheRunWithItsMessage) {
   EXPECT_EQ(later.ErrorLine, 5);
   EXPECT_NE(log_.str().find("Solving Table 'T'  Runs 1..3\n*** Error *** "), std::string::npos) << log_.str();
   EXPECT_EQ(MacroExitStatus(later), 1);
-  // without the Parametric window the line is refused
+  // without the Parametric window (a damaged file brought none) the line names the table that is missing
   DisposeAllTableWindows();
-  EXPECT_EQ(RunLine("SOLVETABLE 'T'"), "ALTERVAL macro command cannot be processed;  Parametric table does not exist");
-  // a table name that is not a tab runs nothing, raises nothing and writes no log line
+  EXPECT_EQ(RunLine("SOLVETABLE 'T'"), "Parametric table T does not exist.");
+  EXPECT_EQ(RunLine("SOLVETABLE"), "A Parametric table must exist to use this command.");
+  // so does a table name that is none of the tabs, in a run without a person
   ASSERT_EQ(RunLine("NEWTABLE 'T' 2 x y"), "");
+  EXPECT_EQ(RunLine("SolveTable 'Table 1' Rows=1..2"), "Parametric table Table 1 does not exist.");
+  EXPECT_EQ(log_.str().find("Solving Table"), std::string::npos) << log_.str();
+  // in the macro window such a name runs nothing, raises nothing and writes no log line
+  run_.WindowRun = true;
   EXPECT_EQ(RunLine("SOLVETABLE 'Other'"), "");
   EXPECT_EQ(log_.str().find("Solving Table"), std::string::npos) << log_.str();
+  run_.WindowRun = false;
+}
+
+// A server request has no box: its messages go to standard error. A SAVE refused because the file was
+// changed on disk by another program says so there, and is answered Error.
+TEST_F(MacroInterpreter, AServerSaveRefusedTellsWhyOnStandardError) {
+  WriteWhole(folder_ / "problem.txt", "y = 2\r\n");
+  ASSERT_EQ(RunLine("OPEN " + Path("problem.txt")), "");
+  const std::string file = Path("f.qor");
+  TCommandServerHooks hooks;
+  hooks.Macro.Registry = &registry_;
+  ASSERT_EQ(CarryOutServerLine("[SAVE " + file + "]", hooks), "CalcsDone");
+  WriteWhole(file, "written by another program\r\n");
+  ::testing::internal::CaptureStderr();
+  const auto answer = CarryOutServerLine("[SAVE " + file + "]", hooks);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer, "Error");
+  EXPECT_NE(told.find("was changed by another program since it was opened or saved, so it was not replaced."),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(ReadWhole(file), "written by another program\r\n");
+}
+
+// WORD.FILESAVEAS and WORD.FILEOPEN take a relative name in the run's folder (the macro file's), as
+// every other word that names a file does, not in the program's working folder.
+TEST_F(MacroInterpreter, WordDocumentsTakeRelativeNamesInTheRunsFolder) {
+  const fs::path working = fs::current_path();
+  ASSERT_FALSE(fs::exists(working / "rep.odt"));
+  run_.Folder = folder_.string();
+  const TMacroOutcome saved = RunMacroLines({"WORD.FILENEW", "WORD.INSERT('first')", "WORD.FILESAVEAS('rep.odt')",
+                                             "WORD.QUIT", "WORD.FILEOPEN('rep.odt')", "WORD.INSERT('second')",
+                                             "WORD.FILESAVEAS('rep2.odt')"},
+                                            run_);
+  const bool inWorking = fs::exists(working / "rep.odt") || fs::exists(working / "rep2.odt");
+  std::error_code ignored;
+  fs::remove(working / "rep.odt", ignored);
+  fs::remove(working / "rep2.odt", ignored);
+  EXPECT_FALSE(inWorking) << "a document was written into the working folder";
+  EXPECT_TRUE(saved.Clean()) << saved.Message << (saved.LoggedErrors.empty() ? "" : saved.LoggedErrors[0]);
+  EXPECT_TRUE(fs::exists(folder_ / "rep.odt"));
+  EXPECT_TRUE(fs::exists(folder_ / "rep2.odt"));
+  run_.Folder.clear();
+}
+
+// A run of many OPEN lines keeps nothing per OPEN: after 1,500 opens the engine holds what it held after
+// 100 (the problem, the search path, the strings, the plots, the record of the headless services' calls).
+TEST_F(MacroInterpreter, OpeningAProblemAgainAndAgainKeepsNothingPerOpen) {
+  WriteWhole(folder_ / "ex.eqn", "T_1 = 300\r\nP_1 = 200\r\nv_1 = 0.287*T_1/P_1\r\nx^2 + y^2 = 25\r\nx - y = 1\r\n");
+  run_.Folder = folder_.string();
+  const auto held = [this] {
+    return std::vector<std::size_t>{neighbours_->Log.size(), SearchPath.size(), ModuleList.size(),
+                                    StringValues.size(), PlotList.size(), CommentList.size(),
+                                    MainModule != nullptr ? static_cast<std::size_t>(MainModule->VariableCount) : 0};
+  };
+  const auto open = [this](int times) {
+    const std::vector<std::string> lines(static_cast<std::size_t>(times), "OPEN ex.eqn");
+    log_.str("");
+    return RunMacroLines(lines, run_).Clean();
+  };
+  ASSERT_TRUE(open(100));
+  const std::vector<std::size_t> after100 = held();
+  ASSERT_TRUE(open(1400));
+  const std::vector<std::size_t> after1500 = held();
+  // the call record keeps the latest calls only
+  EXPECT_LE(after1500[0], MaxHeadlessCalls);
+  for (std::size_t i = 1; i < after100.size(); ++i) EXPECT_EQ(after1500[i], after100[i]) << "container " << i;
+  run_.Folder.clear();
+}
+
+// NEWTABLE keeps the New Parametric Table dialog's maximum of 99999 runs, from a macro line and from a
+// command-server line, with a message; nothing is made.
+TEST_F(MacroInterpreter, NewTableKeepsTheDialogsMaximumOfRuns) {
+  WriteWhole(folder_ / "problem.txt", "y = 2*x\r\n");
+  ASSERT_EQ(RunLine("OPEN " + Path("problem.txt")), "");
+  EXPECT_EQ(RunLine("NEWTABLE 'Big' 100000000 x y"),
+            "A Parametric table has from 1 to 99999 runs: 100000000 runs cannot be made.");
+  EXPECT_EQ(RunLine("NewTable 'Big'  Runs=100000 x y"),
+            "A Parametric table has from 1 to 99999 runs: 100000 runs cannot be made.");
+  EXPECT_EQ(TableForm(TableParametric), nullptr);
+  TCommandServerHooks hooks;
+  hooks.Macro.Registry = &registry_;
+  EXPECT_EQ(CarryOutServerLine("[NEWTABLE 'Big' ROWS 99999999999 x y]", hooks), "Error");
+  EXPECT_EQ(TableForm(TableParametric), nullptr);
+  // the maximum itself is made
+  ASSERT_EQ(RunLine("NEWTABLE 'Most' 99999 x y"), "");
+  EXPECT_EQ(TableRows[TableParametric], 99999);
+  TCommandRequest q;
+  q.Kind = TCommandKind::NewTable;
+  q.Table = "Big";
+  q.Variables = {"X"};
+  q.Rows = 100000;
+  EXPECT_EQ(MacroLineOf(q), std::nullopt);
 }
 
 // A run without a person shows no box, whatever its lines do: every macro word, those that work and those

@@ -15,6 +15,8 @@
 #include "../shell/shell_test_support.h"
 #include "commands/command_registry.h"
 #include "commands/command_requests.h"
+#include "commands/macro_interpreter.h"
+#include "core/macro_recording.h"
 #include "core/diagram_outputs.h"
 #include "core/diagram_records.h"
 #include "core/problem_state.h"
@@ -27,6 +29,7 @@
 #include "table_windows/table_dialogs.h"
 #include "tables/table_model.h"
 #include "window_kit/modal_dialog.h"
+#include "../program_mode_for_tests.h"
 
 namespace qor::diagram {
 namespace {
@@ -189,6 +192,58 @@ TEST_F(DiagramTableRuns, ATableBesideTheDiagramInputsTakesThem) {
   EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
   EXPECT_DOUBLE_EQ(Cell(1, 2), 11);
   EXPECT_DOUBLE_EQ(Cell(3, 2), 13);
+}
+
+// F3 with "Use input from Diagram" left unchecked records that choice in its line. Replayed after the
+// problem's setting went back on (as opening the file again does), the line runs as it was done, and it
+// reads back as the same request. A line written without the choice keeps its old meaning: the problem's
+// setting holds (here on, so the runs stop on x set twice). Checked, the line says so.
+TEST_F(DiagramTableRuns, ARecordedSolveTableReplaysWithTheDiagramChoiceItWasMadeWith) {
+  Prepare("y = 2*x", "x y", "x");
+  THeadlessMacroRecorder recorder;
+  SetMacroRecorder(&recorder);
+  RecordingMacro = true;
+  SolveTableFromDialog(nullptr);
+  RecordingMacro = false;
+  SetMacroRecorder(nullptr);
+  ASSERT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
+  const std::string line = "SolveTable 'STUDY' Rows=1..3 Diagram=No";
+  ASSERT_EQ(recorder.Lines, std::vector<std::string>{line});
+  const commands::TParsedMacroLine parsed = commands::ParseMacroLine(line);
+  ASSERT_TRUE(parsed.Parsed()) << parsed.Problem;
+  EXPECT_EQ(parsed.Request.UseDiagram, std::optional<bool>(false));
+  EXPECT_EQ(commands::MacroLineOf(parsed.Request), line);
+
+  // replayed as a macro file runs it, without a person
+  test_support::SetProgramSilent(true);
+  commands::TMacroRun run;
+  run.Registry = &window_->Registry();
+  run.Flags.Silent = true;
+  UseDiagramInput = true;
+  ASSERT_TRUE(commands::RunMacroLines({"ALTERVAL 'Study' x FIRST 2 INC 1"}, run).Clean());
+  const commands::TMacroOutcome replayed = commands::RunMacroLines({line}, run);
+  EXPECT_TRUE(replayed.Clean()) << replayed.Message;
+  EXPECT_DOUBLE_EQ(Cell(1, 2), 4);
+  EXPECT_DOUBLE_EQ(Cell(3, 2), 8);
+  EXPECT_FALSE(UseDiagramInput);
+
+  // the line as recorded before: the problem's setting (on) holds
+  UseDiagramInput = true;
+  const commands::TMacroOutcome old = commands::RunMacroLines({"SolveTable 'STUDY' Rows=1..3"}, run);
+  EXPECT_FALSE(old.Completed);
+  EXPECT_NE(old.Message.find("x is set to a value in the Diagram window and in run 1 of the Parametric Table."),
+            std::string::npos)
+      << old.Message;
+  test_support::SetProgramSilent(false);
+
+  // checked in the dialog: the line says Diagram=Yes
+  SetMacroRecorder(&recorder);
+  recorder.Lines.clear();
+  RecordingMacro = true;
+  SolveTableFromDialog(nullptr, true);
+  RecordingMacro = false;
+  SetMacroRecorder(nullptr);
+  EXPECT_EQ(recorder.Lines, std::vector<std::string>{"SolveTable 'STUDY' Rows=1..3 Diagram=Yes"});
 }
 
 }  // namespace

@@ -30,11 +30,15 @@ namespace {
 void ReadLine(const std::string& line) {
   const qc::TParsedMacroLine parsed = qc::ParseMacroLine(line);
   if (parsed.Parsed()) {
-    if (const std::optional<std::string> again = qc::MacroLineOf(parsed.Request))
-      if (!qc::ParseMacroLine(*again).Parsed()) {
+    if (const std::optional<std::string> again = qc::MacroLineOf(parsed.Request)) {
+      const qc::TParsedMacroLine reread = qc::ParseMacroLine(*again);
+      // a Solve Table line reads back as the same request (its runs and its Diagram choice)
+      if (!reread.Parsed() ||
+          (parsed.Request.Kind == qc::TCommandKind::SolveTable && !reread.Request.SameCommand(parsed.Request))) {
         std::fprintf(stderr, "read: [%s]\nwritten back: [%s]\n", line.c_str(), again->c_str());
         std::abort();
       }
+    }
   }
   for (auto* reader : {&qc::ParseVarInfoLine, &qc::ParseDefVarInfoLine, &qc::ParseLoadLibraryLine,
                        &qc::ParseNewTableLine, &qc::ParseAlterValuesLine, &qc::ParseNewLookupLine,

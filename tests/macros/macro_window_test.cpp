@@ -407,6 +407,41 @@ TEST_F(MacroWindowTest, AMacroCopiesTheSolutionAndAPlotIntoADocument) {
   EXPECT_FALSE(headless_->clipboardPng.empty());
 }
 
+// Lines played from the macro window take relative names in the macro file's folder, as a command-line
+// run does (not in the program's working folder): the files they read and every file they write.
+TEST_F(MacroWindowTest, PlayedLinesTakeRelativeNamesInTheMacroFilesFolder) {
+  const fs::path working = fs::current_path();
+  ASSERT_NE(fs::absolute(working), fs::absolute(folder_.path().toStdString()));
+  for (const char* name : {"p.txt", "more.txt", "sol.txt", "saved.qor", "rep.odt"})
+    ASSERT_FALSE(fs::exists(working / name)) << name << " is in the working folder already";
+  WriteWhole(Path("p.txt"), "x = 2\r\n");
+  WriteWhole(Path("more.txt"), "y = x^3\r\n");
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("relative.qmf"));
+  ASSERT_NE(macro, nullptr);
+  macro->Memo()->setPlainText(
+      "OPEN p.txt\nMERGE more.txt\nSOLVE\nSAVESOL sol.txt\nSAVE saved.qor\nWORD.FILENEW\nWORD.INSERT('done')"
+      "\nWORD.FILESAVEAS('rep.odt')");
+  const bool played = macro->Play();
+  for (const char* name : {"sol.txt", "saved.qor", "rep.odt"}) {
+    EXPECT_FALSE(fs::exists(working / name)) << name << " was written into the working folder";
+    std::error_code ignored;
+    fs::remove(working / name, ignored);
+  }
+  ASSERT_TRUE(played) << MessageText;
+  EXPECT_NE(ReadWhole(Path("sol.txt")).find("y=8"), std::string::npos);
+  EXPECT_TRUE(fs::exists(Path("saved.qor")));
+  EXPECT_TRUE(fs::exists(Path("rep.odt")));
+  EXPECT_EQ(window_->ProblemFile().FileName, Path("saved.qor"));
+  // Step runs its one line the same way
+  macro->Memo()->setPlainText("SAVESOL again.txt");
+  const bool stepped = macro->Step();
+  std::error_code ignored;
+  EXPECT_FALSE(fs::exists(working / "again.txt"));
+  fs::remove(working / "again.txt", ignored);
+  ASSERT_TRUE(stepped) << MessageText;
+  EXPECT_NE(ReadWhole(Path("again.txt")).find("y=8"), std::string::npos);
+}
+
 TEST_F(MacroWindowTest, EditCopyWithThePlotWindowInFrontCopiesThePicture) {
   WriteWhole(Path("runs.txt"), "y = x^2\r\n");
   TMacroWindow* macro = OpenMacroWindow(Host(), Path("plot.qmf"));
@@ -880,8 +915,9 @@ TEST_F(MacroWindowTest, TheProgramAnswersQorSendAndQuitEndsIt) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(send({"RUN", QString::fromStdString(Path("p.txt"))}, &status), "CalcsDone\n");
   EXPECT_NE(ReadWhole(Path("p.txt.TXT")).find("y=9"), std::string::npos);
+  // QUIT is not answered: the connection closed after it is its success
   EXPECT_EQ(send({"QUIT"}, &status), "");
-  EXPECT_EQ(status, 3);
+  EXPECT_EQ(status, 0);
   ASSERT_TRUE(program.waitForFinished(20000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);

@@ -241,4 +241,49 @@ TEST(CommandServerStart, TheQuestionAboutAnotherCopyGoesWhenThatCopyEnds) {
   if (!copy.waitForFinished(30000)) copy.kill();
 }
 
+// qor-send counts the connection closed after QUIT as success (QUIT is never answered); any other request
+// that goes unanswered is still status 3. A stand-in server reads each request and closes unanswered.
+TEST(CommandServerStart, QorSendCountsTheCloseAfterQuitAsSuccess) {
+  EnsureCoreApplication();
+  const QString tools = QStringLiteral(QOR_TOOLS_DIR);
+  if (!QFileInfo::exists(tools + "/qor-send")) GTEST_SKIP() << "qor-send is not built";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QLocalServer server;
+  const QString path = dir.filePath("QOR");
+  ASSERT_TRUE(server.listen(path));
+  QStringList received;
+  QObject::connect(&server, &QLocalServer::newConnection, &server, [&server, &received] {
+    while (QLocalSocket* socket = server.nextPendingConnection()) {
+      QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, &received] {
+        if (!socket->canReadLine()) return;
+        received << QString::fromUtf8(socket->readLine()).trimmed();
+        socket->disconnectFromServer();
+      });
+      QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    }
+  });
+  const auto send = [&](const QStringList& words) {
+    QProcess client;
+    client.start(tools + "/qor-send", QStringList{"--socket", path, "--timeout", "10"} + words);
+    QElapsedTimer timer;
+    timer.start();
+    while (client.state() != QProcess::NotRunning && timer.elapsed() < 30000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      client.waitForFinished(20);
+    }
+    if (client.state() != QProcess::NotRunning) {
+      client.kill();
+      client.waitForFinished(5000);
+      return -1;
+    }
+    return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+  };
+  EXPECT_EQ(send({"QUIT"}), 0);
+  EXPECT_EQ(send({"quit"}), 0);
+  EXPECT_EQ(send({"PLAY", "nosuch.qmf"}), 3);
+  EXPECT_EQ(send({"[QUIT]"}), 3);  // a macro line is answered; no answer is no success
+  EXPECT_EQ(received, (QStringList{"QUIT", "quit", "PLAY nosuch.qmf", "[QUIT]"}));
+}
+
 }  // namespace

@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTableView>
@@ -981,6 +982,62 @@ TEST_F(MainWindowTest, SaveAsOffersOlderFormatAndPurgeAndAsksBeforeAnOlderSave) 
   SetModalRunner({});
 }
 
+
+// Save As takes the extension of the file type chosen for a name typed without one: "Export file (*.XPT)"
+// and g1 writes g1.XPT (the export form), the QOR type g2.QOR; a name typed with an extension keeps it.
+TEST_F(MainWindowTest, SaveAsTakesTheExtensionOfTheChosenType) {
+  Memo().SetText("x = 2\r\ny = x + 1\r\n");
+  struct TStep {
+    QString filter;
+    QString typed;
+  };
+  std::vector<TStep> steps;
+  SetModalRunner([&](QDialog& d) {
+    auto* dialog = dynamic_cast<TMySaveDialog*>(&d);
+    if (dialog == nullptr || steps.empty()) return static_cast<int>(QDialog::Rejected);
+    const TStep step = steps.front();
+    steps.erase(steps.begin());
+    dialog->setDirectory(QString::fromStdString(folder_.string()));
+    const QString chosen = dialog->nameFilters().filter(step.filter).value(0);
+    EXPECT_FALSE(chosen.isEmpty()) << step.filter.toStdString();
+    dialog->selectNameFilter(chosen);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    EXPECT_NE(name, nullptr);
+    if (name == nullptr) return static_cast<int>(QDialog::Rejected);
+    name->setText(step.typed);
+    // a box the dialog would show (a question about the name) is a failure: it is answered No
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&closer] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        ADD_FAILURE() << "the Save As dialog asked: " << box->text().toStdString();
+        box->reject();
+        closer.stop();
+      }
+    });
+    closer.start(20);
+    dialog->accept();
+    return dialog->result();
+  });
+  steps = {{QStringLiteral("Export file"), QStringLiteral("g1")}};
+  window_->ProblemFile().FileName.clear();
+  ASSERT_TRUE(window_->ProblemFile().SaveAs());
+  EXPECT_EQ(window_->ProblemFile().FileName, (folder_ / "g1.XPT").string());
+  ASSERT_TRUE(fs::exists(folder_ / "g1.XPT"));
+  EXPECT_FALSE(fs::exists(folder_ / "g1.QOR"));
+  EXPECT_NE(ReadAll(folder_ / "g1.XPT").find("y = x + 1"), std::string::npos);
+  // (untitled again each time, so that the dialog proposes no name of its own)
+  steps = {{QStringLiteral("QOR file"), QStringLiteral("g2")}, {QStringLiteral("Export file"), QStringLiteral("g3.txt")}};
+  window_->ProblemFile().FileName.clear();
+  ASSERT_TRUE(window_->ProblemFile().SaveAs());
+  EXPECT_EQ(window_->ProblemFile().FileName, (folder_ / "g2.QOR").string());
+  window_->ProblemFile().FileName.clear();
+  ASSERT_TRUE(window_->ProblemFile().SaveAs());
+  EXPECT_EQ(window_->ProblemFile().FileName, (folder_ / "g3.txt").string());
+  EXPECT_FALSE(fs::exists(folder_ / "g3.txt.XPT"));
+  SetModalRunner({});
+  EXPECT_EQ(FilterExtension(QStringLiteral("Export file (*.XPT)")), QStringLiteral("XPT"));
+  EXPECT_EQ(FilterExtension(QStringLiteral("All files (*.*)")), QString());
+}
 
 TEST_F(MainWindowTest, AProblemFileReopensWithItsWindowsWhereTheyStood) {
   window_->resize(1200, 900);
