@@ -63,7 +63,7 @@ struct TThreadBlocks {
 thread_local TThreadBlocks ThreadBlocks{};
 
 // A block of class c (c granules) from the freed ones or a slab; nullptr when the heap refuses a slab.
-void* TakeBlock(std::size_t c) {
+[[maybe_unused]] void* TakeBlock(std::size_t c) {  // not used when objects come from the heap
   TThreadBlocks& own = ThreadBlocks;
   if (void* block = own.Free[c]) {
     own.Free[c] = *static_cast<void**>(block);

@@ -18,7 +18,7 @@ namespace qor::platform {
 namespace {
 
 // The flags line of the mapping of /proc/self/smaps that holds the address ("" when none does).
-std::string MappingFlags(const void* address) {
+[[maybe_unused]] std::string MappingFlags(const void* address) {  // not used under the address sanitizer
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(address);
   std::ifstream smaps("/proc/self/smaps");
   std::string line;
