@@ -704,13 +704,13 @@ constexpr TMessageEntry kMessageTable[] = {
            "that the call returns."},
     {2087, "The call %%1 asks for output %%2 of %%3, which has %%4 output(s): the last argument must be a whole "
            "number from 1 to %%4."},
+    {2088, "A Parametric table has from 1 to 99999 runs: %%1 runs cannot be made."},
     {2091, "%%1 was not loaded: a problem loads external routines only from the user-library folder (USERLIB) of the program.  Load it with Load Library, or place it in USERLIB."},
     {2094, "The distributable program cannot be written over the running program %%1."},
     {2095, "%%1 was changed by another program since it was opened or saved.  Replace it with the problem?  (No saves the problem under another name.)"},
     {2096, "%%1 was changed by another program since it was opened or saved, so it was not replaced."},
     {2097, "The unit-check listing of the Debug window is not available yet."},
     {2099, "%%1 is not built yet."},
-    {2105, "A Parametric table has from 1 to 99999 runs: %%1 runs cannot be made."},
 };
 
 constexpr bool SortedWithUniqueIds() {
