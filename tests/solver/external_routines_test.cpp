@@ -502,8 +502,14 @@ TEST_F(ExternalRoutines, ALibraryThatCrashesWhileLoadingIsReported) {
     std::string end;
   };
   const std::string crash = std::string(QOR_EXTERNAL_TEST_DIR) + "/CRASHLOAD.dlf";
+#if defined(__SANITIZE_ADDRESS__)
+  // the address sanitizer in the routine host catches the crash and ends the process itself
+  const std::string crashText = "Unexpected error (the library ended the process that loaded it) occurred while reading CRASHLOAD.dlf.";
+#else
+  const std::string crashText = "Unexpected error 11 (the library crashed while it was loaded: Segmentation fault) occurred while reading CRASHLOAD.dlf.";
+#endif
   const Case cases[] = {
-      {crash, false, "Unexpected error 11 (the library crashed while it was loaded: Segmentation fault) occurred while reading CRASHLOAD.dlf.", ""},
+      {crash, false, crashText, ""},
       {(notes / "NOTES.dlf").string(), false, "Unexpected error (", ") occurred while reading NOTES.dlf."},
       {(notes / "NOTES.dlf").string(), true, "Unexpected error (", ") occurred while reading NOTES.dlf."},
   };
