@@ -441,7 +441,7 @@ void MacroModifyPlot(const std::string& upperLine, const TPlotMacroLog& log) {
   TPlotRecord& plot = PlotList[static_cast<std::size_t>(plotNumber - 1)];
   const int ppi = plots::LayoutPixelsPerInch;
   // A size far beyond any frame edge is kept far beyond it (refused below), never rounded past a whole number.
-  const auto pixels = [ppi](Extended value, bool cm) -> std::int64_t {
+  const auto pixels = [=](Extended value, bool cm) -> std::int64_t {
     const Extended exact = (cm ? value * 0.875L / 2.54L : value * 0.875L) * ppi;
     if (!(exact > -1.0E9L && exact < 1.0E9L)) return exact < 0 ? -(std::int64_t{1} << 40) : std::int64_t{1} << 40;
     return std::llround(exact);

@@ -32,7 +32,7 @@ constexpr std::size_t StopCriteriaBytes = 28;
 constexpr std::size_t VarInfoBytes = 26 * 64;
 constexpr std::size_t OldPreferencesBytes = 33;
 constexpr std::size_t NoticeBytes = 24;
-constexpr std::size_t ReservedWordsOffset = 16;  // the reserved words of the unit settings
+[[maybe_unused]] constexpr std::size_t ReservedWordsOffset = 16;  // the reserved words of the unit settings
 constexpr const char* DvidFileName = "QOR_DFLT.DVI";
 
 // Preferences offsets the conversions and the integration settings use.

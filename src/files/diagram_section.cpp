@@ -25,7 +25,7 @@ namespace {
 // File versions at which the diagram's stored form changed.
 constexpr double ItemsFrom = 4.06999;
 constexpr double CountedTextFrom = 4.202;
-constexpr double LeadingCalculateFrom = 4.81;
+[[maybe_unused]] constexpr double LeadingCalculateFrom = 4.81;
 constexpr double DropDownEntriesFrom = 4.815;
 constexpr double ToolBarsFrom = 4.884;
 constexpr double SingleArrowFrom = 5.014;

@@ -28,7 +28,7 @@ namespace qor {
 
 namespace {
 
-constexpr std::size_t FullHeaderBytes = 16;
+[[maybe_unused]] constexpr std::size_t FullHeaderBytes = 16;
 constexpr std::size_t LibraryHeaderBytes = 31;
 constexpr double VersionMargin = 0.0001;
 
