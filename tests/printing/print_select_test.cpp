@@ -404,11 +404,11 @@ TEST_F(PrintSolutionTabs, ThePrintFileProposedIsTheProblemsFolderAndName) {
   printer.setOutputFileName(QStringLiteral("/tmp/elsewhere.pdf"));
   dialog.PrintButton->click();
   EXPECT_EQ(offered, QStringLiteral("/tmp/elsewhere.pdf"));
-  sources_.FileName = [] { return std::string("/work/pump/cycle.qor"); };
+  sources_.FileName = [] { return std::string("/home/eng/pump/cycle.qor"); };
   TPrintDlg other(nullptr, sources_, printer);
   other.PrinterChooser = dialog.PrinterChooser;
   other.PrintButton->click();
-  EXPECT_EQ(offered, QStringLiteral("/work/pump/cycle.pdf"));
+  EXPECT_EQ(offered, QStringLiteral("/home/eng/pump/cycle.pdf"));
 }
 
 TEST_F(PrintSolutionTabs, ThePreviewStepsThroughThePagesAndPrintsThem) {
