@@ -437,6 +437,16 @@ bool Instantiate(TModuleRecord& unit, const std::string& text, std::size_t maxLe
 
 }  // namespace
 
+void MakeUnitReadyToCall(TModuleRecord& unit) {
+  if (unit.RowHeads.empty()) {
+    unit.RowHeads.assign(MaxVariablesLimit + 1, nullptr);
+    unit.ColumnHeads.assign(MaxVariablesLimit + 1, nullptr);
+    unit.VisitMarks.assign(MaxVariablesLimit + 1, 0);
+    unit.BlockEnds.assign(MaxVariablesLimit + 1, 0);
+  }
+  unit.Defined = 1;
+}
+
 std::string InstanceName(const TModuleRecord& unit, std::int32_t callNumber, const std::string& variable) {
   const std::string prefix = CutName("@" + std::to_string(unit.ModuleIndex) + "\\" + std::to_string(callNumber) + ".");
   return CutName(prefix + variable);
@@ -472,13 +482,7 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
       return true;
     }
     if (unit->FromLibrary == 0 && unit->HeaderRead == 0) continue;
-    if (unit->RowHeads.empty()) {
-      unit->RowHeads.assign(MaxVariablesLimit + 1, nullptr);
-      unit->ColumnHeads.assign(MaxVariablesLimit + 1, nullptr);
-      unit->VisitMarks.assign(MaxVariablesLimit + 1, 0);
-      unit->BlockEnds.assign(MaxVariablesLimit + 1, 0);
-    }
-    unit->Defined = 1;
+    MakeUnitReadyToCall(*unit);
     unit->CalledByCall = 0;
     if (state.Unit != nullptr) unit->CallingModule = state.Unit->ModuleIndex;
     std::unique_ptr<TArgumentList> head;

@@ -32,4 +32,7 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
 // The name of the instance of a unit variable for the call number (both cuts to 30 characters applied).
 std::string InstanceName(const TModuleRecord& unit, std::int32_t callNumber, const std::string& variable);
 
+// Makes a unit ready to be called: its solver structures are made (once) and it counts as defined.
+void MakeUnitReadyToCall(TModuleRecord& unit);
+
 }  // namespace qor

@@ -11,6 +11,7 @@
 #include "compiler/argument_lists.h"
 #include "compiler/builtin_calls.h"
 #include "compiler/compile_state.h"
+#include "compiler/module_calls.h"
 #include "core/constants_list.h"
 #include "core/message_ids.h"
 #include "core/postfix_code.h"
@@ -409,19 +410,24 @@ bool CheckModuleCallArguments(const std::string& text, const TCallFrame& frame, 
   return false;
 }
 
+// The call of unit m as a token in the equation's text. The unit is solved with the problem, once its own
+// equations are prepared: an equation that calls it is never solved while the text is compiled.
+void PlaceModuleCallToken(std::string& text, std::size_t& position, TCallFrame& frame, std::size_t m,
+                          TCompileState& state) {
+  if (!PlaceToken(text, frame.Start, frame.Open, TokenModuleCall, frame.MaxLength, state)) return;
+  if (state.CurrentEquation != nullptr) {
+    state.CurrentEquation->CalledModule = static_cast<std::int32_t>(m);
+    state.CurrentEquation->OneUnknownEligible = 0;
+  }
+  position = frame.Start;
+}
+
 bool TranslateModuleCall(std::string& text, std::size_t& position, TCallFrame& frame, TCompileState& state) {
   for (std::size_t m = 1; m < ModuleList.size(); ++m) {
     const TModuleRecord* unit = ModuleList[m].get();
     if (unit == nullptr || unit->Defined == 0 || unit->UpperName != frame.Upper) continue;
     if (!CheckModuleCallArguments(text, frame, *unit)) return true;
-    if (!PlaceToken(text, frame.Start, frame.Open, TokenModuleCall, frame.MaxLength, state)) return true;
-    if (state.CurrentEquation != nullptr) {
-      state.CurrentEquation->CalledModule = static_cast<std::int32_t>(m);
-      // The unit is solved with the problem, once its own equations are prepared: an equation that
-      // calls it is never solved while the text is compiled.
-      state.CurrentEquation->OneUnknownEligible = 0;
-    }
-    position = frame.Start;
+    PlaceModuleCallToken(text, position, frame, m, state);
     return true;
   }
   // A unit of the problem that no CALL statement before this equation has called: a call with the wrong
@@ -437,20 +443,9 @@ bool TranslateModuleCall(std::string& text, std::size_t& position, TCallFrame& f
       ErrorNumber = msg::RecursionNotSupportedFunctions;
       return true;
     }
-    if (unit->RowHeads.empty()) {
-      unit->RowHeads.assign(MaxVariablesLimit + 1, nullptr);
-      unit->ColumnHeads.assign(MaxVariablesLimit + 1, nullptr);
-      unit->VisitMarks.assign(MaxVariablesLimit + 1, 0);
-      unit->BlockEnds.assign(MaxVariablesLimit + 1, 0);
-    }
-    unit->Defined = 1;
+    MakeUnitReadyToCall(*unit);
     if (state.Unit != nullptr) unit->CallingModule = state.Unit->ModuleIndex;
-    if (!PlaceToken(text, frame.Start, frame.Open, TokenModuleCall, frame.MaxLength, state)) return true;
-    if (state.CurrentEquation != nullptr) {
-      state.CurrentEquation->CalledModule = static_cast<std::int32_t>(m);
-      state.CurrentEquation->OneUnknownEligible = 0;
-    }
-    position = frame.Start;
+    PlaceModuleCallToken(text, position, frame, m, state);
     return true;
   }
   return false;

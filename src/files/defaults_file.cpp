@@ -193,11 +193,10 @@ void SettleFileMode(const std::string& path) {
   ::close(fd);
 }
 
-void SetShippedDefaults() {
-  DefaultUnitSettings = TUnitSettings{};
-  DefaultStopCriteria = TStopCriteria{};
-  StoredDefaultVarInfo = InitialDefaultVarInfo();
-  TPreferences p = InitialPreferences();
+namespace {
+
+// The program's own integration step settings into a preferences record.
+void SetProgramIntegrationSettings(TPreferences& p) {
   const TIntegrationSettings integration{};
   SetExtendedAt(p, OffMinStep, integration.MinStepFraction);
   SetExtendedAt(p, OffMaxStep, integration.MaxStepFraction);
@@ -205,7 +204,17 @@ void SetShippedDefaults() {
   SetExtendedAt(p, OffIncreaseError, integration.IncreaseStepError);
   SetExtendedAt(p, OffFixedStep, integration.FixedStepFraction);
   p.SetWord(OffStepInterval, static_cast<std::int16_t>(integration.StepCheckInterval));
-  p.SetByte(TPreferences::OffDefaultUseRichardson, integration.UseRichardson);
+}
+
+}  // namespace
+
+void SetShippedDefaults() {
+  DefaultUnitSettings = TUnitSettings{};
+  DefaultStopCriteria = TStopCriteria{};
+  StoredDefaultVarInfo = InitialDefaultVarInfo();
+  TPreferences p = InitialPreferences();
+  SetProgramIntegrationSettings(p);
+  p.SetByte(TPreferences::OffDefaultUseRichardson, TIntegrationSettings{}.UseRichardson);
   p.SetWord(OffCommentColor1, 1);
   p.SetWord(OffCommentColor2, 2);
   p.SetByte(TPreferences::OffShowRoutineValues, 1);
@@ -324,13 +333,7 @@ bool ReadDefaultsRecord(const std::uint8_t* data, std::size_t size, bool exactSi
   if (v < 9) {
     // Older files have no integration settings: the program's own go into the stored copy as they go into
     // the current settings, so that the record written from the copy reads again.
-    const TIntegrationSettings integration{};
-    SetExtendedAt(prefs, OffMinStep, integration.MinStepFraction);
-    SetExtendedAt(prefs, OffMaxStep, integration.MaxStepFraction);
-    SetExtendedAt(prefs, OffReduceError, integration.ReduceStepError);
-    SetExtendedAt(prefs, OffIncreaseError, integration.IncreaseStepError);
-    SetExtendedAt(prefs, OffFixedStep, integration.FixedStepFraction);
-    prefs.SetWord(OffStepInterval, static_cast<std::int16_t>(integration.StepCheckInterval));
+    SetProgramIntegrationSettings(prefs);
   }
 
   DefaultUnitSettings = units;
