@@ -6,16 +6,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace qor::fuzz {
 
-// The process's folder, removed again when the process ends.
+// The process's folder, removed again when the process ends: QOR_FUZZ_INPUT_DIR when it is set (the test
+// run sets it, so that the names the reader sees are the same in every run of one seed), else a folder
+// named by the process under the temporary folder.
+inline std::filesystem::path InputFolderPath() {
+  if (const char* given = std::getenv("QOR_FUZZ_INPUT_DIR"); given != nullptr && *given != '\0') return given;
+  return std::filesystem::temp_directory_path() / ("qor_fuzz_" + std::to_string(::getpid()));
+}
+
 struct TInputFolder {
-  std::filesystem::path Path =
-      std::filesystem::temp_directory_path() / ("qor_fuzz_" + std::to_string(::getpid()));
+  std::filesystem::path Path = InputFolderPath();
   TInputFolder() { std::filesystem::create_directories(Path); }
   ~TInputFolder() {
     std::error_code ec;
