@@ -12,10 +12,11 @@ mkdir -p "$work"
 # the folder the targets that read files write each input to, the same in every run
 QOR_FUZZ_INPUT_DIR="$work.input"
 export QOR_FUZZ_INPUT_DIR
-# Without address randomization: the fuzzer learns from the values its target compares, pointers among them,
-# and these must be the same in every run for the same seed to try the same inputs.
+# Without address randomization, and without the mutations taken from the values the target compares
+# (-use_cmp=0): pointers are among those values, and where the target's other threads allocate at moments of
+# their own they differ from run to run, so that one seed would try other inputs. scripts/fuzz.sh keeps them.
 norandom=""
 if setarch "$(uname -m)" -R true 2>/dev/null; then
   norandom="setarch $(uname -m) -R"
 fi
-exec $norandom "$program" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$work/" "$@" "$work" "$corpus"
+exec $norandom "$program" -timeout=60 -rss_limit_mb=4096 -use_cmp=0 -print_final_stats=1 -artifact_prefix="$work/" "$@" "$work" "$corpus"
