@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_problem.h"
 #include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/problem_model.h"
@@ -19,16 +20,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
-  static bool started = [] {
-    qor::StartEngine(qor::TEngineOptions::HeadlessOnly(true));
-    return true;
-  }();
-  (void)started;
-  qor::DisposeAllTableWindows();
-  qor::ReleaseProblemModel();
-  qor::CreateMainProgramRecord();
-  qor::StringValues = {"??"};
-  qor::ErrorNumber = 0;
+  qor::fuzz::StartWithAnEmptyProblem();
 
   qor::TParWindow window;
   const qor::TResult result = qor::RetrieveParametricTable(data, size, &window);

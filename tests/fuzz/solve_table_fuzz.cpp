@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_problem.h"
 #include "commands/solve_cli.h"
 #include "core/diagnostics.h"
 #include "core/error_state.h"
@@ -38,16 +39,7 @@ bool AddColumnVariables(const std::string& text, const std::string& fileName) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > (1u << 16)) return 0;
-  static bool started = [] {
-    qor::StartEngine(qor::TEngineOptions::HeadlessOnly(true));
-    return true;
-  }();
-  (void)started;
-  qor::DisposeAllTableWindows();
-  qor::ReleaseProblemModel();
-  qor::CreateMainProgramRecord();
-  qor::StringValues = {"??"};
-  qor::ErrorNumber = 0;
+  qor::fuzz::StartWithAnEmptyProblem();
   qor::ClearPendingError();
 
   const std::string fileName = (data[0] & 1) != 0 ? "runs.csv" : "runs.txt";

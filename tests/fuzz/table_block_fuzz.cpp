@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_problem.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/message_ids.h"
@@ -30,16 +31,7 @@ std::string WriteBack(std::int32_t tag) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
-  static bool started = [] {
-    qor::StartEngine(qor::TEngineOptions::HeadlessOnly(true));
-    return true;
-  }();
-  (void)started;
-  qor::DisposeAllTableWindows();
-  qor::ReleaseProblemModel();
-  qor::CreateMainProgramRecord();
-  qor::StringValues = {"??"};
-  qor::ErrorNumber = 0;
+  qor::fuzz::StartWithAnEmptyProblem();
 
   static constexpr std::int32_t Tags[] = {4, qor::ParFileTag, 6, 8, 0};
   const std::int32_t tag = Tags[data[0] % 5];

@@ -145,19 +145,22 @@ class PlotLayoutTest : public ::testing::Test {
   }
 };
 
+// The default plots the layout tests draw: five diagrams of a real fluid, an ideal gas and a fluid of
+// the other equations, and the psychrometric chart.
+struct TDefaultPlotCase {
+  const char* Substance;
+  std::int32_t Kind;
+};
+const TDefaultPlotCase DefaultPlotCases[] = {
+    {"WATER", PlotTs}, {"WATER", PlotPh}, {"WATER", PlotPv}, {"WATER", PlotTv}, {"WATER", PlotHs},
+    {"R134A", PlotTs}, {"R134A", PlotPh}, {"R134A", PlotPv}, {"R134A", PlotTv}, {"R134A", PlotHs},
+    {"CARBONDIOXIDE", PlotTs}, {"CARBONDIOXIDE", PlotPh}, {"CARBONDIOXIDE", PlotPv}, {"CARBONDIOXIDE", PlotTv},
+    {"CARBONDIOXIDE", PlotHs}, {"AIR", PlotTs}, {"AIR", PlotPh}, {"AIR", PlotPv}, {"AIR", PlotTv},
+    {"AIR", PlotHs}, {"CO2", PlotTs}, {"CO2", PlotPh}, {"AIRH2O", PlotPsychrometric},
+};
+
 TEST_F(PlotLayoutTest, NoTextOfADefaultPlotCoversAnother) {
-  struct TCase {
-    const char* Substance;
-    std::int32_t Kind;
-  };
-  const TCase cases[] = {
-      {"WATER", PlotTs}, {"WATER", PlotPh}, {"WATER", PlotPv}, {"WATER", PlotTv}, {"WATER", PlotHs},
-      {"R134A", PlotTs}, {"R134A", PlotPh}, {"R134A", PlotPv}, {"R134A", PlotTv}, {"R134A", PlotHs},
-      {"CARBONDIOXIDE", PlotTs}, {"CARBONDIOXIDE", PlotPh}, {"CARBONDIOXIDE", PlotPv}, {"CARBONDIOXIDE", PlotTv},
-      {"CARBONDIOXIDE", PlotHs}, {"AIR", PlotTs}, {"AIR", PlotPh}, {"AIR", PlotPv}, {"AIR", PlotTv},
-      {"AIR", PlotHs}, {"CO2", PlotTs}, {"CO2", PlotPh}, {"AIRH2O", PlotPsychrometric},
-  };
-  for (const TCase& c : cases) {
+  for (const TDefaultPlotCase& c : DefaultPlotCases) {
     const std::string name = std::string(c.Substance) + "-" + std::to_string(c.Kind);
     SCOPED_TRACE(name);
     TPropertyPlotResult r = DefaultPlot(c.Substance, c.Kind);
@@ -173,18 +176,7 @@ TEST_F(PlotLayoutTest, NoTextOfADefaultPlotCoversAnother) {
 // its box stays checked), the quality lines and the chart's relative-humidity lines. A label that does
 // not fit in the frame at its own place moves along its line; it is never dropped.
 TEST_F(PlotLayoutTest, EveryLineOfADefaultPlotHasItsLabel) {
-  struct TCase {
-    const char* Substance;
-    std::int32_t Kind;
-  };
-  const TCase cases[] = {
-      {"WATER", PlotTs}, {"WATER", PlotPh}, {"WATER", PlotPv}, {"WATER", PlotTv}, {"WATER", PlotHs},
-      {"R134A", PlotTs}, {"R134A", PlotPh}, {"R134A", PlotPv}, {"R134A", PlotTv}, {"R134A", PlotHs},
-      {"CARBONDIOXIDE", PlotTs}, {"CARBONDIOXIDE", PlotPh}, {"CARBONDIOXIDE", PlotPv}, {"CARBONDIOXIDE", PlotTv},
-      {"CARBONDIOXIDE", PlotHs}, {"AIR", PlotTs}, {"AIR", PlotPh}, {"AIR", PlotPv}, {"AIR", PlotTv},
-      {"AIR", PlotHs}, {"CO2", PlotTs}, {"CO2", PlotPh}, {"AIRH2O", PlotPsychrometric},
-  };
-  for (const TCase& c : cases) {
+  for (const TDefaultPlotCase& c : DefaultPlotCases) {
     const std::string name = std::string(c.Substance) + "-" + std::to_string(c.Kind);
     SCOPED_TRACE(name);
     TPropertyPlotResult r = DefaultPlot(c.Substance, c.Kind);

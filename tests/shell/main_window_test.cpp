@@ -96,6 +96,25 @@ class MainWindowTest : public ::testing::Test {
     fs::remove_all(folder_, ec);
   }
   TOwnerDrawMemo& Memo() { return *window_->Equations()->Memo(); }
+  // The window shown at 1200 x 900 with `x = 2`, `y = x + 1` and a Parametric table of x over 3 runs made
+  // through the New Parametric Table dialog.
+  void ShowWithATableOfX() {
+    window_->resize(1200, 900);
+    window_->show();
+    Memo().SetText("x = 2\r\ny = x + 1\r\n");
+    results::SetModalDialogRunner([](QDialog& d) {
+      auto& dialog = dynamic_cast<table_windows::TNewTableDlg&>(d);
+      const auto found = dialog.VarList()->findItems(QStringLiteral("x"), Qt::MatchExactly);
+      EXPECT_EQ(found.size(), 1);
+      if (!found.empty()) found.front()->setSelected(true);
+      dialog.Include();
+      dialog.Runs()->setValue(3);
+      dialog.accept();
+      return dialog.result();
+    });
+    EXPECT_TRUE(commands::Commands().Trigger("Tables.NewParametric"));
+    results::SetModalDialogRunner({});
+  }
   void Type(const QString& text) {
     Memo().setFocus();
     for (const QChar c : text) {
@@ -1040,21 +1059,7 @@ TEST_F(MainWindowTest, SaveAsTakesTheExtensionOfTheChosenType) {
 }
 
 TEST_F(MainWindowTest, AProblemFileReopensWithItsWindowsWhereTheyStood) {
-  window_->resize(1200, 900);
-  window_->show();
-  Memo().SetText("x = 2\r\ny = x + 1\r\n");
-  results::SetModalDialogRunner([](QDialog& d) {
-    auto& dialog = dynamic_cast<table_windows::TNewTableDlg&>(d);
-    const auto found = dialog.VarList()->findItems(QStringLiteral("x"), Qt::MatchExactly);
-    EXPECT_EQ(found.size(), 1);
-    if (!found.empty()) found.front()->setSelected(true);
-    dialog.Include();
-    dialog.Runs()->setValue(3);
-    dialog.accept();
-    return dialog.result();
-  });
-  EXPECT_TRUE(commands::Commands().Trigger("Tables.NewParametric"));
-  results::SetModalDialogRunner({});
+  ShowWithATableOfX();
   table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
   ASSERT_NE(table, nullptr);
   QMdiSubWindow* equations = window_->Equations()->Frame();
@@ -1233,20 +1238,7 @@ TEST_F(MainWindowTest, TheSolutionWindowsPlaceIsKeptBeforeTheWindowIsAskedFor) {
 // maximised and active, with its grid-sized place to return to, also when the problem is read while
 // another window of the program is the active one (as while the Open dialog closes).
 TEST_F(MainWindowTest, ATableWindowOpensShowingItsGridAndReopensMaximised) {
-  window_->resize(1200, 900);
-  window_->show();
-  Memo().SetText("x = 2\r\ny = x + 1\r\n");
-  results::SetModalDialogRunner([](QDialog& d) {
-    auto& dialog = dynamic_cast<table_windows::TNewTableDlg&>(d);
-    const auto found = dialog.VarList()->findItems(QStringLiteral("x"), Qt::MatchExactly);
-    if (!found.empty()) found.front()->setSelected(true);
-    dialog.Include();
-    dialog.Runs()->setValue(3);
-    dialog.accept();
-    return dialog.result();
-  });
-  EXPECT_TRUE(commands::Commands().Trigger("Tables.NewParametric"));
-  results::SetModalDialogRunner({});
+  ShowWithATableOfX();
   table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
   ASSERT_NE(table, nullptr);
   QMdiSubWindow* frame = table->Frame();
@@ -1283,20 +1275,7 @@ TEST_F(MainWindowTest, ATableWindowOpensShowingItsGridAndReopensMaximised) {
 // maximise it): the other windows are put wholly inside the area, and get their stored places back when
 // the area grows. The table keeps its row titles and its header's height.
 TEST_F(MainWindowTest, AMaximisedTableComesBackMaximisedOverASmallAreaAndTheOthersFitInside) {
-  window_->resize(1200, 900);
-  window_->show();
-  Memo().SetText("x = 2\r\ny = x + 1\r\n");
-  results::SetModalDialogRunner([](QDialog& d) {
-    auto& dialog = dynamic_cast<table_windows::TNewTableDlg&>(d);
-    const auto found = dialog.VarList()->findItems(QStringLiteral("x"), Qt::MatchExactly);
-    if (!found.empty()) found.front()->setSelected(true);
-    dialog.Include();
-    dialog.Runs()->setValue(3);
-    dialog.accept();
-    return dialog.result();
-  });
-  EXPECT_TRUE(commands::Commands().Trigger("Tables.NewParametric"));
-  results::SetModalDialogRunner({});
+  ShowWithATableOfX();
   QMdiSubWindow* equations = window_->Equations()->Frame();
   QMdiArea* area = equations->mdiArea();
   equations->showNormal();
@@ -1382,20 +1361,7 @@ TEST_F(MainWindowTest, NewWindowsOpenWhollyInsideTheArea) {
 // (the plots' window takes its tabs without coming to the front); a problem saved with the Equations
 // window active gets the keys typed after Open.
 TEST_F(MainWindowTest, APlotWindowReadWithAProblemStaysWhereTheFilePutIt) {
-  window_->resize(1200, 900);
-  window_->show();
-  Memo().SetText("x = 2\r\ny = x + 1\r\n");
-  results::SetModalDialogRunner([](QDialog& d) {
-    auto& dialog = dynamic_cast<table_windows::TNewTableDlg&>(d);
-    const auto found = dialog.VarList()->findItems(QStringLiteral("x"), Qt::MatchExactly);
-    if (!found.empty()) found.front()->setSelected(true);
-    dialog.Include();
-    dialog.Runs()->setValue(3);
-    dialog.accept();
-    return dialog.result();
-  });
-  EXPECT_TRUE(commands::Commands().Trigger("Tables.NewParametric"));
-  results::SetModalDialogRunner({});
+  ShowWithATableOfX();
   TPlotRecord& plot = CreatePlotRecord();
   TPlotCurve curve;
   curve.XValues = {0, 1};
