@@ -57,10 +57,7 @@ std::string NumberText(const TVariableInfo& v, Extended value) {
 // True while the equation is still one of the compiled problem's (a list may outlive a recompile).
 bool InProblem(const TEquationRecord* equation) {
   if (equation == nullptr) return false;
-  for (const auto& unit : ModuleList)
-    if (unit)
-      for (const TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
-        if (e == equation) return true;
+  if (UnitOfEquation(equation) != nullptr) return true;
   for (std::int32_t r = 1; r <= MaxRoutines; ++r)
     if (const TRoutineRecord* routine = RoutineTable[static_cast<std::size_t>(r)].get())
       for (const TEquationRecord* e = routine->FirstStatement.get(); e != nullptr; e = e->Next.get())
