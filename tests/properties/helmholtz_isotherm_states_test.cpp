@@ -43,21 +43,8 @@ struct TIsothermRow {
 };
 
 std::vector<TIsothermRow> ReadIsothermRows() {
-  std::ifstream in(std::string(QOR_TEST_DATA_DIR) + "/fluid_checks/isotherm_states.csv");
-  EXPECT_TRUE(in.good());
   std::vector<TIsothermRow> rows;
-  std::string line;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    if (header) {
-      header = false;
-      continue;
-    }
-    std::vector<std::string> cells;
-    std::stringstream stream(line);
-    std::string cell;
-    while (std::getline(stream, cell, ',')) cells.push_back(cell);
+  for (const std::vector<std::string>& cells : testing_support::FixtureRows("isotherm_states.csv")) {
     if (cells.size() < 5) continue;
     TIsothermRow row;
     row.fluid = cells[0];

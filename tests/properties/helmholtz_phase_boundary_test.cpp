@@ -48,18 +48,7 @@ Extended Number(const std::string& text) { return std::strtold(text.c_str(), nul
 
 std::vector<TBoundaryState> ReadStates() {
   std::vector<TBoundaryState> states;
-  std::ifstream in(std::string(QOR_TEST_DATA_DIR) + "/fluid_checks/phase_boundary_states.csv");
-  std::string line;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    if (header) {
-      header = false;
-      continue;
-    }
-    std::vector<std::string> cells;
-    std::stringstream stream(line);
-    for (std::string cell; std::getline(stream, cell, ',');) cells.push_back(cell);
+  for (std::vector<std::string> cells : testing_support::FixtureRows("phase_boundary_states.csv")) {
     cells.resize(12);
     TBoundaryState s;
     s.fluid = cells[0];

@@ -1,11 +1,15 @@
 // Shared pieces of the Helmholtz-fluid tests: the internal unit system (K, kPa, kJ, mass basis), a
 // fixture that starts the engine with the substance table and every row on its default reference, and
-// a property call with two inputs.
+// a property call with two inputs, and the rows of a reference table in tests/data/fluid_checks.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -17,6 +21,28 @@
 #include "driver/engine.h"
 
 namespace qor::testing_support {
+
+// The cells of each data row of a comma-separated table in tests/data/fluid_checks: blank lines, lines that
+// start with "#" and the heading line are passed over.
+inline std::vector<std::vector<std::string>> FixtureRows(const std::string& name) {
+  std::ifstream in(std::string(QOR_TEST_DATA_DIR) + "/fluid_checks/" + name);
+  EXPECT_TRUE(in.good()) << name;
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  bool header = true;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (header) {
+      header = false;
+      continue;
+    }
+    std::vector<std::string> cells;
+    std::stringstream stream(line);
+    for (std::string cell; std::getline(stream, cell, ',');) cells.push_back(cell);
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
 
 inline TUnitSettings InternalUnits() {
   TUnitSettings units;
