@@ -414,8 +414,11 @@ TEST_F(SteamObjectTest, RoundTripsOverEveryAcceptedPair) {
         ErrorNumber = 0;
         SteamStateCache[SteamCacheValid] = 0;
         SolveSteamState(false, object.IceFlag, 2, 0, a, reference[a], b, reference[b]);
-        // (T, h) of a liquid, or of a wet state of low quality, that a liquid also has: two states
-        if (pair == "Th" && ErrorNumber == msg::StateNotDeterminedCompressed && (state.region == Region::Liquid || reference[X] < 0.5L)) continue;
+        // (T, h) of a liquid, or of a wet state of low quality, that a liquid also has: two states; above
+        // the critical temperature the enthalpy falls with pressure and rises again towards the highest
+        // pressure, so a dense state may share its enthalpy with one of some hundreds of megapascals
+        if (pair == "Th" && ErrorNumber == msg::StateNotDeterminedCompressed &&
+            (state.region == Region::Liquid || reference[X] < 0.5L || reference[T] > 647.134L)) continue;
         if (pair == "Th" && ErrorNumber == msg::ThermodynamicFunctionCallNotConverge && state.region == Region::Liquid) continue;
         // (u, s) and (h, s) of a liquid within a kelvin of the line also name a mixture of quality near 0
         // at a temperature some hundredths of a kelvin away: either answer has the given values
