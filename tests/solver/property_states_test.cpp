@@ -102,8 +102,9 @@ TEST_F(PropertyStates, DerivedPropertiesShowTheStateCallsMessage) {
       {"c = SoundSpeed(Nitrogen, T=100, x=0.5)", msg::NotDeterminedTwoPhase, "SoundSpeed can not be determined"},
   };
   for (const TCase& c : cases) {
-    EXPECT_EQ(SolveLines({c.line}), c.error) << c.line << ": " << MessageText;
-    EXPECT_NE(MessageText.find(c.shown), std::string::npos) << c.line << ": " << MessageText;
+    EXPECT_EQ(SolveLines({c.line}), c.error) << c.line;
+    const std::string& shown = OpenProblemRecords.LastReported.Text;
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << c.line << ": " << shown;
   }
 }
 
