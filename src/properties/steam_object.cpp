@@ -719,6 +719,58 @@ void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFl
   TwoPhase(w, sat, kind);
 }
 
+// (y, v) for y = h, u or s: at the given density y rises with temperature, so the single-phase state is the
+// temperature where y(T, rho) meets y, found by bisection between the ice point and the highest
+// temperature. True when that gives the state (or its refusal beyond the highest pressure); false when
+// it does not (no such temperature, or one inside the saturation dome), leaving w to the pair's
+// iteration.
+bool SolveYVByDensity(TSteamWork& w, int kind, Extended y, Extended v) {
+  if (!(v > 0) || !std::isfinite(v) || !std::isfinite(y)) return false;
+  const Extended rho = 0.001L / v;
+  InvalidateSteamCaches();
+  Extended lo = IcePointT, hi = HighestTemperature;
+  Extended fLo = KindAtDensity(lo, rho, kind) - y, fHi = KindAtDensity(hi, rho, kind) - y;
+  if (!(fLo < 0 && fHi > 0)) return false;
+  for (int k = 0; k < 200 && hi - lo > 1E-13L * hi; ++k) {
+    const Extended middle = (lo + hi) / 2;
+    const Extended f = KindAtDensity(middle, rho, kind) - y;
+    if (f < 0) {
+      lo = middle;
+    } else {
+      hi = middle;
+    }
+  }
+  const Extended T = (lo + hi) / 2;
+  Extended Psat = 0;
+  if (T <= CriticalT) {
+    TSteamSaturation sat;
+    const std::int32_t saved = ErrorNumber;
+    SteamSaturationAtT(T, sat);
+    if (HasError()) {
+      ErrorNumber = saved;
+      return false;
+    }
+    if (sat.vf <= v && v <= sat.vg) return false;  // a two-phase state: the iteration finds it
+    Psat = sat.P;
+  } else if (T < HighestSaturationT) {
+    Psat = 1000 * SteamSatPressure(T);
+  }
+  InvalidateSteamCaches();
+  const Extended P = 1000 * SteamPressureAtDensity(T, rho);
+  if (!(P > 0) || !std::isfinite(P)) return false;
+  if (P > HighestPressure * (1 + 1E-9L)) {
+    ErrorNumber = msg::PressureOutRangeAllowable;
+    return true;
+  }
+  w.T = T;
+  FluidAtDensity(w, T, rho);
+  w.P = P;
+  w.v = v;
+  Field(w, kind) = y;
+  w.x = SideMarker(T, P, Psat);
+  return true;
+}
+
 // Runs the routine of the ordered pair (kind1 < kind2) with internal values.
 void SolvePair(TSteamWork& w, int kind1, Extended value1, int kind2, Extended value2, std::uint8_t iceFlag) {
   Field(w, kind1) = value1;
@@ -744,9 +796,22 @@ void SolvePair(TSteamWork& w, int kind1, Extended value1, int kind2, Extended va
     return;
   }
   if (kind2 == V_) {
+    if (SolveYVByDensity(w, kind1, value1, value2)) return;
+    w = TSteamWork{};
     PressureIterationForPair(w, V_, value2, kind1, value1);  // (h, v), (u, v), (s, v)
   } else {
     PressureIterationForPair(w, kind1, value1, S_, value2);  // (h, s), (u, s)
+    if (ErrorNumber == msg::ThermodynamicFunctionCallNot) {
+      // At a fixed enthalpy the entropy falls with pressure (ds = -v dP / T); at a fixed internal energy
+      // it falls as the volume does. An entropy below its value at the highest pressure belongs to a
+      // state beyond it.
+      TSteamWork top;
+      top.P = HighestPressure;
+      ErrorNumber = 0;
+      SolvePY(top, kind1, value1);
+      const bool beyond = NoError() && value2 < top.s;
+      ErrorNumber = beyond ? msg::PressureOutRangeAllowable : msg::ThermodynamicFunctionCallNot;
+    }
   }
 }
 

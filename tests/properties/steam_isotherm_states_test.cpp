@@ -128,6 +128,29 @@ TEST_F(SteamIsothermStatesTest, StatesBeyondTheHighestPressureAreOutOfRange) {
     EXPECT_NE(MessageParams[1].find("P [kPa]"), std::string::npos) << MessageParams[1];
     EXPECT_EQ(SteamStateCache[SteamCacheValid], 999);
   }
+  // the pairs without T or P: a dense liquid beyond the highest pressure by its entropy with h, u or v
+  const Extended h = Fresh(&TPropertyObject::Enthalpy, T, 350, P, 999000);
+  const Extended u = Fresh(&TPropertyObject::IntEnergy, T, 350, P, 999000);
+  const Extended v = Fresh(&TPropertyObject::Volume, T, 350, P, 999000);
+  const Extended s = Fresh(&TPropertyObject::Entropy, T, 350, P, 999000);
+  struct TPair {
+    int kind1;
+    Extended value1;
+  };
+  for (const TPair c : {TPair{H, h}, TPair{U, u}, TPair{V, 0.999L * v}}) {
+    Fresh(&TPropertyObject::Pressure, c.kind1, c.value1, S, s - 0.02L);
+    EXPECT_EQ(ErrorNumber, msg::PressureOutRangeAllowable) << c.kind1;
+  }
+  // and (h, s) and (s, v) inside the range give the state back
+  for (const TPair c : {TPair{H, h}, TPair{V, v}}) {
+    EXPECT_NEAR(Fresh(&TPropertyObject::Pressure, c.kind1, c.value1, S, s) / 999000, 1, 1E-6L) << c.kind1;
+    EXPECT_EQ(ErrorNumber, 0) << c.kind1;
+  }
+  // a dense liquid of 680 MPa by h and v, which the pressure iteration did not reach
+  const Extended vDense = Fresh(&TPropertyObject::Volume, T, 420, P, 680000);
+  const Extended hDense = Fresh(&TPropertyObject::Enthalpy, T, 420, P, 680000);
+  EXPECT_NEAR(Fresh(&TPropertyObject::Pressure, H, hDense, V, vDense), 680000, 1E-3L);
+  EXPECT_EQ(ErrorNumber, 0);
 }
 
 }  // namespace

@@ -444,15 +444,14 @@ TEST_F(SteamObjectTest, RoundTripsOverEveryAcceptedPair) {
 }
 
 TEST_F(SteamObjectTest, PairsThatTheMethodsCannotResolve) {
-  // Known limits of the iterations, shown as the message they give (never a wrong state or a NaN):
-  // the v-pairs start their pressure iteration at 100 kPa, where a 1 kPa vapour volume needs a
-  // temperature far above the formulation's range.
+  // The v-pairs take the temperature at the given density first: a 1 kPa vapour volume, which the
+  // pressure iteration from 100 kPa could not reach, is the vapour at 300 K.
   SolveSteamState(false, 0, 2, 0, T, 300, P, 1);
   const Extended h = SteamStateCache[H], v = SteamStateCache[V];
   SteamStateCache[SteamCacheValid] = 0;
-  Call(&TPropertyObject::Temperature, H, h, V, v);
-  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge);
-  EXPECT_EQ(SteamStateCache[T], 999);
+  EXPECT_NEAR(Call(&TPropertyObject::Temperature, H, h, V, v), 300, 1E-8L);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(SteamStateCache[P], 1, 1E-9L);
   // (h, x) has two roots where hg passes its maximum near 500 K: the iteration finds one of them, and
   // that state has the given h and x.
   SolveSteamState(false, 0, 2, 0, T, 575, X, 0.95L);
