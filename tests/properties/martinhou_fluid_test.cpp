@@ -191,6 +191,13 @@ TEST_F(MartinHouFluidTest, FittedSetsRefuseDenseGasBeyondTheirReferenceRange) {
     }
     ErrorNumber = 0;
     const Extended vDense = Call(*fluid, &TPropertyObject::Volume, T, 1.2L * Tc, P, 0.99L * Pc);
+    const Extended hDense = Call(*fluid, &TPropertyObject::Enthalpy, T, 1.2L * Tc, P, 0.99L * Pc);
+    const Extended uDense = Call(*fluid, &TPropertyObject::IntEnergy, T, 1.2L * Tc, P, 0.99L * Pc);
+    const Extended sDense = Call(*fluid, &TPropertyObject::Entropy, T, 1.2L * Tc, P, 0.99L * Pc);
+    // as far beyond Pc along the isotherm as the state at Pc lies from the one at half of it
+    const Extended hBeyond = 2 * hDense - Call(*fluid, &TPropertyObject::Enthalpy, T, 1.2L * Tc, P, 0.5L * Pc);
+    const Extended uBeyond = 2 * uDense - Call(*fluid, &TPropertyObject::IntEnergy, T, 1.2L * Tc, P, 0.5L * Pc);
+    const Extended sBeyond = 2 * sDense - Call(*fluid, &TPropertyObject::Entropy, T, 1.2L * Tc, P, 0.5L * Pc);
     const Extended hHot = Call(*fluid, &TPropertyObject::Enthalpy, T, 1.5L * Tc, P, 0.5L * Pc);
     const Extended sHot = Call(*fluid, &TPropertyObject::Entropy, T, 1.5L * Tc, P, 0.5L * Pc);
     ASSERT_EQ(ErrorNumber, 0) << name;
@@ -209,6 +216,10 @@ TEST_F(MartinHouFluidTest, FittedSetsRefuseDenseGasBeyondTheirReferenceRange) {
         {"T, v of half the volume at Pc", T, 1.2L * Tc, V, 0.5L * vDense, &TPropertyObject::Pressure},
         {"P, h of a hot gas at 3 Pc", P, 3 * Pc, H, hHot, &TPropertyObject::Temperature},
         {"P, s of a hot gas at 3 Pc", P, 3 * Pc, S, sHot, &TPropertyObject::Temperature},
+        {"T, s below the fitted gas", T, 1.2L * Tc, S, sBeyond, &TPropertyObject::Pressure},
+        {"T, h below the fitted gas", T, 1.2L * Tc, H, hBeyond, &TPropertyObject::Pressure},
+        {"T, u below the fitted gas", T, 1.2L * Tc, U, uBeyond, &TPropertyObject::Pressure},
+        {"h, s below the fitted gas", H, hBeyond, S, sBeyond, &TPropertyObject::Pressure},
     };
     for (const TCase& c : cases) {
       ErrorNumber = 0;

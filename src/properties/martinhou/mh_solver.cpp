@@ -1232,9 +1232,40 @@ Extended FittedGasLimit() {
   return reference > 0 ? std::fmax(reference, Pc()) : 0;
 }
 
+// Also a state denser than the gas at the limit: there the isotherm of the form folds back, and a lower
+// pressure of the equation belongs to no state of the reference.
 bool BeyondFittedGasRange() {
   const Extended limit = FittedGasLimit();
-  return limit > 0 && MHState.x > 1 && MHState.T >= Tc() && MHState.P > limit * (1 + 1.0E-9L);
+  if (!(limit > 0) || !(MHState.x > 1) || !(MHState.T >= Tc())) return false;
+  if (MHState.P > limit * (1 + 1.0E-9L)) return true;
+  const std::int32_t saved = ErrorNumber;
+  const Extended vLimit = MHVaporVolumeOf(MHState.T, limit);
+  const bool denser = NoError() && MHState.v < vLimit * (1 - 1.0E-9L);
+  ErrorNumber = saved;
+  return denser;
+}
+
+// True when y of kind h, u, s or v at temperature T (R) at or above Tc lies on the dense side of its
+// value at the limit pressure, as seen from half that pressure: the gas of (T, y) lies beyond the range.
+bool DenseSideOfFittedLimit(int kind, Extended T, Extended y) {
+  const Extended limit = FittedGasLimit();
+  if (!(limit > 0) || !(T >= Tc())) return false;
+  const std::int32_t saved = ErrorNumber;
+  ErrorNumber = 0;
+  auto value = [&](Extended P) {
+    const Extended v = MHVaporVolumeOf(T, P);
+    const Extended h = MHEnthalpyOf(T, v, P);
+    switch (kind) {
+      case H_: return h;
+      case U_: return h - MHPvEnergy * P * v;
+      case S_: return MHEntropyOf(T, v);
+      default: return v;
+    }
+  };
+  const Extended atLimit = value(limit), below = value(limit / 2);
+  const bool dense = NoError() && (y - atLimit) * (below - atLimit) < 0;
+  ErrorNumber = saved;
+  return dense;
 }
 
 // The range message of such a state: the pressures up to the limit above Tc, in the user's units, and
@@ -1388,9 +1419,11 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
   }
   // a solve from a pressure above the critical one of a fitted set with h, u, s or v that finds no state
   // (the saturation and the gas it passes lie beyond the fit) is outside the same range
-  const bool givenAboveFittedPc = FittedGasLimit() > 0 && kind1 == P_ && value1 > FittedGasLimit();
-  if (givenAboveFittedPc && !AbortRequested &&
-      (ErrorNumber == msg::TemperatureOutRangeAllowable || ErrorNumber == msg::ThermodynamicFunctionCallNot)) {
+  // likewise a solve from a temperature at or above Tc whose h, u, s or v lies beyond the value at the limit
+  if (FittedGasLimit() > 0 && !AbortRequested &&
+      (ErrorNumber == msg::TemperatureOutRangeAllowable || ErrorNumber == msg::ThermodynamicFunctionCallNot) &&
+      ((kind1 == P_ && value1 > FittedGasLimit()) ||
+       (kind1 == T_ && kind2 >= H_ && kind2 <= V_ && DenseSideOfFittedLimit(kind2, value1, value2)))) {
     ErrorNumber = 0;
     RefuseBeyondFittedGasRange(molarMass);
   }
