@@ -108,6 +108,23 @@ TEST_F(SteamIsothermStatesTest, EveryVolumeAboveTheCriticalTemperatureHasItsStat
     }
   }
   EXPECT_GT(states, 600);
+  // below it the liquid and the vapour beside the saturated volumes do the same
+  for (Extended temperature : {274.0L, 300.0L, 400.0L, 500.0L, 600.0L, 640.0L, 645.0L}) {
+    const Extended vTop = Fresh(&TPropertyObject::Volume, T, temperature, P, 999000);
+    ASSERT_EQ(ErrorNumber, 0) << static_cast<double>(temperature);
+    for (int i = 0; i <= 80; ++i) {
+      const Extended v = vTop * std::pow(1E6L, i / 80.0L);
+      const Extended p = Fresh(&TPropertyObject::Pressure, T, temperature, V, v);
+      ASSERT_EQ(ErrorNumber, 0) << "T " << static_cast<double>(temperature) << " v " << static_cast<double>(v);
+      const Extended x = SteamStateCache[X];
+      if (x >= 0 && x <= 1) continue;
+      const Extended back = Fresh(&TPropertyObject::Volume, T, temperature, P, p);
+      ASSERT_EQ(ErrorNumber, 0);
+      EXPECT_NEAR(back / v, 1, 1E-9L) << "T " << static_cast<double>(temperature) << " v " << static_cast<double>(v)
+                                      << " P " << static_cast<double>(p);
+      EXPECT_EQ(SteamStateCache[X], x);
+    }
+  }
   // the volume of 100 MPa at 700 K
   const Extended v = Fresh(&TPropertyObject::Volume, T, 700, P, 100000);
   EXPECT_NEAR(Fresh(&TPropertyObject::Pressure, T, 700, V, v), 100000, 1E-4L);
