@@ -491,6 +491,12 @@ Extended SteamDensity(Extended T, Extended rho0, Extended P, Extended& dPdrho) {
   return d;
 }
 
+Extended SteamPressureAtDensity(Extended T, Extended rho) {
+  Extended P, dPdrho;
+  PressureAt(T, rho, P, dPdrho);
+  return P;
+}
+
 void SteamReducedProperties(Extended T, Extended rho, Extended& uRT, Extended& hRT, Extended& sR) {
   SteamBaseCoefficients(T);
   TSteamBaseTerms base;

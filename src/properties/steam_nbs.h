@@ -92,6 +92,9 @@ const TSteamResidualTerms& SteamResidualFunction(Extended rho, Extended T);
 // Density (g/cm3) at T and P (MPa) by Newton iteration from rho0; dPdrho receives dP/drho there. Never
 // reports non-convergence: after 30 passes the last iterate is returned.
 Extended SteamDensity(Extended T, Extended rho0, Extended P, Extended& dPdrho);
+// Pressure (MPa) of the formulation at (T, rho): the formulation is explicit in density, so every
+// (T, rho) of its range has exactly one pressure.
+Extended SteamPressureAtDensity(Extended T, Extended rho);
 // u/RT, h/RT and s/R at (T, rho).
 void SteamReducedProperties(Extended T, Extended rho, Extended& uRT, Extended& hRT, Extended& sR);
 

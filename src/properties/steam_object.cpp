@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/error_state.h"
 #include "core/program_settings.h"
@@ -180,9 +181,285 @@ void SolveTP(TSteamWork& w) {
   EvaluateTP(w);
 }
 
+// ---- (T, y) above the ice point -------------------------------------------------------------------
+//
+// The formulation is explicit in density: at a fixed temperature every density has one pressure and one
+// value of h, u, s and v. Along an isotherm h, u and s need not be monotone (the enthalpy of a cold
+// liquid rises with pressure and that of a hot one falls; the entropy of water below about 4 C rises with
+// pressure up to some megapascals and falls beyond), so a (T, y) pair may name several states. The
+// isotherm is therefore sampled over the whole pressure range of the formulation, and the pair is solved
+// only when exactly one state has the value: two or more are refused (206), none beyond the highest
+// pressure is the range message (140).
+
+constexpr Extended IcePointT = 273.15L;
+constexpr Extended HighestSaturationT = 647.1421L;  // K: the saturation routines stop here
+// kPa: the lowest pressure of the sampled isotherms (a density of some 1E-7 g/cm3, well inside the reach
+// of the density iteration); below it the gas is ideal to a part in a million
+constexpr Extended LowestSampledPressure = 0.01L;
+
+// v, u, h and s of the fluid at (T, rho) (rho in g/cm3) into w; P and x are left alone.
+void FluidAtDensity(TSteamWork& w, Extended T, Extended rho) {
+  Extended uRT, hRT, sR;
+  SteamReducedProperties(T, rho, uRT, hRT, sR);
+  w.v = 0.001L / rho;
+  w.u = uRT * SteamGasConstant * T;
+  w.h = hRT * SteamGasConstant * T;
+  w.s = sR * SteamGasConstant;
+}
+
+Extended KindAtDensity(Extended T, Extended rho, int kind) {
+  TSteamWork w;
+  FluidAtDensity(w, T, rho);
+  return Field(w, kind);
+}
+
+// The density (g/cm3) at (T, P in kPa) on the branch of the start density.
+Extended BranchDensity(Extended T, Extended P, Extended start) {
+  Extended slope;
+  const Extended rho = SteamDensity(T, start, P / 1000, slope);
+  return SteamDensity(T, rho, P / 1000, slope);
+}
+
+// The side marker of a single-phase state as the (T, P) pair gives it: liquid above the saturation
+// pressure below the highest saturation temperature, else vapour.
+Extended SideMarker(Extended T, Extended P, Extended Psat) {
+  if (T >= HighestSaturationT) return 100;
+  return P > Psat ? -100 : 100;
+}
+
+// (T, v): the pressure of the density; inside the saturated volumes at T the state is two-phase.
+void SolveTVByDensity(TSteamWork& w, Extended v) {
+  w.v = v;
+  if (!(v > 0) || !std::isfinite(v)) {
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
+    return;
+  }
+  Extended Psat = 0;
+  TSteamSaturation sat;
+  if (w.T <= CriticalT) {
+    SteamSaturationAtT(w.T, sat);
+    if (HasError()) return;
+    if (sat.vf <= v && v <= sat.vg) {
+      w.P = sat.P;
+      w.x = (v - sat.vf) / (sat.vg - sat.vf);
+      TwoPhase(w, sat, V_);
+      return;
+    }
+    Psat = sat.P;
+  } else if (w.T < HighestSaturationT) {
+    Psat = 1000 * SteamSatPressure(w.T);
+  }
+  InvalidateSteamCaches();
+  const Extended rho = 0.001L / v;
+  const Extended P = 1000 * SteamPressureAtDensity(w.T, rho);
+  if (!(P > 0) || !std::isfinite(P)) {
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
+    return;
+  }
+  FluidAtDensity(w, w.T, rho);
+  w.P = P;
+  w.v = v;
+  w.x = w.T <= CriticalT ? (v < sat.vf ? -100 : 100) : SideMarker(w.T, P, Psat);
+}
+
+// One sampled point of an isotherm: pressure (kPa), density (g/cm3) and the value of the kind solved for.
+struct TIsothermPoint {
+  Extended P = 0, rho = 0, y = 0;
+};
+
+// A stretch of one phase along the isotherm, sampled at pressures rising geometrically from its first
+// to its last point; each density starts from the one before.
+struct TIsothermBranch {
+  std::vector<TIsothermPoint> points;
+  Extended marker = 100;
+};
+
+TIsothermBranch SampleBranch(Extended T, int kind, Extended P0, Extended rho0, Extended P1, int count, Extended marker) {
+  TIsothermBranch branch;
+  branch.marker = marker;
+  const Extended ratio = std::pow(P1 / P0, 1.0L / count);
+  Extended rho = rho0;
+  for (int i = 0; i <= count; ++i) {
+    const Extended P = i == count ? P1 : P0 * std::pow(ratio, static_cast<Extended>(i));
+    rho = BranchDensity(T, P, rho);
+    branch.points.push_back({P, rho, KindAtDensity(T, rho, kind)});
+  }
+  return branch;
+}
+
+// A bracket of one state on a branch: the two sampled points around it.
+struct TStateBracket {
+  TIsothermPoint a, b;
+  Extended marker = 100;
+};
+
+// The extreme value of y between two sampled points around a sampled extremum (golden section on ln P).
+Extended RefinedExtremum(Extended T, int kind, const TIsothermPoint& left, const TIsothermPoint& middle,
+                         const TIsothermPoint& right, bool maximum) {
+  constexpr Extended Golden = 0.6180339887498948482L;
+  Extended lo = std::log(left.P), hi = std::log(right.P);
+  auto value = [&](Extended lnP) {
+    const Extended y = KindAtDensity(T, BranchDensity(T, std::exp(lnP), middle.rho), kind);
+    return maximum ? y : -y;
+  };
+  Extended c = hi - Golden * (hi - lo), d = lo + Golden * (hi - lo);
+  Extended fc = value(c), fd = value(d);
+  for (int k = 0; k < 60 && hi - lo > 1E-12L; ++k) {
+    if (fc > fd) {
+      hi = d;
+      d = c;
+      fd = fc;
+      c = hi - Golden * (hi - lo);
+      fc = value(c);
+    } else {
+      lo = c;
+      c = d;
+      fc = fd;
+      d = lo + Golden * (hi - lo);
+      fd = value(d);
+    }
+  }
+  const Extended best = MaxReal(MaxReal(fc, fd), maximum ? middle.y : -middle.y);
+  return maximum ? best : -best;
+}
+
+// Counts the states of y on a branch and keeps the bracket of the last one found. The first point of a
+// branch that starts on the saturation line is the saturated state, counted with the two-phase states.
+int CountBranchStates(Extended T, int kind, Extended y, const TIsothermBranch& branch, TStateBracket& bracket) {
+  const auto& p = branch.points;
+  int states = 0;
+  for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+    const Extended f0 = p[i].y - y, f1 = p[i + 1].y - y;
+    if ((f0 < 0 && f1 > 0) || (f0 > 0 && f1 < 0) || (f1 == 0 && i + 2 < p.size())) {
+      ++states;
+      bracket = {p[i], p[i + 1], branch.marker};
+    }
+    // between samples that stay on one side an extremum of the isotherm may still reach y twice
+    if (i >= 1) {
+      const Extended rise0 = p[i].y - p[i - 1].y, rise1 = p[i + 1].y - p[i].y;
+      const bool maximum = rise0 > 0 && rise1 < 0, minimum = rise0 < 0 && rise1 > 0;
+      if ((maximum && p[i].y < y) || (minimum && p[i].y > y)) {
+        const Extended extreme = RefinedExtremum(T, kind, p[i - 1], p[i], p[i + 1], maximum);
+        if ((maximum && extreme > y) || (minimum && extreme < y)) states += 2;
+      }
+    }
+  }
+  return states;
+}
+
+// The state inside a bracket: regula falsi (Illinois) on the pressure, densities on the bracket's branch.
+void SolveInBracket(TSteamWork& w, int kind, Extended y, const TStateBracket& bracket, Extended Psat) {
+  const Extended T = w.T;
+  Extended a = bracket.a.P, fa = bracket.a.y - y, b = bracket.b.P, fb = bracket.b.y - y;
+  Extended rho = bracket.b.rho, P = b, f = fb;
+  if (fb == 0) {
+    rho = bracket.b.rho;
+  } else {
+    const Extended scale = std::fabs(y) + 1;
+    for (int k = 0; k < 200; ++k) {
+      P = (a * fb - b * fa) / (fb - fa);
+      if (!(P > MinReal(a, b) && P < MaxReal(a, b))) P = (a + b) / 2;
+      rho = BranchDensity(T, P, rho);
+      f = KindAtDensity(T, rho, kind) - y;
+      if (std::fabs(f) <= 1E-13L * scale || std::fabs(b - a) <= 1E-15L * P) break;
+      if ((f < 0) == (fb < 0)) {
+        fa /= 2;
+      } else {
+        a = b;
+        fa = fb;
+      }
+      b = P;
+      fb = f;
+    }
+  }
+  FluidAtDensity(w, T, rho);
+  w.P = P;
+  w.x = bracket.marker < 0 ? -100 : SideMarker(T, P, Psat);
+  Field(w, kind) = y;
+}
+
+// (T, y) for y = h, u or s at or above the ice point.
+void SolveTYByIsotherm(TSteamWork& w, int kind, Extended y) {
+  const Extended T = w.T;
+  InvalidateSteamCaches();
+  std::vector<TIsothermBranch> branches;
+  bool twoPhase = false;
+  Extended Psat = 0;
+  TSteamSaturation sat;
+  // the sampled stretch ends at its lowest pressure; below it the fluid is a nearly ideal gas whose
+  // value runs on monotonically
+  Extended lowest = 0;
+  if (T <= CriticalT) {
+    SteamSaturationAtT(T, sat);
+    if (HasError()) return;
+    Psat = sat.P;
+    const Extended yf = SatValue(sat, kind, true), yg = SatValue(sat, kind, false);
+    twoPhase = yf <= y && y <= yg;
+    lowest = LowestSampledPressure;
+    TIsothermBranch vapour = SampleBranch(T, kind, lowest, lowest / (1000 * SteamGasConstant * T), Psat, 50, 100);
+    vapour.points.back() = {Psat, 0.001L / sat.vg, yg};
+    branches.push_back(std::move(vapour));
+    TIsothermBranch liquid = SampleBranch(T, kind, Psat, 0.001L / sat.vf, HighestPressure, 80, -100);
+    liquid.points.front() = {Psat, 0.001L / sat.vf, yf};
+    branches.push_back(std::move(liquid));
+  } else {
+    if (T < HighestSaturationT) Psat = 1000 * SteamSatPressure(T);
+    lowest = LowestSampledPressure;
+    branches.push_back(SampleBranch(T, kind, lowest, lowest / (1000 * SteamGasConstant * T), HighestPressure, 120, 100));
+  }
+  InvalidateSteamCaches();
+  int states = twoPhase ? 1 : 0;
+  TStateBracket bracket;
+  for (const TIsothermBranch& branch : branches) states += CountBranchStates(T, kind, y, branch, bracket);
+  // below the lowest sampled pressure: the value of the dilute gas, from h and u at vanishing density
+  // (finite) or s (without bound)
+  const TIsothermPoint& low = branches.front().points.front();
+  const TIsothermPoint& next = branches.front().points[1];
+  bool dilute = false;
+  if (kind == S_) {
+    dilute = y > low.y && next.y < low.y;
+  } else {
+    const Extended limit = KindAtDensity(T, 1E-12L, kind);
+    dilute = (y > low.y && y < limit) || (y < low.y && y > limit);
+  }
+  if (dilute) ++states;
+  if (states > 1) {
+    ErrorNumber = msg::StateNotDeterminedCompressed;
+    return;
+  }
+  if (states == 0) {
+    // none in the range: beyond the highest pressure when the isotherm runs towards y there
+    const auto& top = branches.back().points;
+    const Extended fTop = top.back().y - y, slope = top.back().y - top[top.size() - 2].y;
+    ErrorNumber = (fTop > 0 && slope < 0) || (fTop < 0 && slope > 0) ? msg::PressureOutRangeAllowable
+                                                                       : msg::ThermodynamicFunctionCallNot;
+    return;
+  }
+  if (twoPhase) {
+    w.P = sat.P;
+    const Extended yf = SatValue(sat, kind, true), yg = SatValue(sat, kind, false);
+    w.x = (y - yf) / (yg - yf);
+    TwoPhase(w, sat, kind);
+    return;
+  }
+  if (dilute) {
+    PressureIterationAtT(w, kind, y, lowest);
+    return;
+  }
+  SolveInBracket(w, kind, y, bracket, Psat);
+}
+
 // (T, y) for y = h, u, s, v: two-phase inside the saturation values at T, else a pressure iteration.
 void SolveTY(TSteamWork& w, int kind, Extended y) {
   Field(w, kind) = y;
+  if (w.T >= IcePointT) {
+    if (kind == V_) {
+      SolveTVByDensity(w, y);
+    } else {
+      SolveTYByIsotherm(w, kind, y);
+    }
+    return;
+  }
   if (w.T > CriticalT) {
     PressureIterationAtT(w, kind, y, 500);
     return;
@@ -442,6 +719,58 @@ void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFl
   TwoPhase(w, sat, kind);
 }
 
+// (y, v) for y = h, u or s: at the given density y rises with temperature, so the single-phase state is the
+// temperature where y(T, rho) meets y, found by bisection between the ice point and the highest
+// temperature. True when that gives the state (or its refusal beyond the highest pressure); false when
+// it does not (no such temperature, or one inside the saturation dome), leaving w to the pair's
+// iteration.
+bool SolveYVByDensity(TSteamWork& w, int kind, Extended y, Extended v) {
+  if (!(v > 0) || !std::isfinite(v) || !std::isfinite(y)) return false;
+  const Extended rho = 0.001L / v;
+  InvalidateSteamCaches();
+  Extended lo = IcePointT, hi = HighestTemperature;
+  Extended fLo = KindAtDensity(lo, rho, kind) - y, fHi = KindAtDensity(hi, rho, kind) - y;
+  if (!(fLo < 0 && fHi > 0)) return false;
+  for (int k = 0; k < 200 && hi - lo > 1E-13L * hi; ++k) {
+    const Extended middle = (lo + hi) / 2;
+    const Extended f = KindAtDensity(middle, rho, kind) - y;
+    if (f < 0) {
+      lo = middle;
+    } else {
+      hi = middle;
+    }
+  }
+  const Extended T = (lo + hi) / 2;
+  Extended Psat = 0;
+  if (T <= CriticalT) {
+    TSteamSaturation sat;
+    const std::int32_t saved = ErrorNumber;
+    SteamSaturationAtT(T, sat);
+    if (HasError()) {
+      ErrorNumber = saved;
+      return false;
+    }
+    if (sat.vf <= v && v <= sat.vg) return false;  // a two-phase state: the iteration finds it
+    Psat = sat.P;
+  } else if (T < HighestSaturationT) {
+    Psat = 1000 * SteamSatPressure(T);
+  }
+  InvalidateSteamCaches();
+  const Extended P = 1000 * SteamPressureAtDensity(T, rho);
+  if (!(P > 0) || !std::isfinite(P)) return false;
+  if (P > HighestPressure * (1 + 1E-9L)) {
+    ErrorNumber = msg::PressureOutRangeAllowable;
+    return true;
+  }
+  w.T = T;
+  FluidAtDensity(w, T, rho);
+  w.P = P;
+  w.v = v;
+  Field(w, kind) = y;
+  w.x = SideMarker(T, P, Psat);
+  return true;
+}
+
 // Runs the routine of the ordered pair (kind1 < kind2) with internal values.
 void SolvePair(TSteamWork& w, int kind1, Extended value1, int kind2, Extended value2, std::uint8_t iceFlag) {
   Field(w, kind1) = value1;
@@ -467,9 +796,22 @@ void SolvePair(TSteamWork& w, int kind1, Extended value1, int kind2, Extended va
     return;
   }
   if (kind2 == V_) {
+    if (SolveYVByDensity(w, kind1, value1, value2)) return;
+    w = TSteamWork{};
     PressureIterationForPair(w, V_, value2, kind1, value1);  // (h, v), (u, v), (s, v)
   } else {
     PressureIterationForPair(w, kind1, value1, S_, value2);  // (h, s), (u, s)
+    if (ErrorNumber == msg::ThermodynamicFunctionCallNot) {
+      // At a fixed enthalpy the entropy falls with pressure (ds = -v dP / T); at a fixed internal energy
+      // it falls as the volume does. An entropy below its value at the highest pressure belongs to a
+      // state beyond it.
+      TSteamWork top;
+      top.P = HighestPressure;
+      ErrorNumber = 0;
+      SolvePY(top, kind1, value1);
+      const bool beyond = NoError() && value2 < top.s;
+      ErrorNumber = beyond ? msg::PressureOutRangeAllowable : msg::ThermodynamicFunctionCallNot;
+    }
   }
 }
 
@@ -518,13 +860,14 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
     std::swap(value1, value2);
   }
 
-  // The kept state answers the same inputs only (a state a little beside it is another state); a T-h
-  // pair, which may name two states that its solve refuses, only when the state was solved from T and h.
+  // The kept state answers the same inputs only (a state a little beside it is another state); a pair of
+  // T with h, u or s, which may name several states that its solve refuses, only when the state was
+  // solved from that pair, so that the answer never depends on where the value came from.
   auto& cache = SteamStateCache;
   const int pair = kind1 * 10 + kind2;
   if (cache[SteamCacheValid] < 0 && std::fabs(cache[SteamCacheIce] - iceFlag) < 0.5L && value1 == cache[kind1] &&
       value2 == cache[kind2] && !(kind1 == T_ && kind2 == P_ && std::fabs(cache[X_]) <= 1) &&
-      !(kind1 == T_ && kind2 == H_ && cache[SteamCachePair] != pair)) {
+      !(kind1 == T_ && (kind2 == H_ || kind2 == U_ || kind2 == S_) && cache[SteamCachePair] != pair)) {
     ErrorNumber = savedError;
     return;
   }
@@ -551,6 +894,8 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
   ++SolveCounter;
   TSteamWork w;
   SolvePair(w, kind1, internal1, kind2, internal2, iceFlag);
+  // a state that lies beyond the highest pressure is refused with the range, as a given pressure is
+  if (ErrorNumber == msg::PressureOutRangeAllowable) pressureOutOfRange();
   if (NoError() && (guard.Faulted() || !WorkFinite(w))) ErrorNumber = msg::ThermodynamicFunctionCallNot;
   // a state on the limit is solved onto it only to the iteration's tolerance
   if (NoError() && w.P > HighestPressure * (1 + 1E-9L)) pressureOutOfRange();

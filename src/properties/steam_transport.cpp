@@ -265,7 +265,8 @@ Extended TSteamNBS::CvAtState(const TPropertyInputs&) {
 
 Extended TSteamNBS::Cv(const TPropertyInputs& inputs) {
   SpecHeat(inputs);
-  MessageParams[1] = "Cv";
+  // the two-phase refusal names this operation; any other message keeps the state call's own words
+  if (ErrorNumber == msg::NotDeterminedTwoPhase) MessageParams[1] = "Cv";
   if (HasError()) return -999;
   return CvAtState(inputs);
 }
@@ -276,7 +277,7 @@ Extended TSteamNBS::SoundSpeed(const TPropertyInputs& inputs) {
   const Extended T = SteamStateCache[T_];
   const Extended v = SteamStateCache[V_];
   const Extended P = SteamStateCache[P_];
-  MessageParams[1] = "SoundSpeed";
+  if (ErrorNumber == msg::NotDeterminedTwoPhase) MessageParams[1] = "SoundSpeed";
   if (HasError()) return -99;
   const Extended cv = CvAtState(inputs);
   Extended kelvin, rho;

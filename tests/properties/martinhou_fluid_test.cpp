@@ -174,6 +174,62 @@ TEST_F(MartinHouFluidTest, FittedSetsFollowTheirSaturationTablesUpTo098Tc) {
             << static_cast<double>(100 * worstRho) << " % (" << worstRhoAt << ")\n";
 }
 
+// Above the critical temperature a fitted set follows its reference only up to the highest pressure of
+// the gas states it was fitted to (its reference's critical pressure); a denser gas, reached from any
+// pair of inputs, is refused with the pressure range, while the fitted gas states keep their values.
+TEST_F(MartinHouFluidTest, FittedSetsRefuseDenseGasBeyondTheirReferenceRange) {
+  UnitSettings = KelvinKPa();
+  for (int set : {9, 10, 15, 20, 21, 22, 23, 24, 25}) {
+    const std::unique_ptr<TMartinHouFluid> fluid = FittedFluid(set);
+    const Extended Tc = fluid->T_crit(), Pc = fluid->P_crit();
+    const std::string name = std::to_string(set);
+    // the fitted gas: 1.05 and 1.25 Tc up to Pc
+    for (Extended t : {1.05L, 1.25L}) {
+      ErrorNumber = 0;
+      EXPECT_GT(Call(*fluid, &TPropertyObject::Volume, T, t * Tc, P, 0.99L * Pc), 0) << name;
+      EXPECT_EQ(ErrorNumber, 0) << name;
+    }
+    ErrorNumber = 0;
+    const Extended vDense = Call(*fluid, &TPropertyObject::Volume, T, 1.2L * Tc, P, 0.99L * Pc);
+    const Extended hDense = Call(*fluid, &TPropertyObject::Enthalpy, T, 1.2L * Tc, P, 0.99L * Pc);
+    const Extended uDense = Call(*fluid, &TPropertyObject::IntEnergy, T, 1.2L * Tc, P, 0.99L * Pc);
+    const Extended sDense = Call(*fluid, &TPropertyObject::Entropy, T, 1.2L * Tc, P, 0.99L * Pc);
+    // as far beyond Pc along the isotherm as the state at Pc lies from the one at half of it
+    const Extended hBeyond = 2 * hDense - Call(*fluid, &TPropertyObject::Enthalpy, T, 1.2L * Tc, P, 0.5L * Pc);
+    const Extended uBeyond = 2 * uDense - Call(*fluid, &TPropertyObject::IntEnergy, T, 1.2L * Tc, P, 0.5L * Pc);
+    const Extended sBeyond = 2 * sDense - Call(*fluid, &TPropertyObject::Entropy, T, 1.2L * Tc, P, 0.5L * Pc);
+    const Extended hHot = Call(*fluid, &TPropertyObject::Enthalpy, T, 1.5L * Tc, P, 0.5L * Pc);
+    const Extended sHot = Call(*fluid, &TPropertyObject::Entropy, T, 1.5L * Tc, P, 0.5L * Pc);
+    ASSERT_EQ(ErrorNumber, 0) << name;
+    struct TCase {
+      const char* what;
+      int kind1;
+      Extended value1;
+      int kind2;
+      Extended value2;
+      Operation op;
+    };
+    const TCase cases[] = {
+        {"T, P at 1.2 Tc and 5 Pc", T, 1.2L * Tc, P, 5 * Pc, &TPropertyObject::Volume},
+        {"T, P at 1.5 Tc and 2 Pc", T, 1.5L * Tc, P, 2 * Pc, &TPropertyObject::Enthalpy},
+        {"P, T at 1.05 Tc and 1.3 Pc", P, 1.3L * Pc, T, 1.05L * Tc, &TPropertyObject::Volume},
+        {"T, v of half the volume at Pc", T, 1.2L * Tc, V, 0.5L * vDense, &TPropertyObject::Pressure},
+        {"P, h of a hot gas at 3 Pc", P, 3 * Pc, H, hHot, &TPropertyObject::Temperature},
+        {"P, s of a hot gas at 3 Pc", P, 3 * Pc, S, sHot, &TPropertyObject::Temperature},
+        {"T, s below the fitted gas", T, 1.2L * Tc, S, sBeyond, &TPropertyObject::Pressure},
+        {"T, h below the fitted gas", T, 1.2L * Tc, H, hBeyond, &TPropertyObject::Pressure},
+        {"T, u below the fitted gas", T, 1.2L * Tc, U, uBeyond, &TPropertyObject::Pressure},
+        {"h, s below the fitted gas", H, hBeyond, S, sBeyond, &TPropertyObject::Pressure},
+    };
+    for (const TCase& c : cases) {
+      ErrorNumber = 0;
+      Call(*fluid, c.op, c.kind1, c.value1, c.kind2, c.value2);
+      EXPECT_EQ(ErrorNumber, msg::PressureOutRangeAllowable) << name << " " << c.what;
+      EXPECT_NE(MessageParams[1].find("kPa"), std::string::npos) << MessageParams[1];
+    }
+  }
+}
+
 TEST_F(MartinHouFluidTest, FittedSetsRefuseSaturationAboveTheirReferenceRange) {
   // Above 0.98 Tc of its reference equation a fitted set does not follow it (the liquid and vapour lines
   // do not meet at Tc; R508B's enthalpy of vaporization turns negative): saturated and compressed-liquid

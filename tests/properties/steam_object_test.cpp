@@ -414,8 +414,11 @@ TEST_F(SteamObjectTest, RoundTripsOverEveryAcceptedPair) {
         ErrorNumber = 0;
         SteamStateCache[SteamCacheValid] = 0;
         SolveSteamState(false, object.IceFlag, 2, 0, a, reference[a], b, reference[b]);
-        // (T, h) of a liquid, or of a wet state of low quality, that a liquid also has: two states
-        if (pair == "Th" && ErrorNumber == msg::StateNotDeterminedCompressed && (state.region == Region::Liquid || reference[X] < 0.5L)) continue;
+        // (T, h) of a liquid, or of a wet state of low quality, that a liquid also has: two states; above
+        // the critical temperature the enthalpy falls with pressure and rises again towards the highest
+        // pressure, so a dense state may share its enthalpy with one of some hundreds of megapascals
+        if (pair == "Th" && ErrorNumber == msg::StateNotDeterminedCompressed &&
+            (state.region == Region::Liquid || reference[X] < 0.5L || reference[T] > 647.134L)) continue;
         if (pair == "Th" && ErrorNumber == msg::ThermodynamicFunctionCallNotConverge && state.region == Region::Liquid) continue;
         // (u, s) and (h, s) of a liquid within a kelvin of the line also name a mixture of quality near 0
         // at a temperature some hundredths of a kelvin away: either answer has the given values
@@ -441,15 +444,14 @@ TEST_F(SteamObjectTest, RoundTripsOverEveryAcceptedPair) {
 }
 
 TEST_F(SteamObjectTest, PairsThatTheMethodsCannotResolve) {
-  // Known limits of the iterations, shown as the message they give (never a wrong state or a NaN):
-  // the v-pairs start their pressure iteration at 100 kPa, where a 1 kPa vapour volume needs a
-  // temperature far above the formulation's range.
+  // The v-pairs take the temperature at the given density first: a 1 kPa vapour volume, which the
+  // pressure iteration from 100 kPa could not reach, is the vapour at 300 K.
   SolveSteamState(false, 0, 2, 0, T, 300, P, 1);
   const Extended h = SteamStateCache[H], v = SteamStateCache[V];
   SteamStateCache[SteamCacheValid] = 0;
-  Call(&TPropertyObject::Temperature, H, h, V, v);
-  EXPECT_EQ(ErrorNumber, msg::ThermodynamicFunctionCallNotConverge);
-  EXPECT_EQ(SteamStateCache[T], 999);
+  EXPECT_NEAR(Call(&TPropertyObject::Temperature, H, h, V, v), 300, 1E-8L);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(SteamStateCache[P], 1, 1E-9L);
   // (h, x) has two roots where hg passes its maximum near 500 K: the iteration finds one of them, and
   // that state has the given h and x.
   SolveSteamState(false, 0, 2, 0, T, 575, X, 0.95L);

@@ -59,6 +59,9 @@ TEST_F(PropertyStates, TheTwoStateRefusalHoldsOnTheKeptState) {
       {"h = Enthalpy(Nitrogen, T=300, P=500)", "p = Pressure(Nitrogen, T=300, h=h)"},
       {"h = Enthalpy(CarbonDioxide, T=320, P=11589.237)", "p = Pressure(CarbonDioxide, T=320, h=h)"},
       {"s = Entropy(Steam_IAPWS, T=275.5, P=5000)", "p = Pressure(Steam_IAPWS, T=275.5, s=s)"},
+      {"s = Entropy(Water, T=276, P=5000)", "p = Pressure(Water, T=276, s=s)"},
+      {"s = Entropy(Steam, T=276, P=9990)", "v = Volume(Steam, s=s, T=276)"},
+      {"h = Enthalpy(Water, T=700, P=990000)", "p = Pressure(Water, T=700, h=h)"},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(SolveLines({c.given, c.asked}), msg::StateNotDeterminedCompressed) << c.asked;
@@ -67,10 +70,42 @@ TEST_F(PropertyStates, TheTwoStateRefusalHoldsOnTheKeptState) {
   // one line: the inner call's state is kept for the outer call
   EXPECT_EQ(SolveLines({"p = Pressure(Nitrogen, T=300, h=Enthalpy(Nitrogen, T=300, P=500))"}),
             msg::StateNotDeterminedCompressed);
+  EXPECT_EQ(SolveLines({"p = Pressure(Water, T=276, s=Entropy(Water, T=276, P=5000))"}),
+            msg::StateNotDeterminedCompressed);
+  EXPECT_EQ(SolveLines({"p = Pressure(Water, T=276, s=0.04371525805399795)"}), msg::StateNotDeterminedCompressed);
   // a pair with one state is answered from the kept state
   ASSERT_EQ(SolveLines({"h = Enthalpy(Nitrogen, T=300, P=800000)", "p = Pressure(Nitrogen, T=300, h=h)"}), 0)
       << MessageText;
   EXPECT_NEAR(Value("p"), 800000, 1E-2L);
+}
+
+// A derived property (cv, cp, speed of sound) refused by its state call shows that call's own message:
+// the range of the fluid or both inputs of a pair with two states. Only the two-phase refusal, which is
+// the derived property's own, names the property.
+TEST_F(PropertyStates, DerivedPropertiesShowTheStateCallsMessage) {
+  struct TCase {
+    const char* line;
+    std::int32_t error;
+    const char* shown;  // a part of the message the user is shown
+  };
+  const TCase cases[] = {
+      {"c = Cv(Water, T=300, P=1E7)", msg::PressureOutRangeAllowable, "range is 0 < P [kPa] < 1000000"},
+      {"c = SoundSpeed(Water, T=300, P=1E7)", msg::PressureOutRangeAllowable, "range is 0 < P [kPa] < 1000000"},
+      {"c = Cv(Steam_IAPWS, T=300, P=1E7)", msg::PressureOutRangeAllowable, "range is 0 < P [kPa]"},
+      {"c = SoundSpeed(Nitrogen, T=30, P=100)", msg::TemperatureOutRangeAllowable, "range is 63.15 < T [K]"},
+      {"c = Cv(Nitrogen, T=30, P=100)", msg::TemperatureOutRangeAllowable, "range is 63.15 < T [K]"},
+      {"c = Cv(Nitrogen, T=300, h=Enthalpy(Nitrogen, T=300, P=500))", msg::StateNotDeterminedCompressed,
+       "determined by T=300 K and h="},
+      {"c = SoundSpeed(Water, T=276, s=Entropy(Water, T=276, P=5000))", msg::StateNotDeterminedCompressed,
+       "determined by T=276 K and s="},
+      {"c = Cv(Water, T=373.15, x=0.5)", msg::NotDeterminedTwoPhase, "Cv can not be determined"},
+      {"c = SoundSpeed(Nitrogen, T=100, x=0.5)", msg::NotDeterminedTwoPhase, "SoundSpeed can not be determined"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(SolveLines({c.line}), c.error) << c.line;
+    const std::string& shown = OpenProblemRecords.LastReported.Text;
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << c.line << ": " << shown;
+  }
 }
 
 // Pressure(Steam_IAPWS, T=300, v=vx) = 999 is solved for the liquid volume from guesses at and near the

@@ -186,7 +186,8 @@ Extended THelmholtzFluid::CvAtState(const TPropertyInputs& inputs) {
 Extended THelmholtzFluid::Cv(const TPropertyInputs& inputs) {
   TFloatFlagsGuard guard;
   SpecHeat(inputs);
-  MessageParams[1] = "Cv";
+  // the two-phase refusal names this operation; any other message keeps the state call's own words
+  if (ErrorNumber == msg::NotDeterminedTwoPhase) MessageParams[1] = "Cv";
   if (HasError()) return -1;
   TAuxiliaryScope scope(*this, false);
   return CvAtState(inputs);
@@ -196,7 +197,7 @@ Extended THelmholtzFluid::SoundSpeed(const TPropertyInputs& inputs) {
   TFloatFlagsGuard guard;
   // SpecHeat and CvAtState give the checks, the two-phase refusal and the check-mode solve
   SpecHeat(inputs);
-  MessageParams[1] = "SoundSpeed";
+  if (ErrorNumber == msg::NotDeterminedTwoPhase) MessageParams[1] = "SoundSpeed";
   if (HasError()) return -1;
   CvAtState(inputs);
   if (CheckOnly) return 1;

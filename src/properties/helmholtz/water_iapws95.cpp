@@ -337,7 +337,8 @@ Extended TSteam_IAPWS::SpecHeat(const TPropertyInputs& inputs) {
 Extended TSteam_IAPWS::Cv(const TPropertyInputs& inputs) {
   TFloatFlagsGuard guard;
   SpecHeat(inputs);
-  MessageParams[1] = "Cv";
+  // the two-phase refusal names this operation; any other message keeps the state call's own words
+  if (ErrorNumber == msg::NotDeterminedTwoPhase) MessageParams[1] = "Cv";
   if (HasError()) return NotAvailable;
   return LastCv;
 }

@@ -20,5 +20,8 @@ bool FillFittedTransport(int setNumber, TMHCoefficients& set);
 // The highest temperature (R) of the saturated states of a fitted set, where its fit is known to follow
 // its reference; 0 for the other sets (no limit below Tc).
 Extended FittedSaturationLimit(int setNumber);
+// The highest pressure (psia) of the gas states above the critical temperature a fitted set was fitted
+// to (its reference equation's critical pressure as the reference tables round it); 0 for the other sets.
+Extended FittedGasPressureLimit(int setNumber);
 
 }  // namespace qor::mhdata

@@ -74,4 +74,20 @@ Extended FittedSaturationLimit(int setNumber) {
   }
 }
 
+Extended FittedGasPressureLimit(int setNumber) {
+  constexpr Extended KPaPerPsia = 6.894757293168361L;
+  switch (setNumber) {
+    case 9: return 4059 / KPaPerPsia;
+    case 10: return 11330 / KPaPerPsia;
+    case 15: return 4248 / KPaPerPsia;
+    case 20: return 4212 / KPaPerPsia;
+    case 21: return 4632 / KPaPerPsia;
+    case 22: return 4901 / KPaPerPsia;
+    case 23: return 3735 / KPaPerPsia;
+    case 24: return 3705 / KPaPerPsia;
+    case 25: return 3790 / KPaPerPsia;
+    default: return 0;
+  }
+}
+
 }  // namespace qor::mhdata

@@ -16,6 +16,7 @@
 #include "core/substance_table.h"
 #include "core/warnings.h"
 #include "properties/martinhou/mh_equation.h"
+#include "properties/martinhou/mh_sets_data.h"
 
 namespace qor {
 
@@ -1222,6 +1223,64 @@ void RefuseBeyondSaturationRange(Extended molarMass) {
            FormatNumber(f, T) + " " + units, " for " + name + " near saturation");
 }
 
+// A fitted set follows its reference equation in the gas above the critical temperature only up to the
+// critical pressure, the highest pressure of the gas states it was fitted to: beyond it the form departs
+// from the reference by tens of per cent in volume and turns the enthalpy the wrong way. The limit
+// (psia) is the higher of the set's own Pc and its reference's; 0 for a set without one.
+Extended FittedGasLimit() {
+  const Extended reference = mhdata::FittedGasPressureLimit(MHSetNumber);
+  return reference > 0 ? std::fmax(reference, Pc()) : 0;
+}
+
+// Also a state denser than the gas at the limit: there the isotherm of the form folds back, and a lower
+// pressure of the equation belongs to no state of the reference.
+bool BeyondFittedGasRange() {
+  const Extended limit = FittedGasLimit();
+  if (!(limit > 0) || !(MHState.x > 1) || !(MHState.T >= Tc())) return false;
+  if (MHState.P > limit * (1 + 1.0E-9L)) return true;
+  const std::int32_t saved = ErrorNumber;
+  const Extended vLimit = MHVaporVolumeOf(MHState.T, limit);
+  const bool denser = NoError() && MHState.v < vLimit * (1 - 1.0E-9L);
+  ErrorNumber = saved;
+  return denser;
+}
+
+// True when y of kind h, u, s or v at temperature T (R) at or above Tc lies on the dense side of its
+// value at the limit pressure, as seen from half that pressure: the gas of (T, y) lies beyond the range.
+bool DenseSideOfFittedLimit(int kind, Extended T, Extended y) {
+  const Extended limit = FittedGasLimit();
+  if (!(limit > 0) || !(T >= Tc())) return false;
+  const std::int32_t saved = ErrorNumber;
+  ErrorNumber = 0;
+  auto value = [&](Extended P) {
+    const Extended v = MHVaporVolumeOf(T, P);
+    const Extended h = MHEnthalpyOf(T, v, P);
+    switch (kind) {
+      case H_: return h;
+      case U_: return h - MHPvEnergy * P * v;
+      case S_: return MHEntropyOf(T, v);
+      default: return v;
+    }
+  };
+  const Extended atLimit = value(limit), below = value(limit / 2);
+  const bool dense = NoError() && (y - atLimit) * (below - atLimit) < 0;
+  ErrorNumber = saved;
+  return dense;
+}
+
+// The range message of such a state: the pressures up to the limit above Tc, in the user's units, and
+// the fluid.
+void RefuseBeyondFittedGasRange(Extended molarMass) {
+  Extended P = FittedGasLimit(), T = Tc();
+  FromEnglishUnits(P_, P, molarMass);
+  FromEnglishUnits(T_, T, molarMass);
+  const TNumberFormat f{StyleAutomatic, 5};
+  std::string name = Row > 0 && Row < SubstanceTableRows ? SubstanceTable[Row].Name : std::string();
+  if (name.empty()) name = MHFluidName(MHSetNumber);
+  SetError(msg::PressureOutRangeAllowable, "0 < P <= " + FormatNumber(f, P) + " " + UnitsText(P_) + " for " + name +
+                                               " at or above " + FormatNumber(f, T) + " " + UnitsText(T_));
+}
+
 void Dispatch(int k1, int k2, Extended a, Extended b) {
   const int pair = 10 * k1 + k2;
   switch (pair) {
@@ -1344,6 +1403,12 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
   MHState = TMHState{};
   StateField(kind1) = value1;
   StateField(kind2) = value2;
+  // a temperature and pressure of the dense gas beyond a fitted set's range need no solve to be refused
+  if (kind1 == T_ && kind2 == P_ && FittedGasLimit() > 0 && value1 >= Tc() && value2 > FittedGasLimit() * (1 + 1.0E-9L)) {
+    RefuseBeyondFittedGasRange(molarMass);
+    MHCacheSet = -99;
+    return;
+  }
   Dispatch(kind1, kind2, value1, value2);
   // A solve that ends far outside the equation's range (a non-positive temperature or pressure, or a
   // value that is not a number) has not found a state.
@@ -1351,6 +1416,16 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
       (!(MHState.T > 0) || !(MHState.P > 0) || !std::isfinite(MHState.h) || !std::isfinite(MHState.s) ||
        !std::isfinite(MHState.v) || !std::isfinite(MHState.T) || !std::isfinite(MHState.P))) {
     ErrorNumber = msg::ThermodynamicFunctionCallNot;
+  }
+  // a solve from a pressure above the critical one of a fitted set with h, u, s or v that finds no state
+  // (the saturation and the gas it passes lie beyond the fit) is outside the same range
+  // likewise a solve from a temperature at or above Tc whose h, u, s or v lies beyond the value at the limit
+  if (FittedGasLimit() > 0 && !AbortRequested &&
+      (ErrorNumber == msg::TemperatureOutRangeAllowable || ErrorNumber == msg::ThermodynamicFunctionCallNot) &&
+      ((kind1 == P_ && value1 > FittedGasLimit()) ||
+       (kind1 == T_ && kind2 >= H_ && kind2 <= V_ && DenseSideOfFittedLimit(kind2, value1, value2)))) {
+    ErrorNumber = 0;
+    RefuseBeyondFittedGasRange(molarMass);
   }
   if (ErrorNumber == msg::TemperatureOutRangeAllowable) RefuseBeyondSaturationRange(molarMass);
   if (ErrorNumber == msg::ThermodynamicFunctionCallNot && !(kind1 == P_ && kind2 == H_)) {
@@ -1364,6 +1439,7 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
     };
     SetError(msg::ThermodynamicFunctionCallNotConverge, KindLetter(kind1), text(kind1, user1), KindLetter(kind2), text(kind2, user2));
   }
+  if (NoError() && !AbortRequested && BeyondFittedGasRange()) RefuseBeyondFittedGasRange(molarMass);
   if (HasError()) {
     MHCacheSet = -99;
     return;
