@@ -354,6 +354,7 @@ def main():
     points = []
     parts = []
     limits = []
+    gas_limits = []
     cases = []
     print("set fluid  max |dev|: Psat% Pdew% rho'% rho''% h'(kJ/kg) h'' s'(kJ/kg-K) s'' | gas rho% h s | offsets h s (kJ/kg, kJ/kg-K)")
     for entry in SETS:
@@ -378,6 +379,10 @@ def main():
         # to 0.01 K: the fit is known to hold up to there, and saturation states above it are refused
         limit_k = math.ceil(max(r["T"] for r in sat) / R_PER_K * 100) / 100
         limits.append(f"    case {n}: return {cpp_number(limit_k)} * 1.8L;  // {limit_k:.2f} K")
+        # the highest pressure of the gas states above the critical temperature the set was fitted to (kPa):
+        # beyond it the form does not follow its reference
+        gas_kpa = max(r["P"] for r in single if r["phase"] == "supercritical gas") / PSIA_PER_KPA
+        gas_limits.append(f"    case {n}: return {gas_kpa:.0f} / KPaPerPsia;")
     if fixture:
         with open(fixture, "w") as f:
             f.write("# reference points of the fitted Martin-Hou sets, from the reference tables of the fit\n"
@@ -398,7 +403,8 @@ def main():
                 "// transport blocks here are empty (negative lower temperatures); sets 9, 10 and 15 take theirs from\n"
                 "// mh_sets_transport.cpp (tools/fit_martin_hou_transport.py).\n"
                 "// The saturation limits are the highest temperatures of the reference tables (0.98 Tc of each\n"
-                "// reference equation): above them the form does not follow its reference.\n"
+                "// reference equation): above them the form does not follow its reference. The gas pressure limits are\n"
+                "// the highest pressures of the gas states above the critical temperature in the same tables.\n"
                 "// Generated file: run the script to change it.\n"
                 "#include \"properties/martinhou/mh_sets_data.h\"\n\nnamespace qor::mhdata {\n\nnamespace {\n\n")
         f.write("\n".join(parts))
@@ -409,6 +415,10 @@ def main():
                 "  return true;\n}\n\n"
                 "Extended FittedSaturationLimit(int setNumber) {\n  switch (setNumber) {\n")
         f.write("\n".join(limits))
+        f.write("\n    default: return 0;\n  }\n}\n\n"
+                "Extended FittedGasPressureLimit(int setNumber) {\n"
+                "  constexpr Extended KPaPerPsia = 6.894757293168361L;\n  switch (setNumber) {\n")
+        f.write("\n".join(gas_limits))
         f.write("\n    default: return 0;\n  }\n}\n\n}  // namespace qor::mhdata\n")
 
 

@@ -4,7 +4,8 @@
 // transport blocks here are empty (negative lower temperatures); sets 9, 10 and 15 take theirs from
 // mh_sets_transport.cpp (tools/fit_martin_hou_transport.py).
 // The saturation limits are the highest temperatures of the reference tables (0.98 Tc of each
-// reference equation): above them the form does not follow its reference.
+// reference equation): above them the form does not follow its reference. The gas pressure limits are
+// the highest pressures of the gas states above the critical temperature in the same tables.
 // Generated file: run the script to change it.
 #include "properties/martinhou/mh_sets_data.h"
 
