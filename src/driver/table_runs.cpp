@@ -607,10 +607,9 @@ TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::
     return outcome;
   }
   auto caption = [&]() { return form->TableTitle; };
-  // the recorded line says whether the runs took the Diagram's inputs when the Diagram window offers
-  // them, so that a replay does what was done
-  const TDiagramService* diagram = CurrentNeighbours().Diagram;
-  const std::string diagramChoice = diagram != nullptr && diagram->IsShown() && DiagramHasInput(DiagramModel())
+  // the recorded line says whether the runs took the Diagram's inputs when the problem has them, so that
+  // a replay does what was done
+  const std::string diagramChoice = DiagramHasInput(DiagramModel())
                                         ? (mode.DiagramInput ? " Diagram=Yes" : " Diagram=No")
                                         : "";
   if (table >= 1) {
