@@ -423,6 +423,10 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         // The run's inputs are accepted: it is solved anew, and what an earlier table run left in its
         // calculated cells goes (a run that fails from here on leaves them empty).
         form->ClearTableRun(run);
+        // The run is blocked anew (unless it keeps the first run's blocks): the blocks of the preparing
+        // solve or of an earlier run are not this run's, and a run that its single equations solve whole
+        // has none.
+        if (reblock) MainModule->BlockCount = 0;
         const TSolverClock clock(counters.SolverSeconds);
         SolveSingleEquations(false, runs);
       }

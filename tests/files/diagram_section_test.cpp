@@ -240,15 +240,20 @@ TEST_F(DiagramSectionTest, RtfTextOfOlderBoxesIsReadIntoHtml) {
   EXPECT_EQ(read.ObjectItems[1].RichText, damaged);
 }
 
-TEST_F(DiagramSectionTest, AnInputOfANumberShowsItsVariablesValueWhenRead) {
+// An input of a number reads back with the value saved with it, in its variable's display format, whatever
+// value the variable was saved with (its guess, or another run's result): the box never shows a value the
+// user did not give it.
+TEST_F(DiagramSectionTest, AnInputOfANumberShowsTheValueSavedWithItWhenRead) {
   const auto vars = Variables();
   Var(vars[0]).Value = 42;
   TDiagram d;
   d.TextItems.push_back(Item(DiagramInput, static_cast<std::int16_t>(vars[0]), 0, "3"));
+  d.TextItems.back().Value = 20;
   DiagramModel() = d;
   SaveAndReopen("input.qor");
   ASSERT_EQ(DiagramModel().TextItems.size(), 1u);
-  EXPECT_EQ(DiagramModel().TextItems[0].Text, "42");
+  EXPECT_EQ(DiagramModel().TextItems[0].Text, "20");
+  EXPECT_EQ(DiagramModel().TextItems[0].Value, 20);
 }
 
 // The stored form: the records and counts a reader of the format expects.
