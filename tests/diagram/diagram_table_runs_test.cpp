@@ -250,7 +250,7 @@ TEST_F(DiagramTableRuns, ARecordedSolveTableReplaysWithTheDiagramChoiceItWasMade
 }
 
 // A recorded "Diagram=Yes" line replays as it was recorded from a run without a person, the Diagram window
-// not shown (closed, or never opened in that program's session): the runs take the Diagram's input x = 5.
+// not shown (closed, or never opened since the program started): the runs take the Diagram's input x = 5.
 TEST_F(DiagramTableRuns, ADiagramYesLineReplaysWithTheDiagramWindowNotShown) {
   Prepare("y = 2*x + t", "t y", "t");
   DiagramWindow()->Hide();
