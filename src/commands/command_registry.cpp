@@ -92,10 +92,22 @@ void TCommandRegistry::AddToolButton(const std::string& id, bool separatorBefore
   toolButtons_.push_back({id, separatorBefore});
 }
 
+std::function<bool()>& TypedInputReadBack() {
+  static std::function<bool()> readBack;
+  return readBack;
+}
+
+bool ReadBackTypedInputFor(const std::string& id) {
+  if (id.rfind("Edit.", 0) == 0) return true;
+  const std::function<bool()>& readBack = TypedInputReadBack();
+  return !readBack || readBack();
+}
+
 bool TCommandRegistry::Trigger(const std::string& id) const {
   const TCommandRecord* record = Find(id);
   if (record == nullptr || !record->Trigger) return false;
   if (record->Enabled && !record->EnabledWhileMenuOpen && !record->Enabled()) return false;
+  if (!ReadBackTypedInputFor(id)) return true;  // refused: its message was shown
   record->Trigger();
   return true;
 }

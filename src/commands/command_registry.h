@@ -112,6 +112,14 @@ class TCommandRegistry {
   std::vector<TToolButton> toolButtons_;
 };
 
+// What a window that takes typed input (the Diagram's input box) does before a menu item, tool button or
+// key runs a command: the text being typed is read back first, so that the command acts on it. False when
+// the text was refused (its message shown): the command then does not run. Empty: nothing is typed anywhere.
+std::function<bool()>& TypedInputReadBack();
+// Reads back the typed input before the command id runs (the Edit menu's commands act on the typing
+// itself and are left out); false when it was refused.
+bool ReadBackTypedInputFor(const std::string& id);
+
 // The program's registry: the one the main window made current, else an empty one of its own.
 TCommandRegistry& Commands();
 // Makes a registry the program's (nullptr: back to the empty one); returns the previous one.

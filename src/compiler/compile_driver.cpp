@@ -649,8 +649,8 @@ void QueueDiagramInputs(TCompileState& state) {
   state.StatementQueue.clear();
   // the values kept for the Diagram's outputs over a table run give way to the calculation now starting
   DiagramOutputPins().clear();
-  const TDiagramService* window = CurrentNeighbours().Diagram;
-  if (window == nullptr || !window->IsShown() || !state.Mode.DiagramInput || state.Unit == nullptr) return;
+  // the inputs count whether or not the Diagram window is shown: they are saved with the problem
+  if (!DiagramInputsApply(state.Mode) || state.Unit == nullptr) return;
   for (TDiagramItem& item : DiagramModel().TextItems) {
     if (item.Kind != DiagramInput) continue;
     TVariableInfo* v = state.Unit->Variable(item.VarIndex);

@@ -13,8 +13,12 @@ namespace qor {
 
 // True when an input item of the diagram stands for the main program's variable varIndex.
 bool DiagramInputOf(const TDiagram& d, std::int32_t varIndex);
-// True when the work takes main-program variable varIndex from an input of the Diagram window (the window
-// is shown, the work's mode takes the Diagram's inputs and an input item stands for it).
+// True when the work's mode takes the Diagram's inputs and the diagram has input items. An input saved with
+// the problem is its input whether or not the Diagram window was ever shown: F2, F3, Calculate, macros and
+// runs without a window all take it.
+bool DiagramInputsApply(const TRunMode& mode);
+// True when the work takes main-program variable varIndex from an input of the Diagram (the work's mode
+// takes the Diagram's inputs and an input item stands for it).
 bool SetByDiagramInput(std::int32_t varIndex, const TRunMode& mode);
 
 // The value a Diagram output shows in place of its variable's. Current false: that solution was not

@@ -49,9 +49,10 @@ std::int32_t DiagramInputCount(const TDiagram& d) {
 
 bool DiagramHasInput(const TDiagram& d) { return DiagramInputCount(d) > 0; }
 
+bool DiagramInputsApply(const TRunMode& mode) { return mode.DiagramInput && DiagramHasInput(DiagramModel()); }
+
 bool SetByDiagramInput(std::int32_t varIndex, const TRunMode& mode) {
-  const TDiagramService* window = CurrentNeighbours().Diagram;
-  return window != nullptr && window->IsShown() && mode.DiagramInput && DiagramInputOf(DiagramModel(), varIndex);
+  return mode.DiagramInput && DiagramInputOf(DiagramModel(), varIndex);
 }
 
 bool DiagramInputOf(const TDiagram& d, std::int32_t varIndex) {
@@ -100,16 +101,16 @@ std::int32_t ReadBackInput(TDiagramItem& item, const std::string& typed) {
 std::string InputTextOfVariable(const TDiagramItem& item) {
   const TVariableInfo* v = MainModule != nullptr ? MainModule->Variable(item.VarIndex) : nullptr;
   if (v == nullptr) return {};
+  // An input shows its own value, the one the user gave (typed, loaded or saved with the problem): the
+  // variable's value may be another run's, or a guess put there by a calculation that did not take it.
+  const Extended value = item.Kind == DiagramInput ? item.Value : v->Value;
   if (v->IsString != 0) {
-    const long index = static_cast<long>(v->Value + 0.5L);
+    const long index = static_cast<long>(value + 0.5L);
     return index >= 1 && static_cast<std::size_t>(index) <= StringValues.size() ? StringValues[static_cast<std::size_t>(index - 1)]
                                                                                  : std::string();
   }
-  // While the outputs show values kept over a table run, the input shows the value they came from (the
-  // variable then holds the last run's).
-  if (!DiagramOutputPins().empty() && item.Kind == DiagramInput) return DisplayNumber(v->Format, item.Value);
-  // a variable without a value shows the not-set text, which Calculate refuses as an input
-  return DisplayNumber(v->Format, v->Value);
+  // a value not set shows the not-set text, which Calculate refuses as an input
+  return DisplayNumber(v->Format, value);
 }
 
 bool DeleteHotArea(TDiagram& d, std::int32_t n) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/diagram_outputs.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
@@ -234,8 +235,7 @@ std::int32_t SummaryText(const TModuleRecord& module, std::int32_t p, std::strin
   const std::int32_t e = CountEquations(module);
   std::int32_t d = 0, i = 0;
   if (isMain) {
-    const TDiagramService* diagram = CurrentNeighbours().Diagram;
-    if (diagram != nullptr && diagram->IsShown() && mode.DiagramInput) d = diagram->InputItemCount();
+    if (DiagramInputsApply(mode)) d = DiagramInputCount(DiagramModel());
   } else {
     i = module.InputCount;
   }

@@ -38,7 +38,12 @@ bool Overlap(const TIntRect& a, const TIntRect& b) {
 
 }  // namespace
 
-TIntPoint FreeButtonPlace(std::int32_t level, std::int32_t width, std::int32_t height) {
+namespace {
+
+// The places the items and the shown buttons of a level take (the items measured first, so that an item
+// read from a file has its true extent).
+std::vector<TIntRect> TakenPlaces(std::int32_t level) {
+  MeasureWindowContent(DiagramModel(), level, nullptr);
   const TDiagram& d = DiagramModel();
   std::vector<TIntRect> taken;
   for (const TDiagramItem& i : d.TextItems)
@@ -60,16 +65,44 @@ TIntPoint FreeButtonPlace(std::int32_t level, std::int32_t width, std::int32_t h
     fixed(d.Save);
     fixed(d.Load);
   }
+  return taken;
+}
+
+constexpr int PlaceGap = 5;
+
+bool FreeOf(const std::vector<TIntRect>& taken, const TIntRect& place) {
+  const TIntRect spaced{place.Left - PlaceGap, place.Top - PlaceGap, place.Right + PlaceGap, place.Bottom + PlaceGap};
+  return std::none_of(taken.begin(), taken.end(), [&](const TIntRect& r) { return Overlap(spaced, r); });
+}
+
+}  // namespace
+
+bool ButtonPlaceFree(std::int32_t level, const TIntRect& place) {
+  return place.Left >= 0 && place.Top >= 0 && FreeOf(TakenPlaces(level), place);
+}
+
+TIntPoint FreeButtonPlace(std::int32_t level, std::int32_t width, std::int32_t height) {
+  const std::vector<TIntRect> taken = TakenPlaces(level);
   // down the left edge first, then column by column to the right, 5 pixels apart
-  constexpr int margin = 10, gap = 5, reach = 2000;
-  for (int x = margin; x + width <= reach; x += width + gap)
-    for (int y = margin; y + height <= reach; y += height + gap) {
-      const TIntRect place{x, y, x + width, y + height};
-      const TIntRect spaced{x - gap, y - gap, x + width + gap, y + height + gap};
-      if (std::none_of(taken.begin(), taken.end(), [&](const TIntRect& r) { return Overlap(spaced, r); }))
-        return {place.Left, place.Top};
-    }
+  constexpr int margin = 10, reach = 2000;
+  for (int x = margin; x + width <= reach; x += width + PlaceGap)
+    for (int y = margin; y + height <= reach; y += height + PlaceGap)
+      if (FreeOf(taken, {x, y, x + width, y + height})) return {x, y};
   return {margin, margin};
+}
+
+void KeepButtonFree(std::int32_t level, TFixedButton& b, std::int32_t width, std::int32_t height) {
+  // the button itself takes no place while its own is sought
+  const bool hidden = b.Hidden;
+  b.Hidden = true;
+  const TIntRect r = PackedRectToRect(b.Bounds);
+  TIntRect place{r.Left, r.Top, r.Left + width, r.Top + height};
+  if (!ButtonPlaceFree(level, place)) {
+    const TIntPoint at = FreeButtonPlace(level, width, height);
+    place = {at.X, at.Y, at.X + width, at.Y + height};
+  }
+  b.Hidden = hidden;
+  b.Bounds = RectToPackedRect(place);
 }
 
 namespace {
@@ -127,6 +160,14 @@ QPushButton* Control(TDiagramForm& form, const char* name) {
   return form.findChild<QPushButton*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
+// A fixed button of the form's level being shown or grown keeps off the items and the other buttons.
+void KeepFree(TDiagramForm& form, TFixedButton& b) {
+  const TIntRect r = PackedRectToRect(b.Bounds);
+  const int width = r.Right > r.Left ? r.Right - r.Left : std::max(60, SizeButtonCaption(b.Caption, false));
+  const int height = r.Bottom > r.Top ? r.Bottom - r.Top : DiagramButtonHeight;
+  KeepButtonFree(form.WindowLevel(), b, width, height);
+}
+
 // A negative left or top of a button being shown becomes 0.
 void NotNegative(TFixedButton& b) {
   const int width = std::max(0, Width(b.Bounds)), height = std::max(0, b.Bounds.Bottom - b.Bounds.Top);
@@ -165,7 +206,19 @@ bool StoreButtonDialogResult(std::int32_t record, const TDiagramButtonRecord& ed
   if (result != QDialog::Accepted) return false;
   TDiagramButtonRecord& b = d.Buttons[static_cast<std::size_t>(record)];
   b = edited;
-  b.Bounds.Right = static_cast<std::int16_t>(b.Bounds.Left + SizeButtonCaption(b.Caption, b.Picture > 0));
+  const int width = SizeButtonCaption(b.Caption, b.Picture > 0);
+  const int height = b.Bounds.Bottom > b.Bounds.Top ? b.Bounds.Bottom - b.Bounds.Top : DiagramButtonHeight;
+  b.Bounds.Right = static_cast<std::int16_t>(b.Bounds.Left + width);
+  // a longer caption that makes it cover an item or another button moves it to a free place
+  const TPackedRect grown = b.Bounds;
+  b.Bounds = {-30000, -30000, -30000, -30000};  // takes no place while its own is sought
+  const TIntRect r = PackedRectToRect(grown);
+  if (ButtonPlaceFree(b.Level, r)) {
+    b.Bounds = grown;
+  } else {
+    const TIntPoint at = FreeButtonPlace(b.Level, width, height);
+    b.Bounds = RectToPackedRect(TIntRect{at.X, at.Y, at.X + width, at.Y + height});
+  }
   return true;
 }
 
@@ -239,6 +292,7 @@ bool HelpButtonSetup(TDiagramForm& form, bool keepWidth) {
     ProblemUnchanged = false;
   }
   SizeFromCaption(w->Help, Control(form, "HelpButton"), !w->Help.NoPicture, keepWidth);
+  if (!w->Help.Hidden) KeepFree(form, w->Help);
   return ok;
 }
 
@@ -262,6 +316,7 @@ void ButtonProperties(TDiagramForm& form, QPushButton* button) {
       } else {
         d.Save.Caption = answer;
         SizeFromCaption(d.Save, button, false, true);
+        KeepFree(form, d.Save);
       }
       ProblemUnchanged = false;
       break;
@@ -269,6 +324,7 @@ void ButtonProperties(TDiagramForm& form, QPushButton* button) {
       if (!Prompt(form, msg::LoadInputsButtonCaption, d.Load.Caption, answer)) return;
       d.Load.Caption = answer;
       SizeFromCaption(d.Load, button, false, true);
+      KeepFree(form, d.Load);
       ProblemUnchanged = false;
       break;
     case TButtonRole::Home:
@@ -307,6 +363,10 @@ void MakeCalcButtonClick(TDiagramForm& form) {
     r.Left = std::max(0, r.Left);
     r.Top = std::max(0, r.Top);
     b.Bounds = RectToPackedRect(TIntRect{r.Left, r.Top, r.Left + width, r.Top + DiagramButtonHeight});
+    // the button as the window draws it (at least 60 x 25) covers no item and no other button
+    KeepButtonFree(form.WindowLevel(), b, std::max(60, width), std::max<int>(25, DiagramButtonHeight));
+    b.Bounds.Right = static_cast<std::int16_t>(b.Bounds.Left + width);
+    b.Bounds.Bottom = static_cast<std::int16_t>(b.Bounds.Top + DiagramButtonHeight);
   }
   ProblemUnchanged = false;
   form.SyncControls();
@@ -318,7 +378,10 @@ namespace {
 // Shows or hides one of the main window's Save and Load buttons.
 void ToggleMainWindowButton(TDiagramForm& form, TFixedButton& b) {
   b.Hidden = !b.Hidden;
-  if (!b.Hidden) NotNegative(b);
+  if (!b.Hidden) {
+    NotNegative(b);
+    KeepFree(form, b);
+  }
   ProblemUnchanged = false;
   if (TDiagramForm* main = DiagramWindow()) main->SyncControls();
   form.update();
@@ -351,6 +414,7 @@ void AddHelpBtnClick(TDiagramForm& form) {
   ProblemUnchanged = false;
   if (!w->Help.Hidden) {
     NotNegative(w->Help);
+    KeepFree(form, w->Help);
     if (!HelpButtonSetup(form, false)) {
       // Without a help file the button cannot act: Cancel leaves it hidden.
       if (TrimBlanks(w->HelpFileName).empty()) w->Help.Hidden = true;
@@ -381,8 +445,10 @@ void MakePrintButtonClick(TDiagramForm& form) {
     const TIntPoint free = FreeButtonPlace(level, width, DiagramButtonHeight);
     int left = free.X, top = free.Y;
     if (place.Left >= 1 && place.Top >= 1) {
-      left = std::max(0, std::min(place.Left, form.width() - 25));
-      top = std::max(0, std::min(place.Top, form.height() - 15));
+      const int l = std::max(0, std::min(place.Left, form.width() - 25));
+      const int t = std::max(0, std::min(place.Top, form.height() - 15));
+      // its old place, unless something else took it meanwhile
+      if (ButtonPlaceFree(level, {l, t, l + width, t + DiagramButtonHeight})) left = l, top = t;
     }
     b.Bounds = RectToPackedRect(TIntRect{left, top, left + width, top + DiagramButtonHeight});
     d.Buttons.push_back(b);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/diagram_records.h"
 #include "core/display_helpers.h"
 
 class QPushButton;
@@ -36,6 +37,12 @@ bool HelpButtonSetup(TDiagramForm& form, bool keepWidth);
 // covers no item and no other button (5 pixels apart), going down the left edge, then column by column;
 // the corner when there is none within 2000 pixels.
 TIntPoint FreeButtonPlace(std::int32_t level, std::int32_t width, std::int32_t height);
+// True when the place lies in the window (no negative edge) and keeps 5 pixels from every item and
+// shown button of the level.
+bool ButtonPlaceFree(std::int32_t level, const TIntRect& place);
+// A fixed button being shown, or grown by a longer caption, keeps its place when that is free, and goes to
+// the first free place (FreeButtonPlace) when it would cover an item or another button.
+void KeepButtonFree(std::int32_t level, TFixedButton& b, std::int32_t width, std::int32_t height);
 
 // Tool panel commands. The last two answer whether a button was added.
 void MakeCalcButtonClick(TDiagramForm& form);

@@ -324,7 +324,13 @@ std::vector<std::string> SaveInputsLines(const std::string& problemFile) {
 
 bool RunSaveInputsAction() {
   if (MainModule == nullptr) return false;
+  // the value being typed is the one saved
+  if (!commands::ReadBackTypedInputFor("Diagram.SaveInputs")) return false;
   UpdateGuesses(-1);
+  // an input's value is the one its box shows, whatever the last calculation left in the variable
+  for (const TDiagramItem& item : DiagramModel().TextItems)
+    if (item.Kind == DiagramInput && !item.HasDropDown && item.Value != NoValue)
+      if (TVariableInfo* v = MainModule->Variable(item.VarIndex); v != nullptr && v->IsString == 0) v->Guess = item.Value;
   const std::string problem = ProblemFile();
   std::string proposed = Upper(std::filesystem::path(problem).filename().string());
   if (const std::size_t at = proposed.find(".QOR"); at != std::string::npos) proposed = proposed.substr(0, at) + ".VAR";
@@ -459,6 +465,8 @@ std::int32_t ParseMacroCall(const std::string& target, TMacroCall& call) {
 void RunAddedButton(TDiagramForm& form, std::int32_t record) {
   TDiagram& d = DiagramModel();
   if (form.EditMode() || record < 0 || record >= static_cast<std::int32_t>(d.Buttons.size())) return;
+  // the button acts on the value being typed
+  if (!commands::ReadBackTypedInputFor("Diagram.Button")) return;
   const TDiagramButtonRecord b = d.Buttons[static_cast<std::size_t>(record)];
   TButtonServices& s = ButtonServices();
   switch (b.Type) {

@@ -41,7 +41,7 @@ class TDiagramWindowService final : public TDiagramService {
     const TDiagramForm* form = DiagramWindowIfMade();
     return form != nullptr && form->Shown();
   }
-  std::int32_t InputItemCount() const override { return IsShown() ? DiagramInputCount(DiagramModel()) : 0; }
+  std::int32_t InputItemCount() const override { return DiagramInputCount(DiagramModel()); }
   std::int32_t UnloadHide() override {
     TDiagramForm* form = DiagramWindowIfMade();
     return form != nullptr ? form->UnloadHide() : 0;

@@ -292,6 +292,8 @@ void TDiagramEditor::CalcButtonProperties() {
       const QRect g = button->geometry();
       const TIntPoint at = form_->DiagramPoint(g.topLeft());
       w->Calculate.Bounds = RectToPackedRect(TIntRect{at.X, at.Y, at.X + std::max(wanted, g.width()), at.Y + g.height()});
+      // grown over an item or another button: it goes to a free place
+      if (!w->Calculate.Hidden) KeepButtonFree(state_.Level, w->Calculate, std::max(wanted, g.width()), g.height());
     }
   }
   form_->SyncControls();

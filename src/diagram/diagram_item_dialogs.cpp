@@ -1048,10 +1048,15 @@ bool TDiagTextDlg::Commit() {
     TDiagramItem& item = Item();
     if (item.HasDropDown) {
       item.Text = item.DropDown.Entries[static_cast<std::size_t>(item.DropDown.Chosen)];
+    } else if (!newItem_ && item.Kind == DiagramInput && atOpening_.Kind == DiagramInput &&
+               atOpening_.VarIndex == item.VarIndex && v->IsString == 0 && item.Value != NoValue) {
+      // the same input, changed in its looks: it keeps the value the user gave it
+      item.Text = FormatNumber(v->Format, item.Value);
     } else {
       const Extended value = v->Value != NoValue ? v->Value : v->Guess;
       item.Text = v->IsString != 0 ? GetStringValue(static_cast<long>(value + 0.5L)) : FormatNumber(v->Format, value);
-      if (v->IsString == 0) item.Value = value;
+      // a string input's value is the index of its text
+      item.Value = v->IsString != 0 ? static_cast<Extended>(static_cast<long>(value + 0.5L)) : value;
     }
     item.Hidden = 0;
     if (item.Kind == DiagramInput) SetTabPosition();

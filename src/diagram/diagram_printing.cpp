@@ -116,14 +116,27 @@ TIntRect MeasureDiagram(TDiagram& d, std::int32_t level) {
 void PrintDiagram(results::TPrintJob& job, QPainter& painter, TDiagram& d, std::int32_t level, bool solutionCurrent) {
   const TIntRect extent = MeasureDiagram(d, level);
   const std::int32_t w = extent.Right - extent.Left, h = extent.Bottom - extent.Top;
-  double scale = static_cast<double>(std::max(job.PrinterPixelsPerInch, 1)) / DiagramScreenPixelsPerInch;
+  const double full = static_cast<double>(std::max(job.PrinterPixelsPerInch, 1)) / DiagramScreenPixelsPerInch;
   job.AdvancePrintLines(1);
-  const std::int32_t top = job.LineY();
-  // A block wider or taller than the printable area is scaled down to fit.
+  // The block is as wide as the printable width allows and as tall as the body of the page has room for
+  // below the current line; a block that would be made smaller than a page allows starts a page of its
+  // own (unless this page holds nothing yet).
   const double printableWidth = std::max(1, job.PageWidth - job.PrintLeftMargin - job.PrintRightMargin);
-  const double printableHeight = std::max(1.0, job.PageHeight - 1.2 * job.PrintDotsPerInch);
-  const double rw = w * scale / printableWidth, rh = h * scale / printableHeight;
-  if (rw > 1 || rh > 1) scale /= std::max(rw, rh);
+  const auto room = [&job] { return std::max(1.0, static_cast<double>(job.LastBodyLine() * job.PrintLineHeight - job.LineY())); };
+  const auto fitted = [&](double height) {
+    double scale = full;
+    const double rw = w * scale / printableWidth, rh = h * scale / height;
+    if (rw > 1 || rh > 1) scale /= std::max(rw, rh);
+    return scale;
+  };
+  // the room of an empty page: its body below the header and a blank line
+  const double pageRoom = std::max(1.0, static_cast<double>((job.LastBodyLine() - 5) * job.PrintLineHeight));
+  if (!job.PageBodyEmpty() && fitted(room()) < 0.9 * fitted(pageRoom)) {
+    job.NewPrintPage();
+    job.AdvancePrintLines(1);
+  }
+  const double scale = fitted(room());
+  const std::int32_t top = job.LineY();
   const std::int32_t x0 = (job.PageWidth - Round(w * scale)) / 2;
   if (job.PageIsSelected) {
     painter.save();
@@ -132,11 +145,10 @@ void PrintDiagram(results::TPrintJob& job, QPainter& painter, TDiagram& d, std::
     PaintLevel(painter, d, level, extent, solutionCurrent);
     painter.restore();
   }
+  // The lines the block took, up to the page's last body line at most: the next line printed breaks the
+  // page, and nothing printed after it leaves no page that holds only its header.
   const std::int32_t lines = Round(h * scale) / std::max(job.PrintLineHeight, 1);
-  if (job.PrintLinesPerPage - 8 < lines + 3)
-    job.NewPrintPage();
-  else
-    job.AdvancePrintLines(lines + 3);
+  job.PrintLine = std::min(job.PrintLine + lines + 3, job.LastBodyLine() - 1);
 }
 
 QImage DiagramImage(TDiagram& d, std::int32_t level, bool solutionCurrent) {

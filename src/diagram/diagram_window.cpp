@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "commands/command_registry.h"
 #include "core/diagram_outputs.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -166,18 +167,17 @@ void TDiagramForm::Refresh() {
 
 void TDiagramForm::FormActivate() {
   TDiagram& d = DiagramModel();
-  // Inputs whose variable is gone are dropped; the others show their variable's value.
+  // Inputs whose variable is gone are dropped; the others show their own value in the variable's display
+  // format, which is what the next calculation takes. The variable's value is not taken: a calculation
+  // that ran without the inputs, or a table run, leaves another value there than the one the user gave.
   const std::int32_t count = MainModule != nullptr ? MainModule->VariableCount : 0;
   std::erase_if(d.TextItems, [count, this](const TDiagramItem& i) {
     return i.Kind == DiagramInput && i.Level == level_ && (i.VarIndex < 1 || i.VarIndex > count);
   });
   for (TDiagramItem& i : d.TextItems)
     if (i.Kind == DiagramInput && !i.HasDropDown && MainModule != nullptr && MainModule->Variable(i.VarIndex) != nullptr &&
-        MainModule->Variable(i.VarIndex)->Value != NoValue) {
+        i.Value != NoValue)
       i.Text = InputTextOfVariable(i);
-      // what the box shows is what the next calculation takes (kept outputs: the box shows the item's own)
-      if (DiagramOutputPins().empty()) i.Value = MainModule->Variable(i.VarIndex)->Value;
-    }
   SyncControls();
 }
 
@@ -385,6 +385,13 @@ TDiagramForm* DiagramWindowIfMade() { return g_form.data(); }
 void InstallDiagramWindow(QMdiArea* area, std::function<void(const std::string&)> runCommand) {
   g_area = area;
   g_run = std::move(runCommand);
+  // A command started while a value is being typed into an input box acts on that value.
+  commands::TypedInputReadBack() = [] {
+    if (g_area.isNull()) return true;
+    for (TDiagramForm* form : g_area->findChildren<TDiagramForm*>())
+      if (form->UnloadHide() != 0) return false;
+    return true;
+  };
 }
 
 }  // namespace qor::diagram

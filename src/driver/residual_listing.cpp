@@ -5,7 +5,9 @@
 #include <unordered_map>
 
 #include "compiler/unit_check.h"
+#include "core/diagram_outputs.h"
 #include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -126,6 +128,9 @@ void AddSection(TModuleRecord& m, std::vector<TResidualSection>& out) {
     for (const std::int32_t k : EquationVariables(*e)) {
       const TVariableInfo* v = m.Variable(k);
       if (v == nullptr) continue;
+      // a value the run was given (a table run's input, a Diagram input) is determined by no equation
+      if (v->UnknownNo == -2 || (v->UnknownNo == -1 && m.IsMainProgram() && UseDiagramInput && DiagramInputOf(DiagramModel(), k)))
+        continue;
       std::int32_t& claim = claims[static_cast<std::size_t>(k)];
       const bool integrationVariable = integration[static_cast<std::size_t>(k)] != 0 || v->UnknownNo == -3;
       if (claim != e->BlockNo && claim != Unclaimed && !integrationVariable) continue;

@@ -423,6 +423,10 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         // The run's inputs are accepted: it is solved anew, and what an earlier table run left in its
         // calculated cells goes (a run that fails from here on leaves them empty).
         form->ClearTableRun(run);
+        // The run is blocked anew (unless it keeps the first run's blocks): the blocks of the preparing
+        // solve or of an earlier run are not this run's, and a run that its single equations solve whole
+        // has none.
+        if (reblock) MainModule->BlockCount = 0;
         const TSolverClock clock(counters.SolverSeconds);
         SolveSingleEquations(false, runs);
       }
@@ -607,10 +611,9 @@ TTableRunOutcome SolveTableCommand(std::int32_t table, std::int32_t first, std::
     return outcome;
   }
   auto caption = [&]() { return form->TableTitle; };
-  // the recorded line says whether the runs took the Diagram's inputs when the Diagram window offers
-  // them, so that a replay does what was done
-  const TDiagramService* diagram = CurrentNeighbours().Diagram;
-  const std::string diagramChoice = diagram != nullptr && diagram->IsShown() && DiagramHasInput(DiagramModel())
+  // the recorded line says whether the runs took the Diagram's inputs when the problem has them, so that
+  // a replay does what was done
+  const std::string diagramChoice = DiagramHasInput(DiagramModel())
                                         ? (mode.DiagramInput ? " Diagram=Yes" : " Diagram=No")
                                         : "";
   if (table >= 1) {

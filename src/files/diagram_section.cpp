@@ -517,10 +517,10 @@ class TDiagramReader {
         if (v->IsString != 0) {
           item.Value = static_cast<Extended>(StoreStringValue(item.Text));
           v->Value = item.Value;
-        } else if (v->Value != NoValue) {
-          // the box shows the variable's value, and the next calculation takes what the box shows
-          item.Text = FormatNumber(v->Format, v->Value);
-          item.Value = v->Value;
+        } else if (item.Value != NoValue && std::isfinite(static_cast<double>(item.Value))) {
+          // the box shows the input saved with it (the variable may hold another run's value, or its
+          // guess), in the variable's display format; the next calculation takes it
+          item.Text = FormatNumber(v->Format, item.Value);
         }
       }
     }

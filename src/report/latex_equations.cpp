@@ -671,7 +671,9 @@ class TEquationsWriter {
       const std::size_t quote = text.find('"', i);
       if (close != std::string::npos && (quote == std::string::npos || close < quote)) {
         std::string units = text.substr(i + 1, close - i - 1);
-        units = ReplaceAll(ReplaceAll(units, "/", std::string(1, PlaceSlash)), "-", " \\mbox{-}");
+        // the braces of \mbox are placeholders: the statement's own braces are written as text later
+        units = ReplaceAll(ReplaceAll(units, "/", std::string(1, PlaceSlash)), "-",
+                           std::string(" \\mbox") + PlaceOpenBrace + "-" + PlaceCloseBrace);
         units = LatexEscapeSpecials(units, true, false);
         statement_ += " \\rm  \\   \\left" + std::string(1, PlaceOpenBracket) + units + " \\right]";
         i = close + 1;

@@ -41,8 +41,12 @@ void ReportUnwritten(const std::string& path, const std::string& problem) {
                  MsgError, true);
 }
 
+// The figure takes the width asked for, unless it would then be taller than three quarters of the text
+// height: it is then scaled to that height, so that a tall figure fits its page below a title or a
+// heading and never runs off the page.
 std::string FigureLine(const std::string& width, const std::string& reference) {
-  return "{\\centerline{\\includegraphics[width=" + width + ",keepaspectratio]{" + reference + "}}}\n";
+  return "{\\centerline{\\includegraphics[width=" + width + ",height=0.75\\textheight,keepaspectratio]{" + reference +
+         "}}}\n";
 }
 
 }  // namespace

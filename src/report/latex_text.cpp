@@ -257,7 +257,8 @@ std::string LatexDecoration(const std::string& text, const std::string& suffix, 
 
 std::string LatexSubscripts(const std::string& text, bool math) {
   const std::string s = ReplaceAll(text, "_ ", "");
-  static const std::string closers = std::string(" =+-*/^(){},:;") + '\xC0' + '\r' + '"' + '\\';
+  // an inline fraction's slash (PlaceSlash) ends the numerator's subscript
+  static const std::string closers = std::string(" =+-*/^(){},:;") + '\xC0' + '\r' + '"' + '\\' + PlaceSlash;
   std::string out;
   bool open = false;
   int level = 0;

@@ -40,7 +40,9 @@ struct TReportOptions {
   std::string TextWidth = "6.5", TextHeight = "9", LeftMargin = "1.0", TopMargin = "1.0";
   bool DoPdf = true;
   bool ShowPdf = true;
-  bool DeleteTex = true;
+  // Off until the user asks: the dialog names the .tex file it writes, and the figures are written beside
+  // it, so they are kept unless "Delete TEX and JPG files" is checked.
+  bool DeleteTex = false;
 };
 
 // The 15 lines of the settings file for the options.

@@ -438,29 +438,35 @@ void TMakeLatexDlg::IncmPClick() {
 
 namespace {
 
-// Opens the file in the desktop's viewer through xdg-open and tells whether that worked: xdg-open that
-// ends with a failure (no viewer for the file) or cannot be started counts as not shown; one still running
-// after a few seconds is the viewer itself, left to run.
-bool ShowInViewer(const QString& file) {
+void SayWhereThePdfIs(const std::string& pdf) {
+  ShowMessageBox("The PDF document was written to " + pdf + ".", MsgInfo, false);
+}
+
+// Opens the file in the desktop's viewer through xdg-open. Whether the viewer showed it is known only
+// from how xdg-open ends, however long that takes: an end with a failure (no viewer for the file, or the
+// viewer failed), a crash, or no xdg-open to start tells the user where the PDF is; an end without failure,
+// or a viewer still running, says nothing. The dialog does not wait for it.
+void ShowInViewerOrSayWhere(const std::string& pdf) {
   const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-  if (opener.isEmpty()) return false;
+  if (opener.isEmpty()) {
+    SayWhereThePdfIs(pdf);
+    return;
+  }
   auto* process = new QProcess(QCoreApplication::instance());
   process->setProgram(opener);
-  process->setArguments({file});
+  process->setArguments({QString::fromLocal8Bit(pdf.c_str())});
   process->setStandardOutputFile(QProcess::nullDevice());
   process->setStandardErrorFile(QProcess::nullDevice());
+  QObject::connect(process, &QProcess::errorOccurred, process, [process, pdf](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;  // a crash also ends with finished
+    SayWhereThePdfIs(pdf);
+    process->deleteLater();
+  });
+  QObject::connect(process, &QProcess::finished, process, [process, pdf](int code, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit || code != 0) SayWhereThePdfIs(pdf);
+    process->deleteLater();
+  });
   process->start();
-  if (!process->waitForStarted(5000)) {
-    delete process;
-    return false;
-  }
-  if (!process->waitForFinished(4000)) {
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    return true;
-  }
-  const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-  process->deleteLater();
-  return opened;
 }
 
 }  // namespace
@@ -482,10 +488,12 @@ void TMakeLatexDlg::CreateBClick() {
   }
   if (!outcome.Done) return;
   // The PDF opens in the desktop's viewer when asked; when it is not shown, the user is told where it is.
-  bool shown = false;
-  if (o.ShowPdf && !outcome.PdfFileName.empty()) shown = ShowInViewer(QString::fromLocal8Bit(outcome.PdfFileName.c_str()));
-  if (!shown && !outcome.PdfFileName.empty())
-    ShowMessageBox("The PDF document was written to " + outcome.PdfFileName + ".", MsgInfo, false);
+  if (!outcome.PdfFileName.empty()) {
+    if (o.ShowPdf)
+      ShowInViewerOrSayWhere(outcome.PdfFileName);
+    else
+      SayWhereThePdfIs(outcome.PdfFileName);
+  }
   accept();
 }
 

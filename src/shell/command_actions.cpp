@@ -18,7 +18,7 @@ QString Text(const std::string& text) { return QString::fromUtf8(text.data(), st
 void Connect(QAction* action, const commands::TCommandRegistry& registry, const std::string& id) {
   QObject::connect(action, &QAction::triggered, action, [&registry, id] {
     if (const commands::TCommandRecord* record = registry.Find(id); record != nullptr && record->Trigger)
-      record->Trigger();
+      if (commands::ReadBackTypedInputFor(id)) record->Trigger();
   });
 }
 

@@ -309,8 +309,8 @@ TSolveTableDlg::TSolveTableDlg(QWidget* parent) : QDialog(parent) {
   const bool warnings = Preferences.Byte(TPreferences::OffWarningsEnabled) != 0;
   stopOnWarning_->setChecked(warnings && StopOnWarning);
   stopOnWarning_->setEnabled(warnings);
-  // offered only while the Diagram window is shown with input items
-  const bool diagramInput = CurrentNeighbours().Diagram->IsShown() && DiagramHasInput(DiagramModel());
+  // offered while the Diagram has input items (shown or not, they are the problem's)
+  const bool diagramInput = DiagramHasInput(DiagramModel());
   useDiagram_->setEnabled(diagramInput);
   ShowDiagramChoice();
 }

@@ -106,8 +106,7 @@ void NewParametricTable() {
 // last calculation was a solve of them. Empty otherwise.
 std::vector<TDiagramOutputPin> DiagramOutputsBeforeRuns() {
   std::vector<TDiagramOutputPin> pins;
-  const TDiagramService* diagram = CurrentNeighbours().Diagram;
-  if (diagram == nullptr || !diagram->IsShown() || !DiagramHasInput(DiagramModel()) || MainModule == nullptr)
+  if (!DiagramHasInput(DiagramModel()) || MainModule == nullptr)
     return pins;
   for (const TDiagramItem& item : DiagramModel().TextItems) {
     if (item.Kind != DiagramOutput) continue;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/diagram_records.h"
 #include "core/message_ids.h"
 #include "commands/program_mode.h"
 #include "core/messages.h"
@@ -380,6 +381,17 @@ TEST_F(VariableLookup, CheckSummaryOfTheMainProgram) {
   }
 }
 
+// Input items of the problem's Diagram for the first n variables.
+void DiagramInputItems(std::int16_t n) {
+  ClearDiagram();
+  for (std::int16_t k = 1; k <= n; ++k) {
+    TDiagramItem item;
+    item.Kind = DiagramInput;
+    item.VarIndex = k;
+    DiagramModel().TextItems.push_back(item);
+  }
+}
+
 TEST_F(VariableLookup, CheckSummaryOptions) {
   Populate(*MainModule, 6, 2);
   const std::uint32_t compileMilliseconds = 1200;
@@ -391,9 +403,10 @@ TEST_F(VariableLookup, CheckSummaryOptions) {
                   "Parametric table.  No syntax errors were detected.  Compilation time: 1.2 sec");
 
   MainModule->IntegrationCount = 2;
-  neighbours_->Diagram.Shown = true;
-  neighbours_->Diagram.InputItems = 2;
+  // two inputs in the problem's Diagram (they count whether or not its window is shown)
+  DiagramInputItems(2);
   CheckSummaryText(*MainModule, 0, text, commands::ProgramRunMode(), compileMilliseconds);
+  ClearDiagram();
   EXPECT_EQ(text, "There are 2 equations and 6 variables with 2 variables used for integration and 2 set in the "
                   "Diagram.  No syntax errors were detected.  Compilation time: 1.2 sec");
   UseDiagramInput = false;
@@ -440,9 +453,9 @@ TEST_F(VariableLookup, CheckSummaryInFrench) {
                   "No syntax errors were detected.  Temps de compilation: 1.2 sec");
   Populate(*MainModule, 1, 0);
   MainModule->IntegrationCount = 1;
-  neighbours_->Diagram.Shown = true;
-  neighbours_->Diagram.InputItems = 1;
+  DiagramInputItems(1);
   CheckSummaryText(*MainModule, 0, text, commands::ProgramRunMode(), compileMilliseconds);
+  ClearDiagram();
   EXPECT_EQ(text, "Il y a 3 \xE9quations et 6 variables avec 1 variable utilis\xE9" "e pour cette integration et 1 "
                   "fix\xE9" "e(s) dans le diagramme.  Le probl\xE8me  is underspecified and cannot be solved.");
   neighbours_->Diagram.Shown = false;

@@ -361,6 +361,64 @@ TEST_F(DiagramButtonEditing, ANewButtonIsNotPlacedOnAnExistingItemOrButton) {
   PlotList.clear();
 }
 
+// A fixed button that is shown (Save, Load, Calculate, Help), and one that a longer caption makes wider,
+// keeps its place when that is free and goes to a free place when it would cover an item or a button.
+TEST_F(DiagramButtonEditing, AShownOrGrownFixedButtonGoesToAFreePlace) {
+  Open();
+  TDiagram& d = DiagramModel();
+  const auto text = [&d](const char* words, TPackedRect bounds) {
+    TDiagramItem item;
+    item.Kind = DiagramText;
+    item.Text = words;
+    item.FontSize = 12;
+    item.Bounds = bounds;
+    d.TextItems.push_back(item);
+  };
+  text("[kg/s]", {20, 60, 80, 80});
+  text("A=10.59 [m^2]", {150, 60, 260, 80});
+  form_->SyncControls();
+  QApplication::processEvents();
+  const auto rect = [](const TPackedRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); };
+  const auto coversNothing = [&](const TPackedRect& r, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_GE(r.Left, 0);
+    EXPECT_GE(r.Top, 0);
+    // measured as the window draws the items
+    for (const TDiagramItem& item : d.TextItems) EXPECT_FALSE(rect(r).intersects(rect(item.Bounds))) << item.Text;
+  };
+  // stored places that lie on the items
+  d.Save.Bounds = {30, 62, 90, 87};
+  d.Load.Bounds = {160, 55, 220, 80};
+  d.Main.Calculate.Bounds = {25, 58, 115, 83};
+  Panel("MakeSaveButton");
+  ASSERT_FALSE(d.Save.Hidden);
+  coversNothing(d.Save.Bounds, "Save");
+  Panel("MakeLoadButton");
+  ASSERT_FALSE(d.Load.Hidden);
+  coversNothing(d.Load.Bounds, "Load");
+  EXPECT_FALSE(rect(d.Load.Bounds).intersects(rect(d.Save.Bounds)));
+  Panel("MakeCalcButton");
+  ASSERT_FALSE(d.Main.Calculate.Hidden);
+  // the window draws the Calculate button at least 60 x 25
+  TPackedRect calc = d.Main.Calculate.Bounds;
+  calc.Right = static_cast<std::int16_t>(std::max(calc.Right - calc.Left, 60) + calc.Left);
+  calc.Bottom = static_cast<std::int16_t>(std::max(calc.Bottom - calc.Top, 25) + calc.Top);
+  coversNothing(calc, "Calculate");
+  for (const TPackedRect& other : {d.Save.Bounds, d.Load.Bounds}) EXPECT_FALSE(rect(calc).intersects(rect(other)));
+  // a free place is kept as it is
+  Panel("MakeLoadButton");
+  d.Load.Bounds = {300, 250, 360, 275};
+  Panel("MakeLoadButton");
+  EXPECT_EQ(d.Load.Bounds, (TPackedRect{300, 250, 360, 275}));
+  // a caption that makes the Save button reach the item to its right moves it to a free place
+  d.Save.Bounds = {90, 60, 140, 85};
+  form_->SyncControls();
+  answer_ = "Save all the inputs of this pump";
+  QTest::mouseClick(Button("SaveButton"), Qt::RightButton);
+  EXPECT_EQ(d.Save.Caption, "Save all the inputs of this pump");
+  coversNothing(d.Save.Bounds, "grown Save");
+}
+
 TEST_F(DiagramButtonEditing, ThePropertiesOfAnAddedButtonDeleteStoreOrLeaveItsRecord) {
   Open();
   TDiagram& d = DiagramModel();

@@ -300,6 +300,45 @@ TEST_F(DiagramApplication, SaveAndLoadInputsWriteAndReadAVariableFile) {
   EXPECT_DOUBLE_EQ(Value("P_out"), 2 * 7 + 1);
 }
 
+// A value typed into an input box and not yet entered is the one the buttons and the menu commands act on:
+// Save Inputs writes it, Check (F2) and Solve take it.
+TEST_F(DiagramApplication, TheTextBeingTypedIsTheInputEveryButtonAndKeyTakes) {
+  MakeDiagram();
+  TDiagram& d = DiagramModel();
+  d.Save.Hidden = false;
+  d.Save.Bounds = {10, 300, 70, 325};
+  form_->SyncControls();
+  Type(form_, 1, QStringLiteral("12"));
+  QTest::keyClick(form_->Editor(), Qt::Key_Return);
+  QTest::mouseClick(form_->CalculateButton(), Qt::LeftButton);
+  ASSERT_TRUE(SolutionCurrent);
+  // 7 typed over 12, then the Save button
+  Type(form_, 1, QStringLiteral("7"));
+  ASSERT_TRUE(form_->Editor()->isVisible());
+  QTemporaryDir dir;
+  const std::string file = dir.filePath(QStringLiteral("typed.var")).toStdString();
+  dialogs_->Answers.push_back(file);
+  QTest::mouseClick(ButtonOf(form_, "SaveButton"), Qt::LeftButton);
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\r\nT_IN\t7\t"), std::string::npos) << text.str();
+  EXPECT_EQ(d.TextItems[1].Value, 7);
+  // 9 typed, then Check from the menu (F2): the input is read back first
+  Type(form_, 1, QStringLiteral("9"));
+  window_->Registry().Trigger("Calculate.Check");
+  EXPECT_EQ(d.TextItems[1].Value, 9);
+  EXPECT_EQ(d.TextItems[1].Text, "9");
+  // a typed text that is no number stops the command (its message is shown at most once a second)
+  Type(form_, 1, QStringLiteral("nine"));
+  window_->Registry().Trigger("Calculate.Solve");
+  EXPECT_FALSE(SolutionCurrent);
+  EXPECT_EQ(d.TextItems[1].Value, 9);
+  Type(form_, 1, QStringLiteral("4"));
+  window_->Registry().Trigger("Calculate.Solve");
+  EXPECT_DOUBLE_EQ(Value("P_out"), 2 * 4 + 1);
+}
+
 // A print button with a file as the printer (a PDF file that an earlier print wrote) asks for the file
 // every time: cancelled, the file stays as it was; chosen, the page carries the date and the version in
 // its header as the Print dialog's pages do.
@@ -367,8 +406,9 @@ TEST_F(DiagramApplication, AddedButtonsActInRunModeOnly) {
     plots.push_back(n);
     return true;
   };
-  MainModule->Variable(Number("T_in"))->Value = 300;
+  // T_in is an input of the Diagram: its value is the one its box holds
   MainModule->Variable(Number("T_in"))->Format = TNumberFormat{StyleFixed, 1};
+  ASSERT_EQ(ReadBackInput(DiagramModel().TextItems[1], "300"), 0);
   struct TCase {
     TDiagramButtonType Type;
     std::int16_t LinkKind;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/calculation_runs.h"
+#include "commands/program_mode.h"
 #include "core/diagram_records.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -90,15 +91,20 @@ TEST_F(DiagramInputs, InputValuesAreKnownValuesOfTheirVariables) {
   EXPECT_DOUBLE_EQ(Value("y"), 21);
 }
 
-TEST_F(DiagramInputs, TheFeedIsOffWhileTheWindowIsHidden) {
+// An input saved with the problem is its input whether or not the Diagram window was ever shown: the check
+// (F2) counts it and the solve takes it.
+TEST_F(DiagramInputs, AnInputCountsWhetherOrNotItsWindowWasShown) {
   Equations("y = 2*x\r\n");
   Input("x", 5);
-  neighbours_->Diagram.Shown = false;
-  // Without the input, x has no equation: the problem is not square.
-  EXPECT_TRUE(Solve().Failed());
-  neighbours_->Diagram.Shown = true;
-  ASSERT_FALSE(Solve().Failed());
-  EXPECT_DOUBLE_EQ(Value("y"), 10);
+  for (const bool shown : {false, true}) {
+    neighbours_->Diagram.Shown = shown;
+    const TCompileOutcome checked = commands::RunCheck(Request(commands::TCommandKind::Check));
+    EXPECT_FALSE(checked.Failed()) << "shown " << shown << ": " << checked.Text;
+    const TCompileOutcome solved = Solve();
+    ASSERT_FALSE(solved.Failed()) << "shown " << shown << ": " << solved.Text;
+    EXPECT_DOUBLE_EQ(Value("y"), 10) << "shown " << shown;
+    EXPECT_DOUBLE_EQ(Value("x"), 5) << "shown " << shown;
+  }
 }
 
 TEST_F(DiagramInputs, TwoInputsOfOneVariableStopTheCompileWithMessage177) {
@@ -218,8 +224,8 @@ TEST_F(DiagramInputs, TypedTextIsReadBackIntoTheVariable) {
   EXPECT_EQ(InputTextOfVariable(text), "Water");
 }
 
-// An input whose variable has no value shows the not-set text, and Calculate refuses that text as it
-// stands rather than taking a stand-in number for the value.
+// An input without a value (its variable has none either) shows the not-set text, and Calculate refuses
+// that text as it stands rather than taking a stand-in number for the value.
 TEST_F(DiagramInputs, AnInputWithoutAValueShowsNotSetAndIsRefused) {
   Equations("y = 2*x\r\n");
   TVariableInfo& x = *MainModule->Variable(LookupVariable(*MainModule, "x"));
@@ -227,6 +233,7 @@ TEST_F(DiagramInputs, AnInputWithoutAValueShowsNotSetAndIsRefused) {
   TDiagramItem item;
   item.Kind = DiagramInput;
   item.VarIndex = Number("x");
+  item.Value = NoValue;
   item.Text = InputTextOfVariable(item);
   EXPECT_EQ(item.Text, NotSetText);
   EXPECT_EQ(ReadBackInput(item, item.Text), msg::IllegalInput);

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -187,20 +189,81 @@ TEST_F(DiagramPdfTest, PrintedBlockCarriesTextsAndButtonsAndMovesTheLineBelowIt)
   EXPECT_EQ(text.find("Elsewhere"), std::string::npos) << text;
 }
 
-TEST_F(DiagramPdfTest, DiagramTallerThanThePageIsScaledDownAndEndsThePage) {
+// The lowest row of the page's picture that holds a red line (the box's bottom edge), as a part of the
+// page's height; -1 when there is none or no pdftoppm.
+double LowestRedLine(const QString& pdf, int page) {
+  QTemporaryDir dir;
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() || !dir.isValid()) return -1;
+  QProcess p;
+  p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                                      QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                      QString::number(page), QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+  if (!p.waitForFinished(60000)) return -1;
+  const QImage image(dir.filePath(QStringLiteral("page.png")));
+  if (image.isNull()) return -1;
+  for (int y = image.height() - 1; y >= 0; --y) {
+    int red = 0;
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 150 && c.green() < 120 && c.blue() < 120) ++red;
+    }
+    if (red >= 5) return static_cast<double>(y + 1) / image.height();
+  }
+  return -1;
+}
+
+// A diagram taller than its page is scaled to the room the page's body has below the line it starts at:
+// the whole block, its bottom edge and its last line too, lies on that page above the body's last line,
+// and no page is left that holds only its header (the print ends with the block's page; what is printed
+// after it starts the next page).
+TEST_F(DiagramPdfTest, ATallDiagramFitsItsPageAndLeavesNoPageWithOnlyAHeader) {
+  for (const bool more : {false, true}) {
+    SCOPED_TRACE(more ? "text after it" : "nothing after it");
+    TDiagram d;
+    d.ObjectItems.push_back(Box(0, 0, 200, 3000));
+    d.TextItems.push_back(TextAt("Bottom note", 10, 2960));
+    printing::TPrinterDevice device(*printer_);
+    results::TPrintJob job(device);
+    job.DateText = [] { return std::string("15.12.2026 10:00:00"); };
+    ASSERT_TRUE(job.BeginPrintJob("tall.qor", 1));
+    PrintDiagram(job, device.Painter(), d, 0, false);
+    EXPECT_EQ(job.PrintPageNumber, 1);
+    const double bodyBottom = static_cast<double>((job.LastBodyLine() + 1) * job.PrintLineHeight) / job.PageHeight;
+    // as the Print dialog's run goes on after a kind
+    job.AdvancePrintLines(1);
+    if (more) {
+      job.AdvancePrintLines(3);
+      job.Target().Text(job.PrintLeftMargin, job.LineY(), "Equations follow");
+    }
+    job.EndPrintJob();
+    EXPECT_EQ(printing::pdf_reading::PageCount(pdf_), more ? 2 : 1);
+    EXPECT_NE(printing::pdf_reading::PdfText(pdf_, 1).find("Bottom note"), std::string::npos);
+    if (more) EXPECT_NE(printing::pdf_reading::PdfText(pdf_, 2).find("Equations follow"), std::string::npos);
+    const double lowest = LowestRedLine(pdf_, 1);
+    if (lowest < 0) GTEST_SKIP() << "pdftoppm is not installed (Debian: poppler-utils)";
+    EXPECT_LE(lowest, bodyBottom + 0.01);
+    EXPECT_GT(lowest, 0.5) << "scaled to the room of the page, not smaller";
+  }
+}
+
+// A tall diagram that would have to shrink to a strip below what the page already holds starts a page of
+// its own, where it gets the room of a whole page.
+TEST_F(DiagramPdfTest, ATallDiagramBelowOtherLinesStartsAPageOfItsOwn) {
   TDiagram d;
   d.ObjectItems.push_back(Box(0, 0, 200, 3000));
-  d.TextItems.push_back(TextAt("Bottom note", 10, 2980));
   printing::TPrinterDevice device(*printer_);
   results::TPrintJob job(device);
   job.DateText = [] { return std::string("15.12.2026 10:00:00"); };
   ASSERT_TRUE(job.BeginPrintJob("tall.qor", 1));
+  job.Target().Text(job.PrintLeftMargin, job.LineY(), "Lines before");
+  job.AdvancePrintLines(job.LastBodyLine() / 2);
   PrintDiagram(job, device.Painter(), d, 0, false);
   EXPECT_EQ(job.PrintPageNumber, 2);
   job.EndPrintJob();
   EXPECT_EQ(printing::pdf_reading::PageCount(pdf_), 2);
-  // The whole block, its last line too, is on the first page.
-  EXPECT_NE(printing::pdf_reading::PdfText(pdf_, 1).find("Bottom note"), std::string::npos);
+  const double lowest = LowestRedLine(pdf_, 2);
+  if (lowest < 0) GTEST_SKIP() << "pdftoppm is not installed (Debian: poppler-utils)";
+  EXPECT_GT(lowest, 0.5);
 }
 
 }  // namespace

@@ -124,12 +124,15 @@ TEST_F(DiagramTableRuns, ATableThatSetsADiagramInputRunsWithoutItAndTheDiagramKe
   EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
   EXPECT_DOUBLE_EQ(Cell(1, 2), 2);
   EXPECT_DOUBLE_EQ(Cell(3, 2), 6);
-  // the variables hold the last run; the Diagram shows its own inputs' solution, as current
+  // the variables hold the last run, which the Solution window shows; the Diagram shows its own inputs'
+  // solution, grey: it is not the solution shown (on screen, in print and in the report alike, which
+  // all draw through OutputText)
   EXPECT_DOUBLE_EQ(static_cast<double>(MainModule->Variable(Var("y"))->Value), 6);
   EXPECT_EQ(Output(), "y=10");
-  bool stale = true;
+  bool stale = false;
   OutputText(DiagramModel().TextItems[1], SolutionCurrent, stale);
-  EXPECT_FALSE(stale);
+  EXPECT_TRUE(SolutionCurrent);
+  EXPECT_TRUE(stale);
   // the next calculation shows the variables again
   window_->Registry().Trigger("Calculate.Solve");
   EXPECT_EQ(Output(), "y=10");
@@ -244,6 +247,26 @@ TEST_F(DiagramTableRuns, ARecordedSolveTableReplaysWithTheDiagramChoiceItWasMade
   RecordingMacro = false;
   SetMacroRecorder(nullptr);
   EXPECT_EQ(recorder.Lines, std::vector<std::string>{"SolveTable 'STUDY' Rows=1..3 Diagram=Yes"});
+}
+
+// A recorded "Diagram=Yes" line replays as it was recorded from a run without a person, the Diagram window
+// not shown (closed, or never opened since the program started): the runs take the Diagram's input x = 5.
+TEST_F(DiagramTableRuns, ADiagramYesLineReplaysWithTheDiagramWindowNotShown) {
+  Prepare("y = 2*x + t", "t y", "t");
+  DiagramWindow()->Hide();
+  ASSERT_FALSE(DiagramWindow()->Shown());
+  test_support::SetProgramSilent(true);
+  commands::TMacroRun run;
+  run.Registry = &window_->Registry();
+  run.Flags.Silent = true;
+  UseDiagramInput = true;
+  const commands::TMacroOutcome replayed = commands::RunMacroLines({"SolveTable 'STUDY' Rows=1..3 Diagram=Yes"}, run);
+  test_support::SetProgramSilent(false);
+  EXPECT_TRUE(replayed.Clean()) << replayed.Message;
+  for (std::int32_t r = 1; r <= 3; ++r) EXPECT_DOUBLE_EQ(Cell(r, 2), 2 * 5 + r) << r;
+  // the box still shows what the user gave
+  DiagramWindow()->FormActivate();
+  EXPECT_EQ(DiagramModel().TextItems[0].Text, "5");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "driver/calculation_time.h"
 #include "driver/calculator_line.h"
 #include "driver/engine.h"
+#include "driver/residual_listing.h"
 #include "platform/headless.h"
 #include "core/progress_dialog.h"
 #include "tables/table_model.h"
@@ -97,6 +99,43 @@ class TableRuns : public ::testing::Test {
   THeadlessNeighbours* neighbours_ = nullptr;
   THeadlessMacroRecorder recorder_;
 };
+
+// After a table run the Residuals window lists the blocks of the run it shows (the last): as many blocks
+// as its equations fall in, and bold only the variables an equation of the listing determines, never the
+// table's inputs of that run; a run solved equation by equation is listed as a plain solve of the same
+// equations is.
+TEST_F(TableRuns, TheResidualsAfterARunShowTheBlocksOfThatRun) {
+  const std::string equations = "x = P_c/20\r\ny = 1000*x\r\nz = y + P_c\r\n";
+  const auto blocksOf = [](const TResidualSection& s) {
+    std::vector<std::int32_t> blocks;
+    for (const TResidualEntry& e : s.Entries)
+      if (std::find(blocks.begin(), blocks.end(), e.Block) == blocks.end()) blocks.push_back(e.Block);
+    return blocks;
+  };
+  for (const char* table : {"P_c\tx\ty\tz\r\n5\t\t\t\r\n10\t\t\t\r\n20\t\t\t\r\n",
+                            "P_c\tx\ty\tz\r\n20\t\t\t\r\n"}) {
+    SCOPED_TRACE(table);
+    Prepare(equations, table);
+    ASSERT_FALSE(SolveTableCommand(1, 1, TableRows[TableParametric], false, commands::ProgramRunMode()).Failed());
+    const std::vector<TResidualSection> sections = BuildResidualListing();
+    ASSERT_EQ(sections.size(), 1u);
+    const TResidualSection& s = sections[0];
+    ASSERT_EQ(s.Entries.size(), 3u);
+    const std::size_t n = blocksOf(s).size();
+    EXPECT_EQ(s.Summary, "There are a total of 3 equations in " + std::to_string(n) + (n == 1 ? " block." : " blocks."));
+    for (const TResidualEntry& e : s.Entries) {
+      EXPECT_EQ(e.Text.find("\x01P_c\x01"), std::string::npos) << "the run's input is bold: " << e.Text;
+      EXPECT_NEAR(static_cast<double>(e.Absolute), 0, 1e-9) << e.Text;
+    }
+    DisposeAllTableWindows();
+  }
+  // the same equations solved with P_c = 20 as a known value give the same listing of the three
+  neighbours_->Editor.SetText("P_c = 20\r\n" + equations);
+  ASSERT_FALSE(CompileAndSolve(false, commands::ProgramRunMode()).Failed());
+  const std::vector<TResidualSection> plain = BuildResidualListing();
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0].Summary, "There are a total of 4 equations in 1 block.");
+}
 
 // The Solution window shows the time of the table run that gave the results: from the start of the
 // runs to the end of the last, not what an earlier calculation left.

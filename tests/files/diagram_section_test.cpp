@@ -164,14 +164,14 @@ class DiagramSectionTest : public FilesTest {
     Var(c).IsString = 1;
     return {a, b, c};
   }
-  // The form an item takes when it is read back: movable, to be measured again, and an input shows its
-  // variable's value, which the next calculation takes.
+  // The form an item takes when it is read back: movable, to be measured again, and an input shows the
+  // value saved with it (not its variable's) in the variable's display format.
   static void AsRead(TDiagram& d) {
     for (TDiagramItem& i : d.TextItems) {
       i.Movable = 1;
       i.Bounds.Right = i.Bounds.Bottom = UnmeasuredEdge;
       const TVariableInfo* v = i.Kind == DiagramInput && !i.HasDropDown ? MainModule->Variable(i.VarIndex) : nullptr;
-      if (v != nullptr && v->IsString == 0 && v->Value != NoValue) i.Value = v->Value;
+      if (v != nullptr && v->IsString == 0) i.Text = FormatNumber(v->Format, i.Value);
     }
   }
   void SaveAndReopen(const std::string& name) {
@@ -194,6 +194,10 @@ TEST_F(DiagramSectionTest, ATwoLevelDiagramTreeSavesAndReopensWithEveryFieldEqua
   const TDiagram& read = DiagramModel();
   ASSERT_EQ(read.TextItems.size(), original.TextItems.size());
   for (std::size_t k = 0; k < read.TextItems.size(); ++k) EXPECT_EQ(read.TextItems[k], original.TextItems[k]) << k;
+  // the number input keeps the value saved with it (2.5), although its variable holds 3
+  EXPECT_EQ(read.TextItems[1].Kind, DiagramInput);
+  EXPECT_EQ(read.TextItems[1].Value, 2.5L);
+  EXPECT_EQ(read.TextItems[1].Text, "2.5");
   ASSERT_EQ(read.HotAreas.size(), 2u);
   EXPECT_EQ(read.HotAreas[0], original.HotAreas[0]);
   EXPECT_EQ(read.HotAreas[1], original.HotAreas[1]);
@@ -236,15 +240,20 @@ TEST_F(DiagramSectionTest, RtfTextOfOlderBoxesIsReadIntoHtml) {
   EXPECT_EQ(read.ObjectItems[1].RichText, damaged);
 }
 
-TEST_F(DiagramSectionTest, AnInputOfANumberShowsItsVariablesValueWhenRead) {
+// An input of a number reads back with the value saved with it, in its variable's display format, whatever
+// value the variable was saved with (its guess, or another run's result): the box never shows a value the
+// user did not give it.
+TEST_F(DiagramSectionTest, AnInputOfANumberShowsTheValueSavedWithItWhenRead) {
   const auto vars = Variables();
   Var(vars[0]).Value = 42;
   TDiagram d;
   d.TextItems.push_back(Item(DiagramInput, static_cast<std::int16_t>(vars[0]), 0, "3"));
+  d.TextItems.back().Value = 20;
   DiagramModel() = d;
   SaveAndReopen("input.qor");
   ASSERT_EQ(DiagramModel().TextItems.size(), 1u);
-  EXPECT_EQ(DiagramModel().TextItems[0].Text, "42");
+  EXPECT_EQ(DiagramModel().TextItems[0].Text, "20");
+  EXPECT_EQ(DiagramModel().TextItems[0].Value, 20);
 }
 
 // The stored form: the records and counts a reader of the format expects.

@@ -85,10 +85,10 @@ TEST_F(LatexFigures, MarkedPlotsGetASubsectionAndAFigureEach) {
   const std::string text = LatexPlotFigures(options_, writers_, files);
   EXPECT_EQ(text,
             "\\subsection*{T{$_{in}$} against time}\n"
-            "{\\centerline{\\includegraphics[width=12cm,keepaspectratio]{heatpumpb_P1.jpg}}}\n"
+            "{\\centerline{\\includegraphics[width=12cm,height=0.75\\textheight,keepaspectratio]{heatpumpb_P1.jpg}}}\n"
             "\\subsection*{Pump \\& fan}\n"
             "Flow\\_rate 50\\% of \\{max\\} $\\backslash$ design\n\\newline\n"
-            "{\\centerline{\\includegraphics[width=12cm,keepaspectratio]{heatpumpb_P3.jpg}}}\n");
+            "{\\centerline{\\includegraphics[width=12cm,height=0.75\\textheight,keepaspectratio]{heatpumpb_P3.jpg}}}\n");
   EXPECT_EQ(files, (std::vector<std::string>{In("heatpumpb_P1.jpg"), In("heatpumpb_P3.jpg")}));
   EXPECT_EQ(calls_, (std::vector<std::string>{"plot 1 " + In("heatpumpb_P1.jpg") + " 60 gray",
                                               "plot 3 " + In("heatpumpb_P3.jpg") + " 60 gray"}));
@@ -106,7 +106,7 @@ TEST_F(LatexFigures, TheDiagramComesFirstAndThePlotsLastInTheDocument) {
   std::vector<std::string> files;
   const std::string text = LatexReportText(options_, "x = 1\r\n", &writers_, &files);
   const std::size_t diagram = text.find("\\subsection*{Diagram}\n{\\centerline{\\includegraphics[width=5.0in,"
-                                        "keepaspectratio]{" + In("heatpumpb_D.jpg") + "}}}\n");
+                                        "height=0.75\\textheight,keepaspectratio]{" + In("heatpumpb_D.jpg") + "}}}\n");
   const std::size_t equations = text.find("\\subsection*{Equations}");
   const std::size_t plots = text.find("heatpumpb_P1.jpg");
   ASSERT_NE(diagram, std::string::npos) << text;

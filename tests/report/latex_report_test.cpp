@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -328,6 +329,51 @@ TEST_F(LatexReport, PdfLatexTurnsTheReportIntoAPdfWithTheSolution) {
   if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
   for (const char* value : {"4.978", "1234.5", "0.62", "2.667", "Pump 1 & #2 $ {x}", "Variables in Main program"})
     EXPECT_NE(pdf.find(value), std::string::npos) << value << " not in\n" << pdf;
+}
+
+// A table of equations typeset to PDF and read back: subscripts end where a fraction's slash begins, a
+// power and a unit with a hyphen read as written, and no brace of the LaTeX source shows as text. In the
+// text pdftotext reads back, a subscript that ends before the slash is followed by a blank ("ab /cd");
+// one that runs on over the slash is not ("ab/c,d").
+TEST_F(LatexReport, ATableOfEquationsTypesetsAsWrittenInThePdf) {
+  const std::string program = FindPdfLatex("pdflatex");
+  if (program.empty()) GTEST_SKIP() << "pdflatex is not installed (Debian: texlive-latex-base)";
+  struct TCase {
+    const char* equation;
+    std::vector<const char*> shown;   // in the text read back
+    std::vector<const char*> absent;  // not in the text read back
+  };
+  const std::vector<TCase> cases{
+      {"x = a_b/c_d", {"x = ab /cd"}, {"ab/c", "c,d"}},
+      {"C_r = C_min/C_max", {"Cr = Cmin /Cmax"}, {"Cmin/C", "C,max"}},
+      {"A = NTU*C_min/U", {"Cmin /U"}, {"Cmin/U"}},
+      {"q_dot = m_dot*c_p*(T_out - T_in)/L_tube^2", {"Tout − Tin", "L2tube"}, {"Tin/", "Ttube"}},
+      {"y_1 = x^2 + z_2/3", {"y1 = x", "z2 /3"}, {"z2/3"}},
+      {"c_p = 4.18 \"[kJ/kg-K]\"", {"[kJ/kg-K]"}, {"{", "}"}},
+      {"A = 10.59 \"[m^2]\"", {"A = 10.59", "m2"}, {"{", "}", "m^"}},
+  };
+  std::string text;
+  for (const TCase& c : cases) text += std::string(c.equation) + "\r\n";
+  TReportOptions o;
+  o.LatexFileName = Path("table.tex");
+  o.Title = "Equations";
+  o.LineNumbers = false;
+  o.SolutionCount = 0;
+  o.IncludeDiagram = false;
+  ASSERT_TRUE(WriteLatexReport(o, text));
+  const TPdfRunResult run = RunPdfLatex(program, o.LatexFileName);
+  ASSERT_TRUE(run.Ok) << run.Message << "\n" << run.Log.substr(0, 3000);
+  const std::string pdf = PdfText(run.PdfFileName);
+  if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+  // the equations section alone: after its heading
+  const std::size_t start = pdf.find("Equations", pdf.find("Equations") + 1);
+  ASSERT_NE(start, std::string::npos) << pdf;
+  const std::string body = pdf.substr(start);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.equation);
+    for (const char* shown : c.shown) EXPECT_NE(body.find(shown), std::string::npos) << shown << " not in\n" << body;
+    for (const char* absent : c.absent) EXPECT_EQ(body.find(absent), std::string::npos) << absent << " in\n" << body;
+  }
 }
 
 TEST_F(LatexReport, APdfLatexFailureGivesTheFirstErrorLineAndKeepsTheTex) {

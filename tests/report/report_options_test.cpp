@@ -21,7 +21,7 @@ TEST(ReportSettings, DefaultsGiveTheFifteenLinesOfTheFile) {
   o.IncludeArrays = true;
   const std::vector<std::string> expected{
       "1   //Version number: do not change", "/usr/bin/pdflatex", "/home/u/pump.tex", "pump", "5.0 in",
-      "1 1 1 0 1 ", "1 2", "1 8", "8", "8", "0 8", "5.0 in", "10 0 1 75", "in 6.5 9 1.0 1.0", "1 1 1 "};
+      "1 1 1 0 1 ", "1 2", "1 8", "8", "8", "0 8", "5.0 in", "10 0 1 75", "in 6.5 9 1.0 1.0", "1 1 0 "};
   EXPECT_EQ(SettingsLines(o), expected);
 }
 
@@ -98,7 +98,8 @@ TEST(ReportSettings, ShortAndDamagedLinesKeepTheirDefaults) {
   EXPECT_EQ(o.TextWidth, "6.5");
   EXPECT_FALSE(o.DoPdf);
   EXPECT_FALSE(o.ShowPdf);
-  EXPECT_TRUE(o.DeleteTex);
+  // a flag line without the third flag keeps the default: the .tex file is kept
+  EXPECT_FALSE(o.DeleteTex);
 }
 
 TEST(ReportSettings, TheProblemNameGivesFileAndTitle) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -119,7 +120,8 @@ TEST_F(ReportDialog, MarginsChangeUnitAndCreateSavesTheSettings) {
   ASSERT_EQ(lines.size(), 15U);
   EXPECT_EQ(lines[3], "Report # 1");
   EXPECT_EQ(lines[13], "cm 16.51 22.86 2.54 2.54");
-  EXPECT_EQ(lines[14], "0 0 1 ");
+  // the default keeps the .tex file
+  EXPECT_EQ(lines[14], "0 0 0 ");
 
   // The next dialog starts from the stored choices.
   report::TReportOptions next;
@@ -271,9 +273,9 @@ TEST_F(ReportDialog, TwoPlotsAndTheDiagramBecomeFiguresOfTheReport) {
   std::ifstream in(tex);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (const std::string& line :
-       {std::string("\\subsection*{Pump curve}\n{\\centerline{\\includegraphics[width=12cm,keepaspectratio]{pumpstation_P1.jpg}}}\n"),
+       {std::string("\\subsection*{Pump curve}\n{\\centerline{\\includegraphics[width=12cm,height=0.75\\textheight,keepaspectratio]{pumpstation_P1.jpg}}}\n"),
         std::string("\\subsection*{Efficiency of the pump}\n"),
-        "\\subsection*{Diagram}\n{\\centerline{\\includegraphics[width=5.0in,keepaspectratio]{" +
+        "\\subsection*{Diagram}\n{\\centerline{\\includegraphics[width=5.0in,height=0.75\\textheight,keepaspectratio]{" +
             (folder_ / "pumpstation_D.jpg").string() + "}}}\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " not in\n" << text;
   // The figures lie beside the .tex file, grayscale without Color.
@@ -316,6 +318,65 @@ TEST_F(ReportDialog, TwoPlotsAndTheDiagramBecomeFiguresOfTheReport) {
   EXPECT_TRUE(std::filesystem::exists(folder_ / "other.jpg"));
   PlotList.clear();
   ClearDiagram();
+}
+
+// The rows of page n's picture that hold a red line, as parts of the page's height (empty without
+// pdftoppm or without such rows).
+std::vector<double> RedRows(const QString& pdf, int page) {
+  std::vector<double> rows;
+  const QString base = QString::fromStdString((std::filesystem::path(pdf.toStdString()).parent_path() / "page").string());
+  if (PdfTool("pdftoppm", {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-f"),
+                           QString::number(page), QStringLiteral("-l"), QString::number(page),
+                           QStringLiteral("-singlefile"), pdf, base}) != "")
+    return rows;
+  const QImage image(base + QStringLiteral(".png"));
+  for (int y = 0; y < image.height(); ++y) {
+    int red = 0;
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 150 && c.red() - c.green() > 40 && c.red() - c.blue() > 40) ++red;
+    }
+    if (red >= 8) rows.push_back(static_cast<double>(y) / image.height());
+  }
+  return rows;
+}
+
+// A Diagram much taller than wide (834 x 2748 pixels) becomes a figure scaled to fit its page: it stands on
+// the first page below the title, its bottom edge inside the page, and no page holds only the title.
+TEST_F(ReportDialog, ATallDiagramFigureFitsTheFirstPageBelowTheTitle) {
+  if (report::FindPdfLatex("pdflatex").empty()) GTEST_SKIP() << "pdflatex is not installed";
+  neighbours_->Editor.SetText("x = 2\r\n");
+  CompileAndSolve(false, commands::ProgramRunMode());
+  ClearDiagram();
+  TDiagramObject frame;
+  frame.Object.Kind = 1;
+  frame.Object.Bounds = TPackedRect{0, 0, 834, 2748};
+  frame.Object.LineColor = 0x0000FF;
+  frame.Object.LineType = 2;  // thick
+  frame.Object.FillColor = 0x0000FF;
+  frame.Object.FillStyle = 7;  // red horizontal lines all over it
+  DiagramModel().ObjectItems.push_back(frame);
+  report::TReportOptions o = report::InitialReportOptions((folder_ / "tall.QOR").string(), true);
+  o.IncludeDiagram = true;
+  o.UseColor = true;
+  o.DoPdf = true;
+  o.ShowPdf = false;
+  TMakeLatexDlg dialog(nullptr, o, true, false, nullptr, true);
+  QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CreateB")), Qt::LeftButton);
+  ClearDiagram();
+  const QString pdf = QString::fromStdString((folder_ / "tall.pdf").string());
+  ASSERT_TRUE(std::filesystem::exists(folder_ / "tall.pdf"));
+  const std::string first = PdfTool("pdftotext", {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                  QStringLiteral("1"), pdf, QStringLiteral("-")});
+  if (first.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+  EXPECT_NE(first.find("Diagram"), std::string::npos) << first;
+  const std::vector<double> rows = RedRows(pdf, 1);
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "pdftoppm is not installed";
+  ASSERT_FALSE(rows.empty()) << "the figure is not on the first page";
+  // its top and bottom edges both on the page, inside the margins
+  EXPECT_GT(rows.front(), 0.08);
+  EXPECT_LT(rows.back(), 0.95);
+  EXPECT_GT(rows.back() - rows.front(), 0.5) << "scaled to the page, not smaller";
 }
 
 TEST_F(ReportDialog, CancelPutsThePlotMarksBackAndOnePlotToggles) {
@@ -376,11 +437,64 @@ TEST_F(ReportDialog, APdfThatNoViewerShowsIsNamedInAMessage) {
   TMakeLatexDlg dialog(nullptr, o, true, false);
   headless_->boxes.clear();
   QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CreateB")), Qt::LeftButton);
+  ASSERT_TRUE(std::filesystem::exists(folder_ / "shown.pdf"));
+  // said when xdg-open has ended
+  QTRY_VERIFY_WITH_TIMEOUT(!headless_->boxes.empty(), 30000);
   qputenv("PATH", path);
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-  ASSERT_TRUE(std::filesystem::exists(folder_ / "shown.pdf"));
-  ASSERT_FALSE(headless_->boxes.empty());
   EXPECT_EQ(headless_->boxes.back().text, "The PDF document was written to " + (folder_ / "shown.pdf").string() + ".");
+}
+
+// Whether the PDF was shown is decided by how the viewer ends, however long it takes: a viewer that is
+// still running says nothing yet; when it then fails the user is told where the PDF is, and one that ends
+// well says nothing. The dialog's defaults keep the .tex file it names beside the PDF.
+TEST_F(ReportDialog, TheViewersOutcomeDecidesWhetherThePdfIsNamed) {
+  if (report::FindPdfLatex("pdflatex").empty()) GTEST_SKIP() << "pdflatex is not installed";
+  const std::filesystem::path bin = folder_ / "bin";
+  std::filesystem::create_directories(bin);
+  const std::filesystem::path opener = bin / "xdg-open";
+  const std::filesystem::path gate = folder_ / "gate";
+  const std::filesystem::path done = folder_ / "done";
+  // waits until the test opens the gate, then ends with the status written in it
+  std::ofstream(opener) << "#!/bin/sh\nwhile [ ! -s '" << gate.string() << "' ]; do sleep 0.05; done\n"
+                        << "status=$(cat '" << gate.string() << "')\ntouch '" << done.string() << "'\nexit $status\n";
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+  neighbours_->Editor.SetText("x = 2\r\n");
+  CompileAndSolve(false, commands::ProgramRunMode());
+  for (const int status : {3, 0}) {
+    SCOPED_TRACE(status);
+    std::filesystem::remove(gate);
+    std::filesystem::remove(done);
+    report::TReportOptions o = report::InitialReportOptions((folder_ / "late.QOR").string(), true);
+    o.DoPdf = true;
+    o.ShowPdf = true;
+    TMakeLatexDlg dialog(nullptr, o, true, false);
+    headless_->boxes.clear();
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CreateB")), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_TRUE(std::filesystem::exists(folder_ / "late.pdf"));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "late.tex")) << "the .tex the dialog names is kept";
+    // the viewer runs on: nothing is said yet
+    QTest::qWait(200);
+    EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
+    headless_->boxes.clear();
+    std::ofstream(gate) << status << "\n";
+    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(done), 30000);
+    // its end is taken when the events are next handled
+    const std::string said = "The PDF document was written to " + (folder_ / "late.pdf").string() + ".";
+    const auto told = [&] {
+      return std::any_of(headless_->boxes.begin(), headless_->boxes.end(), [&](const auto& box) { return box.text == said; });
+    };
+    if (status != 0) {
+      QTRY_VERIFY_WITH_TIMEOUT(told(), 30000);
+    } else {
+      QTest::qWait(300);
+      EXPECT_FALSE(told());
+    }
+  }
+  qputenv("PATH", path);
 }
 
 }  // namespace

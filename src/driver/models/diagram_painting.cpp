@@ -305,10 +305,11 @@ TCanvasFont ItemFont(const TDiagramItem& item) {
 std::string OutputText(const TDiagramItem& item, bool solutionCurrent, bool& stale) {
   stale = false;
   const TVariableInfo* v = VariableOf(item);
-  // after a table run: the value of the solution the Diagram's inputs produced
+  // after a table run: the value of the solution the Diagram's inputs produced. The Solution window then
+  // shows the table's last run, so that value is never part of the solution shown: always grey.
   if (const TDiagramOutputPin* pin = v != nullptr ? DiagramOutputPin(item.VarIndex) : nullptr) {
     std::string s = DisplayNumber(v->Format, pin->Value);
-    stale = !pin->Current || !solutionCurrent;
+    stale = true;
     if (item.ShowUnits != 0) s += UnitsPart(*v, " ");
     if (item.ShowName != 0) s = v->Name + "=" + s;
     return s;
