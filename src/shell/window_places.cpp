@@ -131,9 +131,10 @@ void RecordWindowPlaces(QMdiArea& area) {
     TWindowPlacement& p = WindowPlacements[static_cast<std::size_t>(tag)];
     const auto* form = qobject_cast<const TGForm*>(sub->widget());
     const bool shown = sub->isVisible() && (form == nullptr || form->Shown());
-    // A maximised window keeps its place as the place it returns to.
+    // A maximised window keeps its place as the place it returns to. (Only a window in view is asked:
+    // making a hidden one normal and maximised again would bring it up.)
     QRect g = sub->geometry();
-    if (sub->isMaximized()) {
+    if (sub->isMaximized() && sub->isVisible()) {
       area.setUpdatesEnabled(false);
       sub->showNormal();
       g = sub->geometry();
