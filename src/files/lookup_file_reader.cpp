@@ -51,8 +51,8 @@ const std::string TextForm =
     " Line 1 of a text lookup file holds its number of rows and of columns (3 -2: three rows, two column lines).";
 std::string CsvForm() {
   const std::string separator(1, ArgumentSeparator);
-  return "A CSV lookup file holds one row of numbers per line, separated by \"" + separator +
-         "\"; its first line may name the columns (Q [kW]" + separator + "H [m]).";
+  return "A CSV lookup file holds a row of numbers per line, split by \"" + separator +
+         "\"; line 1 may name the columns, as Q [kW]" + separator + "H [m].";
 }
 
 TDiagnostic ReadFailure(const std::string& path, std::int64_t row, int code) {

@@ -481,8 +481,7 @@ TEST_F(MacroWindowTest, TheMacroExamplesOfTheHelpPlay) {
   EXPECT_NE(solution.find("D=0.05"), std::string::npos) << solution;
   EXPECT_NE(solution.find("[m]"), std::string::npos) << solution;
   const std::string sizes = ReadWhole(Path("sizes.txt"));
-  EXPECT_NE(sizes.find("0.06"), std::string::npos) << sizes;
-  EXPECT_NE(sizes.find("0.002827"), std::string::npos) << sizes;  // pi 0.06^2 / 4
+  EXPECT_NE(sizes.find("6.00000E-0002\t 2.82743E-0003"), std::string::npos) << sizes;  // pi 0.06^2 / 4
 }
 
 TEST_F(MacroWindowTest, EditCopyWithThePlotWindowInFrontCopiesThePicture) {

@@ -1163,8 +1163,8 @@ TEST_F(MainWindowTest, TheEngineSaveDialogTakesTheExtensionOfTheChosenType) {
       dialog->setDirectory(QString::fromStdString(folder_.string()));
       dialog->selectNameFilter(dialog->nameFilters().filter(c.type).value(0));
       if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(c.typed);
-      dialog->accept();
-      if (dialog->isVisible()) dialog->reject();
+      QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+      if (dialog->isVisible()) QMetaObject::invokeMethod(dialog, "reject", Qt::DirectConnection);
     });
     TQtFileDialogs dialogs;
     const std::string chosen = dialogs.Choose(request);

@@ -134,8 +134,8 @@ TEST_F(LookupFiles, TheMessagesOfABadLookupFileNameTheExpectedForm) {
   std::string text = MessageTextOf(msg::IllegalCharacterEncounteredPosition);
   EXPECT_NE(text.find("x2"), std::string::npos) << text;
   EXPECT_NE(text.find("row 2"), std::string::npos) << text;
-  EXPECT_NE(text.find("one row of numbers per line"), std::string::npos) << text;
-  EXPECT_NE(text.find("first line may name the columns"), std::string::npos) << text;
+  EXPECT_NE(text.find("A CSV lookup file holds a row of numbers per line"), std::string::npos) << text;
+  EXPECT_NE(text.find("line 1 may name the columns, as Q [kW]" + sep + "H [m]."), std::string::npos) << text;
   WriteFile("map.txt", "Q\tH\n1\t2\n");
   ASSERT_EQ(Solve("y = Lookup('map.txt', 1, 2)"), msg::UnexpectedErrorOccurredWhile);
   text = MessageTextOf(msg::UnexpectedErrorOccurredWhile);
