@@ -221,4 +221,18 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
   }
 }
 
+void CascadeWindows(QMdiArea& area) {
+  area.cascadeSubWindows();
+  const QSize room = area.viewport()->size();
+  if (room.width() < 200 || room.height() < 150) return;
+  const QSize usable(room.width() * 3 / 5, room.height() / 2);
+  for (QMdiSubWindow* sub : area.subWindowList()) {
+    if (!sub->isVisible() || sub->isMinimized() || sub->isMaximized()) continue;
+    const QSize fits(room.width() - sub->x(), room.height() - sub->y());
+    const QSize size = sub->size().expandedTo(usable).boundedTo(fits).expandedTo(QSize(UsableWidth, UsableHeight));
+    if (size != sub->size()) sub->resize(size);
+    FitInsideArea(sub);
+  }
+}
+
 }  // namespace qor::shell

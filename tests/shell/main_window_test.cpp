@@ -1254,9 +1254,9 @@ TEST_F(MainWindowTest, OpeningOrStartingAProblemClosesTheLastOnesWindows) {
   PlotCount = 0;
 }
 
-// Windows come up at a usable size: a Formatted Equations window a file left at 100 x 70 pixels, and a
-// plot window that was minimised to its title bar, are restored to a size that shows their contents
-// (at least 240 x 160 pixels).
+// Windows come up at a usable size: a Formatted Equations window a file left at 100 x 70 pixels, the
+// windows Windows > Cascade arranges, and a plot window that was minimised to its title bar, are given
+// a size that shows their contents (at least 240 x 160 pixels).
 TEST_F(MainWindowTest, WindowsComeUpAtAUsableSize) {
   constexpr int usableWidth = 240, usableHeight = 160;
   window_->resize(1200, 900);
@@ -1289,6 +1289,13 @@ TEST_F(MainWindowTest, WindowsComeUpAtAUsableSize) {
   plots->SyncTabs();
   plots->ShowWindow();
   window_->RunCommand("Windows.Cascade");
+  QApplication::processEvents();
+  // cascaded, every window in view keeps a usable size (the plot's was cut to its title bar)
+  for (QMdiSubWindow* sub : window_->Area()->subWindowList()) {
+    if (!sub->isVisible()) continue;
+    EXPECT_GE(sub->width(), usableWidth) << sub->windowTitle().toStdString();
+    EXPECT_GE(sub->height(), usableHeight) << sub->windowTitle().toStdString();
+  }
   plots->Frame()->showMinimized();
   QApplication::processEvents();
   window_->RunCommand("Windows.PlotWindows");
