@@ -256,6 +256,8 @@ void ResetProblem(bool loadingLibrary) {
   ErrorNumber = 0;
   EditDialogOpen = false;
   SolutionCurrent = false;
+  // the last values of the problem before are no results of this one
+  ResultsAvailable = false;
   EquationsChecked = false;
   OpenProblemSolution.MinMaxResult = false;
   MinMaxShowArrays1 = 1;

@@ -46,8 +46,22 @@ std::string UpperExtension(const std::string& path) {
 
 std::string RowPlace(const std::string& path, std::int64_t row) { return path + ", row " + std::to_string(row); }
 
+// What the messages about a text or CSV lookup file say it must hold.
+const std::string TextForm =
+    " Line 1 of a text lookup file holds its number of rows and of columns (3 -2: three rows, two column lines).";
+std::string CsvForm() {
+  const std::string separator(1, ArgumentSeparator);
+  return "A CSV lookup file holds a row of numbers per line, split by \"" + separator +
+         "\"; line 1 may name the columns, as Q [kW]" + separator + "H [m].";
+}
+
 TDiagnostic ReadFailure(const std::string& path, std::int64_t row, int code) {
-  return DiagnosticOf(msg::UnexpectedErrorOccurredWhile, std::to_string(code), RowPlace(path, row));
+  return DiagnosticOf(msg::UnexpectedErrorOccurredWhile, std::to_string(code), RowPlace(path, row), {}, TextForm);
+}
+
+TDiagnostic CsvFailure(const std::string& path, std::int64_t row, std::size_t position, std::string_view field) {
+  return DiagnosticOf(msg::IllegalCharacterEncounteredPosition, std::to_string(position),
+                      std::string(field.substr(0, 60)), RowPlace(path, row), CsvForm());
 }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -140,8 +154,16 @@ TResult ReadTextForm(const std::string& path, const std::string& bytes, TLookupF
 
   std::size_t line = 1;
   for (std::int64_t c = 0; c < columnLines; ++c, ++line) {
-    const std::string_view text = line < lines.size() ? TrimView(lines[line]) : std::string_view();
-    if (text.empty()) {  // a blank column line ends the column lines and the file
+    // A file that ends before the column lines it announced (or inside the last of them, before the
+    // bracket that closes its units) is cut: refused as a file cut among its values is.
+    if (line >= lines.size()) return ReadFailure(path, 0, ReadPastEnd);
+    const std::string_view text = TrimView(lines[line]);
+    if (line + 1 == lines.size() && !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r' &&
+        text.find(" [") != std::string_view::npos && text.back() != ']')
+      return ReadFailure(path, 0, ReadPastEnd);
+    if (text.empty()) {
+      // A blank column line ends the column lines and the file; the rows announced are then missing.
+      if (rows > 0) return ReadFailure(path, 1, ReadPastEnd);
       file.Loaded = 1;
       return {};
     }
@@ -196,23 +218,88 @@ TResult ReadTextForm(const std::string& path, const std::string& bytes, TLookupF
   return {};
 }
 
+// A field of a CSV names line: its text, and whether it stood in double quotes (a quoted field is a
+// name even when it reads as a number).
+struct TCsvField {
+  std::string Text;
+  bool Quoted = false;
+};
+
+// The fields of a CSV line, split at the separator; a field in double quotes may hold the separator
+// (the writer quotes a column name that does). A separator at the end of the line starts no field.
+std::vector<TCsvField> CsvFields(std::string_view line, char separator) {
+  std::vector<TCsvField> fields;
+  TCsvField field;
+  bool quoted = false;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    const char c = i < line.size() ? line[i] : separator;
+    if (c == '"' && i < line.size()) {
+      if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+        field.Text += '"';
+        ++i;
+      } else {
+        quoted = !quoted;
+        field.Quoted = true;
+      }
+      continue;
+    }
+    if (c == separator && (!quoted || i == line.size())) {
+      field.Text = std::string(TrimView(field.Text));
+      fields.push_back(field);
+      field = TCsvField();
+      quoted = false;
+      continue;
+    }
+    field.Text += c;
+  }
+  const std::string_view trimmed = TrimView(line);
+  if (fields.size() > 1 && fields.back().Text.empty() && !fields.back().Quoted && !trimmed.empty() &&
+      trimmed.back() == separator)
+    fields.pop_back();
+  return fields;
+}
+
+bool IsNumberField(const TCsvField& field) {
+  Extended value = 0;
+  return !field.Quoted && field.Text.size() <= MaxNumberField && StrToRealOK(field.Text, value);
+}
+
+// A field of the names line: the name, then optionally its units in square brackets ("Q [kW]").
+void ReadCsvName(const std::string& field, TLookupColumn& column) {
+  std::string name = field;
+  const std::size_t bracket = name.find('[');
+  if (bracket != std::string::npos) {
+    column.Units = std::string(TrimView(name.substr(bracket))).substr(0, NameLength);
+    name = std::string(TrimView(name.substr(0, bracket)));
+  }
+  if (!name.empty()) column.Name = name.substr(0, NameLength);
+}
+
+// A .CSV file: one row per line; its first line may instead name the columns (every field of it a name,
+// not a number). The columns are the fields of the first line.
 TResult ReadCsvForm(const std::string& path, const std::string& bytes, TLookupFile& file) {
   const char separator = ArgumentSeparator;
-  const std::vector<std::string_view> lines = SplitTextLines(bytes);
-  std::int64_t columns = 0;
+  std::vector<std::string_view> lines = SplitTextLines(bytes);
+  while (!lines.empty() && TrimView(lines.back()).empty()) lines.pop_back();  // blank lines at the end
+  std::vector<TCsvField> names;
+  bool named = false;
   if (!lines.empty()) {
-    const std::string_view first = lines[0];
-    columns = 1;
-    for (std::size_t i = 0; i < first.size(); ++i)
-      if (first[i] == separator && !TrimView(first.substr(i + 1)).empty()) ++columns;
+    names = CsvFields(lines[0], separator);
+    named = std::none_of(names.begin(), names.end(), IsNumberField) &&
+            std::any_of(names.begin(), names.end(), [](const TCsvField& n) { return !n.Text.empty(); });
   }
+  const std::int64_t columns = lines.empty() ? 0 : static_cast<std::int64_t>(std::max<std::size_t>(names.size(), 1));
   if (columns > MaxLookupColumns) return ReadFailure(path, 1, CountOutOfRange);
-  const std::int64_t rows = static_cast<std::int64_t>(lines.size());
+  const std::size_t first = named ? 1 : 0;
+  const std::int64_t rows = static_cast<std::int64_t>(lines.size() - std::min(lines.size(), first));
   MakeColumns(file, static_cast<std::int32_t>(rows), static_cast<std::int32_t>(columns));
   const std::vector<TLookupColumn*> cols = ColumnArray(file);
+  if (named)
+    for (std::size_t c = 0; c < cols.size() && c < names.size(); ++c) ReadCsvName(names[c].Text, *cols[c]);
   std::string field;
   for (std::int64_t r = 0; r < rows; ++r) {
-    const std::string_view line = lines[static_cast<std::size_t>(r)];
+    const std::int64_t lineNumber = r + 1 + static_cast<std::int64_t>(first);
+    const std::string_view line = lines[static_cast<std::size_t>(lineNumber - 1)];
     std::size_t at = 0;
     for (std::size_t c = 0; at <= line.size(); ++c) {
       std::size_t end = line.find(separator, at);
@@ -220,19 +307,20 @@ TResult ReadCsvForm(const std::string& path, const std::string& bytes, TLookupFi
       const std::string_view text = TrimView(line.substr(at, end - at));
       if (c >= cols.size()) {
         if (text.empty() && end == line.size()) break;  // a separator at the end of the line
-        return DiagnosticOf(msg::IllegalCharacterEncounteredPosition, std::to_string(at),
-                            std::string(line.substr(0, 60)), RowPlace(path, r + 1));
+        return CsvFailure(path, lineNumber, at + 1, line);
       }
-      if (!text.empty()) {
+      if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'' && text.size() - 2 <= MaxNumberField) {
+        // A string in single quotes (the writer's form of a string cell): the column holds strings.
+        cols[c]->Values[static_cast<std::size_t>(r)] =
+            static_cast<Extended>(StoreStringValue(std::string(text.substr(1, text.size() - 2))));
+        cols[c]->IsString = 1;
+      } else if (!text.empty()) {
         field.assign(text.substr(0, MaxNumberField + 1));
         Extended value = 0;
         int position = 0;
         if (text.size() > MaxNumberField) position = static_cast<int>(MaxNumberField) + 1;
         else StrToReal(field, value, position);
-        if (position != 0) {
-          return DiagnosticOf(msg::IllegalCharacterEncounteredPosition, std::to_string(position),
-                              field.substr(0, 60), RowPlace(path, r + 1));
-        }
+        if (position != 0) return CsvFailure(path, lineNumber, static_cast<std::size_t>(position), field);
         cols[c]->Values[static_cast<std::size_t>(r)] = value;
       }
       at = end + 1;

@@ -1,14 +1,16 @@
 // The reader of lookup files for the equations: a binary .LKT file (a 16-byte header, then one table
-// block), a .CSV file (one row per line, fields split at the argument separator) or a text file of any
+// block), a .CSV file (one row per line, fields split at the argument separator; a first line of names,
+// each optionally followed by its units in square brackets, names the columns) or a text file of any
 // other extension (line 1: rows and columns; negative columns: that many column lines follow; then the
 // values, separated by white space; a column line with the letter S makes a text column, whose cells are
 // strings, quoted or not; in other columns a quoted value is a string). The Lookup functions read the
 // record it fills; FindLookupTable and ReloadChangedLookupFile (tables/table_model.h) call it through
 // the loader that InstallLookupFileReader installs.
 //
-// Every field read is bounded: a file that claims more values than it can hold, a number field that is
-// too long, binary bytes or a row that is short end the reading with a message that names the file and
-// the row (368 or 370), and the record is left without data.
+// Every field read is bounded: a file that claims more values than it can hold, a file that ends before
+// the column lines it announced, a number field that is too long, binary bytes or a row that is short
+// end the reading with a message that names the file and the row (368 or 370) and says what such a file
+// holds, and the record is left without data.
 #pragma once
 
 #include <cstdint>

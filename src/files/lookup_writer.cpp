@@ -38,6 +38,21 @@ std::string CellText(const TTableColumn& column, std::int32_t row, bool asCsv) {
   return text;
 }
 
+// A field of the CSV names line: the column's name, a blank and its units in square brackets when it has
+// units; in double quotes when it holds the separator or a quote, or would read as a number.
+std::string CsvNameField(const TTableColumn& column, char separator) {
+  std::string field = column.Name();
+  if (const std::size_t cr = column.Header.find('\r'); cr != std::string::npos && cr + 1 < column.Header.size())
+    field += " " + column.Header.substr(cr + 1);
+  Extended value = 0;
+  if (field.find(separator) == std::string::npos && field.find('"') == std::string::npos && !StrToRealOK(field, value) &&
+      !field.empty())
+    return field;
+  std::string quoted = "\"";
+  for (const char c : field) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
 bool UsesLookupFunction(const TEquationRecord& e) {
   for (std::int32_t i = 1; i <= e.CodeCount && i <= e.Code.Slots(); ++i) {
     const std::int32_t word = e.Code[i];
@@ -66,6 +81,11 @@ std::string LookupTableText(bool withHeader, bool asCsv) {
     }
   }
   const char separator = asCsv ? ArgumentSeparator : '\t';
+  if (asCsv) {
+    // The first line of a CSV file names the columns, with their units; the reader takes it back.
+    for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) text += CsvNameField(*c, separator) + separator;
+    text += "\r\n";
+  }
   for (std::int32_t r = 1; r <= rows; ++r) {
     for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) text += CellText(*c, r, asCsv) + separator;
     text += "\r\n";

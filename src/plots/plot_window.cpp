@@ -602,9 +602,11 @@ void TPlotForm::ShowWindow() {
   if (hidden && !frame_->isMaximized())
     if (const TPlotRecord* plot = Current())
       frame_->resize(std::max<int>(plot->Settings.WindowWidth, 300), std::max<int>(plot->Settings.WindowHeight, 200));
-  frame_->show();
-  // the plot's own size never takes the window out of the main window
+  if (frame_->isMinimized() || frame_->isShaded()) frame_->showNormal();
+  else frame_->show();
+  // the plot's own size never takes the window out of the main window, and never leaves it unusable
   if (hidden) shell::FitInsideArea(frame_);
+  shell::EnsureUsableSize(frame_);
   frame_->raise();
   if (g_area) g_area->setActiveSubWindow(frame_);
   setFocus();

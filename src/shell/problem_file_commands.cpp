@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -159,15 +160,7 @@ bool TProblemFileCommands::ReadaFile(const std::string& name) {
   if (arranged_)
     if (QMdiArea* area = frame_.Equations->Frame()->mdiArea()) ArrangeWindowsAfterRead(*area);
   ProblemUnchanged = true;
-  // the recent-file list: the name moves to the end (newest)
-  const QString entry = platform::FromWindows1252(name);
-  for (qsizetype i = RecentFiles.size() - 1; i >= 0; --i)
-    if (RecentFiles[i].compare(entry, Qt::CaseInsensitive) == 0) RecentFiles.removeAt(i);
-  if (name.size() > 3) {
-    RecentFiles.push_back(entry);
-    while (RecentFiles.size() > std::max(0, RecentFileCount())) RecentFiles.pop_front();
-    FixFileNameList();
-  }
+  ListRecentFile(name);
   memo->document()->clearUndoRedoStacks();
   UpdateCaption();
   return complete;
@@ -281,6 +274,9 @@ bool TProblemFileCommands::SaveAs() {
     if (at >= 0) proposed = current.left(at);
   }
   if (!proposed.isEmpty()) dialog.selectFile(proposed);
+  // a name typed without an extension takes the current file's own one when its type is chosen
+  // (hx.txt is saved as hx.txt, not as hx.TXT beside it)
+  dialog.OwnExtension = QFileInfo(current).suffix();
   if (shell::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   if (dialog.OlderFormatChecked &&
       ShowMessageBox(MessageTextOf(msg::SomeCapabilitiesNotSupported), MsgWarnOKCancel, false) != MrOK)
@@ -291,17 +287,21 @@ bool TProblemFileCommands::SaveAs() {
   // the dialog asked before a file already there is replaced
   if (!SaveAsFile(name, dialog.OlderFormatChecked, dialog.PurgeChecked, true)) return false;
   frame_.Shell->SetSaveItemCaption(MessageTextOf(msg::Save) + FileName);
-  // the recent-file list gains the name when it is new
-  const QString entry = platform::FromWindows1252(FileName);
-  const bool listed = std::any_of(RecentFiles.begin(), RecentFiles.end(), [&entry](const QString& file) {
-    return file.compare(entry, Qt::CaseInsensitive) == 0;
-  });
-  if (!listed && FileName.size() > 3) {
+  // the recent-file list follows: the saved name is its newest entry
+  ListRecentFile(FileName);
+  return true;
+}
+
+void TProblemFileCommands::ListRecentFile(const std::string& name) {
+  // File names are case-sensitive here: hx.txt and hx.TXT are two files, two entries.
+  const QString entry = platform::FromWindows1252(name);
+  for (qsizetype i = RecentFiles.size() - 1; i >= 0; --i)
+    if (RecentFiles[i] == entry) RecentFiles.removeAt(i);
+  if (name.size() > 3) {
     RecentFiles.push_back(entry);
     while (RecentFiles.size() > std::max(0, RecentFileCount())) RecentFiles.pop_front();
-    FixFileNameList();
   }
-  return true;
+  FixFileNameList();
 }
 
 bool TProblemFileCommands::SaveAsFile(const std::string& name, bool olderFormat, bool purgeVars,

@@ -84,6 +84,9 @@ class TProblemFileCommands : public QObject {
                   bool replaceChanged = false);
   void OpenFileItem(int tag);
   void FixFileNameList();
+  // The recent-file list takes the name as its newest entry (an entry of the same name, letter case
+  // included, goes from its old place); a name of 3 characters or less is not listed.
+  void ListRecentFile(const std::string& name);
   void AutoSaveTimerTimer();
   // Takes changed preferences into use: the autosave interval (0 stops the timer) and the recent-file list.
   void ApplyPreferences();

@@ -6,6 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QFileDialog;
+class QWidget;
+
 #include "core/file_dialogs.h"
 
 namespace qor::shell {
@@ -15,6 +20,10 @@ class TQtFileDialogs final : public TFileDialogService {
   // The chosen file as a full path in the program's 8-bit text, or empty for Cancel.
   std::string Choose(const TFileDialogRequest& request) override;
 };
+
+// The dialog Choose shows for the request, set up but not shown. A save dialog adds the extension of
+// the file type chosen to a name typed without one ("CSV files (*.CSV)" and compmap3 give compmap3.CSV).
+std::unique_ptr<QFileDialog> MakeFileDialog(const TFileDialogRequest& request, QWidget* parent);
 
 // The filter "text|patterns|text|patterns" as Qt's name filters ("text (patterns)"); a text that shows
 // its patterns in brackets already has them replaced by the patterns of the entry.

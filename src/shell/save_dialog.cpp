@@ -44,7 +44,7 @@ QString FilterExtension(const QString& filter) {
 void TMySaveDialog::accept() {
   // the suffix is added to the typed name when the dialog accepts it (and before it asks about replacing)
   if (const QString extension = FilterExtension(selectedNameFilter()); !extension.isEmpty())
-    setDefaultSuffix(extension);
+    setDefaultSuffix(extension.compare(OwnExtension, Qt::CaseInsensitive) == 0 ? OwnExtension : extension);
   QFileDialog::accept();
 }
 

@@ -24,8 +24,12 @@ class TMySaveDialog : public QFileDialog {
   QCheckBox* PurgeBox = nullptr;        // box 101 (null without it)
   QCheckBox* OlderFormatBox = nullptr;  // box 102 (null without it)
 
+  // The extension of the file the dialog saves again (without its dot, as it is written); empty for none.
+  QString OwnExtension;
+
   // A name typed without an extension takes that of the file type chosen (g1 with "Export file (*.XPT)"
-  // chosen is g1.XPT); a name with one keeps it.
+  // chosen is g1.XPT), written as OwnExtension is when they differ only in letter case; a name with one
+  // keeps it.
   void accept() override;
 };
 

@@ -49,6 +49,7 @@
 #include "shell/insert_array_dialog.h"
 #include "shell/library_commands.h"
 #include "shell/main_menu.h"
+#include "shell/window_places.h"
 #include "shell/main_window.h"
 #include "shell/minmax_dialog.h"
 #include "shell/modal_runner.h"
@@ -495,7 +496,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   add(windowItem("Windows.Tile", "Windows.Arrange", 10, "&Tile", "", [w] { w->Area()->tileSubWindows(); }));
-  add(windowItem("Windows.Cascade", "Windows.Arrange", 20, "&Cascade", "", [w] { w->Area()->cascadeSubWindows(); }));
+  add(windowItem("Windows.Cascade", "Windows.Arrange", 20, "&Cascade", "", [w] { CascadeWindows(*w->Area()); }));
   {
     TCommandRecord r = Record("Help.Index", "&Help", "Help.Help", 10, "Help &Index", "F1");
     Button(r, "HelpButton1", "Help Index", "?", "window");

@@ -10,11 +10,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
 
 #include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/solver_interface.h"
 #include "debug/debug_form.h"
@@ -46,9 +49,44 @@ void WarningsWindowHook() {
   if (g_debugReporter != nullptr) g_debugReporter->ShowWarnings();
 }
 
+// The result windows of the problem reset (New, Open, a macro's or a request's NEW and OPEN): the window
+// of the kind is scrolled to its start and hidden, so that nothing of the last problem stays over the
+// next one (a "Last Iteration Values" window of variables the new problem does not have).
+class TShellResultWindows final : public TResultWindows {
+ public:
+  TShellResultWindows(QMdiArea* area, TResultWindows* previous) : area_(area), previous_(previous) {}
+  void ResetWindow(TResultWindow window) override {
+    if (!area_.isNull()) {
+      for (QMdiSubWindow* sub : area_->subWindowList()) {
+        auto* form = qobject_cast<TGForm*>(sub->widget());
+        if (form == nullptr || form->Tag() != static_cast<int>(window)) continue;
+        if (auto* solution = qobject_cast<results::TSolutionForm*>(form)) solution->ResetDisplay();
+        if (sub->isMaximized()) sub->showNormal();
+        form->Hide();
+      }
+    }
+    if (previous_ != nullptr) previous_->ResetWindow(window);
+  }
+  bool DebugWindowExists() const override { return previous_ != nullptr && previous_->DebugWindowExists(); }
+  void ReleaseDebugWindow() override {
+    if (previous_ != nullptr) previous_->ReleaseDebugWindow();
+  }
+  void ResetPrintSettings() override {
+    if (previous_ != nullptr) previous_->ResetPrintSettings();
+  }
+  QPointer<QMdiArea> area_;
+  TResultWindows* previous_;
+};
+
+TShellResultWindows* g_resultWindows = nullptr;
+
 }  // namespace
 
 void TQOR_D::InstallEngineHooks() {
+  if (g_resultWindows == nullptr) {
+    g_resultWindows = new TShellResultWindows(area_, CurrentNeighbours().Results);
+    CurrentNeighbours().Results = g_resultWindows;
+  }
   debug::InstallDebugWindows(area_);
   g_debugReporter = this;
   windowServices_.ShowDebugWindow = &DebugWindowHook;
@@ -74,6 +112,11 @@ void TQOR_D::RemoveWindowHooks() {
   idleTimer_.stop();
   if (g_debugReporter != this) return;
   debug::RemoveDebugWindows();
+  if (g_resultWindows != nullptr) {
+    if (CurrentNeighbours().Results == g_resultWindows) CurrentNeighbours().Results = g_resultWindows->previous_;
+    delete g_resultWindows;
+    g_resultWindows = nullptr;
+  }
   g_debugReporter = nullptr;
   TSolutionForm::CheckUnitsCommand = nullptr;
   debug::TDebugForm::VariableInformationCommand = nullptr;

@@ -131,9 +131,10 @@ void RecordWindowPlaces(QMdiArea& area) {
     TWindowPlacement& p = WindowPlacements[static_cast<std::size_t>(tag)];
     const auto* form = qobject_cast<const TGForm*>(sub->widget());
     const bool shown = sub->isVisible() && (form == nullptr || form->Shown());
-    // A maximised window keeps its place as the place it returns to.
+    // A maximised window keeps its place as the place it returns to. (Only a window in view is asked:
+    // making a hidden one normal and maximised again would bring it up.)
     QRect g = sub->geometry();
-    if (sub->isMaximized()) {
+    if (sub->isMaximized() && sub->isVisible()) {
       area.setUpdatesEnabled(false);
       sub->showNormal();
       g = sub->geometry();
@@ -217,6 +218,20 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
     QMdiSubWindow* sub = FrameOfTag(area, tag);
     TWindowPlacement& p = WindowPlacements[static_cast<std::size_t>(tag)];
     p.Maximized = sub != nullptr && sub->isMaximized();
+  }
+}
+
+void CascadeWindows(QMdiArea& area) {
+  area.cascadeSubWindows();
+  const QSize room = area.viewport()->size();
+  if (room.width() < 200 || room.height() < 150) return;
+  const QSize usable(room.width() * 3 / 5, room.height() / 2);
+  for (QMdiSubWindow* sub : area.subWindowList()) {
+    if (!sub->isVisible() || sub->isMinimized() || sub->isMaximized()) continue;
+    const QSize fits(room.width() - sub->x(), room.height() - sub->y());
+    const QSize size = sub->size().expandedTo(usable).boundedTo(fits).expandedTo(QSize(UsableWidth, UsableHeight));
+    if (size != sub->size()) sub->resize(size);
+    FitInsideArea(sub);
   }
 }
 

@@ -19,5 +19,9 @@ void RecordWindowPlaces(QMdiArea& area);
 // larger than the area cascades the windows; otherwise the active window is maximised when it was. When
 // the file showed no window, the Equations window is shown.
 void ArrangeWindowsAfterRead(QMdiArea& area);
+// Windows > Cascade: the windows in view are cascaded, each at a usable size (a window whose own size
+// hint is small, as a plot's, is never left a bare title bar): at least three fifths of the area's
+// width and half its height, as far as the area holds it from the window's place.
+void CascadeWindows(QMdiArea& area);
 
 }  // namespace qor::shell

@@ -405,6 +405,7 @@ void SyncTableWindows() {
     TTableForm* form = TableForm(kind);
     if (form == nullptr) {
       if (window != nullptr && window->Shown()) window->Hide();
+      if (window != nullptr) window->ResetCaption();
       if (window != nullptr && window->Model()->ShapeChanged()) window->Model()->Refresh();
       continue;
     }

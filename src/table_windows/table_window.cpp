@@ -134,9 +134,14 @@ TTableWindow::~TTableWindow() {
 
 void TTableWindow::Sync() {
   TTableForm* form = TableForm(kind_);
-  if (form != nullptr && form->View != this) form->View = this;
+  if (form != nullptr && form->View != this) {
+    form->View = this;
+    ResetCaption();
+  }
   Repaint();
 }
+
+void TTableWindow::ResetCaption() { Frame()->setWindowTitle(CaptionOf(kind_)); }
 
 void TTableWindow::RebuildTabs() {
   if (tabs_ == nullptr) return;

@@ -37,8 +37,12 @@ class TTableWindow : public shell::TGForm, public TTableView {
   // TTableView: the form changed (cells, shape or tables).
   void Repaint() override;
   bool CommitEdit() override;
-  // Attaches the window to the kind's form when it exists and shows the form's state.
+  // Attaches the window to the kind's form when it exists and shows the form's state. A form it was not
+  // attached to (the tables of another problem) gives the window its plain caption again, so that it
+  // names no file of the tables before.
   void Sync();
+  // The plain caption of the kind ("Lookup Table").
+  void ResetCaption();
 
   // The grid selection as the form's Selection (left, top, right, bottom; columns and rows from 1);
   // false when nothing is selected.

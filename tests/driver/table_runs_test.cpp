@@ -385,7 +385,7 @@ TEST_F(TableRuns, SaveLookupAndTheIntegralTableAfterATableRun) {
   const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode());
   ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
   EXPECT_NEAR(static_cast<double>(Cell(3, 2)), 2, 1e-12);
-  EXPECT_EQ(ReadFile(csv), "1.00000000E+01,1.50000000E+00,\r\n2.00000000E+01,2.50000000E+00,\r\n");
+  EXPECT_EQ(ReadFile(csv), "T [C],Column2,\r\n1.00000000E+01,1.50000000E+00,\r\n2.00000000E+01,2.50000000E+00,\r\n");
   const TTableForm* integral = TableForm(TableIntegral);
   ASSERT_NE(integral, nullptr);
   ASSERT_EQ(integral->Tabs, (std::vector<std::string>{"Run 1", "Run 2", "Run 3"}));
@@ -488,7 +488,7 @@ TEST_F(TableRuns, QorSolveTableRunOpensAndSavesALookupTable) {
                               "' --table runs.txt --table-out solved.txt prob.eqn";
   ASSERT_EQ(test_support::RunShell(command).status, 0);
   EXPECT_NE(ReadFile(dir + "solved.txt").find(" 2.00000E+0000\t 6.50000E+0000"), std::string::npos);
-  EXPECT_EQ(ReadFile(dir + "saved.csv"), "1.00000000E+01,1.50000000E+00,\r\n2.00000000E+01,2.50000000E+00,\r\n");
+  EXPECT_EQ(ReadFile(dir + "saved.csv"), "T [C],p,\r\n1.00000000E+01,1.50000000E+00,\r\n2.00000000E+01,2.50000000E+00,\r\n");
   std::filesystem::remove_all(dir);
 }
 

@@ -203,6 +203,27 @@ TEST_F(FormattedTest, CommentTextCarriesItsMarkup) {
          EXPECT_EQ(c.X, 10);
          EXPECT_GT(c.Y, Text(r, "y").Y2);
        }},
+      {"NTU = 3\nC_min = 5\nU = 4\nA = NTU*C_min/U \"[m^2]\"\n",
+       [](const TRecordingCanvas& r, const TFormattedPage&) {
+         // A unit string keeps both brackets: the 2 raised, the closing bracket back on the line.
+         std::string all;
+         for (const auto& op : r.Calls)
+           if (op.Kind == "text") all += op.Text;
+         EXPECT_NE(all.find("[m2]"), std::string::npos) << all;
+         const auto& two = Text(r, "2");
+         const auto& close = Text(r, "]");
+         EXPECT_LT(two.Y, close.Y);
+         EXPECT_GE(close.X, two.X2);
+       }},
+      {"{m_c = 1.5 \"[kg/s]\"}\ny = 1\n",
+       [](const TRecordingCanvas& r, const TFormattedPage&) {
+         // A commented-out equation with a unit string is drawn as written, its quotes and brackets
+         // included, on one baseline in one font.
+         Text(r, "m_c = 1.5 \"[kg/s]\"");
+         // (no "kg" drawn apart, as a subscript)
+         for (const auto& op : r.Calls)
+           if (op.Text.find("kg") != std::string::npos) EXPECT_NE(op.Text.find("m_c"), std::string::npos) << op.Text;
+       }},
       {"{ one line }\ny = 1\n",
        [](const TRecordingCanvas& r, const TFormattedPage& page) {
          // A comment on a line of its own is followed by two line units.

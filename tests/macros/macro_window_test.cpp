@@ -10,6 +10,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLocalSocket>
@@ -440,6 +442,46 @@ TEST_F(MacroWindowTest, PlayedLinesTakeRelativeNamesInTheMacroFilesFolder) {
   fs::remove(working / "again.txt", ignored);
   ASSERT_TRUE(stepped) << MessageText;
   EXPECT_NE(ReadWhole(Path("again.txt")).find("y=8"), std::string::npos);
+}
+
+// Every macro example of the help's macro page plays as it stands, with the files the page shows beside
+// the macro file, and does what the page says.
+TEST_F(MacroWindowTest, TheMacroExamplesOfTheHelpPlay) {
+  QFile file(QStringLiteral(":/help/macros.html"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(file.readAll());
+  const auto unescape = [](QString text) {
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text;
+  };
+  static const QRegularExpression shown(QStringLiteral("<pre class=\"file\" title=\"([^\"]+)\">(.*?)</pre>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+  for (auto it = shown.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    WriteWhole(Path(m.captured(1).toStdString()), unescape(m.captured(2)).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toStdString() + "\r\n");
+  }
+  static const QRegularExpression example(QStringLiteral("<pre class=\"macro\">(.*?)</pre>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+  int played = 0;
+  for (auto it = example.globalMatch(html); it.hasNext();) {
+    const QString lines = unescape(it.next().captured(1));
+    SCOPED_TRACE(lines.toStdString());
+    TMacroWindow* macro = OpenMacroWindow(Host(), Path("example" + std::to_string(played) + ".qmf"));
+    ASSERT_NE(macro, nullptr);
+    macro->Memo()->setPlainText(lines);
+    EXPECT_TRUE(macro->Play()) << MessageText;
+    RecordingMacro = false;
+    CloseMacroWindow();
+    ++played;
+  }
+  EXPECT_GE(played, 2);
+  // what the examples wrote: the solution with D's units, the table of three diameters
+  const std::string solution = ReadWhole(Path("pipe_solution.txt"));
+  EXPECT_NE(solution.find("D=0.05"), std::string::npos) << solution;
+  EXPECT_NE(solution.find("[m]"), std::string::npos) << solution;
+  const std::string sizes = ReadWhole(Path("sizes.txt"));
+  EXPECT_NE(sizes.find("6.00000E-0002\t 2.82743E-0003"), std::string::npos) << sizes;  // pi 0.06^2 / 4
 }
 
 TEST_F(MacroWindowTest, EditCopyWithThePlotWindowInFrontCopiesThePicture) {

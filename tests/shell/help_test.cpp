@@ -26,6 +26,7 @@
 #include "core/messages.h"
 #include "core/substance_table.h"
 #include "core/variable_lookup.h"
+#include "core/services.h"
 #include "core/settings.h"
 #include "driver/engine.h"
 #include "plots/plot_save.h"
@@ -282,6 +283,61 @@ TEST_F(HelpTest, EveryExampleOfTheHelpPagesCompilesAndTheProblemsSolve) {
     }
   }
   EXPECT_GT(calls, 100);
+}
+
+// The pages on what a user types: routines and repeated equations, lookup files and macro files. Each
+// is listed in the contents, and every example of a file form works: the files a page shows
+// (<pre class="file" title="name">) are written to a folder of the search path, and every problem that
+// reads them (<pre class="problem-with-files">) solves. (The macro examples are played by the macro
+// window's tests; the problems of the routines page solve in the test above.)
+TEST_F(HelpTest, TheFileFormPagesExamplesReadTheirFilesAndSolve) {
+  QFile index(QStringLiteral(":/help/index.html"));
+  ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+  const QString contents = QString::fromUtf8(index.readAll());
+  for (const char* page : {"routines.html", "lookup_files.html", "macros.html"})
+    EXPECT_TRUE(contents.contains(QString::fromLatin1(page))) << page;
+  const auto unescape = [](QString text) {
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text;
+  };
+  const fs::path files = folder_ / "page_files";
+  fs::create_directories(files);
+  AddSearchDirectory(files.string());
+  int written = 0, solved = 0;
+  for (const char* page : {"routines.html", "lookup_files.html", "macros.html"}) {
+    QFile file(QStringLiteral(":/help/") + QString::fromLatin1(page));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page;
+    const QString html = QString::fromUtf8(file.readAll());
+    static const QRegularExpression shown(QStringLiteral("<pre class=\"file\" title=\"([^\"]+)\">(.*?)</pre>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = shown.globalMatch(html); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      std::ofstream(files / m.captured(1).toStdString(), std::ios::binary) << unescape(m.captured(2)).toStdString() << "\n";
+      ++written;
+    }
+    static const QRegularExpression problem(QStringLiteral("<pre class=\"problem-with-files\">(.*?)</pre>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = problem.globalMatch(html); it.hasNext();) {
+      QString text = unescape(it.next().captured(1));
+      SCOPED_TRACE(std::string(page) + ":\n" + text.toStdString());
+      text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+      window_->Equations()->Memo()->SetText(text.toStdString() + "\r\n");
+      headless_->boxes.clear();
+      const TCompileOutcome outcome = CompileAndSolve(false, commands::ProgramRunMode());
+      EXPECT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
+      EXPECT_TRUE(SolutionCurrent);
+      ++solved;
+    }
+  }
+  EXPECT_GE(written, 3);
+  EXPECT_GE(solved, 3);
+  // what the lookup page's problems read
+  window_->Equations()->Memo()->SetText(
+      "H_1 = Interpolate1('pump.txt', 'Q', 'H', Q=0.15)\r\ndP_fan = Interpolate1('fan.csv', 'Q', 'dP', Q=1.25)\r\n");
+  ASSERT_FALSE(CompileAndSolve(false, commands::ProgramRunMode()).Failed());
+  EXPECT_NEAR(static_cast<double>(MainModule->Variable(LookupVariable(*MainModule, "H_1"))->Value), 40.25, 1e-9);
+  EXPECT_NEAR(static_cast<double>(MainModule->Variable(LookupVariable(*MainModule, "dP_fan"))->Value), 265, 1e-9);
 }
 
 TEST_F(HelpTest, UsingHelpOpensItsPage) {

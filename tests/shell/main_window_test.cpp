@@ -125,6 +125,14 @@ class MainWindowTest : public ::testing::Test {
       }
     }
   }
+  // A Lookup table of 2 rows and 2 columns with the title, made as the New Lookup Table dialog makes it.
+  static void LookupTableForTest(const std::string& title) {
+    TDiagnostic failure;
+    TTableForm* form = NewTable(TableLookup, 2, 2, failure);
+    ASSERT_NE(form, nullptr);
+    form->TableTitle = title;
+    if (TTableRecord* record = form->Record(form->CurrentTable)) record->Title = title;
+  }
   std::string Write(const std::string& name, const std::string& text) {
     const fs::path path = folder_ / name;
     std::ofstream(path, std::ios::binary) << text;
@@ -1056,6 +1064,247 @@ TEST_F(MainWindowTest, SaveAsTakesTheExtensionOfTheChosenType) {
   SetModalRunner({});
   EXPECT_EQ(FilterExtension(QStringLiteral("Export file (*.XPT)")), QStringLiteral("XPT"));
   EXPECT_EQ(FilterExtension(QStringLiteral("All files (*.*)")), QString());
+}
+
+// Save of a problem read from a text file keeps its name with its own extension's letter case (hx.txt
+// is saved as hx.txt, never as a second file hx.TXT beside it), and the recent-file list follows every
+// Save As: the saved name is its newest entry, and names that differ in case are two entries.
+TEST_F(MainWindowTest, SaveOfATextProblemKeepsItsNameAndTheRecentListFollows) {
+  const std::string hx = Write("hx.txt", "x = 2\r\n");
+  const std::string other = Write("other.txt", "z = 1\r\n");
+  window_->ProblemFile().ReadaFile(hx);
+  window_->ProblemFile().ReadaFile(other);
+  window_->ProblemFile().ReadaFile(hx);
+  window_->ProblemFile().ReadaFile(other);  // hx is now the older entry
+  window_->ProblemFile().ReadaFile(hx);
+  ASSERT_EQ(window_->ProblemFile().RecentFiles.back(), QString::fromStdString(hx));
+  Type(QStringLiteral("y = x + 1\n"));
+  QString proposed;
+  int dialogs = 0;
+  SetModalRunner([&](QDialog& d) {
+    auto* dialog = dynamic_cast<TMySaveDialog*>(&d);
+    if (dialog == nullptr) return static_cast<int>(QDialog::Rejected);
+    ++dialogs;
+    proposed = dialog->selectedFiles().value(0);
+    // Enter on what the dialog proposes (the question about replacing the file is the dialog's own)
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog->accept();
+    return dialog->result();
+  });
+  QAction* save = nullptr;  // Ctrl+S
+  for (QAction* item : window_->FileMenu()->actions())
+    if (item->shortcut() == QKeySequence(QStringLiteral("Ctrl+S"))) save = item;
+  ASSERT_NE(save, nullptr);
+  save->trigger();
+  SetModalRunner({});
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(window_->ProblemFile().FileName, hx) << proposed.toStdString();
+  EXPECT_FALSE(fs::exists(folder_ / "hx.TXT"));
+  EXPECT_NE(ReadAll(hx).find("y = x + 1"), std::string::npos);
+
+  // Save As under a name already listed makes it the newest entry; another case is another entry
+  SetModalRunner([&](QDialog& d) {
+    auto* dialog = dynamic_cast<TMySaveDialog*>(&d);
+    if (dialog == nullptr) return static_cast<int>(QDialog::Rejected);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog->selectFile(QString::fromStdString(other));
+    dialog->accept();
+    return dialog->result();
+  });
+  ASSERT_TRUE(window_->ProblemFile().SaveAs());
+  EXPECT_EQ(window_->ProblemFile().FileName, other);
+  const QStringList& recent = window_->ProblemFile().RecentFiles;
+  ASSERT_FALSE(recent.isEmpty());
+  EXPECT_EQ(recent.back(), QString::fromStdString(other));
+  EXPECT_EQ(recent.count(QString::fromStdString(other)), 1);
+  const std::string upper = (folder_ / "OTHER.txt").string();
+  SetModalRunner([&](QDialog& d) {
+    auto* dialog = dynamic_cast<TMySaveDialog*>(&d);
+    if (dialog == nullptr) return static_cast<int>(QDialog::Rejected);
+    dialog->selectFile(QString::fromStdString(upper));
+    dialog->accept();
+    return dialog->result();
+  });
+  ASSERT_TRUE(window_->ProblemFile().SaveAs());
+  SetModalRunner({});
+  EXPECT_EQ(recent.back(), QString::fromStdString(upper));
+  EXPECT_TRUE(recent.contains(QString::fromStdString(other)));
+  // the File menu lists the newest first
+  QAction* first = nullptr;
+  for (QAction* item : window_->FileMenu()->actions())
+    if (item->text().startsWith(QStringLiteral("1. "))) first = item;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->text(), QStringLiteral("1. ") + QString::fromStdString(upper));
+}
+
+// The save dialogs the engine asks for (Save Lookup Table among them) take the extension of the file
+// type chosen for a name typed without one: "CSV files" and compmap3 give compmap3.CSV.
+TEST_F(MainWindowTest, TheEngineSaveDialogTakesTheExtensionOfTheChosenType) {
+  TFileDialogRequest request;
+  request.Title = "Save Lookup Table";
+  request.Filter = "Lookup files (*.LKT)|*.LKT|Text files (*.TXT)|*.TXT|CSV files (*.CSV)|*.CSV";
+  request.DefaultExtension = "LKT";
+  request.Save = true;
+  struct TCase {
+    QString type;
+    QString typed;
+    std::string expected;
+  };
+  const TCase cases[] = {{QStringLiteral("CSV files"), QStringLiteral("compmap3"), "compmap3.CSV"},
+                         {QStringLiteral("Text files"), QStringLiteral("compmap4"), "compmap4.TXT"},
+                         {QStringLiteral("Lookup files"), QStringLiteral("compmap5"), "compmap5.LKT"},
+                         {QStringLiteral("CSV files"), QStringLiteral("compmap6.csv"), "compmap6.csv"}};
+  for (const TCase& c : cases) {
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      driven = true;
+      dialog->setDirectory(QString::fromStdString(folder_.string()));
+      dialog->selectNameFilter(dialog->nameFilters().filter(c.type).value(0));
+      if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(c.typed);
+      QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+      if (dialog->isVisible()) QMetaObject::invokeMethod(dialog, "reject", Qt::DirectConnection);
+    });
+    TQtFileDialogs dialogs;
+    const std::string chosen = dialogs.Choose(request);
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(chosen, (folder_ / c.expected).string()) << c.type.toStdString();
+  }
+}
+
+// Opening or starting a problem leaves nothing of the last one's windows over it: the Solution and
+// Formatted Equations windows go (no "Last Iteration Values" of variables the new problem does not
+// have), a plot window closed by File > New stays closed when Save As records the windows, and the
+// Lookup window of the new problem names no file of the old one.
+TEST_F(MainWindowTest, OpeningOrStartingAProblemClosesTheLastOnesWindows) {
+  window_->resize(1200, 900);
+  window_->show();
+  QMdiArea* area = window_->Area();
+  const auto shownTags = [area] {
+    std::vector<int> tags;
+    for (QMdiSubWindow* sub : area->subWindowList())
+      if (sub->isVisible()) tags.push_back(TagOfSubWindow(sub));
+    return tags;
+  };
+  const auto has = [](const std::vector<int>& tags, int tag) { return std::find(tags.begin(), tags.end(), tag) != tags.end(); };
+  for (const char* how : {"open", "new"}) {
+    SCOPED_TRACE(how);
+    Memo().SetText("x1 = 2\r\ny1 = x1 + 1\r\n");
+    window_->RunCommand("Calculate.Solve");
+    ASSERT_TRUE(SolutionCurrent);
+    window_->RunCommand("Windows.FormattedEquations");
+    QApplication::processEvents();
+    ASSERT_TRUE(window_->Solution()->Shown());
+    ASSERT_TRUE(has(shownTags(), TagFormatted));
+    ProblemUnchanged = true;
+    if (std::string(how) == "open") {
+      window_->ProblemFile().OpenChosenFile(Write("next.txt", "z = 3\r\n"));
+    } else {
+      window_->RunCommand("File.New");
+    }
+    QApplication::processEvents();
+    const std::vector<int> tags = shownTags();
+    EXPECT_FALSE(has(tags, TagSolution));
+    EXPECT_FALSE(has(tags, TagFormatted));
+    EXPECT_FALSE(window_->Solution()->Shown());
+    QAction* item = MenuItem(QStringLiteral("&Windows"), QStringLiteral("&Solution"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isEnabled());
+    CloseMenu(QStringLiteral("&Windows"));
+  }
+
+  // a maximised plot window, then File > New: Save As brings no empty plot window up
+  TPlotRecord& plot = CreatePlotRecord();
+  TPlotCurve curve;
+  curve.XValues = {0, 1};
+  curve.YValues = {0, 1};
+  curve.PointCount = 2;
+  curve.XMax = curve.YMax = 1;
+  plot.Curves.push_back(curve);
+  plots::TPlotForm* plots = plots::PlotWindow();
+  ASSERT_NE(plots, nullptr);
+  plots->SyncTabs();
+  plots->ShowWindow();
+  plots->Frame()->showMaximized();
+  QApplication::processEvents();
+  window_->RunCommand("File.New");
+  QApplication::processEvents();
+  ASSERT_FALSE(plots->Frame()->isVisible());
+  Memo().SetText("a = 1\r\n");
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile((folder_ / "after_new.qor").string()));
+  QApplication::processEvents();
+  EXPECT_FALSE(plots->Frame()->isVisible());
+  EXPECT_FALSE(has(shownTags(), TagPlot));
+
+  // the Lookup window's caption names the file its table was saved to, and no file of a later problem
+  LookupTableForTest("Pump");
+  table_windows::TTableWindow* lookup = table_windows::TableWindow(TableLookup, true);
+  ASSERT_NE(lookup, nullptr);
+  const std::string saved = (folder_ / "pump.lkt").string();
+  lookup->Frame()->setWindowTitle(QString::fromStdString("Lookup Table: " + saved));
+  window_->RunCommand("File.New");
+  table_windows::SyncTableWindows();
+  LookupTableForTest("Fan");
+  table_windows::SyncTableWindows();
+  lookup = table_windows::TableWindow(TableLookup, false);
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_EQ(lookup->Frame()->windowTitle(), QStringLiteral("Lookup Table"));
+  PlotList.clear();
+  PlotCount = 0;
+}
+
+// Windows come up at a usable size: a Formatted Equations window a file left at 100 x 70 pixels, the
+// windows Windows > Cascade arranges, and a plot window that was minimised to its title bar, are given
+// a size that shows their contents (at least 240 x 160 pixels).
+TEST_F(MainWindowTest, WindowsComeUpAtAUsableSize) {
+  constexpr int usableWidth = 240, usableHeight = 160;
+  window_->resize(1200, 900);
+  window_->show();
+  Memo().SetText("x = 2\r\n");
+  window_->RunCommand("Calculate.Check");
+  window_->RunCommand("Windows.FormattedEquations");
+  QApplication::processEvents();
+  QMdiSubWindow* formatted = nullptr;
+  for (QMdiSubWindow* sub : window_->Area()->subWindowList())
+    if (TagOfSubWindow(sub) == TagFormatted) formatted = sub;
+  ASSERT_NE(formatted, nullptr);
+  formatted->hide();
+  formatted->setGeometry(10, 10, 100, 70);
+  window_->RunCommand("Windows.FormattedEquations");
+  QApplication::processEvents();
+  EXPECT_TRUE(formatted->isVisible());
+  EXPECT_GE(formatted->width(), usableWidth);
+  EXPECT_GE(formatted->height(), usableHeight);
+
+  TPlotRecord& plot = CreatePlotRecord();
+  TPlotCurve curve;
+  curve.XValues = {0, 1};
+  curve.YValues = {0, 1};
+  curve.PointCount = 2;
+  curve.XMax = curve.YMax = 1;
+  plot.Curves.push_back(curve);
+  plots::TPlotForm* plots = plots::PlotWindow();
+  ASSERT_NE(plots, nullptr);
+  plots->SyncTabs();
+  plots->ShowWindow();
+  window_->RunCommand("Windows.Cascade");
+  QApplication::processEvents();
+  // cascaded, every window in view keeps a usable size (the plot's was cut to its title bar)
+  for (QMdiSubWindow* sub : window_->Area()->subWindowList()) {
+    if (!sub->isVisible()) continue;
+    EXPECT_GE(sub->width(), usableWidth) << sub->windowTitle().toStdString();
+    EXPECT_GE(sub->height(), usableHeight) << sub->windowTitle().toStdString();
+  }
+  plots->Frame()->showMinimized();
+  QApplication::processEvents();
+  window_->RunCommand("Windows.PlotWindows");
+  QApplication::processEvents();
+  EXPECT_FALSE(plots->Frame()->isMinimized());
+  EXPECT_GE(plots->Frame()->width(), usableWidth);
+  EXPECT_GE(plots->Frame()->height(), usableHeight);
+  PlotList.clear();
+  PlotCount = 0;
 }
 
 TEST_F(MainWindowTest, AProblemFileReopensWithItsWindowsWhereTheyStood) {

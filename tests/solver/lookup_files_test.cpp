@@ -90,6 +90,12 @@ TEST_F(LookupFiles, DamagedFilesGiveAMessageNamingTheFileAndRow) {
       // Only a column declared as text (letter S) takes unquoted words.
       {"word.txt", "2 -2\nA3 a\nA3 b\n1 2\n3 x\n", msg::UnexpectedErrorOccurredWhile, "row 2"},
       {"bad.lkt", std::string(16, 'W') + "\x05\x00garbage", msg::UnexpectedErrorOccurredWhile, "row 0"},
+      // Files that end before what their first line announced: inside a column line, before the second
+      // of two column lines, at a blank column line where rows were announced.
+      {"cutunits.txt", "3 -2\nA [m", msg::UnexpectedErrorOccurredWhile, "row 0"},
+      {"cutnames.txt", "3 -2\nF2 A [m]\n", msg::UnexpectedErrorOccurredWhile, "row 0"},
+      {"cutcounted.txt", "-1 -3\nA\nB", msg::UnexpectedErrorOccurredWhile, "row 0"},
+      {"blanknames.txt", "2 -2\nA\n\n", msg::UnexpectedErrorOccurredWhile, "row 1"},
   };
   for (const auto& c : cases) {
     WriteFile(c.name, c.bytes);
@@ -100,6 +106,100 @@ TEST_F(LookupFiles, DamagedFilesGiveAMessageNamingTheFileAndRow) {
     EXPECT_EQ(LookupFileList, nullptr) << c.name;  // a file that fails to load is not kept
   }
   EXPECT_EQ(Solve("y = Lookup('missing.txt', 1, 1)"), msg::LookupTableFileName);
+}
+
+// A file cut inside its column lines is refused in the Lookup window too, and nothing is added there.
+TEST_F(LookupFiles, AFileCutInsideItsColumnLinesOpensNowhere) {
+  for (const char* bytes : {"3 -2\nA [m", "2 -3\nA\nB [kg]\n", "-1 -2\nE3 A [m]"}) {
+    const std::string path = WriteFile("cut.txt", bytes);
+    ErrorNumber = 0;
+    const TResult opened = OpenLookupFile(path);
+    EXPECT_FALSE(opened) << bytes;
+    EXPECT_EQ(opened.Failure.MessageId, msg::UnexpectedErrorOccurredWhile) << bytes;
+    EXPECT_EQ(TableForm(TableLookup), nullptr) << bytes;
+    EXPECT_EQ(Solve("y = NLookupRows('cut.txt')"), msg::UnexpectedErrorOccurredWhile) << bytes;
+  }
+  // whole files of the same shape open
+  WriteFile("whole.txt", "-1 -2\nE3 A [m]\nF2 B\n");
+  ASSERT_EQ(Solve("n = NLookupRows('whole.txt')"), 0);
+  EXPECT_EQ(Value("n"), 0);
+}
+
+// The messages about a text or CSV file that cannot be read say what such a file holds: a CSV file
+// with a names line and a word among its values, a text file that starts with names.
+TEST_F(LookupFiles, TheMessagesOfABadLookupFileNameTheExpectedForm) {
+  const std::string sep(1, ArgumentSeparator);
+  WriteFile("map.csv", "Q" + sep + "H\n1" + sep + "x2\n");
+  ASSERT_EQ(Solve("y = Lookup('map.csv', 1, 2)"), msg::IllegalCharacterEncounteredPosition);
+  std::string text = MessageTextOf(msg::IllegalCharacterEncounteredPosition);
+  EXPECT_NE(text.find("x2"), std::string::npos) << text;
+  EXPECT_NE(text.find("row 2"), std::string::npos) << text;
+  EXPECT_NE(text.find("A CSV lookup file holds a row of numbers per line"), std::string::npos) << text;
+  EXPECT_NE(text.find("line 1 may name the columns, as Q [kW]" + sep + "H [m]."), std::string::npos) << text;
+  WriteFile("map.txt", "Q\tH\n1\t2\n");
+  ASSERT_EQ(Solve("y = Lookup('map.txt', 1, 2)"), msg::UnexpectedErrorOccurredWhile);
+  text = MessageTextOf(msg::UnexpectedErrorOccurredWhile);
+  EXPECT_NE(text.find("map.txt"), std::string::npos) << text;
+  EXPECT_NE(text.find("Line 1 of a text lookup file holds its number of rows and of columns"), std::string::npos) << text;
+  // the same in the Lookup window
+  const TResult opened = OpenLookupFile(folder_ + "/map.txt");
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.Failure.Text.find("Line 1 of a text lookup file"), std::string::npos) << opened.Failure.Text;
+}
+
+// The first line of a CSV file may name its columns (with units in square brackets): the equations
+// find the columns by those names, the Lookup window shows them, and Save Lookup Table writes them.
+TEST_F(LookupFiles, ACsvFileMayNameItsColumnsInItsFirstLine) {
+  const std::string sep(1, ArgumentSeparator);
+  for (const std::string& names : {"Q" + sep + "H", "Q [m^3/s]" + sep + " H [m]" + sep, "\"Q\"" + sep + "\"H\""}) {
+    SCOPED_TRACE(names);
+    WriteFile("pump.csv", names + "\n1" + sep + "10\n2" + sep + "20\n3" + sep + "30\n");
+    ASSERT_EQ(Solve("n = NLookupRows('pump.csv')\r\nh = Interpolate1('pump.csv', 'Q', 'H', Q=2.5)\r\n"
+                    "v = Lookup('pump.csv', 3, 'H')"),
+              0)
+        << ErrorNumber << " " << MessageTextOf(ErrorNumber);
+    EXPECT_EQ(Value("n"), 3);
+    EXPECT_EQ(Value("h"), 25);
+    EXPECT_EQ(Value("v"), 30);
+  }
+  TLookupFile* file = nullptr;
+  ASSERT_LT(FindLookupTable(MainModule, "pump.csv", 0, nullptr, file), 1000);
+  ASSERT_NE(file, nullptr);
+
+  // the Lookup window takes the names and units
+  WriteFile("fan.csv", "Q [m^3/s]" + sep + "H [m]\n1" + sep + "10\n");
+  ASSERT_TRUE(OpenLookupFile(folder_ + "/fan.csv"));
+  TTableForm* form = TableForm(TableLookup);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(CountColumns(form->FirstColumn), 2);
+  EXPECT_EQ(form->FirstColumn->Header, "Q\r[m^3/s]");
+  EXPECT_EQ(form->FirstColumn->Next->Header, "H\r[m]");
+  EXPECT_EQ(form->FirstColumn->Next->Cell(1), 10);
+  DisposeAllTableWindows();
+  for (auto& list : TableLists) list.reset();
+
+  // written and read back: names, units and values, a name that reads as a number and one that holds the
+  // separator among them
+  LookupTable("Map", {"Q\r[kW]", "2020", "a" + sep + "b"}, {{1, 10, 5}, {2, 20, 6}});
+  const std::string saved = folder_ + "/compmap3.csv";
+  ASSERT_TRUE(SaveLookupFile(saved, MainModule));
+  std::ifstream in(saved, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.substr(0, bytes.find('\r')), "Q [kW]" + sep + "\"2020\"" + sep + "\"a" + sep + "b\"" + sep) << bytes;
+  DisposeAllTableWindows();
+  for (auto& list : TableLists) list.reset();
+  ASSERT_TRUE(OpenLookupFile(saved));
+  form = TableForm(TableLookup);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(CountColumns(form->FirstColumn), 3);
+  EXPECT_EQ(form->FirstColumn->Header, "Q\r[kW]");
+  EXPECT_EQ(form->FirstColumn->Next->Header, "2020");
+  EXPECT_EQ(form->FirstColumn->Next->Next->Header, "a" + sep + "b");
+  EXPECT_EQ(form->FirstColumn->Cell(2), 2);
+  EXPECT_EQ(form->FirstColumn->Next->Next->Cell(2), 6);
+  const TTableRecord* record = form->Record(form->CurrentTable);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->Rows, 2);
 }
 
 TEST_F(LookupFiles, TextColumnsAreReadAsStrings) {

@@ -1,5 +1,7 @@
 #include "driver/models/formatted_page.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -551,7 +553,10 @@ TIntRect TFormattedPage::DrawCommentText(const std::string& text, std::int32_t x
       nameStart = penX_;
       continue;
     }
-    if (c == '[' && i > 0 && text[i - 1] != ' ' && text[i - 1] != '\t') {
+    // "[" after a name (a letter, digit, "_" or ")") opens a subscript; after anything else, as the
+    // quote of a unit string, it is a bracket and is drawn.
+    const unsigned char before = i > 0 ? static_cast<unsigned char>(text[i - 1]) : ' ';
+    if (c == '[' && (script == 1 || std::isalnum(before) != 0 || before == '_' || before == ')' || before >= 0x80)) {
       if (script == 1) {
         run += ',';
       } else {
@@ -565,8 +570,11 @@ TIntRect TFormattedPage::DrawCommentText(const std::string& text, std::int32_t x
       continue;
     }
     if (c == ']' && script != 0) {
-      // The bracket that closes a subscript is not drawn, as the one that opened it.
+      // The bracket that closes a subscript is not drawn, as the one that opened it; one that ends a
+      // superscript ("[m^2]") closes a bracket drawn before it and is drawn on the line.
+      const bool drawn = script == 2;
       endScript();
+      if (drawn) run += c;
       continue;
     }
     if (c == '^' && script != 2) {
@@ -624,8 +632,10 @@ void TFormattedPage::DrawPendingComments(std::int32_t upTo, TRow& row) {
     const std::int32_t start = std::clamp(c.StartOffset, 0, static_cast<std::int32_t>(SourceText.size()));
     const std::int32_t end = std::clamp(c.EndOffset, start, static_cast<std::int32_t>(SourceText.size()));
     std::string text = SourceText.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-    while (!text.empty() && (text.back() == '}' || text.back() == '"' || text.back() == '\n' || text.back() == '\r'))
-      text.pop_back();
+    // Only the comment's own closing mark goes: the brace of a braced comment, the quote of a quoted one
+    // (a unit string inside a braced comment keeps its quotes).
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (!text.empty() && text.back() == (c.Kind == 1 ? '"' : '}')) text.pop_back();
     while (!text.empty() && text.front() == '!') text.erase(0, 1);
     // The colour and style of the comment's kind: braced comments first, "!" and quoted ones second.
     const std::size_t kind = c.Kind == 0 && c.BangMark == 0 ? 0 : 1;

@@ -61,6 +61,20 @@ void FitInsideArea(QMdiSubWindow* frame) {
   if (fitted != frame->geometry()) frame->setGeometry(fitted);
 }
 
+void EnsureUsableSize(QMdiSubWindow* frame) {
+  if (frame == nullptr || frame->isMaximized() || frame->isMinimized() || frame->isShaded()) return;
+  QMdiArea* area = frame->mdiArea();
+  if (area == nullptr) return;
+  const QSize room = area->viewport()->size();
+  if (room.width() < 200 || room.height() < 150) return;
+  const QSize usable = QSize(UsableWidth, UsableHeight).boundedTo(room);
+  if (frame->width() >= usable.width() && frame->height() >= usable.height()) return;
+  const QSize size =
+      frame->size().expandedTo(frame->sizeHint()).expandedTo(QSize(room.width() * 3 / 5, room.height() / 2)).boundedTo(room);
+  frame->resize(size);
+  FitInsideArea(frame);
+}
+
 void FitInsideAreaWhenFirstShown(QMdiSubWindow* frame) {
   if (frame != nullptr) new TFirstShowFit(frame);
 }
@@ -77,12 +91,13 @@ TGForm::TGForm(QMdiArea* area, int tag, const QString& caption) : area_(area), t
 }
 
 void TGForm::Show() {
-  if (frame_->isMinimized()) {
+  if (frame_->isMinimized() || frame_->isShaded()) {
     frame_->showNormal();
   } else if (!shown_ || !frame_->isVisible()) {
     frame_->show();
   }
   shown_ = true;
+  EnsureUsableSize(frame_);
   const QSize client = area_->viewport()->size();
   QPoint at = frame_->pos();
   if (at.y() > client.height() - 72) at.setY(std::max(0, client.height() - 72));

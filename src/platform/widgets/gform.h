@@ -23,6 +23,14 @@ void FitInsideArea(QMdiSubWindow* frame);
 // outside the main window), unless it carries the property below (a problem file placed it).
 void FitInsideAreaWhenFirstShown(QMdiSubWindow* frame);
 inline constexpr const char* PlacedByFileProperty = "qorPlacedByFile";
+// A window smaller than this (a size stored by an older file, or a frame Qt left at its smallest) is
+// not usable: it comes up at its usable size instead.
+inline constexpr int UsableWidth = 240;
+inline constexpr int UsableHeight = 160;
+// Gives a frame in view that is narrower or lower than the usable size a usable size (three fifths of
+// the area's width and half its height, or its own size hint when larger, inside the area); a
+// maximised or minimised frame, and an area too small to hold a window, are left as they are.
+void EnsureUsableSize(QMdiSubWindow* frame);
 
 class TGForm : public QWidget {
   Q_OBJECT
@@ -31,8 +39,8 @@ class TGForm : public QWidget {
   int Tag() const { return tag_; }
   bool Shown() const { return shown_; }
   QMdiSubWindow* Frame() const { return frame_; }
-  // Shows the window (restored when it was minimised), keeps at least 72 pixels of its height and 96 of
-  // its width inside the frame, and repaints it.
+  // Shows the window (restored when it was minimised or shaded) at a usable size, keeps at least 72
+  // pixels of its height and 96 of its width inside the frame, and repaints it.
   void Show();
   // Hides the window; the object stays.
   void Hide();
