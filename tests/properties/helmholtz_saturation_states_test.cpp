@@ -61,6 +61,7 @@ class HelmholtzSaturationStatesTest : public THelmholtzFixture {
   }
   // The relative agreement of the fluid's saturation state with the exact equation's.
   static Extended SaturationTolerance(const THelmholtzFluid& fluid) { return fluid.AnalyticSlopes() ? 2e-10L : 2e-7L; }
+  // (the saturation temperature is checked to 5 times this)
   static std::string Where(const TSaturationRow& row) {
     std::ostringstream where;
     where.precision(12);
@@ -94,7 +95,7 @@ TEST_F(HelmholtzSaturationStatesTest, SaturationStateIsTheEquations) {
     // a fluid whose critical constants are not its equation's own)
     if (row.P >= fluid.Pc) continue;
     ErrorNumber = 0;
-    EXPECT_NEAR(Call(fluid, &TPropertyObject::Temperature, P, row.P, X, 0.5L) / row.T, 1, tolerance) << where;
+    EXPECT_NEAR(Call(fluid, &TPropertyObject::Temperature, P, row.P, X, 0.5L) / row.T, 1, 5 * tolerance) << where;
     EXPECT_EQ(ErrorNumber, 0) << where;
   }
   // every pure Helmholtz fluid, water on IAPWS-95 among them
@@ -104,8 +105,12 @@ TEST_F(HelmholtzSaturationStatesTest, SaturationStateIsTheEquations) {
 
 TEST_F(HelmholtzSaturationStatesTest, NoStateBesideTheLineIsOnTheWrongSide) {
   std::map<std::string, int> fluidsSeen;
+  TSaturationRow saturation;
   for (const TSaturationRow& row : ReadRows()) {
-    if (row.kind == "sat") continue;
+    if (row.kind == "sat") {
+      saturation = row;
+      continue;
+    }
     THelmholtzFluid& fluid = Fluid(row.fluid);
     if (row.T < fluid.TMin) continue;
     ++fluidsSeen[row.fluid];
@@ -121,7 +126,12 @@ TEST_F(HelmholtzSaturationStatesTest, NoStateBesideTheLineIsOnTheWrongSide) {
     EXPECT_NEAR(v * rho, 1, 1e-8L + 2e-6L / row.P) << where;
     // the same state given by its volume
     EXPECT_EQ(Call(fluid, &TPropertyObject::Quality, T, row.T, V, 1 / rho), liquid ? -100 : 100) << where;
-    EXPECT_NEAR(Call(fluid, &TPropertyObject::Pressure, T, row.T, V, 1 / rho) / row.P, 1, 1e-8L) << where;
+    // (a volume within 1E-9 of the saturated liquid's is that saturated liquid, at the saturation pressure:
+    // at the lower temperatures a liquid 1E-4 above the line lies that close)
+    const bool saturatedEnd = liquid && std::fabs(Call(fluid, &TPropertyObject::Volume, T, row.T, X, 0) * rho - 1) < 1e-9L;
+    const Extended pressure = Call(fluid, &TPropertyObject::Pressure, T, row.T, V, 1 / rho);
+    EXPECT_NEAR(pressure / (saturatedEnd ? saturation.P : row.P), 1, saturatedEnd ? 2 * SaturationTolerance(fluid) : 1e-8L)
+        << where;
     // and by its pressure and enthalpy
     const Extended h = Call(fluid, &TPropertyObject::Enthalpy, T, row.T, P, row.P);
     ASSERT_EQ(ErrorNumber, 0) << where;

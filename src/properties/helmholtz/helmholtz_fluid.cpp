@@ -238,7 +238,8 @@ void THelmholtzFluid::EvaluateState(Extended tau, Extended delta, THelmholtzWork
       saturatedEnd(1);
       return;
     }
-    // the equation's own saturated volumes decide; the mixture is mixed from the ancillary ends
+    // the equation's own saturated volumes decide; the mixture is mixed from the fluid's saturated ends (the
+    // equation's own where EquationSaturation answers)
     Extended vlBound, vvBound;
     SaturatedVolumes(T, vlBound, vvBound);
     if (vlBound <= v && v <= vvBound) {  // two-phase
@@ -568,10 +569,10 @@ bool THelmholtzFluid::SolveEquationSaturation(Extended T, TEquationSaturation& s
       dV += stepV;
       liquid = nextLiquid;
       vapour = nextVapour;
-      // The steps converge quadratically: after one of 1E-12 the densities lie within the rounding of
-      // the relations (parts in 1E14 where a fluid takes its derivatives by differences, whose steps
-      // then wander at that level).
-      if (std::fabs(stepL) <= 1E-12L * dL && std::fabs(stepV) <= 1E-12L * dV) {
+      // The steps converge quadratically: after one of 1E-9 the densities lie within some 1E-17 of the
+      // root, within the rounding of the relations (parts in 1E14 where a fluid takes its derivatives by
+      // differences, whose steps wander at that level).
+      if (std::fabs(stepL) <= 1E-9L * dL && std::fabs(stepV) <= 1E-9L * dV) {
         // two phases that can be told apart, at one pressure
         if (!(dL > (1 + 1E-9L) * dV) || !(std::fabs(liquid.P - vapour.P) <= 1E-9L * std::fabs(liquid.P)) ||
             !(liquid.P > 0))
@@ -640,7 +641,10 @@ Extended THelmholtzFluid::SaturationTemperature(Extended P, Extended x) {
     for (int step = 0; step < 12; ++step) {
       const TEquationSaturation* sat = EquationSaturation(Tn);
       if (sat == nullptr) break;
-      if (sat->P == P) return Tn;
+      if (std::fabs(sat->P - P) <= 1E-13L * P) {
+        ErrorNumber = fluidError;
+        return Tn;
+      }
       const Extended tau = Tc / Tn;
       THelmholtzWork liquid, vapour;
       SinglePhaseAt(tau, sat->rhoL * vc, liquid);

@@ -625,7 +625,7 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
     const Extended low = Property(liquid, kind), high = Property(vapour, kind);
     // The phase is decided by the saturated ends on the equation itself: the ancillary volumes hold only
     // to some 1E-4, which took liquid and vapour within a fraction of a kelvin of the line for mixtures.
-    // The mixture itself is mixed from the ancillary ends, as every two-phase state is.
+    // The mixture itself is mixed from the saturated ends, as every two-phase state is.
     Extended lowBound = low, highBound = high;
     if (T < Tc) {
       THelmholtzWork end;
@@ -1018,7 +1018,7 @@ void THelmholtzFluid::SolveTV(Extended T, Extended v, THelmholtzWork& w) {
     Extended vlBound, vvBound;
     SaturatedVolumes(T, vlBound, vvBound);
     if (vlBound <= v && v <= vvBound) {
-      // mixed from the ancillary ends, as every two-phase state is
+      // mixed from the saturated ends, as every two-phase state is
       const Extended vl = 1 / SaturatedDensity(0, T), vv = 1 / SaturatedDensity(1, T);
       THelmholtzWork liquid, vapour;
       EvaluateState(tau, vc / vl, liquid);
