@@ -403,6 +403,12 @@ struct TSharedAncillary {
   Extended T = 0, liquid = 0, vapour = 0;
 };
 
+struct TSharedEquationSatTemperature {
+  bool valid = false;
+  TFluidIdentity fluid;
+  Extended P = 0, x = 0, T = 0;
+};
+
 struct TSharedEquationSaturation {
   bool valid = false;
   TFluidIdentity fluid;
@@ -630,8 +636,21 @@ Extended THelmholtzFluid::SaturationPressure(Extended T, Extended x) {
 }
 
 Extended THelmholtzFluid::SaturationTemperature(Extended P, Extended x) {
+  if (PseudoPure || !EquationSaturationEnabled) return SatTemperature(P, x);
+  // the temperature at a pressure is a pure function of the fluid's equations: the objects of a fluid on
+  // one thread share the last few found (a solve at one pressure asks for it again and again)
+  TSharedEquationSatTemperature& shared = SharedListOf<TSharedEquationSatTemperature>().At(P, x == 0 ? 4u : 5u);
+  const TFluidIdentity fluid = IdentityOf(*this);
+  if (ErrorNumber == 0 && shared.valid && SameValue(shared.P, P) && SameValue(shared.x, x) && shared.fluid == fluid)
+    return shared.T;
+  const Extended T = EquationSaturationTemperature(P, x);
+  if (ErrorNumber == 0 && EquationSaturation(T) != nullptr)
+    shared = TSharedEquationSatTemperature{true, fluid, P, x, T};
+  return T;
+}
+
+Extended THelmholtzFluid::EquationSaturationTemperature(Extended P, Extended x) {
   const Extended T0 = SatTemperature(P, x);
-  if (PseudoPure || !EquationSaturationEnabled) return T0;
   const bool fluidAnswered = NoError() && T0 > 0 && T0 < Tc;
   const std::int32_t fluidError = ErrorNumber;
   // Newton steps on the equation's own saturation pressure from the fluid's saturation temperature, the

@@ -310,6 +310,8 @@ class THelmholtzFluid : public TPropertyObject {
   };
   TLastAnswer LastAnswer;
   TEquationSaturation EquationSat{};
+  // SaturationTemperature's solve: Newton steps from the fluid's SatTemperature, else a bracketing solve.
+  Extended EquationSaturationTemperature(Extended P, Extended x);
   // The Newton steps of EquationSaturation: true with the state in sat.
   bool SolveEquationSaturation(Extended T, TEquationSaturation& sat);
   // The last refined saturated density of each end (x = 0 liquid, 1 vapour), keyed by the temperature
