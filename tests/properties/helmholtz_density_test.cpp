@@ -281,7 +281,7 @@ TEST_F(HelmholtzDensityFallBackTest, RefusalsComeBeforeTheDensitySolve) {
   const struct {
     const char* where;
     Extended T, P;
-  } cases[] = {{"on the saturation line", Tk, fluid.SatPressure(Tk, 1)}, {"T at 0", 0, 1000}, {"P at 0", 300, 0}};
+  } cases[] = {{"on the saturation line", Tk, fluid.SaturationPressure(Tk, 1)}, {"T at 0", 0, 1000}, {"P at 0", 300, 0}};
   for (const auto& c : cases) {
     ErrorNumber = 0;
     fluid.SolvePair(T, c.T, P, c.P, c.T, c.P, w);

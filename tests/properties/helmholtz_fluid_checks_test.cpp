@@ -262,10 +262,11 @@ TEST_F(HelmholtzFluidsTest, ReferenceOptionsSelectTheirStates) {
   SubstanceTable[47].ReferenceState = ReferenceASH;
   TR134a r134a;
   EXPECT_NEAR(static_cast<double>(Call(r134a, &TPropertyObject::Entropy, T, 233.15L, X, 0)), 0, 1e-10);
-  // R123 on the published constants: IIR is the equation's own zero
+  // R123 on the published constants: IIR is the equation's own zero, to the digits of the constants (the
+  // equation's own saturated liquid at 273.15 K)
   TR123 r123;
-  EXPECT_NEAR(static_cast<double>(Call(r123, &TPropertyObject::Enthalpy, T, 273.15L, X, 0)), 200, 1e-6);
-  EXPECT_NEAR(static_cast<double>(Call(r123, &TPropertyObject::Entropy, T, 273.15L, X, 0)), 1, 1e-8);
+  EXPECT_NEAR(static_cast<double>(Call(r123, &TPropertyObject::Enthalpy, T, 273.15L, X, 0)), 200, 5e-5);
+  EXPECT_NEAR(static_cast<double>(Call(r123, &TPropertyObject::Entropy, T, 273.15L, X, 0)), 1, 2e-7);
   EXPECT_EQ(ErrorNumber, 0);
   // options that do not apply: 674
   SubstanceTable[51].ReferenceState = ReferenceIIR;  // methane, Tc 190.564 K

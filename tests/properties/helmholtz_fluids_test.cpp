@@ -191,8 +191,11 @@ TEST_P(FluidCheckTableTest, AgreesWithTheIndependentEvaluation) {
   std::unique_ptr<THelmholtzFluid> fluid = c.make();
   ASSERT_EQ(ErrorNumber, 0);
   TDeviations dev;
-  // h and s compared as differences: R123 and n-butane have their own integration constants a1, a2
-  const bool differences = std::string(c.file) == "r123" || std::string(c.file) == "n_butane";
+  // h and s compared as differences: R123 and n-butane have their own integration constants a1, a2, and
+  // R134a's zero is its saturated liquid at 233.15 K, which the program takes at the equation's own
+  // saturation pressure and the table at another (its zero lies 1.3E-5 kJ/kg and 5E-8 kJ/(kg K) apart)
+  const bool differences =
+      std::string(c.file) == "r123" || std::string(c.file) == "n_butane" || std::string(c.file) == "r134a";
   Extended h0 = 0, s0 = 0, h0Table = 0, s0Table = 0;
   bool first = true;
   for (const auto& row : table.rows) {

@@ -98,7 +98,7 @@ TEST_F(HelmholtzPhaseBoundaryTest, StatesBesideTheSaturationLineAreTheEquations)
     where << s.fluid << " at " << static_cast<double>(s.T) << " K, " << static_cast<double>(s.P) << " kPa";
     // the side of the state: above the fluid's saturation pressure the liquid, below it the vapour
     ErrorNumber = 0;
-    const bool liquid = s.P > fluid.SatPressure(s.T, 1);
+    const bool liquid = s.P > fluid.SaturationPressure(s.T, 1);
     // Within a few tenths of a per cent of the critical point the fluid's saturation pressure may name a
     // side on which the equation has no state with that pressure (beyond its spinodal): the state is then
     // the one state the equation has.

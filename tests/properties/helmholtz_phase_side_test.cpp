@@ -139,11 +139,13 @@ TEST_F(HelmholtzPhaseSideTest, SolvedStatesAreTheSame) {
   }
 }
 
-// A gas well below its saturated vapour density refines no saturated density; a liquid and a vapour near
-// their ends refine only their own end; a state near the critical temperature refines both.
+// With the saturation state taken from the ancillary equations (as next to Tc where the equation's own is
+// not found): a gas well below its saturated vapour density refines no saturated density; a liquid and a
+// vapour near their ends refine only their own end; a state near the critical temperature refines both.
 TEST_F(HelmholtzPhaseSideTest, RefinesOnlyTheEndTheStateIsNear) {
   std::unique_ptr<TPropertyObject> object = CreateSubstanceObject(FindSubstanceRow("R134A"));
   auto& f = dynamic_cast<THelmholtzFluid&>(*object);
+  f.EquationSaturationEnabled = false;
   struct TCase {
     const char* where;
     Extended T, rhoShare;  // density as a share of the saturated liquid (> 1) or vapour (< 1) density

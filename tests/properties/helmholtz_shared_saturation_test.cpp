@@ -89,6 +89,7 @@ TEST_F(HelmholtzSharedSaturationTest, MovedConstantsMakeAnotherFluid) {
   auto evaluate = [row](bool moved) {
     std::unique_ptr<TPropertyObject> object = CreateSubstanceObject(row);
     auto& f = dynamic_cast<THelmholtzFluid&>(*object);
+    f.EquationSaturationEnabled = false;  // the ancillary saturation state, refined
     if (moved) f.Tc *= 1.01L;
     Extended rl, rv;
     f.AncillaryDensities(300, rl, rv);

@@ -184,7 +184,7 @@ TEST_F(HelmholtzBaseTest, SpecificHeatsByDifferences) {
     EXPECT_LT(Relative(cv, Call(*water, &TPropertyObject::Cv, T, t, P, p)), 2e-4L);
   }
   // saturated liquid: the compressed liquid at 1.01 times the saturation pressure
-  const Extended psat = fluid->SatPressure(400, 0);
+  const Extended psat = fluid->SaturationPressure(400, 0);
   EXPECT_EQ(Call(&TPropertyObject::SpecHeat, T, 400, X, 0), Call(&TPropertyObject::SpecHeat, T, 400, P, 1.01L * psat));
   // two-phase: refused, the value -1
   EXPECT_EQ(Call(&TPropertyObject::SpecHeat, T, 400, X, 0.5L), -1);
@@ -249,6 +249,7 @@ TEST_F(HelmholtzBaseTest, SurfaceTensionCorrelation) {
 TEST_F(HelmholtzBaseTest, AcentricFactorIsNeverNegative) {
   EXPECT_NEAR(static_cast<double>(fluid->AcentricFactor()), 0.3443, 1e-3);
   fluid->BubbleExcess = 20;  // reduced pressure above 0.1 at 0.7 Tc
+  fluid->EquationSaturationEnabled = false;  // from the fluid's saturation pressure
   EXPECT_EQ(fluid->AcentricFactor(), 0);
 }
 

@@ -473,7 +473,7 @@ TEST_F(WaterTest, MessagesOfTheStateSolver) {
     water->InputCount = c.count;
     water->InputKinds = {c.kind1, c.kind2, 0};
     Extended value2 = c.value2;
-    if (c.message == 204) value2 = water->SatPressure(c.value1, 1);  // exactly on the ancillary line
+    if (c.message == 204) value2 = water->SaturationPressure(c.value1, 1);  // exactly on the line
     const Extended result = (water.get()->*c.op)(TPropertyInputs{c.value1, value2, 0});
     EXPECT_EQ(ErrorNumber, c.message);
     if (c.text) {

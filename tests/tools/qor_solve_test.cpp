@@ -70,22 +70,16 @@ TEST(QorSolve, ExampleProblemsSolve) {
   }
 }
 
-// The refrigeration and heat-pump examples: the saturation pressures are the fluids' ancillary equations,
+// The refrigeration and heat-pump examples: the saturation pressures are the fluids' equations' own (as
+// the published tables of those equations give them: R134a 200.60 kPa at -10 C and 1016.6 kPa at 40 C),
 // the throttled state lies in the dome at the evaporator temperature, and the energy balances close.
 TEST(QorSolve, RefrigerantCycleExamplesSolve) {
   const std::string examples = std::string(QOR_SOURCE_DIR) + "/examples/";
   RunResult r134a = RunSolve(examples + "r134a_refrigeration_cycle.eqn");
   ASSERT_EQ(r134a.status, 0) << r134a.out;
   auto v = Values(r134a.out);
-  auto satR134a = [](double T) {
-    const double theta = 1 - T / 374.18;
-    return 4059 * std::exp(374.18 / T *
-                           (-7.686556 * theta + 2.311791 * std::pow(theta, 1.5) - 2.039554 * theta * theta -
-                            3.583758 * std::pow(theta, 4)));
-  };
-  EXPECT_NEAR(v["P[1]"] / satR134a(263.15), 1, 1e-12);
-  EXPECT_NEAR(v["P[2]"] / satR134a(313.15), 1, 1e-12);
-  EXPECT_NEAR(v["P[1]"], 200.7, 0.5);  // about 200.6 kPa in published tables
+  EXPECT_NEAR(v["P[1]"] / 200.60, 1, 1e-4);
+  EXPECT_NEAR(v["P[2]"] / 1016.6, 1, 1e-4);
   EXPECT_GT(v["x[4]"], 0);
   EXPECT_LT(v["x[4]"], 1);
   EXPECT_NEAR(v["T[4]"], -10, 1e-5);

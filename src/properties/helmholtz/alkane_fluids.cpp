@@ -20,8 +20,9 @@ using namespace helmholtz;
 
 namespace {
 
-// n-butane's ideal-gas constant and tau coefficient for its corrected tau^2 term.
-constexpr Extended kNButaneA1 = -12.808621985126L, kNButaneA2 = 14.607054438622L;
+// n-butane's ideal-gas constant and tau coefficient for its corrected tau^2 term (h = 200 kJ/kg and s = 1
+// kJ/(kg K) for the equation's own saturated liquid at 273.15 K).
+constexpr Extended kNButaneA1 = -12.808623535222L, kNButaneA2 = 14.607053408384L;
 
 const THelmholtzIdeal kHeliumIdeal(13.62841792L, -143.4710219L, 1.5L);
 

@@ -215,8 +215,8 @@ Extended THelmholtzFluid::SoundSpeed(const TPropertyInputs& inputs) {
   ToInternalUnits(V_, v);
   if (UnitSettings.MolarUnits) v /= Mw;
   // a saturated state (quality within 0.001 of an end) is taken at its saturated phase
-  if (x >= 0 && x <= 0.001L && kelvin < Tc) v = 1 / SatLiquidDensity(kelvin);
-  if (x >= 0.999L && x <= 1 && kelvin < Tc) v = 1 / SatVaporDensity(kelvin);
+  if (x >= 0 && x <= 0.001L && kelvin < Tc) v = 1 / SaturatedDensity(0, kelvin);
+  if (x >= 0.999L && x <= 1 && kelvin < Tc) v = 1 / SaturatedDensity(1, kelvin);
   Extended cvState, cpState, dPdrho;
   CaloricDerivativesAt(Tc / kelvin, vc / v, cvState, cpState, dPdrho);
   const Extended square = dPdrho * cpState / cvState * 1000;  // kPa m^3/kg = 1000 m^2/s^2
@@ -282,7 +282,7 @@ Extended THelmholtzFluid::SurfaceTension(const TPropertyInputs& inputs) {
 
 Extended THelmholtzFluid::AcentricFactor() {
   TFloatFlagsGuard guard;
-  const Extended ratio = SatPressure(0.7L * Tc, 0) / Pc;
+  const Extended ratio = SaturationPressure(0.7L * Tc, 0) / Pc;
   if (!(ratio > 0)) return 0;
   const Extended omega = -1 - DecimalLog(ratio);
   return omega < 0 || !Finite(omega) ? 0 : omega;

@@ -128,10 +128,11 @@ void THelmholtzFluid::SaturatedVolumes(Extended T, Extended& vl, Extended& vv) {
 }
 
 Extended THelmholtzFluid::EquationSaturatedDensity(int end, Extended T) {
+  if (const TEquationSaturation* sat = EquationSaturation(T)) return end == 0 ? sat->rhoL : sat->rhoV;
   TSaturatedDensity& kept = EquationEnds[static_cast<std::size_t>(end)];
   if (kept.valid && kept.T == T) return kept.rho;
   const Extended start = SaturatedDensity(end, T);
-  const Extended Ps = end == 0 ? SatPressure(T, 0) : PseudoPure ? DewPressure(T) : SatPressure(T, 1);
+  const Extended Ps = end == 0 ? SaturationPressure(T, 0) : PseudoPure ? DewPressure(T) : SaturationPressure(T, 1);
   const Extended tau = Tc / T;
   Extended rho = start;
   // the pressure at a density and its slope, from one analytic evaluation where the fluid has it
@@ -223,7 +224,7 @@ void THelmholtzFluid::EvaluateState(Extended tau, Extended delta, THelmholtzWork
     const auto saturatedEnd = [&](Extended quality) {
       THelmholtzWork end;
       SinglePhaseAt(tau, delta, end);
-      w.P = SatPressure(T, quality);
+      w.P = SaturationPressure(T, quality);
       w.u = end.u;
       w.s = end.s;
       w.h = w.u + w.P * v;
@@ -237,13 +238,14 @@ void THelmholtzFluid::EvaluateState(Extended tau, Extended delta, THelmholtzWork
       saturatedEnd(1);
       return;
     }
-    // the equation's own saturated volumes decide; the mixture is mixed from the ancillary ends
+    // the equation's own saturated volumes decide; the mixture is mixed from the fluid's saturated ends (the
+    // equation's own where EquationSaturation answers)
     Extended vlBound, vvBound;
     SaturatedVolumes(T, vlBound, vvBound);
     if (vlBound <= v && v <= vvBound) {  // two-phase
       const Extended vl = vlAncillary, vv = 1 / SaturatedDensity(1, T);
       const Extended x = vv <= vl ? 1 : std::clamp((v - vl) / (vv - vl), Extended(0), Extended(1));
-      w.P = PseudoPure ? DewPressure(T) : SatPressure(T, x);
+      w.P = PseudoPure ? DewPressure(T) : SaturationPressure(T, x);
       THelmholtzWork liquid, vapour;
       SinglePhaseAt(tau, vc / vl, liquid);
       SinglePhaseAt(tau, vc / vv, vapour);
@@ -312,6 +314,7 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
 }
 
 Extended THelmholtzFluid::SaturatedDensity(int end, Extended T) {
+  if (const TEquationSaturation* sat = EquationSaturation(T)) return end == 0 ? sat->rhoL : sat->rhoV;
   TSaturatedDensity& kept = SaturatedDensities[end];
   if (kept.valid && kept.T == T) return kept.rho;
   Extended rho = 0;
@@ -400,6 +403,18 @@ struct TSharedAncillary {
   Extended T = 0, liquid = 0, vapour = 0;
 };
 
+struct TSharedEquationSatTemperature {
+  bool valid = false;
+  TFluidIdentity fluid;
+  Extended P = 0, x = 0, T = 0;
+};
+
+struct TSharedEquationSaturation {
+  bool valid = false;
+  TFluidIdentity fluid;
+  THelmholtzFluid::TEquationSaturation sat;
+};
+
 struct TSharedSatTemperature {
   bool valid = false;
   TFluidIdentity fluid;
@@ -484,6 +499,232 @@ void THelmholtzFluid::ShareAncillaryDensities() {
       TSharedAncillary{true, fluid, Ancillary.T, Ancillary.liquid, Ancillary.vapour};
 }
 
+// ---- The equation's own saturation state ----
+
+const THelmholtzFluid::TEquationSaturation* THelmholtzFluid::EquationSaturation(Extended T) {
+  if (PseudoPure || !EquationSaturationEnabled || !(T > 0 && T < Tc)) return nullptr;
+  if (!(EquationSat.valid && SameValue(EquationSat.T, T))) {
+    TSharedEquationSaturation& shared = SharedListOf<TSharedEquationSaturation>().At(T, 2);
+    const TFluidIdentity fluid = IdentityOf(*this);
+    if (shared.valid && shared.fluid == fluid && SameValue(shared.sat.T, T)) {
+      EquationSat = shared.sat;
+    } else {
+      TEquationSaturation sat;
+      sat.T = T;
+      sat.valid = true;
+      // the solve reports nothing: where it fails the ancillary equations answer
+      const std::int32_t saved = ErrorNumber;
+      sat.found = SolveEquationSaturation(T, sat);
+      ErrorNumber = saved;
+      if (!sat.found) sat.P = sat.rhoL = sat.rhoV = 0;
+      EquationSat = sat;
+      shared = TSharedEquationSaturation{true, fluid, sat};
+    }
+  }
+  return EquationSat.found ? &EquationSat : nullptr;
+}
+
+bool THelmholtzFluid::SolveEquationSaturation(Extended T, TEquationSaturation& sat) {
+  // In reduced form the two conditions are J(delta) = delta (1 + delta phir_delta) = P vc / (R T) and
+  // K(delta) = phir + delta phir_delta + ln delta (the Gibbs energy less its ideal-gas part in T alone)
+  // equal in both phases; dJ/ddelta = (dP/drho) / (R T) and dK/ddelta = (dJ/ddelta) / delta. Both phases
+  // keep a positive isothermal slope (each on its own stable branch).
+  struct TPoint {
+    Extended J = 0, K = 0, Jd = 0, P = 0;
+  };
+  const auto at = [&](Extended Tt, Extended delta, TPoint& point) {
+    if (!(delta > 0) || !Finite(delta)) return false;
+    const Extended tau = Tc / Tt, RT = SpecificGasConstant() * Tt;
+    Extended P = 0, slope = 0;
+    if (!PressureSlopeAt(tau, delta, P, slope)) {
+      Extended cv, cp;
+      P = PressureAt(tau, delta);
+      CaloricDerivativesAt(tau, delta, cv, cp, slope);
+    }
+    point.P = P;
+    point.J = P * vc / RT;
+    point.Jd = slope / RT;
+    point.K = PhiR(tau, delta) + point.J / delta - 1 + std::log(delta);
+    return Finite(point.J) && Finite(point.K) && Finite(point.Jd) && slope > 0;
+  };
+  // Newton steps on both reduced densities at Tt from (dL, dV), which they leave at the state found; a
+  // step that leaves a branch or crosses the densities is halved.
+  const auto solveAt = [&](Extended Tt, Extended& dL, Extended& dV, Extended& P) {
+    TPoint liquid, vapour;
+    if (!(dL > dV) || !at(Tt, dL, liquid) || !at(Tt, dV, vapour)) return false;
+    for (int step = 0; step < 60; ++step) {
+      const Extended KdL = liquid.Jd / dL, KdV = vapour.Jd / dV;
+      const Extended F1 = liquid.J - vapour.J, F2 = liquid.K - vapour.K;
+      const Extended det = vapour.Jd * KdL - liquid.Jd * KdV;
+      if (!(det != 0) || !Finite(det)) return false;
+      Extended stepL = (F1 * KdV - vapour.Jd * F2) / det;
+      Extended stepV = (KdL * F1 - liquid.Jd * F2) / det;
+      TPoint nextLiquid, nextVapour;
+      bool taken = false;
+      for (int halving = 0; halving < 40 && !taken; ++halving) {
+        const Extended nextL = dL + stepL, nextV = dV + stepV;
+        taken = nextL > 0.5L * dL && nextL < 2 * dL && nextV > 0.5L * dV && nextV < 2 * dV && nextL > nextV &&
+                at(Tt, nextL, nextLiquid) && at(Tt, nextV, nextVapour);
+        if (!taken) {
+          stepL /= 2;
+          stepV /= 2;
+        }
+      }
+      if (!taken) return false;
+      dL += stepL;
+      dV += stepV;
+      liquid = nextLiquid;
+      vapour = nextVapour;
+      // The steps converge quadratically: after one of 1E-9 the densities lie within some 1E-17 of the
+      // root, within the rounding of the relations (parts in 1E14 where a fluid takes its derivatives by
+      // differences, whose steps wander at that level).
+      if (std::fabs(stepL) <= 1E-9L * dL && std::fabs(stepV) <= 1E-9L * dV) {
+        // two phases that can be told apart, at one pressure
+        if (!(dL > (1 + 1E-9L) * dV) || !(std::fabs(liquid.P - vapour.P) <= 1E-9L * std::fabs(liquid.P)) ||
+            !(liquid.P > 0))
+          return false;
+        P = (liquid.P + vapour.P) / 2;
+        return true;
+      }
+    }
+    return false;
+  };
+  const auto found = [&](Extended dL, Extended dV, Extended P) {
+    sat.P = P;
+    sat.rhoL = dL / vc;
+    sat.rhoV = dV / vc;
+    return true;
+  };
+  // From the ancillary densities first.
+  Extended rhoL = 0, rhoV = 0, P = 0;
+  AncillaryDensities(T, rhoL, rhoV);
+  const bool ancillary = rhoV > 0 && rhoL > rhoV && Finite(rhoL);
+  if (ancillary) {
+    Extended dL = rhoL * vc, dV = rhoV * vc;
+    if (solveAt(T, dL, dV, P)) return found(dL, dV, P);
+  }
+  // Where the steps do not get there (ancillary densities far off, near Tc where they bound an unstable
+  // stretch of the isotherm), from the state of a lower temperature, carried up in steps that shrink
+  // where a step does not converge.
+  if (!(T > 0.9L * Tc)) return false;
+  Extended Tk = std::max(T - 0.02L * Tc, 0.5L * (T + TMin));
+  Extended dL = 0, dV = 0;
+  AncillaryDensities(Tk, rhoL, rhoV);
+  dL = rhoL * vc;
+  dV = rhoV * vc;
+  const bool started = rhoV > 0 && rhoL > rhoV && Finite(rhoL) && solveAt(Tk, dL, dV, P);
+  AncillaryDensities(T, rhoL, rhoV);  // this object's ancillary densities as they were
+  if (!started) return false;
+  Extended dT = (T - Tk) / 4;
+  for (int k = 0; k < 200 && Tk < T; ++k) {
+    const Extended Tn = std::min(T, Tk + dT);
+    Extended nL = dL, nV = dV, Pn = 0;
+    if (solveAt(Tn, nL, nV, Pn)) {
+      Tk = Tn, dL = nL, dV = nV, P = Pn;
+      dT *= 1.5L;
+    } else {
+      dT /= 4;
+      if (dT < 1E-9L * Tc) return false;
+    }
+  }
+  return Tk == T && found(dL, dV, P);
+}
+
+Extended THelmholtzFluid::SaturationPressure(Extended T, Extended x) {
+  if (const TEquationSaturation* sat = EquationSaturation(T)) return sat->P;
+  return SatPressure(T, x);
+}
+
+Extended THelmholtzFluid::SaturationTemperature(Extended P, Extended x) {
+  if (PseudoPure || !EquationSaturationEnabled) return SatTemperature(P, x);
+  // the temperature at a pressure is a pure function of the fluid's equations: the objects of a fluid on
+  // one thread share the last few found (a solve at one pressure asks for it again and again)
+  TSharedEquationSatTemperature& shared = SharedListOf<TSharedEquationSatTemperature>().At(P, x == 0 ? 4u : 5u);
+  const TFluidIdentity fluid = IdentityOf(*this);
+  if (ErrorNumber == 0 && shared.valid && SameValue(shared.P, P) && SameValue(shared.x, x) && shared.fluid == fluid)
+    return shared.T;
+  const Extended T = EquationSaturationTemperature(P, x);
+  if (ErrorNumber == 0 && EquationSaturation(T) != nullptr)
+    shared = TSharedEquationSatTemperature{true, fluid, P, x, T};
+  return T;
+}
+
+Extended THelmholtzFluid::EquationSaturationTemperature(Extended P, Extended x) {
+  const Extended T0 = SatTemperature(P, x);
+  const bool fluidAnswered = NoError() && T0 > 0 && T0 < Tc;
+  const std::int32_t fluidError = ErrorNumber;
+  // Newton steps on the equation's own saturation pressure from the fluid's saturation temperature, the
+  // slope dPsat/dT = (h'' - h') / (T (v'' - v')) from its saturated ends
+  if (fluidAnswered) {
+    Extended Tn = T0;
+    for (int step = 0; step < 12; ++step) {
+      const TEquationSaturation* sat = EquationSaturation(Tn);
+      if (sat == nullptr) break;
+      if (std::fabs(sat->P - P) <= 1E-13L * P) {
+        ErrorNumber = fluidError;
+        return Tn;
+      }
+      const Extended tau = Tc / Tn;
+      THelmholtzWork liquid, vapour;
+      SinglePhaseAt(tau, sat->rhoL * vc, liquid);
+      SinglePhaseAt(tau, sat->rhoV * vc, vapour);
+      const Extended slope = (vapour.h - liquid.h) / (Tn * (vapour.v - liquid.v));
+      if (!(slope > 0) || !Finite(slope)) break;
+      const Extended next = Tn - (sat->P - P) / slope;
+      if (!(next < Tc && next > 0.5L * Tn)) break;
+      if (std::fabs(next - Tn) <= 1E-13L * Tn && EquationSaturation(next) != nullptr) {
+        ErrorNumber = fluidError;
+        return next;
+      }
+      Tn = next;
+    }
+  }
+  // Else a bracketing solve on the equation's saturation pressure, which rises with T; where the
+  // equation's saturation state is not found (next to Tc) the excess counts as positive, so that the
+  // solve ends at the equation's own root or at the edge of that band.
+  const auto excess = [&](Extended T) {
+    const TEquationSaturation* sat = EquationSaturation(T);
+    return sat != nullptr ? sat->P - P : Extended(1);
+  };
+  Extended lo = fluidAnswered ? T0 : Tc, fLo = excess(lo), hi = Tc, fHi = 1;
+  for (int k = 0; k < 80 && !(fLo < 0); ++k) {
+    if (fLo > 0) hi = lo, fHi = fLo;
+    lo = lo - (Tc - lo + 1E-4L * Tc) * 0.25L;
+    if (!(lo > 0.5L * TMin)) break;
+    fLo = excess(lo);
+  }
+  if (!(fLo < 0) || !Finite(fLo)) {
+    ErrorNumber = fluidError;
+    return T0;
+  }
+  // Illinois steps
+  int side = 0;
+  Extended Tn = lo, f = fLo;
+  for (int k = 0; k < 300; ++k) {
+    Tn = (lo * fHi - hi * fLo) / (fHi - fLo);
+    if (!(Tn > lo && Tn < hi)) Tn = (lo + hi) / 2;
+    f = excess(Tn);
+    if (f == 0 || hi - lo <= 1E-15L * hi || std::fabs(f) <= 1E-15L * P) break;
+    if (f > 0) {
+      hi = Tn, fHi = f;
+      if (side == 1) fLo /= 2;
+      side = 1;
+    } else {
+      lo = Tn, fLo = f;
+      if (side == -1) fHi /= 2;
+      side = -1;
+    }
+  }
+  if (EquationSaturation(Tn) == nullptr || !(std::fabs(f) <= 1E-9L * P)) {
+    // the pressure lies above the equation's saturation pressures that could be found: the fluid's
+    // own saturation temperature stands
+    ErrorNumber = fluidError;
+    return T0;
+  }
+  ErrorNumber = 0;
+  return Tn;
+}
+
 int THelmholtzFluid::SinglePhaseSide(Extended T, Extended v) {
   if (!QuickPhaseTest || !(T < PhaseTestTcShare * Tc) || !(v > 0)) return 0;
   Extended rhoL, rhoV;
@@ -499,7 +740,7 @@ int THelmholtzFluid::SinglePhaseSide(Extended T, Extended v) {
   const auto beyondEnd = [&](int end) {
     Extended P = 0, slope = 0;
     if (PressureSlopeAt(Tc / T, vc / v, P, slope)) {
-      const Extended Ps = end == 0 ? SatPressure(T, 0) : PseudoPure ? DewPressure(T) : SatPressure(T, 1);
+      const Extended Ps = end == 0 ? SaturationPressure(T, 0) : PseudoPure ? DewPressure(T) : SaturationPressure(T, 1);
       return slope > 0 && (end == 0 ? P > Ps : P < Ps);
     }
     return end == 0 ? v < 1 / EquationSaturatedDensity(0, T) : v > 1 / EquationSaturatedDensity(1, T);

@@ -167,6 +167,26 @@ class THelmholtzFluid : public TPropertyObject {
   // RefineSaturationDensity moves them onto the equation of state: the liquid in rhoL, the vapour in
   // rhoV. A fluid whose ancillary is not refined gives its SatLiquidDensity (SatVaporDensity) itself.
   void AncillaryDensities(Extended T, Extended& rhoL, Extended& rhoV);
+  // The saturation state at T of the equation of state itself: the pressure and the liquid and vapour
+  // densities at which the two phases have equal pressures and equal Gibbs energies, found by Newton steps
+  // on the two densities from the ancillary ones. Null for a pseudo-pure fluid (its bubble and dew
+  // pressures stand), at and above Tc, and where the steps do not end at two distinct stable phases
+  // (within some hundredths of a kelvin of Tc, or above the equation's own critical point): the
+  // fluid's ancillary equations give the saturation state there. Kept for the last temperature and shared
+  // by the objects of a fluid on one thread.
+  struct TEquationSaturation {
+    bool valid = false;  // computed for T
+    bool found = false;  // the steps converged (P, rhoL, rhoV hold the state)
+    Extended T = 0, P = 0, rhoL = 0, rhoV = 0;
+  };
+  const TEquationSaturation* EquationSaturation(Extended T);
+  // The saturation pressure at T and the saturation temperature at P of the state solver: the equation's
+  // own where EquationSaturation answers, the fluid's SatPressure (SatTemperature) elsewhere and for a
+  // pseudo-pure fluid.
+  Extended SaturationPressure(Extended T, Extended x);
+  Extended SaturationTemperature(Extended P, Extended x);
+  // Clear to take every saturation state from the ancillary equations (as for a pseudo-pure fluid).
+  bool EquationSaturationEnabled = true;
   // The phase test below PhaseTestTcShare of Tc, from the ancillary densities: a density more than
   // PhaseTestMargin above the ancillary liquid density, or below the ancillary vapour density, is a
   // single phase without any saturated density refined; any other state refines only the end on its
@@ -289,6 +309,11 @@ class THelmholtzFluid : public TPropertyObject {
     std::array<Extended, 8> out{};  // T, P, h, u, s, v and x at their kinds
   };
   TLastAnswer LastAnswer;
+  TEquationSaturation EquationSat{};
+  // SaturationTemperature's solve: Newton steps from the fluid's SatTemperature, else a bracketing solve.
+  Extended EquationSaturationTemperature(Extended P, Extended x);
+  // The Newton steps of EquationSaturation: true with the state in sat.
+  bool SolveEquationSaturation(Extended T, TEquationSaturation& sat);
   // The last refined saturated density of each end (x = 0 liquid, 1 vapour), keyed by the temperature
   // and the ancillary starting density; the refinement is a pure function of both.
   struct TRefinedDensity {

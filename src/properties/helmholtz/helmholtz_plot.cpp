@@ -53,7 +53,7 @@ void THelmholtzFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& index,
                                          std::vector<Extended>& xPoints, std::vector<Extended>& yPoints) {
   helmholtz::TFloatFlagsGuard guard;
   const Extended Tlo = PlotTLow, Thi = PlotTHigh;
-  const Extended Plo = SatPressure(Tlo, 0);
+  const Extended Plo = SaturationPressure(Tlo, 0);
   TSkipRangeCheck skip(SkipRangeCheck);
   if (!Handled(kind)) return;
   const int diagram = kind / 10, curve = kind % 10;
@@ -108,10 +108,10 @@ void THelmholtzFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& index,
     noPoints();
     if (kind == 10 || kind == 20 || kind == 70) {
       index = 4;
-      for (int i = 1; i <= 4; ++i) value(i) = user(P_, SatPressure(Tc - (i - 0.5L) * (Tc - Tlo) / 4, 0));
+      for (int i = 1; i <= 4; ++i) value(i) = user(P_, SaturationPressure(Tc - (i - 0.5L) * (Tc - Tlo) / 4, 0));
     } else if (kind == 30 || kind == 40) {
       index = 4;
-      for (int i = 1; i <= 4; ++i) value(i) = user(T_, SatTemperature(Pc * std::pow(Plo / Pc, value(i)), 0));
+      for (int i = 1; i <= 4; ++i) value(i) = user(T_, SaturationTemperature(Pc * std::pow(Plo / Pc, value(i)), 0));
     } else if (kind == 60) {
       index = 6;
       value(1) = user(P_, 0.9L * Pc);
@@ -266,8 +266,8 @@ void THelmholtzFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& index,
     ToInternalUnits(T_, Tk);
     if (Tu <= user(T_, Tc)) {
       constexpr int N = 46;
-      const Extended Ps = SatPressure(Tk, 0);
-      const Extended Pd = PseudoPure ? SatPressure(Tk, 1) : Ps;
+      const Extended Ps = SaturationPressure(Tk, 0);
+      const Extended Pd = PseudoPure ? SaturationPressure(Tk, 1) : Ps;
       for (int i = 1; i <= 16; ++i) store(T_, Tu, P_, user(P_, PTop * std::pow(Ps / PTop, (i - 1) / 16.0L)));
       store(T_, Tu, X_, 0);
       store(T_, Tu, X_, 1);

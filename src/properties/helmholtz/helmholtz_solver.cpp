@@ -454,10 +454,20 @@ void THelmholtzFluid::SolveTP(Extended T, Extended P, THelmholtzWork& w) {
   if (P / Pc > 10) g = 1 + 0.1L * std::exp(-0.36L * T / Tc) * (P / Pc - 10);
   Extended Psat = 0;
   if (T < Tc) {
-    Psat = SatPressure(T, 1);
+    Psat = SaturationPressure(T, 1);
     if (std::fabs(P - Psat) < 1e-7L) {
       SetError(msg::AppearsPSaturationPressure);
       return;
+    }
+    if (PseudoPure) {
+      // Between the dew and the bubble pressure a pseudo-pure fluid is two-phase, its quality linear in
+      // the pressure between the two (0 at the bubble pressure, 1 at the dew pressure).
+      const Extended Pbubble = BubblePressure(T);
+      if (Pbubble > Psat && P > Psat && P < Pbubble) {
+        SolveTX(T, (Pbubble - P) / (Pbubble - Psat), w);
+        if (NoError()) w.P = P;
+        return;
+      }
     }
   }
   if (NewtonDensities && NewtonDensity(T, P, Psat, w)) {
@@ -467,7 +477,12 @@ void THelmholtzFluid::SolveTP(Extended T, Extended P, THelmholtzWork& w) {
     return;
   }
   Extended v = g * R * T / P;
-  if (T < Tc && P > Psat) v = 1 / SaturatedDensity(0, T);
+  if (T < Tc && P > Psat) {
+    // from the ancillary liquid density, which depends on T alone
+    Extended rhoL, rhoV;
+    AncillaryDensities(T, rhoL, rhoV);
+    v = 1 / (rhoL > 0 && Finite(rhoL) ? rhoL : SaturatedDensity(0, T));
+  }
   bool ok = DensitySecant(T, P, v);
   bool retried = false;
   // retries from smaller multiples of the ideal-gas volume: 0.9, 0.8, ..., 0.4
@@ -610,13 +625,13 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
     const Extended low = Property(liquid, kind), high = Property(vapour, kind);
     // The phase is decided by the saturated ends on the equation itself: the ancillary volumes hold only
     // to some 1E-4, which took liquid and vapour within a fraction of a kelvin of the line for mixtures.
-    // The mixture itself is mixed from the ancillary ends, as every two-phase state is.
+    // The mixture itself is mixed from the saturated ends, as every two-phase state is.
     Extended lowBound = low, highBound = high;
     if (T < Tc) {
       THelmholtzWork end;
-      SinglePhaseAt(tau, vc * DensityAtPressure(T, 1 / vl, SatPressure(T, 0)), end);
+      SinglePhaseAt(tau, vc * DensityAtPressure(T, 1 / vl, SaturationPressure(T, 0)), end);
       if (Finite(Property(end, kind))) lowBound = Property(end, kind);
-      SinglePhaseAt(tau, vc * DensityAtPressure(T, 1 / vv, PseudoPure ? DewPressure(T) : SatPressure(T, 1)), end);
+      SinglePhaseAt(tau, vc * DensityAtPressure(T, 1 / vv, PseudoPure ? DewPressure(T) : SaturationPressure(T, 1)), end);
       if (Finite(Property(end, kind))) highBound = Property(end, kind);
     }
     if (target >= std::min(lowBound, highBound) && target <= std::max(lowBound, highBound)) {
@@ -638,7 +653,7 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
         ErrorNumber = saved;
       }
       const Extended x = high == low ? 0 : std::clamp((target - low) / (high - low), Extended(0), Extended(1));
-      MixEndsAtCaloric(liquid, vapour, kind, target, x, SatPressure(T, 1), T, w);
+      MixEndsAtCaloric(liquid, vapour, kind, target, x, SaturationPressure(T, 1), T, w);
       return;
     }
     if (target < lowBound) {
@@ -752,7 +767,7 @@ bool THelmholtzFluid::ScanIsotherm(int kind, Extended T, TIsotherm& iso) {
   THelmholtzWork liquid, vapour, end;
   EvaluateState(tau, vc * rhoL, liquid);
   EvaluateState(tau, vc * rhoV, vapour);
-  const Extended PsL = SatPressure(T, 0), PsV = PseudoPure ? DewPressure(T) : SatPressure(T, 1);
+  const Extended PsL = SaturationPressure(T, 0), PsV = PseudoPure ? DewPressure(T) : SaturationPressure(T, 1);
   const Extended rhoLeos = DensityAtPressure(T, rhoL, PsL), rhoVeos = DensityAtPressure(T, rhoV, PsV);
   SinglePhaseAt(tau, vc * rhoLeos, end);
   const Extended lowEos = Property(end, kind);
@@ -1003,13 +1018,13 @@ void THelmholtzFluid::SolveTV(Extended T, Extended v, THelmholtzWork& w) {
     Extended vlBound, vvBound;
     SaturatedVolumes(T, vlBound, vvBound);
     if (vlBound <= v && v <= vvBound) {
-      // mixed from the ancillary ends, as every two-phase state is
+      // mixed from the saturated ends, as every two-phase state is
       const Extended vl = 1 / SaturatedDensity(0, T), vv = 1 / SaturatedDensity(1, T);
       THelmholtzWork liquid, vapour;
       EvaluateState(tau, vc / vl, liquid);
       EvaluateState(tau, vc / vv, vapour);
       const Extended x = vv <= vl ? 1 : std::clamp((v - vl) / (vv - vl), Extended(0), Extended(1));
-      MixEnds(liquid, vapour, x, SatPressure(T, 1), T, w);
+      MixEnds(liquid, vapour, x, SaturationPressure(T, 1), T, w);
       w.v = v;
       w.h = w.u + w.P * v;
       return;
@@ -1042,7 +1057,7 @@ void THelmholtzFluid::SolveTX(Extended T, Extended x, THelmholtzWork& w) {
   EvaluateState(tau, vc * SaturatedDensity(0, T), liquid);
   EvaluateState(tau, vc * SaturatedDensity(1, T), vapour);
   if (std::fabs(liquid.h - vapour.h) < 1e-6L) EvaluateState(tau, vc * SaturatedDensity(1, 1.0001L * T), vapour);
-  const Extended P = SatPressure(T, x);
+  const Extended P = SaturationPressure(T, x);
   MixEndsByEnthalpy(liquid, vapour, x, P, T, w);
 }
 
@@ -1064,9 +1079,9 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
     if (ErrorNumber != msg::CalculationsCancelledUser) SetNoConvergence(P_, in.UserValue(P_), kind, in.UserValue(kind));
   };
   if (P < Pc) {
-    const Extended Tb = SatTemperature(P, 0);
+    const Extended Tb = SaturationTemperature(P, 0);
     if (HasError()) return failed();
-    const Extended Td = PseudoPure ? SatTemperature(P, 1) : Tb;
+    const Extended Td = PseudoPure ? SaturationTemperature(P, 1) : Tb;
     if (HasError()) return failed();
     if (NewtonFlashes && (kind == H_ || kind == S_) && EarlyPCaloric(kind, P, target, Tb, Td, w)) return;
     THelmholtzWork liquid, vapour;
@@ -1083,9 +1098,9 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
     Extended lowBound = low, highBound = high;
     {
       THelmholtzWork end;
-      SinglePhaseAt(Tc / Tb, vc * DensityAtPressure(Tb, 1 / liquid.v, SatPressure(Tb, 0)), end);
+      SinglePhaseAt(Tc / Tb, vc * DensityAtPressure(Tb, 1 / liquid.v, SaturationPressure(Tb, 0)), end);
       if (Finite(Property(end, kind))) lowBound = Property(end, kind);
-      SinglePhaseAt(Tc / Td, vc * DensityAtPressure(Td, 1 / vapour.v, PseudoPure ? DewPressure(Td) : SatPressure(Td, 1)), end);
+      SinglePhaseAt(Tc / Td, vc * DensityAtPressure(Td, 1 / vapour.v, PseudoPure ? DewPressure(Td) : SaturationPressure(Td, 1)), end);
       if (Finite(Property(end, kind))) highBound = Property(end, kind);
     }
     const Extended band = 1e-8L * std::fabs(high - low);
@@ -1251,8 +1266,8 @@ bool THelmholtzFluid::EarlyPCaloric(int kind, Extended P, Extended target, Exten
   // beside the line, up to some tenths of a kelvin away, and would be taken for the end.
   Extended endLow = low, endHigh = high;
   if (kind == H_) {
-    endLow = liquid.u + SatPressure(Tb, 0) * liquid.v;
-    endHigh = vapour.u + SatPressure(Td, 1) * vapour.v;
+    endLow = liquid.u + SaturationPressure(Tb, 0) * liquid.v;
+    endHigh = vapour.u + SaturationPressure(Td, 1) * vapour.v;
   }
   const Extended band = 1e-8L * (high - low);
   if (std::fabs(target - endLow) <= band || std::fabs(target - endHigh) <= band) return false;
@@ -1281,7 +1296,7 @@ bool THelmholtzFluid::TPStateAt(Extended T, Extended rho, Extended P, THelmholtz
   if (T < Tc) {
     // the T-P solve starts from the liquid above the (dew) saturation pressure, from the gas below it,
     // and refuses a pressure on the line
-    const Extended Psat = SatPressure(T, 1);
+    const Extended Psat = SaturationPressure(T, 1);
     if (std::fabs(P - Psat) < 1e-7L) return false;
     const int side = SinglePhaseSide(T, v);
     if (side != 0) {
@@ -1295,7 +1310,7 @@ bool THelmholtzFluid::TPStateAt(Extended T, Extended rho, Extended P, THelmholtz
   EvaluateState(Tc / T, vc * rho, w);
   w.P = P;
   w.x = QualityVapour;
-  if (T < Tc && P < Pc && P > SatPressure(T, 1)) w.x = QualityLiquid;
+  if (T < Tc && P < Pc && P > SaturationPressure(T, 1)) w.x = QualityLiquid;
   return Finite(w.h) && Finite(w.u) && Finite(w.s);
 }
 
@@ -1400,7 +1415,7 @@ void THelmholtzFluid::SolvePX(Extended P, Extended x, THelmholtzWork& w) {
     SetError(msg::QualityBetween);
     return;
   }
-  const Extended T = SatTemperature(P, x);
+  const Extended T = SaturationTemperature(P, x);
   if (HasError()) return;
   const Extended tau = Tc / T;
   THelmholtzWork liquid, vapour;
@@ -1526,7 +1541,7 @@ void THelmholtzFluid::SolvePropertyX(int kind, Extended target, Extended x, cons
     return;
   }
   ErrorNumber = 0;
-  const Extended P = SatPressure(T, 1);
+  const Extended P = SaturationPressure(T, 1);
   MixEnds(liquid, vapour, x, P, T, w);
   // the given property keeps its value; the third of h and u follows from h = u + P v
   switch (kind) {
