@@ -817,6 +817,11 @@ void TPlot3DForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Up && mods == Qt::NoModifier) return Zoom(true);
   if (event->key() == Qt::Key_Down && mods == Qt::NoModifier) return Zoom(false);
   if (mods == (Qt::ShiftModifier | Qt::ControlModifier)) return ShowReadout();
+  // Ctrl+C: the picture of the plot, its surface as the view shows it
+  if (event->key() == Qt::Key_C && mods == Qt::ControlModifier) {
+    if (const TPlotRecord* plot = Current()) plots::CopyPlotPicture(*plot);
+    return;
+  }
   QWidget::keyPressEvent(event);
 }
 
