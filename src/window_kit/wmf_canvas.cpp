@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint16_t SetBkMode = 0x0102, SetTextAlign = 0x012E, MetaSetTextColor = 0x0209, SetWindowOrg = 0x020B,
                         SetWindowExt = 0x020C, SaveDc = 0x001E, RestoreDc = 0x0127, SelectObject = 0x012D,
                         DeleteObject = 0x01F0, CreatePen = 0x02FA, CreateBrush = 0x02FC, CreateFont = 0x02FB,
-                        PolylineFn = 0x0325, PolygonFn = 0x0324, RectangleFn = 0x041B, RoundRectFn = 0x061C,
+                        MoveTo = 0x0214, LineTo = 0x0213, PolygonFn = 0x0324, RectangleFn = 0x041B, RoundRectFn = 0x061C,
                         EllipseFn = 0x0418, ExtTextOut = 0x0A32, IntersectClip = 0x0416, StretchDib = 0x0F43;
 
 std::uint16_t Word(std::int32_t v) { return static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(v, -32768, 32767))); }
@@ -172,13 +172,9 @@ void TWmfCanvas::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::in
 void TWmfCanvas::Polyline(const std::vector<TPoint>& points) {
   if (points.size() < 2) return;
   SelectPen();
-  for (std::size_t at = 0; at + 1 < points.size(); at += 8000) {
-    // long lines in pieces that fit a record, each piece starting where the last ended
-    const std::size_t end = std::min(points.size(), at + 8001);
-    TWords w;
-    Points(w, std::vector<TPoint>(points.begin() + static_cast<std::ptrdiff_t>(at), points.begin() + static_cast<std::ptrdiff_t>(end)));
-    Record(PolylineFn, w);
-  }
+  // a move to the first point and a line to each next one: the records every metafile reader draws
+  Record(MoveTo, {Word(points.front().Y), Word(points.front().X)});
+  for (std::size_t k = 1; k < points.size(); ++k) Record(LineTo, {Word(points[k].Y), Word(points[k].X)});
 }
 
 void TWmfCanvas::Polygon(const std::vector<TPoint>& points) {
