@@ -69,7 +69,11 @@ TEST(PlotWindowAfterSolve, AVariableTextItemOfAShownInactivePlotWindowTakesTheNe
   QTest::qWait(100);
   ASSERT_TRUE(form->isVisible());
   EXPECT_EQ(PlotList[0].TextItems[0].Text, "a=2");
-  // the Equations window in front; the Plot window stays shown behind it
+  // the Plot window apart from the other windows (nothing they do covers or uncovers it), and the
+  // Equations window in front
+  form->Frame()->setGeometry(700, 450, 460, 360);
+  for (QMdiSubWindow* sub : window->findChildren<QMdiSubWindow*>())
+    if (sub != form->Frame()) sub->setGeometry(0, 0, 600, 400);
   window->Equations()->Show();
   window->Equations()->Memo()->SetText("a = 7\r\n");
   for (int k = 0; k < 3; ++k) QApplication::processEvents();
