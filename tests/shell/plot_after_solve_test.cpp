@@ -1,5 +1,6 @@
 // A Plot window shown beside the Equations window follows each solve: a text item that shows a
-// variable's value takes the new value with the solve, though the window is not the active one.
+// variable's value takes the new value with the solve, though the window is not the active one. (The
+// offscreen platform repaints every window whole; on an X server only what is asked for is painted.)
 #include "shell/main_window.h"
 
 #include <gtest/gtest.h>
