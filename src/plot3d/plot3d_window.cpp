@@ -95,6 +95,9 @@ void TSurfaceViewer::paintEvent(QPaintEvent*) {
     QMetaObject::invokeMethod(form_.Frame(), &QWidget::hide, Qt::QueuedConnection);
     return;
   }
+  // the plot keeps the viewer's size: its pictures and printouts show the view as drawn here
+  const TPackedRect size{0, 0, static_cast<std::int16_t>(std::min(width(), 32767)), static_cast<std::int16_t>(std::min(height(), 32767))};
+  if (!(plot->Settings.Frame == size)) plot->Settings.Frame = size;
   scene_ = plots::BuildScene(plot->Curves.front(), form_.state_, width(), height());
   painter.setRenderHint(QPainter::Antialiasing, false);
   for (const plots::TScenePrimitive& p : scene_.Primitives) {
@@ -817,6 +820,11 @@ void TPlot3DForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Up && mods == Qt::NoModifier) return Zoom(true);
   if (event->key() == Qt::Key_Down && mods == Qt::NoModifier) return Zoom(false);
   if (mods == (Qt::ShiftModifier | Qt::ControlModifier)) return ShowReadout();
+  // Ctrl+C: the picture of the plot, its surface as the view shows it
+  if (event->key() == Qt::Key_C && mods == Qt::ControlModifier) {
+    if (const TPlotRecord* plot = Current()) plots::CopyPlotPicture(*plot);
+    return;
+  }
   QWidget::keyPressEvent(event);
 }
 

@@ -128,29 +128,27 @@ TIntRect SurfacePageRect(const results::TPrintJob& job, std::int32_t width, std:
   return r;
 }
 
-bool PrintSurfacePlot(results::TPrintJob& job, TCanvas& page, const TPlotRecord& plot) {
-  const TPlotCurve& curve = plot.Curves.front();
+void SurfaceViewSize(const TPlotRecord& plot, std::int32_t& width, std::int32_t& height) {
   // the viewer's size as the plot keeps it
   const TPackedRect& f = plot.Settings.Frame;
-  std::int32_t width = f.Right - f.Left, height = f.Bottom - f.Top;
+  width = f.Right - f.Left;
+  height = f.Bottom - f.Top;
   if (width < 16 || height < 16) {
     width = SurfaceViewWidth;
     height = SurfaceViewHeight;
   }
-  const std::int32_t ppi = std::max(job.PrinterPixelsPerInch, 1);
-  const std::int32_t lineHeight = std::max(job.PrintLineHeight, 1);
-  const std::int32_t lines =
-      RoundHalfEven(static_cast<Extended>(height) * ppi / 96 / lineHeight + 2) + (plot.Settings.PrintDescription != 0 ? 3 : 0);
-  job.AdvancePrintLines(lines);
-  const std::int32_t top = PrintDescriptionAt(job, page, plot, (job.PrintLine - lines + 2) * lineHeight);
-  const TIntRect r = SurfacePageRect(job, width, height, top);
-  if (!job.PageIsSelected) return true;
+}
+
+void DrawSurfaceView(TCanvas& page, const TPlotRecord& plot, const TIntRect& r, bool grey, bool printing) {
+  if (plot.Curves.empty()) return;
+  std::int32_t width = 0, height = 0;
+  SurfaceViewSize(plot, width, height);
   const double sx = static_cast<double>(r.Right - r.Left) / width, sy = static_cast<double>(r.Bottom - r.Top) / height;
   const auto px = [&](double x) { return static_cast<std::int32_t>(std::lround(r.Left + x * sx)); };
   const auto py = [&](double y) { return static_cast<std::int32_t>(std::lround(r.Top + y * sy)); };
-  const bool grey = !job.PrintInColor;
-  const TScene scene = BuildScene(curve, RestoreViewState(plot), width, height);
+  const TScene scene = BuildScene(plot.Curves.front(), RestoreViewState(plot), width, height);
   page.SetClip(&r);
+  page.FillRect(r, TRgb{255, 255, 255});
   for (const TScenePrimitive& p : scene.Primitives) {
     const TRgb colour = PrintedColour(p.Red, p.Green, p.Blue, grey);
     if (p.Corners == 4) {
@@ -164,22 +162,43 @@ bool PrintSurfacePlot(results::TPrintJob& job, TCanvas& page, const TPlotRecord&
       page.Line(px(p.Points[0].X), py(p.Points[0].Y), px(p.Points[1].X), py(p.Points[1].Y));
     }
   }
+  page.SetBrush(TBrushStyle::Hollow, TRgb{255, 255, 255});
   page.SetFont(TPlotFont{1, 8, 1, 0});
   for (const TAxisLetter& l : scene.Letters)
     page.Text(px(l.At.X + 2), py(l.At.Y - 13), std::string(1, l.Letter), TRgb{0, 0, 0});
   // the objects and text items over the picture, placed and sized as on the viewer
   TPlotDrawOptions options;
   options.DrawScale = sx;
-  options.Printing = true;
+  options.Printing = printing;
+  options.CopyDrawing = !printing;
   options.Grey = grey;
   TPlotRecord mapped = plot;
   const auto x16 = [&](std::int32_t v) { return static_cast<std::int16_t>(std::clamp(px(v), -32768, 32767)); };
   const auto y16 = [&](std::int32_t v) { return static_cast<std::int16_t>(std::clamp(py(v), -32768, 32767)); };
-  for (TPlotTextItem& t : mapped.TextItems) t.Bounds = TPackedRect{x16(t.Bounds.Left), y16(t.Bounds.Top), 999, 999};
-  for (TObjectItem& o : mapped.ObjectItems)
+  for (TPlotTextItem& t : mapped.TextItems) {
+    t.Selected = 0;
+    t.Bounds = TPackedRect{x16(t.Bounds.Left), y16(t.Bounds.Top), 999, 999};
+  }
+  for (TObjectItem& o : mapped.ObjectItems) {
+    o.Selected = 0;
     o.Bounds = TPackedRect{x16(o.Bounds.Left), y16(o.Bounds.Top), x16(o.Bounds.Right), y16(o.Bounds.Bottom)};
+  }
   DrawObjectsAndTextItems(page, mapped, options);
   page.SetClip(nullptr);
+}
+
+bool PrintSurfacePlot(results::TPrintJob& job, TCanvas& page, const TPlotRecord& plot) {
+  std::int32_t width = 0, height = 0;
+  SurfaceViewSize(plot, width, height);
+  const std::int32_t ppi = std::max(job.PrinterPixelsPerInch, 1);
+  const std::int32_t lineHeight = std::max(job.PrintLineHeight, 1);
+  const std::int32_t lines =
+      RoundHalfEven(static_cast<Extended>(height) * ppi / 96 / lineHeight + 2) + (plot.Settings.PrintDescription != 0 ? 3 : 0);
+  job.AdvancePrintLines(lines);
+  const std::int32_t top = PrintDescriptionAt(job, page, plot, (job.PrintLine - lines + 2) * lineHeight);
+  const TIntRect r = SurfacePageRect(job, width, height, top);
+  if (!job.PageIsSelected) return true;
+  DrawSurfaceView(page, plot, r, !job.PrintInColor, true);
   return true;
 }
 

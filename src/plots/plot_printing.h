@@ -39,6 +39,14 @@ TPlotRecord MapPlotToPage(const TPlotRecord& plot, const TPlotPageLayout& layout
 // with its height in proportion.
 TIntRect SurfacePageRect(const results::TPrintJob& job, std::int32_t width, std::int32_t height, std::int32_t top);
 
+// The size (screen pixels) of a 3-D surface plot's viewer as the plot keeps it in its frame; the size of
+// a new viewer when the frame is too small to be one.
+void SurfaceViewSize(const TPlotRecord& plot, std::int32_t& width, std::int32_t& height);
+// Draws a 3-D surface plot as its view shows it (the stored camera and controls) into the rectangle r
+// on white, with its objects and text items over it, placed and sized as on the viewer; grey draws
+// the surface in greys, printing marks a drawing for paper (else for a picture: no selection marks).
+void DrawSurfaceView(TCanvas& page, const TPlotRecord& plot, const TIntRect& r, bool grey, bool printing);
+
 // Prints the plot at the job's current line. A 3-D surface plot is drawn as its view shows it (the
 // stored camera and controls) into the rectangle of SurfacePageRect, with its text items over it.
 // `problem` is kept for callers; every plot kind prints.

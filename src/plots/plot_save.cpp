@@ -22,6 +22,7 @@
 #include "driver/models/plot_editing.h"
 #include "driver/models/plot_painting.h"
 #include "platform/text_codec.h"
+#include "plots/plot_pictures.h"
 #include "window_kit/painter_canvas.h"
 #include "window_kit/modal_dialog.h"
 
@@ -34,25 +35,9 @@ std::string Lower(std::string s) {
   return s;
 }
 
-QSize PictureSize(const TPlotRecord& plot) {
-  const TIntRect f = FrameOf(plot);
-  std::int32_t right = f.Right + 60, bottom = f.Bottom + 60;
-  for (const auto& t : plot.TextItems) {
-    right = std::max<std::int32_t>(right, t.Bounds.Right == 999 ? t.Bounds.Left + 60 : t.Bounds.Right + 10);
-    bottom = std::max<std::int32_t>(bottom, t.Bounds.Bottom == 999 ? t.Bounds.Top + 60 : t.Bounds.Bottom + 10);
-  }
-  for (const auto& o : plot.ObjectItems) right = std::max<std::int32_t>(right, std::max(o.Bounds.Left, o.Bounds.Right) + 10);
-  return QSize(std::max(right, 50), std::max(bottom, 50));
-}
+QSize PictureSize(const TPlotRecord& plot) { return PlotPictureSize(plot); }
 
-void Draw(QPainter& painter, TPlotRecord plot, bool inColor) {
-  UnselectAll(plot);
-  TPainterCanvas target(painter, {.Aliased = true});
-  TPlotDrawOptions options;
-  options.CopyDrawing = true;
-  options.Grey = !inColor;
-  DisplayPlot(target, plot, options);
-}
+void Draw(QPainter& painter, const TPlotRecord& plot, bool inColor) { DrawPlotPicture(painter, plot, inColor); }
 
 constexpr int ResolutionDpi[] = {96, 100, 300, 600, 1200};
 
@@ -82,7 +67,8 @@ TPictureKind PictureKindOfName(const std::string& name) {
   if (ext == ".jpg" || ext == ".jpeg") return TPictureKind::Jpeg;
   if (ext == ".bmp") return TPictureKind::Bitmap;
   if (ext == ".png") return TPictureKind::Png;
-  return TPictureKind::Vector;
+  if (ext == ".svg") return TPictureKind::Vector;
+  return TPictureKind::Metafile;
 }
 
 bool WritePlotPicture(const TPlotRecord& plot, const std::string& path, bool inColor, int resolution,
@@ -91,7 +77,12 @@ bool WritePlotPicture(const TPlotRecord& plot, const std::string& path, bool inC
   const QSize size = PictureSize(plot);
   bool ok = false;
   const TPictureKind kind = PictureKindOfName(path);
-  if (kind == TPictureKind::Vector) {
+  if (kind == TPictureKind::Metafile) {
+    const std::string bytes = PlotMetafile(plot, inColor);
+    QFile file(name);
+    ok = file.open(QIODevice::WriteOnly) &&
+         file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+  } else if (kind == TPictureKind::Vector) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

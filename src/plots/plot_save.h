@@ -1,8 +1,8 @@
 // Saving a plot as a picture file from its tab's information dialog: the save dialog with its colour
 // check box and resolution choice, the name and file type it proposes from the plot's caption, and the
 // writing of the picture by the chosen name's extension (.jpg a JPEG of quality 90, .bmp and .png
-// bitmaps, every other name a vector picture in SVG, which stands for the metafile forms). The colour
-// and resolution chosen hold for that one file only.
+// bitmaps, .svg a vector picture, which stands for the enhanced metafile, and every other name a
+// Windows metafile of the older form). The colour and resolution chosen hold for that one file only.
 #pragma once
 
 #include <QFileDialog>
@@ -27,7 +27,7 @@ TPlotSaveProposal ProposePlotFileName(const std::string& plotFileName);
 // The extension of a name from its last dot, lower-cased and cut to 5 characters ("" without a dot).
 std::string PictureExtension(const std::string& name);
 
-enum class TPictureKind { Bitmap, Png, Jpeg, Vector };
+enum class TPictureKind { Bitmap, Png, Jpeg, Vector, Metafile };
 TPictureKind PictureKindOfName(const std::string& name);
 
 // Writes the plot as a picture of the kind its name asks for; a bitmap at `resolution` (0 the screen's,

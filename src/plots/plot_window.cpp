@@ -49,6 +49,7 @@
 #include "platform/services.h"
 #include "platform/widgets/gform.h"
 #include "window_kit/painter_canvas.h"
+#include "plots/plot_pictures.h"
 #include "plots/plot_printing.h"
 #include "plots/plot_save.h"
 #include "plots/plot_text_dialog.h"
@@ -111,28 +112,14 @@ void DefaultNotBuilt(const std::string& what) {
   MessageParams[1] = saved;
 }
 
-// Draws the plot on a painter for a picture (no selection marks); the size of the picture.
-QSize PictureSizeOf(const TPlotRecord& plot) {
-  TIntRect f = FrameOf(plot);
-  std::int32_t right = f.Right + 60, bottom = f.Bottom + 60;
-  for (const auto& t : plot.TextItems) right = std::max<std::int32_t>(right, t.Bounds.Right + 10), bottom = std::max<std::int32_t>(bottom, t.Bounds.Bottom + 10);
-  for (const auto& o : plot.ObjectItems) right = std::max<std::int32_t>(right, std::max(o.Bounds.Left, o.Bounds.Right) + 10);
-  return QSize(std::max(right, 50), std::max(bottom, 50));
-}
-
-void DrawPicture(QPainter& painter, TPlotRecord plot) {
-  UnselectAll(plot);
-  TPainterCanvas target(painter, {.Aliased = true});
-  TPlotDrawOptions options;
-  options.CopyDrawing = true;
-  DisplayPlot(target, plot, options);
-}
+// Pictures of the whole plot follow the colour choice of the preferences.
+bool CopyInColor() { return Preferences.Byte(commands::prefs::CopyInColor) != 0; }
 
 QImage PlotImage(const TPlotRecord& plot) {
-  QImage image(PictureSizeOf(plot), QImage::Format_RGB32);
+  QImage image(PlotPictureSize(plot), QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  DrawPicture(painter, plot);
+  DrawPlotPicture(painter, plot, CopyInColor());
   return image;
 }
 
@@ -142,13 +129,13 @@ QByteArray PlotSvg(const TPlotRecord& plot) {
   buffer.open(QIODevice::WriteOnly);
   QSvgGenerator svg;
   svg.setOutputDevice(&buffer);
-  svg.setSize(PictureSizeOf(plot));
-  svg.setViewBox(QRect(QPoint(0, 0), PictureSizeOf(plot)));
+  svg.setSize(PlotPictureSize(plot));
+  svg.setViewBox(QRect(QPoint(0, 0), PlotPictureSize(plot)));
   svg.setTitle(QString::fromStdString(plot.Caption));
   svg.setDescription(QStringLiteral("QOR"));
   QPainter painter;
   if (!painter.begin(&svg)) return {};
-  DrawPicture(painter, plot);
+  DrawPlotPicture(painter, plot, CopyInColor());
   painter.end();
   return bytes;
 }
@@ -274,7 +261,7 @@ void TPlotForm::PlaceToolBar() {
     toolBar_->hide();
     return;
   }
-  const int top = std::max<int>(plot->Settings.ToolBarTop, tabs_->height());
+  int top = std::max<int>(plot->Settings.ToolBarTop, tabs_->height());
   int left = std::max<int>(plot->Settings.ToolBarLeft, 0);
   // A tool bar placed right of the frame whose place would cover the labels of the scales there (a
   // right-hand scale reaches past the place a new plot gives it) is shown right of them; its kept place
@@ -287,6 +274,35 @@ void TPlotForm::PlaceToolBar() {
       scales = scales.united(QRect(QPoint(t.Bounds.Left, t.Bounds.Top - scrollY_), QPoint(t.Bounds.Right, t.Bounds.Bottom - scrollY_)));
   if (left > FrameOf(*plot).Right && QRect(left, top, toolBar_->width(), toolBar_->height()).intersects(scales))
     left = scales.right() + 8;
+  // The bar is shown whole inside the window, left of the scroll bar. Where its place (or the place right
+  // of the scales) is cut off, it goes into the frame's upper right corner, below any text item there
+  // (a legend), so that no title, label or scale is covered; a window too small for that keeps it in its
+  // own upper right corner.
+  const int w = toolBar_->width(), h = toolBar_->height();
+  const int clientRight = width() - (scrollBar_->isHidden() ? 0 : scrollBar_->width());
+  const int clientTop = tabs_->height(), clientBottom = height();
+  const auto inside = [&](int x, int y) { return x >= 0 && y >= clientTop && x + w <= clientRight && y + h <= clientBottom; };
+  if (!inside(left, top)) {
+    const TIntRect f = FrameOf(*plot);
+    std::vector<QRect> texts;
+    for (const TPlotTextItem& t : plot->TextItems)
+      if (t.Visibility >= 0 && t.Bounds.Right != 999 && t.Bounds.Bottom != 999)
+        texts.push_back(QRect(QPoint(t.Bounds.Left, t.Bounds.Top - scrollY_), QPoint(t.Bounds.Right, t.Bounds.Bottom - scrollY_)));
+    const auto clear = [&](const QRect& r) {
+      return std::none_of(texts.begin(), texts.end(), [&](const QRect& t) { return t.intersects(r); });
+    };
+    const int x = std::min(f.Right - w - 4, clientRight - w);
+    bool placed = false;
+    for (int y = std::max(f.Top + 4 - scrollY_, clientTop); x >= f.Left && y + h <= std::min(f.Bottom - 4 - scrollY_, clientBottom); y += 4)
+      if (clear(QRect(x, y, w, h))) {
+        left = x, top = y, placed = true;
+        break;
+      }
+    if (!placed) {
+      left = std::max(clientRight - w, 0);
+      top = clientTop;
+    }
+  }
   toolBar_->move(left, top);
   toolBar_->show();
   toolBar_->raise();
@@ -494,6 +510,7 @@ void TPlotForm::resizeEvent(QResizeEvent* event) {
   tabs_->setGeometry(0, 0, width(), tabs_->sizeHint().height());
   UpdateScrollBar();
   PlaceReturnButton();
+  if (!draggingToolBar_ && !toolBar_->isHidden()) PlaceToolBar();
 }
 
 int TPlotForm::ScrollRange() {
@@ -525,8 +542,11 @@ void TPlotForm::UpdateScrollBar() {
   scrollBar_->setValue(scrollY_);
   const int w = scrollBar_->sizeHint().width();
   scrollBar_->setGeometry(width() - w, tabs_->height(), w, std::max(height() - tabs_->height(), 0));
+  const bool shown = !scrollBar_->isHidden();
   scrollBar_->setVisible(range > 0);
   if (range > 0) scrollBar_->raise();
+  // the tool bar keeps clear of a scroll bar that comes or goes
+  if (shown != (range > 0) && toolBar_ != nullptr && !toolBar_->isHidden() && !draggingToolBar_) PlaceToolBar();
 }
 
 void TPlotForm::wheelEvent(QWheelEvent* event) {
@@ -1307,21 +1327,23 @@ void TPlotForm::DeleteSelection() {
 
 bool TPlotForm::CopyWholePlot() {
   TPlotRecord* plot = Current();
-  if (plot == nullptr) return false;
-  const QImage image = PlotImage(*plot);
+  if (plot == nullptr || !CopyPlotPicture(*plot)) return false;
+  if (RecordingMacro) RecordMacroLine("Copy PlotWindow " + std::to_string(PlotNumber()));
+  return true;
+}
+
+bool CopyPlotPicture(const TPlotRecord& plot) {
+  const QImage image = PlotImage(plot);
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   if (!image.save(&buffer, "PNG")) return false;
-  const QByteArray svg = PlotSvg(*plot);
+  const QByteArray svg = PlotSvg(plot);
   platform::Services::ClipboardPicture picture{std::string(png.constData(), static_cast<std::size_t>(png.size())),
                                               image.width(), image.height()};
   platform::Services& services = platform::CurrentServices();
-  if (!services.setClipboardPicture ||
-      !services.setClipboardPicture(picture, std::string(svg.constData(), static_cast<std::size_t>(svg.size()))))
-    return false;
-  if (RecordingMacro) RecordMacroLine("Copy PlotWindow " + std::to_string(PlotNumber()));
-  return true;
+  return services.setClipboardPicture &&
+         services.setClipboardPicture(picture, std::string(svg.constData(), static_cast<std::size_t>(svg.size())));
 }
 
 bool TPlotForm::SavePicture(const std::string& path, std::string* problem) {
@@ -1338,11 +1360,16 @@ bool TPlotForm::SavePicture(const std::string& path, std::string* problem) {
     QFile file(name);
     const QByteArray svg = PlotSvg(*plot);
     ok = !svg.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(svg) == svg.size();
+  } else if (ext == ".wmf") {
+    QFile file(name);
+    const std::string wmf = PlotMetafile(*plot, CopyInColor());
+    ok = file.open(QIODevice::WriteOnly) &&
+         file.write(wmf.data(), static_cast<qint64>(wmf.size())) == static_cast<qint64>(wmf.size());
   } else if (ext == ".png" || ext == ".bmp" || ext == ".jpg" || ext == ".jpeg") {
     const char* format = ext == ".png" ? "PNG" : ext == ".bmp" ? "BMP" : "JPEG";
     ok = PlotImage(*plot).save(name, format, ext == ".png" || ext == ".bmp" ? -1 : 90);
   } else {
-    if (problem) *problem = "pictures are written as .png, .svg, .jpg or .bmp files, not " + ext;
+    if (problem) *problem = "pictures are written as .png, .svg, .wmf, .jpg or .bmp files, not " + ext;
     return false;
   }
   if (!ok && problem) *problem = "the file cannot be written";
@@ -1368,6 +1395,11 @@ void InstallPlotWindow(QMdiArea* area) {
   row.setDrawBase(false);
   row.addTab(QStringLiteral("Plot 1"));
   PlotTabRowHeight = row.sizeHint().height();
+}
+
+void RedrawPlotWindow() {
+  if (g_form.isNull() || g_form->Frame() == nullptr || !g_form->Frame()->isVisible()) return;
+  g_form->update();
 }
 
 void ShowPlotWindow() {

@@ -73,7 +73,7 @@ class TPlotForm : public QWidget {
   // The whole plot on the clipboard as SVG and PNG (through the platform's clipboard); false when
   // there is no plot or the clipboard cannot be written.
   bool CopyWholePlot();
-  // Writes the whole plot as a picture file chosen by the extension (.png, .svg, .jpg/.jpeg, .bmp);
+  // Writes the whole plot as a picture file chosen by the extension (.png, .svg, .wmf, .jpg/.jpeg, .bmp);
   // false with the reason when the file cannot be written.
   bool SavePicture(const std::string& path, std::string* problem = nullptr);
   // The tool bar: "Add text" runs the Format Text Item dialog on a new item; "Add line", "Add
@@ -204,6 +204,13 @@ bool AskAlignment(QWidget* parent, int selected, int& horizontal, int& vertical)
 // sets PlotTabRowHeight to the height of the window's tab row).
 TPlotForm* PlotWindow();
 void InstallPlotWindow(QMdiArea* area);
+// A plot's picture on the clipboard as SVG and PNG (the whole plot; a surface plot as its view renders
+// it); false when the clipboard cannot be written.
+bool CopyPlotPicture(const TPlotRecord& plot);
+
+// Repaints the Plot window when it is shown, active or not: its variable text items take the values of
+// the calculation just run.
+void RedrawPlotWindow();
 // Windows > Plot Windows: the plots of PlotList in the window, brought to the front; a message when
 // there is no plot.
 void ShowPlotWindow();

@@ -4,7 +4,6 @@
 #include "core/problem_state.h"
 #include "core/plot_records.h"
 #include "diagram/diagram_printing.h"
-#include "driver/models/plot3d_model.h"
 #include "driver/models/plot_auto_data.h"
 #include "plots/plot_save.h"
 #include "printing/print_run.h"
@@ -22,10 +21,6 @@ report::TFigureWriters ReportFigureWriters() {
   report::TFigureWriters writers;
   writers.PlotLeftOut = [](std::int32_t n) -> std::string {
     if (n < 1 || n > static_cast<std::int32_t>(PlotList.size())) return "Plot " + std::to_string(n) + " does not exist";
-    const TPlotRecord& plot = PlotList[static_cast<std::size_t>(n - 1)];
-    if (plots::IsSurfacePlot(plot))
-      return "The figure of the 3-D surface plot " + (plot.Caption.empty() ? "Plot " + std::to_string(n) : plot.Caption) +
-             " is not built yet";
     return {};
   };
   writers.Plot = [](std::int32_t n, const std::string& path, std::int32_t quality, bool inColor, std::string& problem) {

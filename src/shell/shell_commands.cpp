@@ -33,6 +33,7 @@
 #include "plot_dialogs/property_plot_commands.h"
 #include "plot_dialogs/xyz_plot_commands.h"
 #include "plots/plot_commands.h"
+#include "plots/plot_window.h"
 #include "printing/print_dialog.h"
 #include "report_window/report_dialog.h"
 #include "results/solution_commands.h"
@@ -97,6 +98,7 @@ std::optional<TCompileOutcome> SolveAndShow(TQOR_D& w, const TCommandRequest& re
   debug::OpenPendingDebugWindow();
   ShowSolveResult(w);
   w.Calculating = false;
+  plots::RedrawPlotWindow();
   return outcome;
 }
 
@@ -384,8 +386,16 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
                                bool (*run)(TQOR_D&, const TCommandRequest&)) {
     TCommandRecord r = Record(id, "&Calculate", "Calculate.Solve", order, text, shortcut);
     r.Kind = kind;
-    r.Trigger = [w, run, q = request(kind)] { run(*w, q); };
-    r.Run = [w, run](const TCommandRequest& q) { return commands::PendingOutcome(run(*w, q)); };
+    // the values a calculation leaves show at once in the plots' variable text items
+    r.Trigger = [w, run, q = request(kind)] {
+      run(*w, q);
+      plots::RedrawPlotWindow();
+    };
+    r.Run = [w, run](const TCommandRequest& q) {
+      const bool done = run(*w, q);
+      plots::RedrawPlotWindow();
+      return commands::PendingOutcome(done);
+    };
     return r;
   };
   {

@@ -20,6 +20,7 @@
 #include "core/problem_model.h"
 #include "debug/debug_windows.h"
 #include "driver/window_services.h"
+#include "plot3d/plot3d_window.h"
 #include "plots/plot_window.h"
 #include "results/solution_form.h"
 #include "shell/command_actions.h"
@@ -176,6 +177,8 @@ int TagOf(const QMdiSubWindow* frame) {
   if (frame == nullptr || !frame->isVisible()) return 0;
   if (auto* form = qobject_cast<TGForm*>(frame->widget())) return form->Tag();
   if (qobject_cast<plots::TPlotForm*>(frame->widget()) != nullptr) return TagPlot;
+  // the 3-D view of a plot: the Edit commands act on its plot as in the Plot window
+  if (qobject_cast<plot3d::TPlot3DForm*>(frame->widget()) != nullptr) return TagPlot;
   return 0;
 }
 

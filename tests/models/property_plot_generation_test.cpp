@@ -16,6 +16,7 @@
 #include "core/property_object.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"
+#include "core/warnings.h"
 #include "driver/engine.h"
 #include "driver/models/plot_auto_data.h"
 #include "driver/models/property_plot_services.h"
@@ -475,6 +476,47 @@ TEST_F(PropertyPlotTest, AChartWhoseLinesAllFailIsNotMade) {
   EXPECT_EQ(r.LinesAsked, 1);  // asked, so the dialog reports it rather than closing quietly
   EXPECT_TRUE(r.Plot.Curves.empty());
   EXPECT_EQ(ErrorNumber, 0);
+}
+
+// The lines of a chart end where the substance's equations end: a supercritical isotherm of R410A on
+// P-h stops at the pressure its calls accept, and every point left is a state the calls give without a
+// range warning. The range warning itself speaks the problem's units.
+TEST_F(PropertyPlotTest, ChartLinesEndAtTheRangeOfTheSubstancesEquations) {
+  THeadlessWarningsView& warnings = InstallHeadlessWarnings();
+  Preferences.SetWarningsEnabled(true);
+  const std::int32_t row = Row("R410A");
+  const auto rangeWarned = [&] {
+    return std::any_of(warnings.Lines.begin(), warnings.Lines.end(),
+                       [](const std::string& l) { return l.find("out of range") != std::string::npos; });
+  };
+  // the call beyond the range warns in kPa, the problem's pressure unit
+  ClearWarningsAfter(0);
+  Property(row, &TPropertyObject::Enthalpy, {KindTemperature, KindPressure, 0}, {75, 20000, 0});
+  ASSERT_TRUE(rangeWarned());
+  for (const std::string& l : warnings.Lines) {
+    EXPECT_EQ(l.find("psia"), std::string::npos) << l;
+    if (l.find("Pressure is out of range") != std::string::npos) EXPECT_NE(l.find("[kPa]"), std::string::npos) << l;
+  }
+  TPropertyPlotChoice choice;
+  choice.Row = row;
+  choice.PlotKind = PlotPh;
+  choice.FirstOn[0] = true;
+  choice.FirstValues[0] = 75;
+  const TPropertyPlotResult r = BuildPropertyPlot(choice);
+  ASSERT_TRUE(r.Made);
+  const auto isotherms = CurvesOf(r.Plot, -43);
+  ASSERT_EQ(isotherms.size(), 1u);
+  const TPlotCurve& c = *isotherms.front();
+  ASSERT_GT(c.YValues.size(), 5u);
+  for (std::size_t k = 0; k < c.YValues.size(); ++k) {
+    SCOPED_TRACE("P = " + std::to_string(static_cast<double>(c.YValues[k])));
+    ClearWarningsAfter(0);
+    Property(row, &TPropertyObject::Enthalpy, {KindTemperature, KindPressure, 0}, {75, c.YValues[k], 0});
+    EXPECT_EQ(ErrorNumber, 0);
+    EXPECT_FALSE(rangeWarned());
+  }
+  ClearWarningsAfter(0);
+  SetWarningsView(nullptr);
 }
 
 TEST(PropertyPlotMacro, TsLineOfARealFluid) {

@@ -38,6 +38,8 @@
 #include "files/problem_file.h"
 #include "driver/models/plot_editing.h"
 #include "driver/models/plot_xyz.h"
+#include "commands/settings_changes.h"
+#include "core/program_settings.h"
 #include "plot3d/plot3d_commands.h"
 #include "plot3d/plot3d_window.h"
 #include "plot_dialogs/plot_item_dialogs.h"
@@ -645,6 +647,30 @@ TEST_F(Plot3DWindowTest, ScreenshotOfTheSurface) {
       if (std::abs(c.red() - c.blue()) > 40) ++coloured;
     }
   EXPECT_LT(coloured, 200);  // only the axes keep their colours
+}
+
+// Ctrl+C in the 3-D window puts the plot's picture on the clipboard: the surface as the view shows it,
+// in its colours, at the viewer's size.
+TEST_F(Plot3DWindowTest, CtrlCCopiesThePictureOfTheSurface) {
+  Preferences.SetByte(commands::prefs::CopyInColor, 1);
+  TPlot3DForm* form = Open(2);
+  headless_->clipboardPng.clear();
+  QTest::keyClick(form->Viewer(), Qt::Key_C, Qt::ControlModifier);
+  ASSERT_FALSE(headless_->clipboardPng.empty());
+  const QImage copied = QImage::fromData(
+      QByteArray(headless_->clipboardPng.data(), static_cast<qsizetype>(headless_->clipboardPng.size())), "PNG");
+  ASSERT_FALSE(copied.isNull());
+  EXPECT_EQ(copied.size(), QSize(634, 384));
+  if (const char* dir = std::getenv("QOR_PICTURE_DIR")) copied.save(QString::fromUtf8(dir) + "/plot3d_copy.png");
+  int red = 0, blue = 0;
+  for (int y = 0; y < copied.height(); ++y)
+    for (int x = 0; x < copied.width(); ++x) {
+      const QColor c = copied.pixelColor(x, y);
+      if (c.red() > 200 && c.blue() < 60 && c.green() < 60) ++red;
+      if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++blue;
+    }
+  EXPECT_GT(red, 500);
+  EXPECT_GT(blue, 500);
 }
 
 }  // namespace

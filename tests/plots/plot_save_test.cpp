@@ -57,7 +57,7 @@ TEST(PlotSave, ProposedNameAndFilterFromTheCaption) {
     TPictureKind Kind;
   };
   const TKind kinds[] = {{"a.JPG", TPictureKind::Jpeg}, {"a.bmp", TPictureKind::Bitmap}, {"a.png", TPictureKind::Png},
-                         {"a.svg", TPictureKind::Vector}, {"a.wmf", TPictureKind::Vector}, {"a.xyz", TPictureKind::Vector}};
+                         {"a.svg", TPictureKind::Vector}, {"a.wmf", TPictureKind::Metafile}, {"a.xyz", TPictureKind::Metafile}};
   for (const TKind& k : kinds) EXPECT_EQ(PictureKindOfName(k.Name), k.Kind) << k.Name;
 }
 
@@ -165,8 +165,8 @@ TEST_F(PlotSaveWindowTest, SaveFromTheTabInformationWritesTheChosenFileOnly) {
   EXPECT_EQ(Preferences.Byte(commands::prefs::CopyInColor), 1);
   EXPECT_EQ(Preferences.Word(commands::prefs::CopyResolution), 0);
   EXPECT_EQ(PlotList[0], before);
-  // Another extension writes the vector picture.
-  const std::string svg = (folder_ / "cycle.wmf").string();
+  // .svg writes the vector picture.
+  const std::string svg = (folder_ / "cycle.svg").string();
   std::string problem;
   ASSERT_TRUE(WritePlotPicture(PlotList[0], svg, true, 0, &problem)) << problem;
   QFile file(QString::fromStdString(svg));

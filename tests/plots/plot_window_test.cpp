@@ -362,8 +362,8 @@ TEST_F(PlotWindowTest, WholePlotPictures) {
     }
   }
   std::string problem;
-  EXPECT_FALSE(form_->SavePicture((dir / "plot.wmf").string(), &problem));
-  EXPECT_NE(problem.find(".wmf"), std::string::npos);
+  EXPECT_FALSE(form_->SavePicture((dir / "plot.xyz").string(), &problem));
+  EXPECT_NE(problem.find(".xyz"), std::string::npos);
   std::filesystem::remove_all(dir);
 }
 

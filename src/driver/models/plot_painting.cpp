@@ -124,7 +124,7 @@ TIntRect TPlotPass::Run() {
   if (!o_.Printing)
     t_.FillRect(TIntRect{0, 0, std::max<std::int32_t>(s.WindowWidth, right_ + 80),
                          std::max<std::int32_t>(s.WindowHeight, bottom_ + 100)},
-                s.WhiteWindow != 0 ? White : ButtonFace);
+                s.WhiteWindow != 0 || o_.Grey ? White : ButtonFace);
   if (o_.ScalesExtent != nullptr) *o_.ScalesExtent = extent_;
   if (plot_.Curves.empty()) return extent_;
   // A surface is drawn by the 3-D view: flat, its plot has no frame, scales or grid to show, only its
@@ -185,10 +185,10 @@ bool TPlotPass::IsChartLabel(const TPlotTextItem& item) const {
 
 void TPlotPass::GridLine(bool vertical, std::int32_t at) {
   const TPlotSettings& s = plot_.Settings;
-  Pen(s.GridStyle == 1 ? 16 : 15, ColorOf(s.GridColor));
+  Pen(s.GridStyle == 1 ? 16 : 15, Ink(ColorOf(s.GridColor)));
   if (vertical && at > left_ && at < right_) t_.Line(at, top_, at, bottom_ - 1);
   if (!vertical && at > top_ && at < bottom_) t_.Line(right_ - 1, at, left_ + 1, at);
-  Pen(1, ColorOf(s.AxisColor));
+  Pen(1, Ink(ColorOf(s.AxisColor)));
 }
 
 void TPlotPass::MinorTicks(std::int32_t a, std::int32_t b, std::int32_t count, bool log, bool horizontal, bool fromLow,
@@ -203,7 +203,7 @@ void TPlotPass::MinorTicks(std::int32_t a, std::int32_t b, std::int32_t count, b
       GridLine(horizontal, p);
       continue;
     }
-    Pen(1, ColorOf(plot_.Settings.AxisColor));
+    Pen(1, Ink(ColorOf(plot_.Settings.AxisColor)));
     if (horizontal) {
       if (fromLow) t_.Line(p, bottom_, p, bottom_ - length);
       if (fromHigh) t_.Line(p, top_, p, top_ + length);
@@ -323,7 +323,7 @@ void TPlotPass::HorizontalScale(const TPlotCurve& c, bool upperUsed) {
   std::int32_t previous = left_;
   bool first = true;
   lastXLabelEnd_ = 0;
-  Pen(1, ColorOf(s.AxisColor));
+  Pen(1, Ink(ColorOf(s.AxisColor)));
   for (const TTick& tick : AxisTicks(scale, left_, right_ - left_)) {
     const std::int32_t p = tick.Pixel;
     const bool inside = p >= left_ && p <= right_;
@@ -333,7 +333,7 @@ void TPlotPass::HorizontalScale(const TPlotCurve& c, bool upperUsed) {
       else
         TickLabel(1, p, bottom_ + h * 8 / 7, tick.Label);
     }
-    Pen(1, ColorOf(s.AxisColor));
+    Pen(1, Ink(ColorOf(s.AxisColor)));
     if (!(c.XGrid != 0 && s.MajorTickSize >= 0) && inside) {
       if (!upper) {
         t_.Line(p, bottom_, p, bottom_ - length);
@@ -378,7 +378,7 @@ void TPlotPass::VerticalScale(const TPlotCurve& c, bool first, bool mirror) {
         lastYLabel_ = centre(y);
       }
     }
-    Pen(1, ColorOf(s.AxisColor));
+    Pen(1, Ink(ColorOf(s.AxisColor)));
     const bool gridded = c.YGrid != 0 && s.MajorTickSize >= 0;
     if (!rightScale && !gridded) t_.Line(left_, p, left_ + length, p);
     if (((!rightScale && mirror) || rightScale) && c.YGrid == 0 && !mirrorYSuppressed_) t_.Line(right_, p, right_ - length, p);
@@ -459,7 +459,7 @@ void TPlotPass::DrawBands(const TPlotCurve& c) {
   if (plot_.Settings.ContourScale != 0) {
     const TPlotSettings& s = plot_.Settings;
     DrawContourScale(t_, grid, frame, o_.DrawScale, o_.Grey, TPlotFont{s.LabelFont[2], s.LabelSize[2], s.LabelStyle[2], 0},
-                     ColorOf(s.LabelColor[2]), extent_);
+                     Ink(ColorOf(s.LabelColor[2])), extent_);
   }
 }
 
@@ -615,7 +615,7 @@ void TPlotPass::DrawSymbols(const TPlotCurve& c) {
 
 void TPlotPass::FrameAndZeroLines(const TPlotCurve& c) {
   const TPlotSettings& s = plot_.Settings;
-  Pen(s.ThickBorder != 0 ? 3 : 1, ColorOf(s.AxisColor));
+  Pen(s.ThickBorder != 0 ? 3 : 1, Ink(ColorOf(s.AxisColor)));
   t_.Polyline({{left_, bottom_}, {right_, bottom_}, {right_, top_}});
   t_.Polyline({{left_, bottom_}, {left_, top_}, {right_, top_}});
   Pen(1, Black);
@@ -649,6 +649,13 @@ void TPlotPass::DrawObjects() {
     switch (o.Kind) {
       case 0:
         t_.Line(r.Left, r.Top, r.Right, r.Bottom);
+        if (o.ArrowType != 0) {
+          t_.SetPen(TPenStyle::Solid, width, line);
+          DrawArrowHead(t_, {r.Left, r.Top}, {r.Right, r.Bottom}, o.ArrowSize, line, o.ArrowType, o_.DrawScale);
+          if (o.SingleHead == 0)
+            DrawArrowHead(t_, {r.Right, r.Bottom}, {r.Left, r.Top}, o.ArrowSize, line, o.ArrowType, o_.DrawScale);
+          t_.SetBrush(TBrushStyle::Hollow, fill);
+        }
         break;
       case 1:
       case 2:
@@ -763,6 +770,34 @@ std::vector<TPoint> SymbolOutline(std::int32_t kind, std::int32_t x, std::int32_
     case 6: return {{x - r, y - r}, {x + r, y + r}, {x - r, y + r}, {x + r, y - r}};
     case 7: return {{x, y + r}, {x - r, y}, {x, y - r}, {x + r, y}};
     default: return {};
+  }
+}
+
+void DrawArrowHead(TCanvas& target, TPoint tail, TPoint head, Extended size, TRgb color, std::int32_t style,
+                   Extended scale) {
+  if (style < 1 || style > 4) return;
+  TIntPoint c1, c2, notch;
+  ArrowHeadPoints({tail.X, tail.Y}, {head.X, head.Y}, static_cast<double>(size), static_cast<double>(scale), c1, c2,
+                  notch);
+  switch (style) {
+    case 1:
+      target.SetBrush(TBrushStyle::Solid, color);
+      target.Polygon({head, {c1.X, c1.Y}, {c2.X, c2.Y}});
+      break;
+    case 2:
+      target.SetBrush(TBrushStyle::Solid, White);
+      target.Polygon({head, {c1.X, c1.Y}, {c2.X, c2.Y}});
+      break;
+    case 3: {
+      const std::int32_t r = std::max<std::int32_t>(1, RoundHalfEven(size * scale));
+      target.SetBrush(TBrushStyle::Solid, color);
+      target.Ellipse(TIntRect{head.X - r, head.Y - r, head.X + r + 1, head.Y + r + 1});
+      break;
+    }
+    default:
+      target.SetBrush(TBrushStyle::Solid, color);
+      target.Polygon({head, {c1.X, c1.Y}, {notch.X, notch.Y}, {c2.X, c2.Y}});
+      break;
   }
 }
 

@@ -44,6 +44,12 @@ TPlotPen PlotPen(std::int32_t code, Extended drawScale);
 std::vector<TPoint> SymbolOutline(std::int32_t kind, std::int32_t x, std::int32_t y, std::int32_t r);
 std::int32_t ReducedSymbol(std::int32_t kind);
 
+// The head of an arrow at `head` of the line from `tail`, by arrow type: 1 a triangle filled in the
+// colour, 2 the triangle filled white (outlined with the pen), 3 a disc of radius size x scale about
+// the tip, 4 the notched head filled in the colour; 0 and others nothing. The brush is left solid.
+void DrawArrowHead(TCanvas& target, TPoint tail, TPoint head, Extended size, TRgb color, std::int32_t style,
+                   Extended scale);
+
 // Draws one plot. Returns the extent: the frame grown by every object and text item drawn.
 TIntRect DisplayPlot(TCanvas& target, TPlotRecord& plot, const TPlotDrawOptions& options);
 // Draws only the plot's drawing objects and then its text items (the 3-D view draws them over its

@@ -17,7 +17,9 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/property_object.h"
+#include "core/property_units.h"
 #include "core/substance_table.h"
+#include "core/warnings.h"
 #include "driver/models/plot_axes.h"
 #include "properties/substance_factory.h"
 
@@ -505,6 +507,103 @@ bool AreasOverlap(const TLabelArea& a, const TLabelArea& b) {
   return true;
 }
 
+// Whether a point lies inside a label area (a convex quadrilateral, either way round).
+bool InsideArea(const TLabelArea& a, Extended x, Extended y) {
+  int sign = 0;
+  for (std::size_t e = 0; e < 4; ++e) {
+    const auto& p = a.Corner[e];
+    const auto& q = a.Corner[(e + 1) % 4];
+    const Extended cross = (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0]);
+    const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    if (s == 0) continue;
+    if (sign == 0) sign = s;
+    else if (s != sign) return false;
+  }
+  return true;
+}
+
+// Whether the segments (a, b) and (c, d) cross.
+bool SegmentsCross(Extended ax, Extended ay, Extended bx, Extended by, Extended cx, Extended cy, Extended dx, Extended dy) {
+  const auto side = [](Extended px, Extended py, Extended qx, Extended qy, Extended rx, Extended ry) {
+    const Extended v = (qx - px) * (ry - py) - (qy - py) * (rx - px);
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+  };
+  return side(ax, ay, bx, by, cx, cy) * side(ax, ay, bx, by, dx, dy) < 0 &&
+         side(cx, cy, dx, dy, ax, ay) * side(cx, cy, dx, dy, bx, by) < 0;
+}
+
+// A piece of a drawn line in pixels; whether it belongs to the saturation line.
+struct TPixelSegment {
+  Extended X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  bool Saturation = false;
+  const TPlotCurve* Curve = nullptr;
+};
+
+// The area grown by d pixels on every side.
+TLabelArea GrownArea(const TLabelArea& a, Extended d) {
+  TLabelArea g = a;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const auto& c = a.Corner[k];
+    for (const std::size_t m : {(k + 1) % 4, (k + 3) % 4}) {
+      const Extended dx = c[0] - a.Corner[m][0], dy = c[1] - a.Corner[m][1], len = std::hypot(dx, dy);
+      if (len > 0) {
+        g.Corner[k][0] += d * dx / len;
+        g.Corner[k][1] += d * dy / len;
+      }
+    }
+  }
+  return g;
+}
+
+// Whether a line piece runs through a label area.
+bool SegmentMeetsArea(const TLabelArea& a, const TPixelSegment& s) {
+  if (InsideArea(a, s.X1, s.Y1) || InsideArea(a, s.X2, s.Y2)) return true;
+  for (std::size_t e = 0; e < 4; ++e) {
+    const auto& p = a.Corner[e];
+    const auto& q = a.Corner[(e + 1) % 4];
+    if (SegmentsCross(s.X1, s.Y1, s.X2, s.Y2, p[0], p[1], q[0], q[1])) return true;
+  }
+  return false;
+}
+
+// Whether the substance's own calls accept the state at a chart point (x and y of the diagram's kinds,
+// in the user's units): a call from the two neither fails nor warns that a value is out of the range of
+// the substance's equations. The warnings of the check go to a list of its own.
+bool StateInRange(TPropertyObject& object, std::int32_t xKind, Extended x, std::int32_t yKind, Extended y) {
+  THeadlessWarningsView view;
+  TWarningsView& kept = WarningsView();
+  const bool issued = WarningsIssued, enabled = Preferences.WarningsEnabled(), convert = ConvertPropertyUnits;
+  const std::int32_t inputs = object.InputCount;
+  const std::array<std::int32_t, 3> kinds = object.InputKinds;
+  Preferences.SetWarningsEnabled(true);
+  SetWarningsView(&view);
+  ConvertPropertyUnits = true;
+  object.InputCount = 2;
+  object.InputKinds = {xKind, yKind, 0};
+  ErrorNumber = 0;
+  MessageHelpContext = 0;
+  MessageText.clear();
+  // the temperature, or the pressure where temperature is one of the coordinates
+  if (xKind == KindTemperature || yKind == KindTemperature) object.Pressure({x, y, 0});
+  else object.Temperature({x, y, 0});
+  // only the range of the equations counts: a call that cannot be made from these two inputs (an ideal
+  // gas's temperature from its enthalpy alone) judges nothing
+  const auto outOfRange = [](const std::string& text) { return text.find("out of range") != std::string::npos; };
+  bool ok = ErrorNumber != msg::TemperatureOutRangeAllowable && ErrorNumber != msg::PressureOutRangeAllowable &&
+            !(ErrorNumber != 0 && outOfRange(MessageText));
+  ok = ok && std::none_of(view.Lines.begin(), view.Lines.end(), outOfRange);
+  ErrorNumber = 0;
+  MessageHelpContext = 0;
+  MessageText.clear();
+  object.InputCount = inputs;
+  object.InputKinds = kinds;
+  ConvertPropertyUnits = convert;
+  SetWarningsView(&kept);
+  Preferences.SetWarningsEnabled(enabled);
+  WarningsIssued = issued;
+  return ok;
+}
+
 class TPropertyPlotBuilder {
  public:
   TPropertyPlotBuilder(const TPropertyPlotChoice& choice, TPropertyPlotResult& result)
@@ -524,7 +623,12 @@ class TPropertyPlotBuilder {
     points_ = std::clamp<std::int32_t>(points_, 0,
                                         static_cast<std::int32_t>(std::min(xs_.size(), ys_.size())));
     points_ = std::min<std::int32_t>(points_, 32767);
+    KeepPointsInRange(request);
   }
+  // Drops the points of a constant-property line (not the saturation lines, whose ends the fluid
+  // routines place themselves, nor the psychrometric chart's) whose state the substance's own calls
+  // refuse or warn to be out of the range of its equations: the line ends where the equations end.
+  void KeepPointsInRange(std::int32_t request);
   // Stores the points just returned as a curve; -1 when there were none.
   std::int32_t AddCurve(std::int32_t request, std::int16_t lineCode, std::uint8_t spline, std::int16_t color,
                         Extended value);
@@ -547,10 +651,18 @@ class TPropertyPlotBuilder {
   // place along the line has room.
   void Label(std::int32_t unitKind, std::int16_t color, Extended x1, Extended y1, Extended x2, Extended y2,
              Extended value, const TPlotCurve* along = nullptr);
+  // One try at placing the label at its place and along its line under the rules of labelLevel_.
+  bool PlaceAlong(const std::string& text, std::int16_t color, Extended x1, Extended y1, Extended x2, Extended y2,
+                  const TPlotCurve* along);
+  // How strictly a label keeps clear of the lines: 3 of the saturation line (with room to spare) and of
+  // its own family's lines, 2 of the saturation line and its own line, 1 the same with a label along its
+  // line below the line, 0 of the saturation line with every label level in its own box; -1 only of
+  // the frame's edges (a label along its line then lies on it, as the labels of crowded charts did).
+  int labelLevel_ = 3;
   // Adds the label when it fits in the frame and covers no label placed before; a shift (in units of
   // the label's estimated width and height) sets it beside its place rather than over it.
   bool PlaceLabel(const std::string& text, std::int16_t color, Extended x1, Extended y1, Extended x2, Extended y2,
-                  Extended shiftX = 0, Extended shiftY = 0);
+                  Extended shiftX = 0, Extended shiftY = 0, const TPlotCurve* own = nullptr);
   void Labels();
   // The plot's title: the substance's name above the frame.
   TPlotTextItem Title() const;
@@ -571,6 +683,10 @@ class TPropertyPlotBuilder {
   // The areas of the titles and of the line labels placed so far: a label that would overlap one of
   // them is left out.
   std::vector<TLabelArea> labelAreas_;
+  // The chart's lines in pixels, made when the first label is placed (the lines and scales are set by then).
+  std::vector<TPixelSegment> lineSegments_;
+  bool segmentsMade_ = false;
+  void MakeSegments();
 };
 
 std::int32_t TPropertyPlotBuilder::AddCurve(std::int32_t request, std::int16_t lineCode, std::uint8_t spline,
@@ -643,6 +759,37 @@ std::int32_t TPropertyPlotBuilder::ReadSecondFamily(std::array<std::int32_t, 6>&
     values[static_cast<std::size_t>(box - 1)] = v;
   }
   return count;
+}
+
+void TPropertyPlotBuilder::KeepPointsInRange(std::int32_t request) {
+  const std::int32_t diagram = request / 10, line = request % 10;
+  if (points_ <= 0 || diagram < 1 || diagram > 7 || diagram == 5 || (line != 3 && line != 4 && line != 6)) return;
+  // the horizontal and vertical properties of the diagram
+  static constexpr std::array<std::pair<std::int32_t, std::int32_t>, 8> axes{{{0, 0},
+                                                                              {KindEntropy, KindTemperature},
+                                                                              {KindSpecificVolume, KindTemperature},
+                                                                              {KindSpecificVolume, KindPressure},
+                                                                              {KindEnthalpy, KindPressure},
+                                                                              {0, 0},
+                                                                              {KindEntropy, KindEnthalpy},
+                                                                              {KindEnthalpy, KindTemperature}}};
+  const auto [xKind, yKind] = axes[static_cast<std::size_t>(diagram)];
+  // the line's own error state is the caller's to read
+  const std::int32_t error = ErrorNumber, help = MessageHelpContext;
+  const std::string text = MessageText;
+  std::vector<Extended> xs, ys;
+  for (std::int32_t i = 0; i < points_; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (!StateInRange(*object_, xKind, xs_[k], yKind, ys_[k])) continue;
+    xs.push_back(xs_[k]);
+    ys.push_back(ys_[k]);
+  }
+  xs_ = std::move(xs);
+  ys_ = std::move(ys);
+  points_ = static_cast<std::int32_t>(xs_.size());
+  ErrorNumber = error;
+  MessageHelpContext = help;
+  MessageText = text;
 }
 
 void TPropertyPlotBuilder::Diagram() {
@@ -1083,23 +1230,34 @@ void TPropertyPlotBuilder::Label(std::int32_t unitKind, std::int16_t color, Exte
   if (units.size() >= 2 && units[0] == ' ' && units[1] == '\xB0') units.erase(0, 1);
   const std::string text =
       " " + FormatNumber(TNumberFormat{StyleAutomatic, static_cast<std::int16_t>(unitDigits_)}, value) + units + " ";
-  if (PlaceLabel(text, color, x1, y1, x2, y2) || along == nullptr) return;
+  // The label goes where it is clear of the saturation line and of the lines of its own family; only a
+  // line with no such place anywhere along it gets its label where its own line alone keeps clear of
+  // it, and failing that wherever it fits in the frame.
+  for (labelLevel_ = 3; labelLevel_ >= -1; --labelLevel_)
+    if (PlaceAlong(text, color, x1, y1, x2, y2, along)) break;
+  labelLevel_ = 3;
+}
+
+bool TPropertyPlotBuilder::PlaceAlong(const std::string& text, std::int16_t color, Extended x1, Extended y1, Extended x2,
+                                      Extended y2, const TPlotCurve* along) {
+  if (PlaceLabel(text, color, x1, y1, x2, y2, 0, 0, along)) return true;
+  if (along == nullptr) return false;
   // Where the label would cover another (lines that start together) or run out of the frame, it moves
   // along its own line.
   const std::size_t n = std::min(along->XValues.size(), along->YValues.size());
-  if (n < 2) return;
+  if (n < 2) return false;
   const auto placeAt = [&](std::size_t k) {
     const Extended kx = along->XValues[k], ky = along->YValues[k];
     const Extended nx = x2 == 9900 ? 9900 : x2 < 9000 ? along->XValues[k + 1] : 9999;
     const Extended ny = x2 < 9000 && x2 != 9900 ? along->YValues[k + 1] : 0;
-    return PlaceLabel(text, color, kx, ky, nx, ny);
+    return PlaceLabel(text, color, kx, ky, nx, ny, 0, 0, along);
   };
   // The lines of a diagram try the middle of the line first; the chart's labels stay as near their
   // own places as they can.
   if (!psy_)
     for (const Extended f : {0.5L, 0.35L, 0.65L, 0.2L, 0.8L, 0.1L, 0.9L})
       if (placeAt(std::min(static_cast<std::size_t>(std::lround(static_cast<double>(f * static_cast<Extended>(n - 1)))), n - 2)))
-        return;
+        return true;
   // Then places all along the line, a few pixels apart, the nearest to the label's own place first.
   const TPlotCurve& work = plot_.Curves.back();
   const auto between = [](Extended a, Extended b, Extended t, bool log) {
@@ -1128,18 +1286,29 @@ void TPropertyPlotBuilder::Label(std::int32_t unitKind, std::int16_t color, Exte
   }
   std::stable_sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) { return a.Distance < b.Distance; });
   // Over the line first; where other labels crowd it, beside it: left, right, above or below the point.
-  static constexpr std::array<std::array<Extended, 2>, 5> shifts{{{0, 0}, {-0.75L, 0}, {0.5L, 0}, {0, -0.75L}, {0, 0.75L}}};
+  static constexpr std::array<std::array<Extended, 2>, 11> shifts{{{0, 0},
+                                                                    {-0.75L, 0},
+                                                                    {0.5L, 0},
+                                                                    {0, -0.75L},
+                                                                    {0, 0.75L},
+                                                                    {-1.5L, 0},
+                                                                    {1.0L, 0},
+                                                                    {0, -1.5L},
+                                                                    {0, 1.5L},
+                                                                    {-1.0L, -1.0L},
+                                                                    {-1.0L, 1.0L}}};
   for (const auto& [sx, sy] : shifts)
     for (const TPlace& p : places) {
       const std::size_t k = p.Segment;
       const Extended nx = x2 == 9900 ? 9900 : x2 < 9000 ? along->XValues[k + 1] : 9999;
       const Extended ny = x2 < 9000 && x2 != 9900 ? along->YValues[k + 1] : 0;
-      if (PlaceLabel(text, color, p.X, p.Y, nx, ny, sx, sy)) return;
+      if (PlaceLabel(text, color, p.X, p.Y, nx, ny, sx, sy, along)) return true;
     }
+  return false;
 }
 
 bool TPropertyPlotBuilder::PlaceLabel(const std::string& text, std::int16_t color, Extended x1, Extended y1,
-                                      Extended x2, Extended y2, Extended shiftX, Extended shiftY) {
+                                      Extended x2, Extended y2, Extended shiftX, Extended shiftY, const TPlotCurve* own) {
   const TPackedRect& f = plot_.Settings.Frame;
   std::int32_t px = Pixel(1, x1), py = Pixel(2, y1);
   if (px == -999 || py == -999) return false;
@@ -1154,6 +1323,8 @@ bool TPropertyPlotBuilder::PlaceLabel(const std::string& text, std::int16_t colo
     qx = Pixel(1, x2);
     qy = Pixel(2, y2);
     if (qx == -999 || qy == -999) return false;
+    // with no room beside its line, a label along it stands level in a box of its own on the line
+    if (labelLevel_ == 0) orientation = 0;
   }
   TPlotTextItem t;
   t.Text = text;
@@ -1163,13 +1334,20 @@ bool TPropertyPlotBuilder::PlaceLabel(const std::string& text, std::int16_t colo
   t.Size = 9;
   t.Style = 0;
   t.Color = color;
-  t.Opaque = psy_ && color == 12 ? 0 : 1;
+  t.Opaque = psy_ && color == 12 && labelLevel_ != 0 ? 0 : 1;
   if (orientation == 2 && px != qx) {
     t.Angle = static_cast<std::int16_t>(
         RoundEven(std::atan(static_cast<Extended>(qy - py) / static_cast<Extended>(px - qx)) * 180 / 3.14159265359L));
     px -= t.Size / 2;
   }
-  if (orientation == 2) {
+  if (orientation == 2 && labelLevel_ >= 0) {
+    // A label along its line has no box: it stands just above the line (its lower edge two pixels clear
+    // of it), or where there is no room above, just below it, so that the line never runs through its
+    // letters.
+    const Extended a = t.Angle * 3.14159265358979L / 180, lift = labelLevel_ > 1 ? 1.6L * t.Size + 4 : -3;
+    t.Bounds.Left = static_cast<std::int16_t>(px - RoundEven(lift * std::sin(a)));
+    t.Bounds.Top = static_cast<std::int16_t>(py - RoundEven(lift * std::cos(a)));
+  } else if (orientation == 2) {
     t.Bounds.Left = static_cast<std::int16_t>(px);
     t.Bounds.Top = static_cast<std::int16_t>(py);
   } else {
@@ -1185,13 +1363,41 @@ bool TPropertyPlotBuilder::PlaceLabel(const std::string& text, std::int16_t colo
   }
   t.Bounds.Right = t.Bounds.Bottom = 999;
   const TLabelArea area = AreaOfLabel(t);
-  // A label stays inside the frame, clear of the scales and of the title above it.
-  if (!AreaInside(area, f.Left, f.Top, f.Right, f.Bottom)) return false;
+  // A label stays inside the frame, its box clear of the frame's lines, the scales and the title above.
+  const bool boxed = t.Opaque != 0 && orientation != 2;
+  const int inset = boxed || labelLevel_ >= 0 ? 1 : 0;
+  if (!AreaInside(area, f.Left + 4 * inset, f.Top + 3 * inset, f.Right - 4 * inset, f.Bottom - 3 * inset)) return false;
   for (const TLabelArea& placed : labelAreas_)
     if (AreasOverlap(area, placed)) return false;
+  // A label never covers the saturation line (with a few pixels to spare: the line is drawn smooth); a
+  // label without a box is not crossed by its own line nor by another of its colour (its family).
+  const TLabelArea wide = GrownArea(area, labelLevel_ == 3 ? 3 : 0);
+  MakeSegments();
+  if (labelLevel_ >= 0)
+    for (const TPixelSegment& segment : lineSegments_)
+      if ((segment.Saturation && SegmentMeetsArea(wide, segment)) ||
+          (!boxed && (segment.Curve == own || (labelLevel_ == 3 && segment.Curve->Color == color)) &&
+           SegmentMeetsArea(area, segment)))
+        return false;
   labelAreas_.push_back(area);
   plot_.TextItems.push_back(std::move(t));
   return true;
+}
+
+void TPropertyPlotBuilder::MakeSegments() {
+  if (segmentsMade_) return;
+  segmentsMade_ = true;
+  for (const TPlotCurve& c : plot_.Curves) {
+    const bool saturation = c.CurveMark == -999 || c.TableKind == -51 || c.TableKind == -59;
+    const std::size_t n = std::min(c.XValues.size(), c.YValues.size());
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+      const std::int32_t x1 = Pixel(1, c.XValues[k]), y1 = Pixel(2, c.YValues[k]);
+      const std::int32_t x2 = Pixel(1, c.XValues[k + 1]), y2 = Pixel(2, c.YValues[k + 1]);
+      if (x1 == -999 || y1 == -999 || x2 == -999 || y2 == -999) continue;
+      lineSegments_.push_back({static_cast<Extended>(x1), static_cast<Extended>(y1), static_cast<Extended>(x2),
+                               static_cast<Extended>(y2), saturation, &c});
+    }
+  }
 }
 
 void TPropertyPlotBuilder::Labels() {

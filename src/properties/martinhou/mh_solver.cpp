@@ -1448,7 +1448,9 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
   FromEnglishUnits(T_, T, molarMass);
   if (pMax > 0 && MHState.P > pMax) {
     ScratchNumberFormat = TNumberFormat{StyleAutomatic, 4};
-    MessageParams[1] = "0 to " + FormatNumber(ScratchNumberFormat, pMax) + " [psia]";
+    Extended limit = pMax;
+    FromEnglishUnits(P_, limit, molarMass);
+    MessageParams[1] = "0 to " + FormatNumber(ScratchNumberFormat, limit) + " [" + UnitsText(P_) + "]";
     AddWarning(MessageTextOf(msg::PressureOutRangeAllowable));
   }
   Extended values[8] = {0, T, MHState.P, MHState.h, MHState.u, MHState.s, MHState.v, MHState.x};
