@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include "commands/command_server_lines.h"
 #include "commands/program_mode.h"
 #include "core/file_dialogs.h"
 #include "commands/problem_files.h"
@@ -159,13 +160,16 @@ bool TProblemFileCommands::ReadaFile(const std::string& name) {
   if (arranged_)
     if (QMdiArea* area = frame_.Equations->Frame()->mdiArea()) ArrangeWindowsAfterRead(*area);
   ProblemUnchanged = true;
-  // the recent-file list: the name moves to the end (newest)
+  // the recent-file list: the name moves to the end (newest). A file that was refused leaves it, and the
+  // files of another program's requests stay out of it (they would push the user's problems out).
   const QString entry = platform::FromWindows1252(name);
-  for (qsizetype i = RecentFiles.size() - 1; i >= 0; --i)
-    if (RecentFiles[i].compare(entry, Qt::CaseInsensitive) == 0) RecentFiles.removeAt(i);
-  if (name.size() > 3) {
-    RecentFiles.push_back(entry);
-    while (RecentFiles.size() > std::max(0, RecentFileCount())) RecentFiles.pop_front();
+  if (!complete || !commands::ServingServerRequest()) {
+    for (qsizetype i = RecentFiles.size() - 1; i >= 0; --i)
+      if (RecentFiles[i].compare(entry, Qt::CaseInsensitive) == 0) RecentFiles.removeAt(i);
+    if (name.size() > 3 && complete) {
+      RecentFiles.push_back(entry);
+      while (RecentFiles.size() > std::max(0, RecentFileCount())) RecentFiles.pop_front();
+    }
     FixFileNameList();
   }
   memo->document()->clearUndoRedoStacks();

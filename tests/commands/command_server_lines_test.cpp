@@ -126,7 +126,8 @@ TEST_F(CommandServerLines, RunSolvesAFileAndWritesItsSolutionText) {
   text << in.rdbuf();
   EXPECT_NE(text.str().find("b=8"), std::string::npos) << text.str();
 
-  EXPECT_EQ(CarryOutServerLine("RUN " + Path("missing.qor"), hooks_), std::nullopt);
+  // a file that is not there is told and answered "Error" (a client waiting for an answer gets one)
+  EXPECT_EQ(CarryOutServerLine("RUN " + Path("missing.qor"), hooks_), "Error");
   EXPECT_EQ(shown_, "File " + Path("missing.qor") + " was not found.");
 }
 
@@ -135,8 +136,8 @@ TEST_F(CommandServerLines, PlayRunsAMacroFileAndQuitEndsTheProgram) {
   EXPECT_EQ(CarryOutServerLine("PLAY " + Path("play.qmf"), hooks_), "Error");
   Write("play.qmf", "UNITS C\r\n");
   EXPECT_EQ(CarryOutServerLine("PLAY " + Path("play.qmf"), hooks_), "CalcsDone");
-  EXPECT_EQ(CarryOutServerLine("PLAY " + Path("none.qmf"), hooks_), std::nullopt);
-  EXPECT_EQ(shown_, Path("none.qmf") + " was not found");
+  EXPECT_EQ(CarryOutServerLine("PLAY " + Path("none.qmf"), hooks_), "Error");
+  EXPECT_EQ(shown_, "File " + Path("none.qmf") + " was not found.");
   EXPECT_EQ(quits_, 0);
   EXPECT_EQ(CarryOutServerLine("QUIT", hooks_), std::nullopt);
   EXPECT_EQ(quits_, 1);

@@ -605,6 +605,32 @@ TEST(QorSolve, TableRunsReadTheParametricTableAndSaveTheirResults) {
   fs::remove_all(dir);
 }
 
+// A Parametric table of as many runs as the program allows is saved with the problem and opens again
+// with its values (older versions wrote the run count in 16 bits and could not read such a file back).
+TEST(QorSolve, ATableOfTheMostRunsSavesAndReopens) {
+  const fs::path dir = fs::temp_directory_path() / ("qor_solve_big_table_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "prob.eqn", std::ios::binary) << "y = 2*x\n";
+  {
+    std::ofstream runs(dir / "runs.txt", std::ios::binary);
+    runs << "x\ty\n";
+    for (int i = 1; i <= 99999; ++i) runs << i << "\t\n";
+  }
+  const std::string saved = (dir / "t.qor").string();
+  const RunResult r = RunSolve((dir / "prob.eqn").string(), "--table '" + (dir / "runs.txt").string() +
+                                                                "' --table-out '" + (dir / "out.txt").string() +
+                                                                "' --save '" + saved + "'");
+  ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
+  const RunResult reopened = RunSolve(saved, "--save '" + (dir / "t.xpt").string() + "'");
+  EXPECT_EQ(reopened.status, 0) << reopened.out.substr(0, 2000);
+  std::ifstream in(dir / "t.xpt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // the last run's input and result are in the table read back
+  EXPECT_NE(text.find("99999"), std::string::npos);
+  EXPECT_NE(text.find("199998"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 // A column whose variable the equations use only through a $COMMON (of a FUNCTION, a SUBPROGRAM or a
 // MODULE) is an input of every run, as in the window's table runs.
 TEST(QorSolve, ATableColumnReachedOnlyThroughCommonIsAnInput) {
