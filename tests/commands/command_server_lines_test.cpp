@@ -70,6 +70,7 @@ class CommandServerLines : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     ErrorNumber = 0;
+    ProblemUnchanged = true;  // as the program starts: nothing of the user's to keep
   }
   void TearDown() override {
     DisposeAllTableWindows();

@@ -16,6 +16,7 @@
 #include "commands/command_server_lines.h"
 #include "commands/program_mode.h"
 #include "core/error_state.h"
+#include "core/problem_state.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
 #include "shell/problem_file_commands.h"
@@ -37,6 +38,7 @@ class ServerRequests : public ::testing::Test {
     hooks_.Quit = [this] { ++quits_; };
     hooks_.ShowError = [this](const std::string& text) { shown_ = text; };
     ErrorNumber = 0;
+    ProblemUnchanged = true;  // as the program starts: nothing of the user's to keep
   }
   void TearDown() override {
     window_.reset();

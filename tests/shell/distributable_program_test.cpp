@@ -258,7 +258,7 @@ TEST_F(DistributableProgram, ItsDiagramComesInFrontFitsTheScreenAndSwitchesProbl
   link.Bounds = {40, 80, 160, 105};
   d.Buttons.push_back(link);
   TDistributableSetup s;
-  s.ExeName = (dir_ / "PUMPS").string();
+  s.ExeName = (dir_ / "PUMPS.EXE").string();
   s.Pages[0].Path = SaveProblem("pumps.qor", "a = 2");
   s.Pages[0].MenuText = "Pumps";
   for (const std::int32_t k : {OptionDiagramForemost, OptionMaximizeWindows, OptionFitDiagrams})
@@ -294,7 +294,7 @@ TEST_F(DistributableProgram, ItsDiagramComesInFrontFitsTheScreenAndSwitchesProbl
 
 TEST_F(DistributableProgram, TheTablesAndPlotsMenusFollowTheOptionsOfTheProblemInUse) {
   TDistributableSetup s;
-  s.ExeName = (dir_ / "MENUS").string();
+  s.ExeName = (dir_ / "MENUS.EXE").string();
   // 1: lookup tables only; 2: the Tables and Plots menus; 3: neither
   s.Pages[0].Path = SaveProblem("lookup.qor", "a = 1");
   s.Pages[0].MenuText = "Lookup";

@@ -621,13 +621,17 @@ TEST(QorSolve, ATableOfTheMostRunsSavesAndReopens) {
                                                                 "' --table-out '" + (dir / "out.txt").string() +
                                                                 "' --save '" + saved + "'");
   ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
-  const RunResult reopened = RunSolve(saved, "--save '" + (dir / "t.xpt").string() + "'");
-  EXPECT_EQ(reopened.status, 0) << reopened.out.substr(0, 2000);
-  std::ifstream in(dir / "t.xpt", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // the last run's input and result are in the table read back
-  EXPECT_NE(text.find("99999"), std::string::npos);
-  EXPECT_NE(text.find("199998"), std::string::npos);
+  // read whole: the equations alone leave x open (the table is not solved without --table)
+  const RunResult reopened = RunSolve(saved);
+  EXPECT_EQ(reopened.out.find("error 368"), std::string::npos) << reopened.out.substr(0, 2000);
+  EXPECT_NE(reopened.out.find("error 61"), std::string::npos) << reopened.out.substr(0, 2000);
+  // and solved with a table of one run beside it, the big table is kept in the problem saved again
+  std::ofstream(dir / "one.txt", std::ios::binary) << "x\ty\n5\t\n";
+  const std::string again = (dir / "again.qor").string();
+  const RunResult resaved = RunSolve(saved, "--table '" + (dir / "one.txt").string() + "' --table-out '" +
+                                                (dir / "one_out.txt").string() + "' --save '" + again + "'");
+  ASSERT_EQ(resaved.status, 0) << resaved.out.substr(0, 2000);
+  EXPECT_GT(fs::file_size(again), fs::file_size(saved));
   fs::remove_all(dir);
 }
 
