@@ -24,6 +24,7 @@
 #include "commands/command_registry.h"
 #include "core/diagram_records.h"
 #include "core/error_state.h"
+#include "core/external_routines.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/problem_model.h"
@@ -482,6 +483,11 @@ TEST_F(DistributableProgram, TheNoticeListsEachLoadedEquationLibrary) {
   std::vector<std::string> files;
   for (int i = 0; i < list->count(); ++i) files.push_back(list->item(i)->text().toStdString());
   EXPECT_NE(std::find(files.begin(), files.end(), library), files.end()) << ::testing::PrintToString(files);
+  // the library goes with the problem, for the tests after this one
+  ResetIncludesLibraries = true;
+  ResetProblem();
+  ResetIncludesLibraries = false;
+  LibraryFileList.clear();
   LibraryRoutineOrigins.clear();
   LibraryUnitOrigins.clear();
 }
