@@ -214,7 +214,7 @@ bool ServerRequestFoundUnsavedEdits() { return g_foundUnsavedEdits; }
 bool ServingServerRequest() { return g_serving; }
 
 TCommandOutcome RefusalToDiscardEdits(const std::string& replacement) {
-  return TCommandOutcome::FailedWith(msg::UnsavedEditsNotDiscarded, replacement);
+  return TCommandOutcome::FailedWith(msg::NotTakenProblemShown, replacement);
 }
 
 TServerLine ParseServerLine(const std::string& text) {

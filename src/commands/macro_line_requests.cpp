@@ -335,7 +335,7 @@ TParsedMacroLine ParseNewLookupLine(std::string_view received) {
     return Fault(msg::TextInMessageText, "NEWLOOK needs a table name, ROWS and COLS");
   // no larger than the New Lookup Table dialog makes one
   if (request.Rows > MaxNewLookupRows || request.Columns > MaxNewLookupColumns)
-    return Fault(msg::LookupTableSizeRange, LookupSizeText(request.Rows, request.Columns));
+    return Fault(msg::LookupTableRowsColumns, LookupSizeText(request.Rows, request.Columns));
   return Parsed(std::move(request));
 }
 

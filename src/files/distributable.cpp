@@ -144,7 +144,7 @@ bool DistributableTargetName(const std::string& exeName, std::string& target) {
 TResult BuildDistributableProgram(const TDistributableSetup& setup, const std::string& programPath,
                                const std::string& runningProgram, TStandAloneInfo* built) {
   std::string target;
-  if (!DistributableTargetName(setup.ExeName, target)) return Fail(msg::DistributableProgramNeedsName, setup.ExeName);
+  if (!DistributableTargetName(setup.ExeName, target)) return Fail(msg::DistributableProgramNeedsFile, setup.ExeName);
   // The copy is made from the program file; writing it over the running program (or over the file being
   // copied) would destroy the source while it is read.
   if (platform::SameFile(target, runningProgram) || platform::SameFile(target, programPath))

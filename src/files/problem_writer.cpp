@@ -192,7 +192,7 @@ bool TProblemFileWriter::RefuseSize(const std::string& what, std::size_t count, 
                                     std::size_t most) {
   if (Aborted) return false;
   Aborted = true;
-  const TDiagnostic refused = DiagnosticOf(msg::SizeBeyondProblemFile, FileName, what,
+  const TDiagnostic refused = DiagnosticOf(msg::NotSavedProblemFile, FileName, what,
                                            std::to_string(count) + " " + unit, std::to_string(most) + " " + unit);
   if (ErrorBoxesKept())
     RaiseDiagnostic(refused);

@@ -264,7 +264,7 @@ void TStandAloneDlg::OKBtnClick() {
   const TDistributableSetup setup = Setup();
   std::string target;
   if (!DistributableTargetName(setup.ExeName, target)) {
-    ShowMessageBox(DiagnosticOf(msg::DistributableProgramNeedsName, setup.ExeName).Text, MsgError, true);
+    ShowMessageBox(DiagnosticOf(msg::DistributableProgramNeedsFile, setup.ExeName).Text, MsgError, true);
     return;
   }
   TStdAloneMsgDlg notice(this);

@@ -226,7 +226,7 @@ bool AnswerAnotherCopy(const TCommandLine& line, const std::string& folder) {
   // (made to serve requests) leaves the running copy to serve them, saying so on standard error.
   if (line.SilentMode) return true;
   if (line.HiddenMode) {
-    std::fprintf(stderr, "%s\n", MessageTextOf(msg::HiddenStartBesideRunningCopy).c_str());
+    std::fprintf(stderr, "%s\n", MessageTextOf(msg::QORCurrentlyRunningHidden).c_str());
     std::fflush(stderr);
     return false;
   }

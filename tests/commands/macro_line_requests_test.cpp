@@ -205,7 +205,7 @@ TEST(TableLines, ArgumentsAreRead) {
     const TParsedMacroLine p = ParseMacroLine(line);
     EXPECT_EQ(p.Parsed(), made);
     if (!made) {
-      EXPECT_EQ(p.MessageId, msg::LookupTableSizeRange);
+      EXPECT_EQ(p.MessageId, msg::LookupTableRowsColumns);
       EXPECT_NE(p.Problem.find("from 1 to 9000 rows"), std::string::npos) << p.Problem;
     }
   }

@@ -174,8 +174,8 @@ TEST_F(Distributable, TheBuilderRefusesWhatItCannotWrite) {
     std::int32_t message;
   };
   // a name that names no file
-  for (const Case& c : {Case{"", msg::DistributableProgramNeedsName}, Case{"sub/", msg::DistributableProgramNeedsName},
-                        Case{"  ", msg::DistributableProgramNeedsName}}) {
+  for (const Case& c : {Case{"", msg::DistributableProgramNeedsFile}, Case{"sub/", msg::DistributableProgramNeedsFile},
+                        Case{"  ", msg::DistributableProgramNeedsFile}}) {
     SCOPED_TRACE(c.exe);
     const TResult built = BuildDistributableProgram(Setup(c.exe), program_, "");
     EXPECT_FALSE(built);
