@@ -23,6 +23,10 @@ namespace {
 
 constexpr std::size_t MaxRequest = 255;
 bool g_playing = false;
+// Set for the length of a request that found the problem with changes not saved.
+bool g_foundUnsavedEdits = false;
+// Set while a request of another program is carried out.
+bool g_serving = false;
 
 // The answer to a request: "Error" when the request ended with a failure, else "CalcsDone".
 std::string AnswerOf(const TCommandOutcome& outcome) { return outcome.Ok ? CalcsDoneAnswer : ErrorAnswer; }
@@ -104,6 +108,8 @@ TCommandOutcome RunKind(TCommandServerHooks& hooks, TCommandKind kind, const std
 // folder.
 std::optional<std::string> RunServerMacroLine(const std::string& line, TCommandServerHooks& hooks) {
   TServerSilence silence;
+  TFlag edits(g_foundUnsavedEdits, g_foundUnsavedEdits || !ProblemUnchanged);
+  TFlag serving(g_serving, true);
   const TProgramModeScope active(TProgramModeScope::TFlag::Server, true);
   TMacroRun run = hooks.Macro;
   run.WindowRun = false;
@@ -121,14 +127,25 @@ std::optional<std::string> RunServerMacroLine(const std::string& line, TCommandS
   return AnswerOf(outcome);
 }
 
+// A PLAY or RUN of a file that is not there: told without a box (the hook writes to standard error) and
+// answered "Error".
+std::string MissingFileAnswer(const std::string& file, TCommandServerHooks& hooks) {
+  const std::string text = DiagnosticOf(msg::FileNotFound, file).Text;
+  if (hooks.ShowError) {
+    hooks.ShowError(text);
+  } else {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+  }
+  return ErrorAnswer;
+}
+
 std::optional<std::string> RunPlay(const TCommandRequest& q, TCommandServerHooks& hooks) {
   TServerSilence silence;
+  TFlag edits(g_foundUnsavedEdits, g_foundUnsavedEdits || !ProblemUnchanged);
+  TFlag serving(g_serving, true);
   std::string found;
-  if (q.File.empty() || !FindFileOnPath(q.File, &found)) {
-    // told without a box (the hook writes to standard error); the client gets no answer
-    if (hooks.ShowError) hooks.ShowError(q.File + " was not found");
-    return std::nullopt;
-  }
+  if (q.File.empty() || !FindFileOnPath(q.File, &found)) return MissingFileAnswer(q.File, hooks);
   if (g_playing || MacroRunActive()) return std::nullopt;
   TFlag playing(g_playing, true);
   TMacroRun run = hooks.Macro;
@@ -149,11 +166,12 @@ std::optional<std::string> RunPlay(const TCommandRequest& q, TCommandServerHooks
 std::optional<std::string> RunProblem(const TCommandRequest& q, TCommandServerHooks& hooks) {
   std::string found;
   TServerSilence silence;
-  if (q.File.empty() || !FindFileOnPath(q.File, &found)) {
-    if (hooks.ShowError) hooks.ShowError(DiagnosticOf(msg::FileNotFound, q.File).Text);
-    return std::nullopt;
-  }
+  if (q.File.empty() || !FindFileOnPath(q.File, &found)) return MissingFileAnswer(q.File, hooks);
   found = Absolute(found);
+  // the open problem's changes that are not saved are never thrown away by a request
+  if (!ProblemUnchanged) return AnswerOf(silence.Kept(RefusalToDiscardEdits(found)));
+  TFlag edits(g_foundUnsavedEdits, false);
+  TFlag serving(g_serving, true);
   TCommandOutcome outcome = RunKind(hooks, TCommandKind::Open, found);
   if (outcome.Ok) outcome = RunKind(hooks, TCommandKind::Solve);
   if (!outcome.Ok) return AnswerOf(silence.Kept(outcome));
@@ -190,6 +208,14 @@ constexpr TServerWord ServerWords[] = {
 };
 
 }  // namespace
+
+bool ServerRequestFoundUnsavedEdits() { return g_foundUnsavedEdits; }
+
+bool ServingServerRequest() { return g_serving; }
+
+TCommandOutcome RefusalToDiscardEdits(const std::string& replacement) {
+  return TCommandOutcome::FailedWith(msg::NotTakenProblemShown, replacement);
+}
 
 TServerLine ParseServerLine(const std::string& text) {
   TServerLine parsed;

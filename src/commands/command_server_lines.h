@@ -1,8 +1,10 @@
 // The command server's requests: another program sends a running copy one line at a time and gets an
 // acknowledgement with a result ("CalcsDone", or "Error" when the command left an error), never data.
 // No request shows a message box: a box's text goes to standard error (a PLAY's to its log), and an error
-// box makes the answer "Error"; a PLAY or RUN whose file is not found is told through ShowError and gets
-// no answer. Relative file names are taken in the program's working folder.
+// box makes the answer "Error"; a PLAY or RUN whose file is not found is told through ShowError and is
+// answered "Error". No request discards changes of the open problem that are not saved: a RUN, or an
+// OPEN or NEW of a request, that would replace such a problem is refused. Relative file names are taken
+// in the program's working folder.
 //   [macro line]  runs one macro line
 //   PLAY file     runs a macro file (answered when it ends, as the program started with the file ends:
 //                 "Error" also when a command only logged a message and the run went on; a PLAY during
@@ -31,6 +33,14 @@ struct TCommandServerHooks {
   // Tells of a PLAY or RUN whose file does not exist (never by a box: nobody is there); empty: nothing.
   std::function<void(const std::string&)> ShowError;
 };
+
+// Whether the request being served found the open problem with changes not saved (a person's edits):
+// a command that would replace the problem (OPEN, NEW) refuses while they are still not saved.
+bool ServerRequestFoundUnsavedEdits();
+// Whether a request of another program is being carried out (its files are not the user's recent files).
+bool ServingServerRequest();
+// The refusal of such a command: message 2142 naming what would have replaced the problem.
+TCommandOutcome RefusalToDiscardEdits(const std::string& replacement);
 
 inline constexpr const char* CalcsDoneAnswer = "CalcsDone";
 inline constexpr const char* ErrorAnswer = "Error";

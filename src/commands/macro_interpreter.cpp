@@ -265,6 +265,13 @@ TCommandOutcome MacroSaveTable(TMacroRun& run, TParsedMacroLine parsed, const st
     const char* word = kind == TRequestTable::Parametric ? "SAVETABLE"
                        : kind == TRequestTable::Lookup   ? "SAVELOOK"
                                                          : "SAVEARR";
+    // A table name that is none of the window's tabs: the macro window saves the table shown, a run
+    // without a person stops, as for SOLVETABLE, rather than report a save of another table.
+    if (!run.WindowRun && kind != TRequestTable::Arrays && !parsed.Request.Table.empty() &&
+        !TableOfRequestExists(kind, parsed.Request.Table))
+      return TCommandOutcome::FailedWith(kind == TRequestTable::Parametric ? msg::ParametricTableNotExist
+                                                                           : msg::LookupTableNotExist,
+                                         parsed.Request.Table);
     if (SaveNameTooShort(run, word, parsed.Request.File)) return TCommandOutcome::Done();
     const char* what = parsed.Request.TableKind == TRequestTable::Parametric ? "Parametric"
                        : parsed.Request.TableKind == TRequestTable::Lookup   ? "Lookup"
@@ -299,6 +306,12 @@ TCommandOutcome MacroSolveTable(TMacroRun& run, TParsedMacroLine parsed, const s
     const std::string name = Upper(q.Table.empty() && record != nullptr ? record->Title : q.Table);
     const std::int32_t first = q.FirstRun > 0 ? q.FirstRun : 1;
     const std::int32_t last = q.FirstRun > 0 ? q.LastRun : rows;
+    // Runs the table does not have: a run without a person stops with the first of them rather than
+    // solve fewer runs than it asked for; the macro window keeps running the runs there are.
+    if (!run.WindowRun)
+      for (const std::int32_t asked : {first, last})
+        if (asked < 1 || asked > rows)
+          return TCommandOutcome::FailedWith(msg::RowOutsideRangeTable, std::to_string(asked), "Parametric");
     LogLine(run, "Solving Table '" + name + "'  Runs " + std::to_string(first) + ".." + std::to_string(last));
   }
   return RunParsed(run, std::move(parsed), line);

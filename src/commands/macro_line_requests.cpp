@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/services.h"
+#include "tables/table_model.h"
 
 namespace qor::commands {
 
@@ -332,6 +333,9 @@ TParsedMacroLine ParseNewLookupLine(std::string_view received) {
   }
   if (request.Table.empty() || !rows || !columns)
     return Fault(msg::TextInMessageText, "NEWLOOK needs a table name, ROWS and COLS");
+  // no larger than the New Lookup Table dialog makes one
+  if (request.Rows > MaxNewLookupRows || request.Columns > MaxNewLookupColumns)
+    return Fault(msg::LookupTableRowsColumns, LookupSizeText(request.Rows, request.Columns));
   return Parsed(std::move(request));
 }
 
@@ -372,7 +376,9 @@ TParsedMacroLine ParseSetCellLine(std::string_view received) {
   if (request.Table.empty() || !row || !column) return {};
   request.Rows = *row;
   request.Columns = *column;
-  // the value is what follows the "=" (empty when a blank stands before it)
+  // the value is what follows the "=", blanks around the "=" allowed (a blank ends the bracket's token
+  // before the "=" is reached: the "=" then still stands first in the rest)
+  if (!rest.empty() && rest.front() == '=') rest = Trimmed(rest.substr(1));
   request.CellText = Trimmed(NextToken(rest));
   return Parsed(std::move(request));
 }

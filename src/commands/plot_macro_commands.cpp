@@ -275,6 +275,13 @@ void MacroNewPlot(const std::string& upperLine, const TPlotMacroLog& log) {
     curve.FirstRow = 1;
     curve.LastRow = rowsOfKind();
   }
+  // a plot line holds as many points as its record counts (the Plot Setup dialog's limit too)
+  if (static_cast<std::int64_t>(curve.LastRow) - curve.FirstRow + 1 > 32767) {
+    StopWithText(log, "A plot line holds at most 32767 points: rows " + std::to_string(curve.FirstRow) + ".." +
+                          std::to_string(curve.LastRow) + " are more.  Name fewer rows (a..b): " + upperLine);
+    finish();
+    return;
+  }
   TPlotRecord* plot = PlotAt(target);
   const bool built = plot != nullptr && plots::AddMacroCurve(curve, *plot);
   ShowPlot(target, built && MacroWindowRunning);

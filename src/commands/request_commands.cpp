@@ -260,6 +260,8 @@ TCommandOutcome RunAlterValues(const TCommandRequest& request) {
 }
 
 TCommandOutcome RunNewLookup(const TCommandRequest& request) {
+  if (request.Rows < 1 || request.Rows > MaxNewLookupRows || request.Columns < 1 || request.Columns > MaxNewLookupColumns)
+    return TCommandOutcome::FailedWith(msg::LookupTableRowsColumns, LookupSizeText(request.Rows, request.Columns));
   const std::string name = request.Table.substr(0, TableTitleLength);
   if (TTableForm* form = TableForm(TableLookup); form != nullptr) {
     form->MultipleTableRefresh();

@@ -580,5 +580,11 @@ inline constexpr std::int32_t ChangedAnotherProgramSince = 2095;
 inline constexpr std::int32_t ChangedAnotherProgramSinceOpened = 2096;
 inline constexpr std::int32_t UnitCheckListingDebug = 2097;
 inline constexpr std::int32_t NotBuiltYet = 2099;
+inline constexpr std::int32_t NotSavedProblemFile = 2140;
+inline constexpr std::int32_t LookupTableRowsColumns = 2141;
+inline constexpr std::int32_t NotTakenProblemShown = 2142;
+inline constexpr std::int32_t QORCurrentlyRunningHidden = 2143;
+inline constexpr std::int32_t DistributableProgramNeedsFile = 2144;
+inline constexpr std::int32_t DistributableProgramWritten = 2145;
 
 }  // namespace qor::msg

@@ -711,6 +711,15 @@ constexpr TMessageEntry kMessageTable[] = {
     {2096, "%%1 was changed by another program since it was opened or saved, so it was not replaced."},
     {2097, "The unit-check listing of the Debug window is not available yet."},
     {2099, "%%1 is not built yet."},
+    {2140, "%%1 was not saved: %%2 has %%3, and a problem file holds at most %%4.  An earlier file of that name "
+           "was left as it was."},
+    {2141, "A Lookup table has from 1 to 9000 rows and from 1 to 1000 columns: %%1 cannot be made."},
+    {2142, "%%1 was not taken: the problem shown has changes that are not saved, and a request from another "
+           "program does not discard them.  Save the problem (or close it) first."},
+    {2143, "QOR is currently running: a hidden start (/HIDE) does not start another copy.  Send the requests to "
+           "the running copy, or start with /MULT."},
+    {2144, "The distributable program needs a file name: '%%1' names none."},
+    {2145, "The distributable program was written to %%1."},
 };
 
 constexpr bool SortedWithUniqueIds() {

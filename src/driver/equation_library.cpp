@@ -182,6 +182,15 @@ void LoadEquationLibrary(const std::string& path, bool noReloadPrompt) {
   }
 }
 
+std::vector<std::string> LoadedEquationLibraryFiles() {
+  std::vector<std::string> files;
+  for (const auto* origins : {&LibraryRoutineOrigins, &LibraryUnitOrigins})
+    for (const auto& [name, origin] : *origins)
+      if (std::none_of(files.begin(), files.end(), [&](const std::string& f) { return SamePath(f, origin.LibraryFile); }))
+        files.push_back(origin.LibraryFile);
+  return files;
+}
+
 void InstallEquationLibraryLoader() { SetEquationLibraryLoader(&LoadEquationLibraryFile); }
 
 }  // namespace qor

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qor {
 
@@ -32,6 +33,9 @@ bool EquationLibraryLoading();
 // The help file of a library: its path with the extension .HLP, else .HTM, when such a file exists;
 // empty when none.
 std::string LibraryHelpFileOf(const std::string& path);
+// The library files the routines and units of LibraryRoutineOrigins and LibraryUnitOrigins came from,
+// each once, in the order of their names.
+std::vector<std::string> LoadedEquationLibraryFiles();
 // Makes LoadLibraryFile load equation libraries through LoadEquationLibrary.
 void InstallEquationLibraryLoader();
 

@@ -144,7 +144,8 @@ std::int32_t LoadRunInputs(TTableForm& form, std::int32_t run, const TRunMode& m
       // known from an input of the Diagram window, not from the equations: the message names the Diagram
       ErrorNumber = msg::TextInMessageText;
       MessageText = v->Name + " is set to a value in the Diagram window and in run " + std::to_string(run) +
-                    " of the Parametric Table.";
+                    " of the Parametric Table.  Solve the table without the Diagram's inputs (Diagram=No on a "
+                    "SolveTable line) to take the table's values.";
     } else if (v->UnknownNo == -1) {
       SetError(msg::SetValueWorksheetRun, v->Name, std::to_string(run));
     } else if (v->UnknownNo == -3) {

@@ -276,7 +276,7 @@ void WriteObjectList(TProblemFileWriter& w, const std::vector<TDiagramObject>& o
     n += 1;
     for (const TDiagramItem& i : items) n += StoredItemCount(i);
   }
-  w.Out.I16(static_cast<std::int16_t>(n));
+  if (!w.Count16(n, "the Diagram", "drawing objects")) return;
   std::uint8_t image[PlotObjectBytes];
   for (const TDiagramObject& o : objects) {
     TObjectItem record = o.Object;
@@ -666,7 +666,7 @@ void WriteDiagramSection(TProblemFileWriter& w) {
     if (a.Child.Picture.Present) ++pictures;
   const std::size_t n = 3 + d.TextItems.size() + static_cast<std::size_t>(CountDropDownStrings(d)) +
                         3 * d.HotAreas.size() + pictures + d.Buttons.size() + 1 + d.HotAreas.size();
-  w.Out.I16(static_cast<std::int16_t>(n));
+  if (!w.Count16(n, "the Diagram", "items")) return;
   WriteCalculate(w, d.Main, 0);
   WriteSaveOrLoad(w, d.Save, SaveKind);
   WriteSaveOrLoad(w, d.Load, LoadKind);

@@ -1,6 +1,7 @@
 #include "files/distributable.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -133,22 +134,17 @@ std::string RelativeHelpPath(const std::string& path) {
 }
 
 bool DistributableTargetName(const std::string& exeName, std::string& target) {
+  // The name is used as typed: a program here needs no extension.
   target = exeName.substr(0, 255);
-  const std::size_t folder = target.find_last_of("/\\:");
-  const std::size_t dot = target.find_last_of('.');
-  if (dot == std::string::npos || (folder != std::string::npos && dot < folder)) {
-    target += ".EXE";
-    return true;
-  }
-  std::string ext = target.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return ext == ".EXE";
+  while (!target.empty() && (target.back() == ' ' || target.back() == '\t')) target.pop_back();
+  return !target.empty() && target.find_last_of("/\\:") != target.size() - 1 && target != "." && target != ".." &&
+         !target.ends_with("/.") && !target.ends_with("/..");
 }
 
 TResult BuildDistributableProgram(const TDistributableSetup& setup, const std::string& programPath,
                                const std::string& runningProgram, TStandAloneInfo* built) {
   std::string target;
-  if (!DistributableTargetName(setup.ExeName, target)) return Fail(msg::DistributableFileNameEXE);
+  if (!DistributableTargetName(setup.ExeName, target)) return Fail(msg::DistributableProgramNeedsFile, setup.ExeName);
   // The copy is made from the program file; writing it over the running program (or over the file being
   // copied) would destroy the source while it is read.
   if (platform::SameFile(target, runningProgram) || platform::SameFile(target, programPath))
@@ -200,9 +196,11 @@ TResult BuildDistributableProgram(const TDistributableSetup& setup, const std::s
   out.write(block.data(), static_cast<std::streamsize>(block.size()));
   out.close();
   if (!out) return Fail(msg::IOErrorEncounteredWhile, "write failed", target);
-  std::error_code ec;
-  fs::permissions(target, fs::perms::owner_exec | fs::perms::owner_read | fs::perms::owner_write,
-                  fs::perm_options::add, ec);
+  // A program's mode: everyone may read and run it, as far as the user's file-creation mask allows.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::chmod(target.c_str(), static_cast<mode_t>(0777 & ~mask)) != 0)
+    return Fail(msg::IOErrorEncounteredWhile, "cannot make the file a program", target);
   if (built != nullptr) *built = info;
   return {};
 }

@@ -48,14 +48,14 @@ struct TDistributableSetup {
 // path keeps its file name after "../" (the help file is looked for beside the program).
 std::string RelativeHelpPath(const std::string& path);
 
-// The target name of the setup's ExeName: its extension (after the last "." behind the last "\", "/" or
-// ":") must be .EXE in any letter case; a name without one gets ".EXE". false for another extension.
+// The target name of the setup's ExeName: the name as typed (trailing blanks removed), whatever its
+// extension. false for an empty name or one that names a folder.
 bool DistributableTargetName(const std::string& exeName, std::string& target);
 
 // Builds the program file: a copy of programPath with the units (UnitList), the problem files of the
 // filled pages (renumbered without gaps), the current defaults and the record appended, then made
-// executable for its owner. runningProgram names the program that runs the build: a target that is that
-// file is refused. Failures: another extension 420; the running program as target 2148; a missing problem
+// a program (mode 0777 less the user's file-creation mask). runningProgram names the program that runs the
+// build: a target that is that file is refused. Failures: no file name 2144; the running program as target 2094; a missing problem
 // file 374 (the target is then left incomplete, as far as written, without record or closing number); a
 // file that cannot be read or written 355.
 TResult BuildDistributableProgram(const TDistributableSetup& setup, const std::string& programPath,

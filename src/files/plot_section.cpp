@@ -406,7 +406,10 @@ bool WritePlot(TProblemFileWriter& w, TPlotRecord& plot) {
     entries += HasErrorBarRecord(c) ? 2 : 1;
   }
   if (empty) entries = 0;
-  out.I16(static_cast<std::int16_t>(entries));
+  const std::string name = "the plot " + plot.Caption;
+  for (const TPlotCurve& c : plot.Curves)
+    if (c.XValues.size() > 32767 || c.PointCount < 0) return w.RefuseSize(name, c.XValues.size(), "points", 32767);
+  if (!w.Count16(static_cast<std::size_t>(entries), name, "curves")) return false;
   if (entries == 0) return w.FlushIfLarge();
   std::uint8_t image[PlotCurveBytes];
   for (TPlotCurve& c : plot.Curves) {
@@ -437,7 +440,7 @@ bool WritePlot(TProblemFileWriter& w, TPlotRecord& plot) {
     if (t.Text.empty() || t.Bounds.Left == t.Bounds.Right || t.Bounds.Top == t.Bounds.Bottom) continue;
     stored += 1 + (t.Text.size() > TextPieceLength ? 1 : 0) + (t.Text.size() > 2 * TextPieceLength ? 1 : 0);
   }
-  out.I16(static_cast<std::int16_t>(stored));
+  if (!w.Count16(static_cast<std::size_t>(stored), name, "text records")) return false;
   std::uint8_t item[PlotTextItemBytes];
   for (const TPlotTextItem& t : plot.TextItems) {
     if (t.Text.empty() || t.Bounds.Left == t.Bounds.Right || t.Bounds.Top == t.Bounds.Bottom) continue;
@@ -451,7 +454,7 @@ bool WritePlot(TProblemFileWriter& w, TPlotRecord& plot) {
   PutI16(item, 101, TabCaptionMarker);
   WriteRecordImage(out, item, itemBytes);
   const std::size_t objectBytes = old ? PlotObjectShortBytes : PlotObjectBytes;
-  out.I16(static_cast<std::int16_t>(plot.ObjectItems.size()));
+  if (!w.Count16(plot.ObjectItems.size(), name, "drawing objects")) return false;
   std::uint8_t object[PlotObjectBytes];
   for (const TObjectItem& o : plot.ObjectItems) {
     PutObject(o, object);
@@ -800,7 +803,7 @@ void ShareAxisScales(TPlotRecord& plot) {
 
 void WritePlotSection(TProblemFileWriter& w) {
   PlotCount = static_cast<std::int32_t>(PlotList.size());
-  w.Out.I16(static_cast<std::int16_t>(PlotList.size()));
+  if (!w.Count16(PlotList.size(), "the problem", "plots")) return;
   for (TPlotRecord& plot : PlotList)
     if (!WritePlot(w, plot)) return;
 }

@@ -70,6 +70,11 @@ struct TProblemFileWriter {
   bool Flush();
   // Flushes when Out has grown large; the sections call it inside long loops.
   bool FlushIfLarge();
+  // Writes an int16 count; a count beyond the field refuses the save (its message shown once, nothing
+  // replaces the target) and returns false. What names the thing counted, unit the things ("points").
+  bool Count16(std::size_t count, const std::string& what, const std::string& unit);
+  // Refuses the save for a size the file cannot hold; false.
+  bool RefuseSize(const std::string& what, std::size_t count, const std::string& unit, std::size_t most);
 };
 
 // The system write that saves go through: a test replaces it to simulate a full disk. It behaves as

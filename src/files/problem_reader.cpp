@@ -245,7 +245,7 @@ bool ReadProblemBytes(TProblemFileReader& r, const std::string& fileName, const 
   r.FileName = fileName;
   r.Merge = merge;
   r.LoadingLibrary = loadingLibrary;
-  r.FullForm = UpperExtension(fileName, 4) == ".QOR" || DistributableMode;
+  r.FullForm = UpperExtension(fileName, 4) == ".QOR";
   r.Stacking[1] = 1;
   std::int32_t textLength = 0;
 

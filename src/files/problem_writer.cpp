@@ -9,7 +9,9 @@
 
 #include "core/problem_state.h"
 #include "core/program_settings.h"
+#include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/diagnostics.h"
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/services.h"
@@ -79,7 +81,13 @@ bool Commit(TProblemFileWriter& w) {
   return true;
 }
 
-void WriteTextSection(TByteWriter& out, const std::string& text) {
+void WriteTextSection(TProblemFileWriter& w, const std::string& text) {
+  TByteWriter& out = w.Out;
+  constexpr std::size_t most = 0x7FFFFFFE;
+  if (text.size() > most) {
+    w.RefuseSize("the Equations text", text.size(), "characters", most);
+    return;
+  }
   out.I32(static_cast<std::int32_t>(text.size() + 1));
   out.Raw(text.data(), text.size());
   out.U8(0);
@@ -98,7 +106,7 @@ void WriteFullForm(TProblemFileWriter& w) {
   TPlotDiagramSections& pd = PlotDiagramSections();
   out.ShortString(FullHeader(w.OldForm), 15);
   const std::string text = EditorText();
-  WriteTextSection(out, w.OldForm ? text : text + NoUnitCheckDirective());
+  WriteTextSection(w, w.OldForm ? text : text + NoUnitCheckDirective());
   WriteUnitSettings(out, w.OldForm ? 15 : 32);
   WriteStopCriteria(out);
   WriteDefaultVarInfoBlock(out);
@@ -106,6 +114,13 @@ void WriteFullForm(TProblemFileWriter& w) {
   WriteVariableInfo(w, MainModule);
   if (!w.Flush()) return;
   if (w.OldForm) {
+    // The older form knows only the two-byte counts of its tables.
+    for (const auto& [kind, what] : {std::pair{TableParametric, "the Parametric table"}, std::pair{TableLookup, "the Lookup table"},
+                                     std::pair{TableArrays, "the Arrays table"}})
+      if (TableForm(kind) != nullptr && TableRows[static_cast<std::size_t>(kind)] > 32767) {
+        w.RefuseSize(what, static_cast<std::size_t>(TableRows[static_cast<std::size_t>(kind)]), "rows", 32767);
+        return;
+      }
     WriteTableBlock(out, TableKindToTag(TableParametric), w.PurgeVars);
     if (TTableForm* lookup = TableForm(TableLookup); lookup != nullptr && TableCount(TableLookup) > 0) {
       lookup->TabIndex = 0;
@@ -145,7 +160,7 @@ void WriteLibraryForm(TProblemFileWriter& w) {
   h += '\r';
   w.Out.ShortString(h.substr(0, std::min<std::size_t>(h.size(), 30)), 30);
   const std::string text = EditorText();
-  WriteTextSection(w.Out, w.OldForm ? text : text + NoUnitCheckDirective());
+  WriteTextSection(w, w.OldForm ? text : text + NoUnitCheckDirective());
   WriteModuleRecords(w);
   if (!w.OldForm) WriteLocalVariableInfo(w);
   w.Flush();
@@ -170,6 +185,26 @@ bool TProblemFileWriter::Flush() {
     done += static_cast<std::size_t>(n);
   }
   Out.Bytes().clear();
+  return true;
+}
+
+bool TProblemFileWriter::RefuseSize(const std::string& what, std::size_t count, const std::string& unit,
+                                    std::size_t most) {
+  if (Aborted) return false;
+  Aborted = true;
+  const TDiagnostic refused = DiagnosticOf(msg::NotSavedProblemFile, FileName, what,
+                                           std::to_string(count) + " " + unit, std::to_string(most) + " " + unit);
+  if (ErrorBoxesKept())
+    RaiseDiagnostic(refused);
+  else
+    ShowMessageBox(refused.Text, MsgError, true);
+  return false;
+}
+
+bool TProblemFileWriter::Count16(std::size_t count, const std::string& what, const std::string& unit) {
+  constexpr std::size_t most = 32767;
+  if (count > most) return RefuseSize(what, count, unit, most);
+  Out.I16(static_cast<std::int16_t>(count));
   return true;
 }
 

@@ -25,6 +25,17 @@ namespace qor {
 namespace {
 
 constexpr std::size_t WindowRecordBytes = 19;
+
+// A run number is stored as its low 16 bits in the record's int16 field and its bits above in a byte
+// of the spare word; old files have 0 there, so their run numbers (at most 32,767) read as before.
+std::int16_t RunRangeHighParts(std::int32_t first, std::int32_t last) {
+  const auto high = [](std::int32_t run) { return static_cast<std::uint16_t>((std::max(run, 0) >> 16) & 0xFF); };
+  return static_cast<std::int16_t>(high(first) | (high(last) << 8));
+}
+
+std::int32_t RunFromParts(std::int16_t low, std::uint32_t high) {
+  return static_cast<std::int32_t>((high << 16) | static_cast<std::uint16_t>(low));
+}
 constexpr std::int32_t CurrentWindowRecords = 9;
 constexpr std::int32_t WindowTagCount = 11;
 constexpr std::int32_t TagEquations = 1, TagSolution = 2, TagResiduals = 3, TagParametric = 4, TagFormatted = 5,
@@ -146,8 +157,8 @@ void WriteWindowPositions(TProblemFileWriter& wr) {
     if (tag == TagSolution || tag == TagFormatted || (tag == TagResiduals && !SolutionCurrent)) shown = false;
     w.U8(shown ? 1 : 0);
     if (tag == TagParametric) {
-      w.I16(static_cast<std::int16_t>(FirstRun));
-      w.I16(static_cast<std::int16_t>(LastRun));
+      w.I16(static_cast<std::int16_t>(FirstRun & 0xFFFF));
+      w.I16(static_cast<std::int16_t>(LastRun & 0xFFFF));
     } else if (tag == TagDiagram) {
       w.I16(DiagramOriginX);
       w.I16(DiagramOriginY);
@@ -157,7 +168,9 @@ void WriteWindowPositions(TProblemFileWriter& wr) {
     std::int32_t z = p.Shown ? p.ZOrder : 0;
     if (tag == TagResiduals || (tag == TagSolution && !SolutionCurrent)) z = 0;
     w.I16(static_cast<std::int16_t>(z));
-    w.I16(0);
+    // Runs beyond 65,535: the high parts of the run range go into the spare word of the record, the
+    // first run's in its low byte and the last run's in its high byte (older versions wrote 0 there).
+    w.I16(tag == TagParametric ? RunRangeHighParts(FirstRun, LastRun) : static_cast<std::int16_t>(0));
     std::int16_t flags = 0;
     if (tag == TagParametric)
       flags = static_cast<std::int16_t>((UpdateGuessesAfterRun ? 1 : 0) + (StopOnWarning ? 2 : 0) + (UseDiagramInput ? 4 : 0));
@@ -199,10 +212,11 @@ bool ReadWindowPositions(TProblemFileReader& r) {
     const std::int16_t flags = GetI16(p, 17);
     r.Stacking[static_cast<std::size_t>(tag)] = stacking;
     if (tag == TagParametric) {
-      FirstRun = r.Below(5.155) ? flags : data1;
+      const std::uint16_t high = static_cast<std::uint16_t>(GetI16(p, 15));
+      FirstRun = r.Below(5.155) ? flags : RunFromParts(data1, high & 0xFF);
       if (FirstRun < 1 || FirstRun > parametricRows) FirstRun = 1;
       if (r.From(5.155)) {
-        LastRun = data2;
+        LastRun = RunFromParts(data2, high >> 8);
         if (LastRun < FirstRun || LastRun > parametricRows) LastRun = parametricRows;
       }
       if (TableForm(TableParametric) != nullptr) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/diagnostics.h"
@@ -28,6 +29,34 @@ constexpr double DescriptionFrom = 6.511;
 constexpr double TabColorFrom = 6.516;
 
 bool KindHasList(std::int32_t kind) { return kind == TableParametric || kind == TableLookup; }
+
+// The column and row counts are int16 fields whose sign carries a flag. A count beyond the int16 range
+// is stored as the mark -32768 followed by an int32 with the same sign rule; counts within the range keep
+// the two-byte form, so blocks of older versions read as before.
+constexpr std::int16_t WideCountMark = std::numeric_limits<std::int16_t>::min();
+
+void WriteSignedCount(TByteWriter& w, std::int32_t count, bool negative) {
+  if (count <= std::numeric_limits<std::int16_t>::max()) {
+    w.I16(static_cast<std::int16_t>(negative ? -count : count));
+    return;
+  }
+  w.I16(WideCountMark);
+  w.I32(negative ? -count : count);
+}
+
+// False when the field is cut short or holds no count that a table can have.
+bool ReadSignedCount(TByteReader& r, std::int32_t& count, bool& negative) {
+  std::int16_t v16 = 0;
+  if (!r.I16(v16)) return false;
+  std::int32_t v = v16;
+  if (v16 == WideCountMark) {
+    if (!r.I32(v) || v == std::numeric_limits<std::int32_t>::min()) return false;
+    if (v > -32768 && v < 32768) return false;  // the wide form is only written for counts beyond int16
+  }
+  negative = v < 0;
+  count = negative ? -v : v;
+  return true;
+}
 
 // The columns, counts and row formats of one table, whether it is the one shown or one in the list.
 struct TBlockSource {
@@ -58,7 +87,7 @@ void WriteBlock(TByteWriter& w, std::int32_t kind, const TBlockSource& src, bool
   const std::int32_t stored = static_cast<std::int32_t>(columns.size());
   bool stringBlock = false;
   for (TTableColumn* c : columns) stringBlock = ColumnHoldsStrings(kind, *c) || stringBlock;
-  w.I16(static_cast<std::int16_t>(stringBlock ? -stored : stored));
+  WriteSignedCount(w, stored, stringBlock);
   if (stored == 0) return;
   if (stringBlock) w.ShortString("T" + ProgramVersion, 15);
 
@@ -72,7 +101,7 @@ void WriteBlock(TByteWriter& w, std::int32_t kind, const TBlockSource& src, bool
         break;
       }
     }
-  w.I16(static_cast<std::int16_t>(formats ? -r : r));
+  WriteSignedCount(w, r, formats);
   if (formats)
     for (std::int32_t i = 1; i <= r; ++i) {
       const TTableRowInfo info = static_cast<std::size_t>(i) < src.RowInfo->size() ? (*src.RowInfo)[static_cast<std::size_t>(i)]
@@ -215,16 +244,17 @@ void WriteTableBlock(TByteWriter& w, std::int32_t tag, bool purgeVars) {
 }
 
 TResult ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, double fileVersion) {
-  std::int16_t n16 = 0;
-  if (!r.I16(n16)) return Refuse();
-  if (n16 == 0) return {};
-  const bool stringBlock = n16 < 0;
-  const std::int32_t n = std::abs(static_cast<std::int32_t>(n16));
+  std::int32_t n = 0;
+  bool stringBlock = false;
+  if (!ReadSignedCount(r, n, stringBlock)) return Refuse();
+  if (n == 0) return {};
   if (stringBlock && !r.Skip(StringMarkerBytes)) return Refuse();
-  std::int16_t r16 = 0;
-  if (!r.I16(r16)) return Refuse();
-  const bool hasFormats = r16 < 0;
-  const std::int32_t rows = std::abs(static_cast<std::int32_t>(r16));
+  std::int32_t rows = 0;
+  bool hasFormats = false;
+  if (!ReadSignedCount(r, rows, hasFormats)) return Refuse();
+  // Every column takes at least its header: a count the rest of the file cannot hold is refused before
+  // anything is sized by it.
+  if (!r.Has(static_cast<std::size_t>(n) * ColumnHeaderBytes)) return Refuse();
   const std::size_t ur = static_cast<std::size_t>(rows);
   std::vector<TTableRowInfo> formats;
   if (hasFormats) {

@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "commands/program_mode.h"
+#include "core/diagnostics.h"
 #include "core/file_dialogs.h"
 #include "core/external_routines.h"
 #include "core/error_state.h"
@@ -28,6 +29,7 @@
 #include "core/messages.h"
 #include "core/services.h"
 #include "core/substance_table.h"
+#include "driver/equation_library.h"
 #include "driver/window_services.h"
 #include "platform/program_file.h"
 #include "platform/services.h"
@@ -179,11 +181,9 @@ TStandAloneDlg::TStandAloneDlg(QWidget* parent, const std::string& problemFile) 
     const fs::path path(problemFile);
     std::string stem = path.filename().string();
     if (const std::size_t dot = stem.find('.'); dot != std::string::npos) stem.resize(dot);
-    exeName_->setText(Text((path.parent_path() / (stem + ".EXE")).string()));
+    exeName_->setText(Text((path.parent_path() / stem).string()));
     fileName_[0]->setText(Text(problemFile));
     menuText_[0]->setText(Text(MenuTextOf(problemFile)));
-  } else {
-    exeName_->setText(QStringLiteral(".EXE"));
   }
   forceUS_->setChecked(false);
   forceUS_->setEnabled(DecimalSeparator == '.');
@@ -264,7 +264,7 @@ void TStandAloneDlg::OKBtnClick() {
   const TDistributableSetup setup = Setup();
   std::string target;
   if (!DistributableTargetName(setup.ExeName, target)) {
-    ShowMessageBox(MessageTextOf(msg::DistributableFileNameEXE), MsgError, true);
+    ShowMessageBox(DiagnosticOf(msg::DistributableProgramNeedsFile, setup.ExeName).Text, MsgError, true);
     return;
   }
   TStdAloneMsgDlg notice(this);
@@ -280,6 +280,8 @@ void TStandAloneDlg::OKBtnClick() {
     ErrorNumber = 0;
     return;
   }
+  const std::string written = fs::absolute(target).lexically_normal().string();
+  ShowMessageBox(DiagnosticOf(msg::DistributableProgramWritten, written).Text, MsgInfo, false);
   accept();
 }
 
@@ -343,6 +345,8 @@ TStdAloneMsgDlg::TStdAloneMsgDlg(QWidget* parent) : QDialog(parent) {
   for (const auto& p : ExternalProcedures)
     if (!p->BuiltIn) list->addItem(Text(p->LibraryPath));
   for (const std::string& library : LibraryFileList) list->addItem(Text(library.substr(0, library.find('\x01'))));
+  // every equation library a routine or unit of the problem came from, one routine or many
+  for (const std::string& library : LoadedEquationLibraryFiles()) list->addItem(Text(library));
   for (int row = BuiltInSubstanceCount + 1; row < SubstanceTableRows && row <= SubstanceCount; ++row)
     if (!SubstanceTable[static_cast<std::size_t>(row)].FilePath.empty())
       list->addItem(Text(SubstanceTable[static_cast<std::size_t>(row)].FilePath));

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include "commands/command_server_lines.h"
 #include "commands/program_mode.h"
 #include "core/file_dialogs.h"
 #include "commands/problem_files.h"
@@ -160,7 +161,9 @@ bool TProblemFileCommands::ReadaFile(const std::string& name) {
   if (arranged_)
     if (QMdiArea* area = frame_.Equations->Frame()->mdiArea()) ArrangeWindowsAfterRead(*area);
   ProblemUnchanged = true;
-  ListRecentFile(name);
+  // A file that was refused leaves the recent-file list, and the files of another program's requests stay
+  // out of it (they would push the user's problems out).
+  if (!complete || !commands::ServingServerRequest()) ListRecentFile(name, complete);
   memo->document()->clearUndoRedoStacks();
   UpdateCaption();
   return complete;
@@ -292,12 +295,12 @@ bool TProblemFileCommands::SaveAs() {
   return true;
 }
 
-void TProblemFileCommands::ListRecentFile(const std::string& name) {
+void TProblemFileCommands::ListRecentFile(const std::string& name, bool listed) {
   // File names are case-sensitive here: hx.txt and hx.TXT are two files, two entries.
   const QString entry = platform::FromWindows1252(name);
   for (qsizetype i = RecentFiles.size() - 1; i >= 0; --i)
     if (RecentFiles[i] == entry) RecentFiles.removeAt(i);
-  if (name.size() > 3) {
+  if (listed && name.size() > 3) {
     RecentFiles.push_back(entry);
     while (RecentFiles.size() > std::max(0, RecentFileCount())) RecentFiles.pop_front();
   }

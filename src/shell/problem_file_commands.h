@@ -85,8 +85,9 @@ class TProblemFileCommands : public QObject {
   void OpenFileItem(int tag);
   void FixFileNameList();
   // The recent-file list takes the name as its newest entry (an entry of the same name, letter case
-  // included, goes from its old place); a name of 3 characters or less is not listed.
-  void ListRecentFile(const std::string& name);
+  // included, goes from its old place); a name of 3 characters or less, or one not `listed` (a file that
+  // was refused), is only taken out.
+  void ListRecentFile(const std::string& name, bool listed = true);
   void AutoSaveTimerTimer();
   // Takes changed preferences into use: the autosave interval (0 stops the timer) and the recent-file list.
   void ApplyPreferences();

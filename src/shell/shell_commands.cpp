@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "commands/command_server_lines.h"
 #include "commands/program_mode.h"
 #include "commands/calculation_runs.h"
 #include "core/error_state.h"
@@ -206,6 +207,12 @@ class TSilent {
   commands::TProgramModeScope scope_;
 };
 
+// A request of another program that found the problem's changes not saved replaces it only once they
+// are saved.
+bool KeepsUnsavedEdits() {
+  return commands::ServerRequestFoundUnsavedEdits() && !ProblemUnchanged;
+}
+
 // A command's record with its menu item: the menu, the group in it, the order within the group, the text
 // and the key. Without a menu the command has no item (a tool button only).
 TCommandRecord Record(std::string id, std::string menu = {}, std::string group = {}, int order = 0,
@@ -256,6 +263,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     r.Trigger = [w] { w->ProblemFile().New(); };
     r.Run = [w](const TCommandRequest& q) {
       TSilent silent(q.Silent);
+      if (KeepsUnsavedEdits()) return commands::RefusalToDiscardEdits("NEW");
       w->ProblemFile().New();
       return commands::PendingOutcome();
     };
@@ -273,6 +281,7 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
         w->ProblemFile().Open();
         return commands::PendingOutcome();
       }
+      if (KeepsUnsavedEdits()) return commands::RefusalToDiscardEdits(q.File);
       if (!commands::ProgramMode().Silent && !w->ProblemFile().CanClear()) return commands::TCommandOutcome::Refused();
       SolutionCurrent = false;
       // a file refused or read only in part stops the macro or request that opened it

@@ -221,6 +221,18 @@ bool ConfirmAnotherCopy(const std::string& folder) {
   return true;
 }
 
+bool AnswerAnotherCopy(const TCommandLine& line, const std::string& folder) {
+  // A start without a person asks nothing: a macro file runs in a copy of its own, and a hidden start
+  // (made to serve requests) leaves the running copy to serve them, saying so on standard error.
+  if (line.SilentMode) return true;
+  if (line.HiddenMode) {
+    std::fprintf(stderr, "%s\n", MessageTextOf(msg::QORCurrentlyRunningHidden).c_str());
+    std::fflush(stderr);
+    return false;
+  }
+  return ConfirmAnotherCopy(folder);
+}
+
 namespace {
 
 // The folder of the lists (recent files, folders, the start-up choice): the user's own configuration
@@ -296,14 +308,15 @@ int RunProgram(int argc, char** argv) {
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
       });
       watch.start();
-      const bool another = ConfirmAnotherCopy(lists);
+      const bool another = AnswerAnotherCopy(line, lists);
       watch.stop();
       if (becameFirst || first->tryLock(0)) {
         locks.clear();
         locks.push_back(std::move(first));
         number = 1;
       } else if (!another) {
-        return 0;
+        // a hidden start that did not start has not done what it was started for
+        return line.HiddenMode ? 1 : 0;
       }
     }
   }

@@ -49,6 +49,10 @@ bool FolderWritable(const std::string& folder);
 // through the message-box service, unless QOR.NWM exists in folder. Yes with the box ticked writes
 // QOR.NWM there when the folder is writable. False when the user answers No.
 bool ConfirmAnotherCopy(const std::string& folder);
+// The answer for a start beside a running copy: a macro start (SilentMode) starts without a question, a
+// /HIDE start does not start (message 2143 on standard error); a start with a person asks
+// (ConfirmAnotherCopy).
+bool AnswerAnotherCopy(const TCommandLine& line, const std::string& folder);
 
 // The main window as start-up leaves it before the message loop: the lists of listFolder, the window
 // maximised (minimised for a macro or /HIDE), the Equations window in front, the start file of the

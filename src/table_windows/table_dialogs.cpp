@@ -359,10 +359,10 @@ TNewLookupDlg::TNewLookupDlg(QWidget* parent) : QDialog(parent) {
   auto* form = new QFormLayout(this);
   title_ = new QLineEdit(this);
   columns_ = new QSpinBox(this);
-  columns_->setRange(1, 1000);
+  columns_->setRange(1, MaxNewLookupColumns);
   columns_->setValue(2);
   rows_ = new QSpinBox(this);
-  rows_->setRange(1, 9000);
+  rows_->setRange(1, MaxNewLookupRows);
   rows_->setValue(20);
   form->addRow(QStringLiteral("Title"), title_);
   form->addRow(QStringLiteral("No. of Columns"), columns_);

@@ -40,6 +40,13 @@ inline constexpr std::size_t TableTitleLength = 255;   // titles and description
 inline constexpr std::size_t CellTextLength = 255;     // longest cell text callers ask for
 inline constexpr std::int32_t ReleasedTableRows = -10;  // TableRows[kind] after the form is released
 inline constexpr std::int32_t MaxParametricColumns = 10000;  // entries of ParametricColumnVars
+// The sizes of a new Lookup table, as the New Lookup Table dialog offers them.
+inline constexpr std::int32_t MaxNewLookupRows = 9000;
+inline constexpr std::int32_t MaxNewLookupColumns = 1000;
+// "R rows and C columns", as the message about a size beyond those names it.
+inline std::string LookupSizeText(std::int64_t rows, std::int64_t columns) {
+  return std::to_string(rows) + " rows and " + std::to_string(columns) + " columns";
+}
 // Identifier of the Parametric table among lookup tables (FindLookupTable).
 inline constexpr std::int32_t ParametricTableId = -1001;
 // clBtnFace, the tab colour of a new table.

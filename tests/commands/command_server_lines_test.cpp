@@ -70,6 +70,7 @@ class CommandServerLines : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     ErrorNumber = 0;
+    ProblemUnchanged = true;  // as the program starts: nothing of the user's to keep
   }
   void TearDown() override {
     DisposeAllTableWindows();
@@ -126,7 +127,8 @@ TEST_F(CommandServerLines, RunSolvesAFileAndWritesItsSolutionText) {
   text << in.rdbuf();
   EXPECT_NE(text.str().find("b=8"), std::string::npos) << text.str();
 
-  EXPECT_EQ(CarryOutServerLine("RUN " + Path("missing.qor"), hooks_), std::nullopt);
+  // a file that is not there is told and answered "Error" (a client waiting for an answer gets one)
+  EXPECT_EQ(CarryOutServerLine("RUN " + Path("missing.qor"), hooks_), "Error");
   EXPECT_EQ(shown_, "File " + Path("missing.qor") + " was not found.");
 }
 
@@ -135,8 +137,8 @@ TEST_F(CommandServerLines, PlayRunsAMacroFileAndQuitEndsTheProgram) {
   EXPECT_EQ(CarryOutServerLine("PLAY " + Path("play.qmf"), hooks_), "Error");
   Write("play.qmf", "UNITS C\r\n");
   EXPECT_EQ(CarryOutServerLine("PLAY " + Path("play.qmf"), hooks_), "CalcsDone");
-  EXPECT_EQ(CarryOutServerLine("PLAY " + Path("none.qmf"), hooks_), std::nullopt);
-  EXPECT_EQ(shown_, Path("none.qmf") + " was not found");
+  EXPECT_EQ(CarryOutServerLine("PLAY " + Path("none.qmf"), hooks_), "Error");
+  EXPECT_EQ(shown_, "File " + Path("none.qmf") + " was not found.");
   EXPECT_EQ(quits_, 0);
   EXPECT_EQ(CarryOutServerLine("QUIT", hooks_), std::nullopt);
   EXPECT_EQ(quits_, 1);

@@ -667,7 +667,10 @@ TEST_F(MacroInterpreter, TableLinesThatCannotBeCarriedOutStopTheRun) {
   std::string text;
   std::uint8_t status = 0;
   EXPECT_EQ(lookup->GetMyCell(lookup->CurrentTable, 2, 1, text, 40, status, 0), 7.5L);
-  ASSERT_EQ(RunLine("Lookup['Steel',2,1] =7.5"), "");  // the blank empties the cell
+  // blanks around the "=" store the value written after it; an "=" with nothing after it empties the cell
+  ASSERT_EQ(RunLine("Lookup['Steel', 2, 1] = 8"), "");
+  EXPECT_EQ(lookup->GetMyCell(lookup->CurrentTable, 2, 1, text, 40, status, 0), 8.0L);
+  ASSERT_EQ(RunLine("Lookup['Steel',2,1] ="), "");
   EXPECT_EQ(lookup->GetMyCell(lookup->CurrentTable, 2, 1, text, 40, status, 0), NoValue);
   EXPECT_EQ(RunLine("NewLookup 'steel' Rows=2 Cols=2"),
             "The table name provided is either illegal or it duplicates an existing Lookup Table name.");
@@ -713,6 +716,12 @@ TEST_F(MacroInterpreter, ASolveTableThatCannotRunStopsTheRunWithItsMessage) {
   ASSERT_EQ(RunLine("NEWTABLE 'T' 2 x y"), "");
   EXPECT_EQ(RunLine("SolveTable 'Table 1' Rows=1..2"), "Parametric table Table 1 does not exist.");
   EXPECT_EQ(log_.str().find("Solving Table"), std::string::npos) << log_.str();
+  // runs beyond the table's last, in a run without a person, stop it with the first of them
+  EXPECT_EQ(RunLine("SolveTable 'T' Rows=1..12"), "Row 12 is outside the range of the Parametric table.");
+  EXPECT_EQ(log_.str().find("Solving Table"), std::string::npos) << log_.str();
+  // so does the save of a table that is not there, which the macro window takes for the table shown
+  EXPECT_EQ(RunLine("SAVETABLE 'T9' " + Path("t9.txt")), "Parametric table T9 does not exist.");
+  EXPECT_FALSE(fs::exists(folder_ / "t9.txt"));
   // in the macro window such a name runs nothing, raises nothing and writes no log line
   run_.WindowRun = true;
   EXPECT_EQ(RunLine("SOLVETABLE 'Other'"), "");

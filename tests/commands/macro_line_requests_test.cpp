@@ -174,15 +174,41 @@ TEST(TableLines, ArgumentsAreRead) {
     EXPECT_EQ(p.Request.Columns, 3);
     EXPECT_EQ(p.Request.CellText, "5");
   }
-  {
-    // a blank before the "=" empties the cell
-    const TParsedMacroLine p = ParseMacroLine("Lookup['L',1,2] =7");
+  // blanks around the separators and the "=" leave the value as written; a line whose "=" has nothing
+  // after it empties the cell
+  for (const auto& [line, value] : std::vector<std::pair<std::string, std::string>>{
+           {"Lookup['L',1,2] =7", "7"},
+           {"LOOKUP['L1', 1, 1] = 1", "1"},
+           {"Parametric[ 'T1' , 2 , 3 ]  =  -4.5", "-4.5"},
+           {"Lookup['L',1,2]= 8", "8"},
+           {"Lookup['L',1,2] =", ""},
+       }) {
+    SCOPED_TRACE(line);
+    const TParsedMacroLine p = ParseMacroLine(line);
     ASSERT_TRUE(p.Parsed());
-    EXPECT_EQ(p.Request.TableKind, TRequestTable::Lookup);
-    EXPECT_EQ(p.Request.CellText, "");
+    EXPECT_EQ(p.Request.Kind, TCommandKind::SetCell);
+    EXPECT_EQ(p.Request.Rows, line.starts_with("Parametric") ? 2 : 1);
+    EXPECT_EQ(p.Request.CellText, value);
   }
   for (const char* foreign : {"Parametric[T1,x,3]=5", "Parametric['T1',2]=5", "Lookup[]=1"})
     EXPECT_EQ(ParseMacroLine(foreign).Status, TStatus::Foreign) << foreign;
+  // a new Lookup table keeps the New Lookup Table dialog's sizes: 1 to 9000 rows, 1 to 1000 columns
+  for (const auto& [line, made] : std::vector<std::pair<std::string, bool>>{
+           {"NEWLOOK 'LL' ROWS 9000 COLS 1000", true},
+           {"NEWLOOK 'LL' ROWS 1 COLS 1", true},
+           {"NEWLOOK 'LL' ROWS 30000000 COLS 10", false},
+           {"NEWLOOK 'LL' ROWS 2000000000 COLS 2000", false},
+           {"NEWLOOK 'LL' ROWS 9001 COLS 2", false},
+           {"NEWLOOK 'LL' ROWS 20 COLS 1001", false},
+       }) {
+    SCOPED_TRACE(line);
+    const TParsedMacroLine p = ParseMacroLine(line);
+    EXPECT_EQ(p.Parsed(), made);
+    if (!made) {
+      EXPECT_EQ(p.MessageId, msg::LookupTableRowsColumns);
+      EXPECT_NE(p.Problem.find("from 1 to 9000 rows"), std::string::npos) << p.Problem;
+    }
+  }
   {
     const TParsedMacroLine p = ParseMacroLine("NewLookup 'Steel'  Rows=4  Cols=2");
     ASSERT_TRUE(p.Parsed());

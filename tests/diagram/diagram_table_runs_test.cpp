@@ -182,7 +182,9 @@ TEST_F(DiagramTableRuns, TheDoublySetVariableIsReportedAsSetInTheDiagram) {
   Prepare("y = 2*x", "x y", "x");
   SolveTableFromDialog(nullptr, true);
   ASSERT_EQ(headless_->boxes.size(), 1u);
-  EXPECT_EQ(headless_->boxes[0].text, "x is set to a value in the Diagram window and in run 1 of the Parametric Table.");
+  EXPECT_EQ(headless_->boxes[0].text,
+            "x is set to a value in the Diagram window and in run 1 of the Parametric Table.  Solve the table "
+            "without the Diagram's inputs (Diagram=No on a SolveTable line) to take the table's values.");
 }
 
 // A table that does not set the Diagram's input: the box starts on, as last chosen, and every run

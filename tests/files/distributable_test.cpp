@@ -3,6 +3,7 @@
 // program file from a distributable one and reports every cut or damaged block.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -108,10 +109,15 @@ TEST_F(Distributable, TheFileHoldsProgramUnitsProblemsDefaultsAndRecord) {
   s.Pages[2].Options[OptionEquationsVisible - 1] = false;
   s.Pages[2].Options[OptionTableMenu - 1] = true;
   TStandAloneInfo built;
-  ASSERT_TRUE(BuildDistributableProgram(s, program_, "/nonexistent/running", &built)) << ErrorNumber;
-  const fs::path target = dir_ / "PUMP.EXE";
+  const mode_t mask = ::umask(022);
+  const TResult made = BuildDistributableProgram(s, program_, "/nonexistent/running", &built);
+  ::umask(mask);
+  ASSERT_TRUE(made) << made.Failure.Text;
+  // the name as typed, without an extension added; a program's mode under the user's mask
+  const fs::path target = dir_ / "PUMP";
   ASSERT_TRUE(fs::exists(target));
-  EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_FALSE(fs::exists(dir_ / "PUMP.EXE"));
+  EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0755));
   const std::string bytes = ReadAll(target);
   const std::string program = ReadAll(program_);
   EXPECT_EQ(bytes.substr(0, program.size()), program);
@@ -167,12 +173,19 @@ TEST_F(Distributable, TheBuilderRefusesWhatItCannotWrite) {
     const char* exe;
     std::int32_t message;
   };
-  for (const Case& c : {Case{"PUMP.COM", msg::DistributableFileNameEXE}, Case{"PUMP.EXE2", msg::DistributableFileNameEXE}}) {
+  // a name that names no file
+  for (const Case& c : {Case{"", msg::DistributableProgramNeedsFile}, Case{"sub/", msg::DistributableProgramNeedsFile},
+                        Case{"  ", msg::DistributableProgramNeedsFile}}) {
     SCOPED_TRACE(c.exe);
     const TResult built = BuildDistributableProgram(Setup(c.exe), program_, "");
     EXPECT_FALSE(built);
     EXPECT_EQ(built.Failure.MessageId, c.message);
-    EXPECT_FALSE(fs::exists(dir_ / c.exe));
+  }
+  // any extension is the user's choice
+  for (const char* exe : {"PUMP.COM", "pump_app", "Pump.EXE"}) {
+    SCOPED_TRACE(exe);
+    EXPECT_TRUE(BuildDistributableProgram(Setup(exe), program_, ""));
+    EXPECT_TRUE(fs::exists(dir_ / exe));
   }
   // The running program (here the program being copied under the name the setup gives) is never replaced.
   const std::string running = (dir_ / "RUNNING.EXE").string();
@@ -206,7 +219,7 @@ TEST_F(Distributable, TheBuilderRefusesWhatItCannotWrite) {
   EXPECT_EQ(built.Failure.MessageId, msg::FileNotFound);
   EXPECT_EQ(built.Failure.Params[0], (dir_ / "gone.qor").string());
   TDistributableBlock block;
-  EXPECT_EQ(ReadDistributableBlock((dir_ / "MISSING.EXE").string(), block), TDistributableState::Ordinary);
+  EXPECT_EQ(ReadDistributableBlock((dir_ / "MISSING").string(), block), TDistributableState::Ordinary);
 }
 
 TEST_F(Distributable, EveryCutOrDamageOfTheBlockIsDetected) {
@@ -260,7 +273,7 @@ TEST_F(Distributable, TheProgramStartsWithTheSettingsUnitsAndProblemsOfItsOwnFil
   DefaultStopCriteria.MaxIterations = 77;
   DefaultPreferences.SetWord(TPreferences::OffAutosaveMinutes, 4);
   const std::size_t unitCount = UnitList.Count();
-  TDistributableSetup s = Setup("TWO");
+  TDistributableSetup s = Setup("TWO.EXE");
   s.Pages[0].Path = SaveProblem("first.qor", "a = 2\r\nb = a * 3");
   s.Pages[0].MenuText = "First";
   s.Pages[1].Path = SaveProblem("second.qor", "L = convert(ft, m)");

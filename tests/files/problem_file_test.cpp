@@ -629,5 +629,89 @@ TEST_F(FilesTest, DecimalCommaFileConvertsArrayNames) {
   EXPECT_GT(FindVariableIn(*MainModule, "A[1,2]"), 0);
 }
 
+// Every run count the Parametric table allows (up to 99,999) is saved and read back whole, with the run
+// range of the Solve Table settings; counts up to 32,767 keep the two-byte form of older files.
+TEST_F(FilesTest, TablesOfEveryRunCountSaveAndReadBack) {
+  for (const std::int32_t rows : {3, 32767, 32768, 65537, 65538, 99999}) {
+    SCOPED_TRACE(rows);
+    DisposeAllTableWindows();
+    ReleaseProblemModel();
+    CreateMainProgramRecord();
+    SetText("y = 2*x");
+    const std::int32_t x = Add("x");
+    const std::int32_t y = Add("y");
+    ParametricColumnVars[0] = static_cast<std::int16_t>(x);
+    ParametricColumnVars[1] = static_cast<std::int16_t>(y);
+    TTableForm* par = NewTable(TableParametric, rows, 2);
+    ASSERT_NE(par, nullptr);
+    for (const std::int32_t row : {1, rows / 2 + 1, rows}) {
+      par->FirstColumn->Values[static_cast<std::size_t>(row)] = row + 0.25L;
+      par->FirstColumn->Status[static_cast<std::size_t>(row)] = 1;
+      par->FirstColumn->Next->Values[static_cast<std::size_t>(row)] = -row;
+    }
+    par->RowInfo[static_cast<std::size_t>(rows)] = TTableRowInfo{1, 0, 3};
+    par->MultipleTableRefresh();
+    WindowPlacements[4] = TWindowPlacement{true, true, false, 30, 40, 530, 440, 1};
+    FirstRun = 2;
+    LastRun = rows - 1;
+    const std::string file = Path("runs.qor");
+    ASSERT_TRUE(SaveProblemFile(file, false, false, false));
+    DisposeAllTableWindows();
+    FirstRun = LastRun = 0;
+    ErrorNumber = 0;
+    ASSERT_TRUE(OpenProblemFile(false, file)) << ErrorNumber << " " << MessageText;
+    ASSERT_EQ(TableRows[TableParametric], rows);
+    const TTableForm* read = TableForm(TableParametric);
+    ASSERT_NE(read, nullptr);
+    for (const std::int32_t row : {1, rows / 2 + 1, rows}) {
+      EXPECT_EQ(read->FirstColumn->Values[static_cast<std::size_t>(row)], row + 0.25L) << row;
+      EXPECT_EQ(read->FirstColumn->Next->Values[static_cast<std::size_t>(row)], -row) << row;
+    }
+    EXPECT_EQ(read->RowInfo[static_cast<std::size_t>(rows)], (TTableRowInfo{1, 0, 3}));
+    EXPECT_EQ(FirstRun, 2);
+    EXPECT_EQ(LastRun, rows - 1);
+    if (rows <= 32767) {
+      // the block of a table that older versions could write is written as they wrote it
+      TByteWriter w;
+      WriteTableBlock(w, TableKindToTag(TableParametric), false);
+      const std::string block = w.Bytes();
+      EXPECT_EQ(block.substr(0, 2), std::string("\x02\0", 2));
+      std::int16_t stored = 0;
+      std::memcpy(&stored, block.data() + 2, 2);
+      EXPECT_EQ(stored, -rows);  // negative: row formats follow
+    }
+  }
+}
+
+// A plot whose curve holds more points than its field can count is not saved: the save says why and
+// leaves the file saved before as it was.
+TEST_F(FilesTest, APlotTooLargeForItsFieldRefusesTheSave) {
+  SetText("x = 1");
+  const std::string file = Path("plot.qor");
+  ASSERT_TRUE(SaveProblemFile(file, false, false, false));
+  const std::string before = ReadAll(file);
+  TPlotRecord plot;
+  plot.Caption = "Plot 1";
+  TPlotCurve curve;
+  curve.XValues.assign(40000, 1.0L);
+  curve.YValues.assign(40000, 2.0L);
+  curve.PointCount = static_cast<std::int16_t>(40000 - 65536);
+  plot.Curves.push_back(curve);
+  PlotList.push_back(plot);
+  PlotCount = 1;
+  headless_->boxes.clear();
+  ProblemUnchanged = false;
+  EXPECT_FALSE(SaveProblemFile(file, false, false, false));
+  PlotList.clear();
+  PlotCount = 0;
+  EXPECT_EQ(ReadAll(file), before);
+  EXPECT_FALSE(ProblemUnchanged);
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("the plot Plot 1 has 40000 points, and a problem file holds at most 32767 points"),
+            std::string::npos)
+      << headless_->boxes[0].text;
+  EXPECT_EQ(Files(), std::vector<std::string>{"plot.qor"});
+}
+
 }  // namespace
 }  // namespace qor

@@ -152,6 +152,33 @@ TEST_F(TableBlock, DamagedBlocksAreRefusedWithNothingBuilt) {
   }
 }
 
+// Counts beyond int16 are written as the mark -32768 and an int32: a count the file cannot hold, or one
+// that did not need the wide form, is refused before anything is sized by it.
+TEST_F(TableBlock, WideCountsAreCheckedBeforeTheyAreUsed) {
+  const auto block = [](std::int16_t columns, std::int32_t rows) {
+    TByteWriter w;
+    w.I16(columns);
+    w.I16(std::numeric_limits<std::int16_t>::min());
+    w.I32(rows);
+    return w.Bytes();
+  };
+  for (const std::string& bytes : {block(1, 0x7FFFFFFF), block(1, -0x7FFFFFFF), block(1, 5), block(1, -40),
+                                   block(std::numeric_limits<std::int16_t>::min(), 40000)}) {
+    ErrorNumber = 0;
+    EXPECT_FALSE(ReadBlock(bytes, TableKindToTag(TableLookup)));
+    EXPECT_EQ(TableForm(TableLookup), nullptr);
+  }
+  // 40,000 rows of one column read back
+  TTableForm* look = NewTable(TableLookup, 40000, 1);
+  look->FirstColumn->Values[40000] = 4;
+  const std::string bytes = BlockOf(TableKindToTag(TableLookup));
+  DisposeAllTables(TableLookup);
+  ASSERT_TRUE(ReadBlock(bytes, TableKindToTag(TableLookup)));
+  EXPECT_EQ(TableRows[TableLookup], 40000);
+  EXPECT_EQ(TableForm(TableLookup)->FirstColumn->Values[40000], 4);
+  EXPECT_EQ(BlockOf(TableKindToTag(TableLookup)), bytes);
+}
+
 TEST_F(TableBlock, ParFileMakesPlaceholdersAndBindsByHeader) {
   const std::int32_t p = Add("P");
   const std::int32_t t = Add("T");

@@ -16,8 +16,10 @@
 #include "commands/command_server_lines.h"
 #include "commands/program_mode.h"
 #include "core/error_state.h"
+#include "core/problem_state.h"
 #include "shell/equation_form.h"
 #include "shell/main_window.h"
+#include "shell/problem_file_commands.h"
 
 namespace qor::macros {
 namespace {
@@ -36,6 +38,7 @@ class ServerRequests : public ::testing::Test {
     hooks_.Quit = [this] { ++quits_; };
     hooks_.ShowError = [this](const std::string& text) { shown_ = text; };
     ErrorNumber = 0;
+    ProblemUnchanged = true;  // as the program starts: nothing of the user's to keep
   }
   void TearDown() override {
     window_.reset();
@@ -84,7 +87,7 @@ TEST_F(ServerRequests, RunOpensSolvesAndWritesTheSolutionTextAndPlayRunsAMacroFi
   text << in.rdbuf();
   EXPECT_NE(text.str().find("b=8"), std::string::npos) << text.str();
   EXPECT_EQ(window_->Equations()->Memo()->Text(), "a = 4\r\nb = a * 2\r\n");
-  EXPECT_EQ(Ask("RUN " + Path("missing.qor")), std::nullopt);
+  EXPECT_EQ(Ask("RUN " + Path("missing.qor")), "Error");
   EXPECT_EQ(shown_, "File " + Path("missing.qor") + " was not found.");
 
   Write("play.qmf", "UNITS K\r\nFROBNICATE\r\n");
@@ -94,6 +97,47 @@ TEST_F(ServerRequests, RunOpensSolvesAndWritesTheSolutionTextAndPlayRunsAMacroFi
   EXPECT_EQ(quits_, 0);
   EXPECT_EQ(Ask("QUIT"), std::nullopt);
   EXPECT_EQ(quits_, 1);
+}
+
+// A request never throws away what the user typed and did not save: a RUN, or an OPEN or NEW of a
+// request, over a changed problem is refused with its message, and the typed text stays. The files that
+// requests open stay out of the user's recent files; a file refused on open leaves the list.
+TEST_F(ServerRequests, UnsavedEditsAreNeverReplacedAndRecentFilesStayTheUsers) {
+  Write("mine.txt", "m = 1\r\n");
+  Write("other.txt", "a = 4\r\nb = a * 2\r\n");
+  shell::TProblemFileCommands& problem = window_->ProblemFile();
+  ASSERT_TRUE(problem.OpenChosenFile(Path("mine.txt")));
+  problem.RecentFiles = {QString::fromStdString(Path("mine.txt"))};
+  window_->Equations()->Memo()->SetText("m = 1\r\ntyped = 2\r\n");
+  ProblemUnchanged = false;
+  for (const std::string& request : {"RUN " + Path("other.txt"), "[OPEN " + Path("other.txt") + "]", std::string("[NEW]")}) {
+    SCOPED_TRACE(request);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Ask(request), "Error");
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("has changes that are not saved"), std::string::npos) << told;
+    EXPECT_EQ(window_->Equations()->Memo()->Text(), "m = 1\r\ntyped = 2\r\n");
+    EXPECT_FALSE(ProblemUnchanged);
+  }
+  EXPECT_EQ(problem.FileName, Path("mine.txt"));
+  // saved, the problem may be replaced; the file the request ran is not among the recent files
+  ProblemUnchanged = true;
+  EXPECT_EQ(Ask("RUN " + Path("other.txt")), "CalcsDone");
+  EXPECT_EQ(window_->Equations()->Memo()->Text(), "a = 4\r\nb = a * 2\r\n");
+  EXPECT_EQ(problem.RecentFiles, QStringList{QString::fromStdString(Path("mine.txt"))});
+  // the changes a macro makes before its OPEN are its own: they do not stop it
+  Write("reopen.qmf", "UNITS K\r\nOPEN " + Path("mine.txt") + "\r\n");
+  EXPECT_EQ(Ask("PLAY " + Path("reopen.qmf")), "CalcsDone");
+  EXPECT_EQ(window_->Equations()->Memo()->Text(), "m = 1\r\n");
+  EXPECT_EQ(problem.RecentFiles, QStringList{QString::fromStdString(Path("mine.txt"))});
+
+  // opened by the user, a file that is refused leaves the list
+  Write("bad.qor", "not a problem file");
+  problem.RecentFiles = {QString::fromStdString(Path("bad.qor")), QString::fromStdString(Path("mine.txt"))};
+  EXPECT_FALSE(problem.OpenChosenFile(Path("bad.qor")));
+  EXPECT_EQ(problem.RecentFiles, QStringList{QString::fromStdString(Path("mine.txt"))});
+  EXPECT_TRUE(problem.OpenChosenFile(Path("other.txt")));
+  EXPECT_EQ(problem.RecentFiles.back(), QString::fromStdString(Path("other.txt")));
 }
 
 }  // namespace

@@ -241,6 +241,49 @@ TEST(CommandServerStart, TheQuestionAboutAnotherCopyGoesWhenThatCopyEnds) {
   if (!copy.waitForFinished(30000)) copy.kill();
 }
 
+// A /HIDE start beside a running copy has nobody to ask whether to start another copy: it answers No,
+// says so on standard error and ends with a status that is not 0, rather than wait on the question.
+TEST(CommandServerStart, AHiddenStartBesideARunningCopyEndsWithoutAsking) {
+  EnsureCoreApplication();
+  const QString tools = QStringLiteral(QOR_TOOLS_DIR);
+  if (!QFileInfo::exists(tools + "/qorvant")) GTEST_SKIP() << "qorvant is not built";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString runtime = dir.filePath("run");
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_RUNTIME_DIR", runtime);
+  env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+  // the running copy: the first lock and a command server that takes connections
+  QLockFile lock(runtime + "/QORApp.lock");
+  ASSERT_TRUE(lock.tryLock(0));
+  QLocalServer running;
+  ASSERT_TRUE(running.listen(runtime + "/QOR"));
+
+  QProcess copy;
+  copy.setProcessEnvironment(env);
+  copy.start(tools + "/qorvant", {"/HIDE"});
+  ASSERT_TRUE(copy.waitForStarted(30000));
+  QElapsedTimer timer;
+  timer.start();
+  while (copy.state() == QProcess::Running && timer.elapsed() < 60000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (QLocalSocket* c = running.nextPendingConnection()) delete c;
+  }
+  const bool ended = copy.state() != QProcess::Running;
+  if (!ended) {
+    copy.kill();
+    copy.waitForFinished(10000);
+  }
+  ASSERT_TRUE(ended) << "the hidden start waits on a question nobody can answer";
+  EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+  EXPECT_NE(copy.exitCode(), 0);
+  const QString told = QString::fromLocal8Bit(copy.readAllStandardError());
+  EXPECT_TRUE(told.contains("does not start another copy")) << told.toStdString();
+}
+
 // qor-send counts the connection closed after QUIT as success (QUIT is never answered); any other request
 // that goes unanswered is still status 3. A stand-in server reads each request and closes unanswered.
 TEST(CommandServerStart, QorSendCountsTheCloseAfterQuitAsSuccess) {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,7 @@
 #include "commands/command_registry.h"
 #include "core/diagram_records.h"
 #include "core/error_state.h"
+#include "core/external_routines.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/problem_model.h"
@@ -36,6 +39,7 @@
 #include "plots/plot_window.h"
 #include "shell/distributable_program.h"
 #include "shell/equation_form.h"
+#include "driver/equation_library.h"
 #include "shell/main_window.h"
 #include "shell/problem_file_commands.h"
 #include "shell/startup.h"
@@ -95,7 +99,7 @@ class DistributableProgram : public ::testing::Test {
   // folder's QOR.DFT does not hold.
   std::string BuildTwo() {
     TDistributableSetup s;
-    s.ExeName = (dir_ / "TWO").string();
+    s.ExeName = (dir_ / "TWO.EXE").string();
     s.ShowStartupMsg = true;
     s.StartupText = "Two problems\r\nof the design office";
     s.SplashLines = {"Two", "problems", "2026"};
@@ -255,7 +259,7 @@ TEST_F(DistributableProgram, ItsDiagramComesInFrontFitsTheScreenAndSwitchesProbl
   link.Bounds = {40, 80, 160, 105};
   d.Buttons.push_back(link);
   TDistributableSetup s;
-  s.ExeName = (dir_ / "PUMPS").string();
+  s.ExeName = (dir_ / "PUMPS.EXE").string();
   s.Pages[0].Path = SaveProblem("pumps.qor", "a = 2");
   s.Pages[0].MenuText = "Pumps";
   for (const std::int32_t k : {OptionDiagramForemost, OptionMaximizeWindows, OptionFitDiagrams})
@@ -291,7 +295,7 @@ TEST_F(DistributableProgram, ItsDiagramComesInFrontFitsTheScreenAndSwitchesProbl
 
 TEST_F(DistributableProgram, TheTablesAndPlotsMenusFollowTheOptionsOfTheProblemInUse) {
   TDistributableSetup s;
-  s.ExeName = (dir_ / "MENUS").string();
+  s.ExeName = (dir_ / "MENUS.EXE").string();
   // 1: lookup tables only; 2: the Tables and Plots menus; 3: neither
   s.Pages[0].Path = SaveProblem("lookup.qor", "a = 1");
   s.Pages[0].MenuText = "Lookup";
@@ -379,7 +383,7 @@ TEST_F(DistributableProgram, TheSetupDialogBuildsAndKeepsItsSetupInMdiFiles) {
   const std::string problem = SaveProblem("pump.qor", "x = 4");
   TStandAloneDlg dialog(nullptr, problem);
   TDistributableSetup s = dialog.Setup();
-  EXPECT_EQ(s.ExeName, (dir_ / "pump.EXE").string());
+  EXPECT_EQ(s.ExeName, (dir_ / "pump").string());
   EXPECT_EQ(s.Pages[0].Path, problem);
   EXPECT_EQ(s.Pages[0].MenuText, "pump");
   EXPECT_EQ(dialog.Pages()->count(), 6);
@@ -417,12 +421,13 @@ TEST_F(DistributableProgram, TheSetupDialogBuildsAndKeepsItsSetupInMdiFiles) {
   EXPECT_EQ(back.Pages[1].MenuText, s.Pages[1].MenuText);
   EXPECT_EQ(back.Pages[1].Options, s.Pages[1].Options);
 
-  // OK: a name with another extension is refused; the notice cancelled writes nothing; OK builds.
+  // OK: no name is refused; the notice cancelled writes nothing; OK builds under the name as typed and
+  // says where.
   headless_->boxes.clear();
-  dialog.findChild<QLineEdit*>(QStringLiteral("EXEName"))->setText(QString::fromStdString((dir_ / "PUMP.COM").string()));
+  dialog.findChild<QLineEdit*>(QStringLiteral("EXEName"))->setText(QString());
   dialog.OKBtnClick();
   ASSERT_EQ(headless_->boxes.size(), 1u);
-  EXPECT_EQ(headless_->boxes[0].text, "Distributable file name must have a .EXE extension.");
+  EXPECT_EQ(headless_->boxes[0].text, "The distributable program needs a file name: '' names none.");
   dialog.findChild<QLineEdit*>(QStringLiteral("EXEName"))->setText(QString::fromStdString((dir_ / "PUMP").string()));
   dialog.findChild<QLineEdit*>(QStringLiteral("FN2"))->clear();
   std::vector<TStep> steps = {[](QDialog& d) {
@@ -432,15 +437,59 @@ TEST_F(DistributableProgram, TheSetupDialogBuildsAndKeepsItsSetupInMdiFiles) {
                               [](QDialog&) { return static_cast<int>(QDialog::Accepted); }};
   RunScriptedDialogs(steps);
   dialog.OKBtnClick();
-  EXPECT_FALSE(fs::exists(dir_ / "PUMP.EXE"));
+  EXPECT_FALSE(fs::exists(dir_ / "PUMP"));
+  headless_->boxes.clear();
   dialog.OKBtnClick();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_FALSE(fs::exists(dir_ / "PUMP.EXE"));
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, "The distributable program was written to " + (dir_ / "PUMP").string() + ".");
   TDistributableBlock block;
-  ASSERT_EQ(ReadDistributableBlock((dir_ / "PUMP.EXE").string(), block), TDistributableState::Distributable)
+  ASSERT_EQ(ReadDistributableBlock((dir_ / "PUMP").string(), block), TDistributableState::Distributable)
       << block.Damage;
   EXPECT_EQ(block.Info.FileCount, 1);
   EXPECT_EQ(block.Info.EmbeddedName[0], "pump.qor");
   EXPECT_TRUE(block.Info.Option(OptionMaximizeWindows, 1) == false);
+}
+
+// A text problem (not a .QOR file) is carried as it stands and opens and solves in the program made.
+TEST_F(DistributableProgram, ATextProblemOpensAndSolvesInTheProgramMade) {
+  const std::string problem = (dir_ / "rankine.eqn").string();
+  WriteAll(problem, "{A text problem}\r\nT_1 = 300\r\nT_2 = T_1 + 25\r\nq = 2 * (T_2 - T_1)\r\n");
+  TDistributableSetup s;
+  s.ExeName = (dir_ / "rankine_app").string();
+  s.Pages[0].Path = problem;
+  s.Pages[0].MenuText = "Rankine";
+  ASSERT_TRUE(BuildDistributableProgram(s, QOR_PROGRAM_FILE, platform::RunningProgramPath()));
+  const std::string out = (dir_ / "out.txt").string();
+  ASSERT_EQ(RunProgram((dir_ / "rankine_app").string(), {"SOLVE", "SAVESOL " + out}, {}), 0) << stderr_;
+  EXPECT_EQ(stderr_.find("character limit"), std::string::npos) << stderr_;
+  EXPECT_NE(ReadAll(out).find("q=50"), std::string::npos) << ReadAll(out);
+}
+
+// The Notice lists every equation library the problem's routines came from, also one that brought a
+// single function.
+TEST_F(DistributableProgram, TheNoticeListsEachLoadedEquationLibrary) {
+  const std::string library = (dir_ / "single.lib").string();
+  WriteAll(library, "FUNCTION twice(x)\r\n  twice = 2 * x\r\nEND\r\n");
+  TQOR_D window;
+  window.Equations()->Memo()->SetText("y = twice(3)");
+  ErrorNumber = 0;
+  LoadEquationLibrary(library, true);
+  ASSERT_EQ(ErrorNumber, 0) << MessageText;
+  TStdAloneMsgDlg notice(nullptr);
+  const QListWidget* list = notice.findChild<QListWidget*>(QStringLiteral("FileList"));
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> files;
+  for (int i = 0; i < list->count(); ++i) files.push_back(list->item(i)->text().toStdString());
+  EXPECT_NE(std::find(files.begin(), files.end(), library), files.end()) << ::testing::PrintToString(files);
+  // the library goes with the problem, for the tests after this one
+  ResetIncludesLibraries = true;
+  ResetProblem();
+  ResetIncludesLibraries = false;
+  LibraryFileList.clear();
+  LibraryRoutineOrigins.clear();
+  LibraryUnitOrigins.clear();
 }
 
 }  // namespace

@@ -599,6 +599,36 @@ TEST(QorSolve, TableRunsReadTheParametricTableAndSaveTheirResults) {
   fs::remove_all(dir);
 }
 
+// A Parametric table of as many runs as the program allows is saved with the problem and opens again
+// with its values (older versions wrote the run count in 16 bits and could not read such a file back).
+TEST(QorSolve, ATableOfTheMostRunsSavesAndReopens) {
+  const fs::path dir = fs::temp_directory_path() / ("qor_solve_big_table_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "prob.eqn", std::ios::binary) << "y = 2*x\n";
+  {
+    std::ofstream runs(dir / "runs.txt", std::ios::binary);
+    runs << "x\ty\n";
+    for (int i = 1; i <= 99999; ++i) runs << i << "\t\n";
+  }
+  const std::string saved = (dir / "t.qor").string();
+  const RunResult r = RunSolve((dir / "prob.eqn").string(), "--table '" + (dir / "runs.txt").string() +
+                                                                "' --table-out '" + (dir / "out.txt").string() +
+                                                                "' --save '" + saved + "'");
+  ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
+  // read whole: the equations alone leave x open (the table is not solved without --table)
+  const RunResult reopened = RunSolve(saved);
+  EXPECT_EQ(reopened.out.find("error 368"), std::string::npos) << reopened.out.substr(0, 2000);
+  EXPECT_NE(reopened.out.find("error 61"), std::string::npos) << reopened.out.substr(0, 2000);
+  // and solved with a table of one run beside it, the big table is kept in the problem saved again
+  std::ofstream(dir / "one.txt", std::ios::binary) << "x\ty\n5\t\n";
+  const std::string again = (dir / "again.qor").string();
+  const RunResult resaved = RunSolve(saved, "--table '" + (dir / "one.txt").string() + "' --table-out '" +
+                                                (dir / "one_out.txt").string() + "' --save '" + again + "'");
+  ASSERT_EQ(resaved.status, 0) << resaved.out.substr(0, 2000);
+  EXPECT_GT(fs::file_size(again), fs::file_size(saved));
+  fs::remove_all(dir);
+}
+
 // A column whose variable the equations use only through a $COMMON (of a FUNCTION, a SUBPROGRAM or a
 // MODULE) is an input of every run, as in the window's table runs.
 TEST(QorSolve, ATableColumnReachedOnlyThroughCommonIsAnInput) {
