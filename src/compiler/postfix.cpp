@@ -71,6 +71,33 @@ void TakePendingCall(TCompileState& state) {
   EmitCode(state.CurrentEquation, TokenUserFunction);
 }
 
+namespace {
+
+// What message 376 shows after "while evaluating" for a number with a character that belongs in no
+// number: the token, and for a unit written in square brackets right after the number ("101.325[kPa]")
+// the form that gives a value its units, the unit in quotes ("[kPa]").
+std::string BadNumberContext(const std::string& token, std::string_view prepared, char bad, const TCompileState& state) {
+  if (bad != '[') return token;
+  // the unit as the user wrote it: the same characters of the statement's own text, in their case
+  std::string shown(prepared);
+  if (const TEquationRecord* e = state.CurrentEquation; e != nullptr) {
+    const std::size_t at = UpperText(e->Text).find(UpperText(shown));
+    if (at != std::string::npos) shown = e->Text.substr(at, shown.size());
+  }
+  const std::string_view written(shown);
+  const std::size_t open = written.find('[');
+  const std::size_t close = open == std::string_view::npos ? open : written.find(']', open);
+  if (open == 0 || open == std::string_view::npos) return token;
+  const std::string number(written.substr(0, open));
+  const std::string unit = close != std::string_view::npos && close - open <= 32
+                               ? std::string(written.substr(open, close - open + 1))
+                               : std::string("[units]");
+  return std::string(written.substr(0, 40)) + ".  Units are written in quotes after the value, as in " + number.substr(0, 24) +
+         " \"" + unit + "\"";
+}
+
+}  // namespace
+
 void ScanNumber(std::string& text, std::size_t& position, const TCompileState& state) {
   const std::size_t start = position - 1;  // 0-based
   std::size_t end = start + 1;
@@ -122,7 +149,7 @@ void ScanNumber(std::string& text, std::size_t& position, const TCompileState& s
   }
   for (char c : token) {
     if (!IsNumberChar(c)) {
-      SetError(msg::IllegalCharacterEncounteredWhile, std::string(1, c), token);
+      SetError(msg::IllegalCharacterEncounteredWhile, std::string(1, c), BadNumberContext(token, written, c, state));
       return;
     }
   }
