@@ -24,6 +24,7 @@
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "results/format_dialog.h"
+#include "window_kit/display_painting.h"
 #include "window_kit/painter_canvas.h"
 
 namespace qor::results {
@@ -115,6 +116,8 @@ TSolutionForm::TSolutionForm(QMdiArea* area) : TGForm(area, shell::TagSolution, 
   QPalette pal = view_->viewport()->palette();
   pal.setColor(QPalette::Base, Qt::white);
   view_->viewport()->setPalette(pal);
+  baseFont_ = font();
+  TakeScreenFont();
   ScreenCharWidth = TPainterCanvas::CharWidthOf(font());
   ScreenLineHeight = TPainterCanvas::LineHeightOf(font());
   layout_.ResultLineHeight = ScreenLineHeight + 2;
@@ -129,7 +132,18 @@ void TSolutionForm::SetCaption(const QString& caption) { Frame()->setWindowTitle
 
 void TSolutionForm::Invalidate() { view_->viewport()->update(); }
 
+bool TSolutionForm::TakeScreenFont() {
+  const QFont preferred = PreferredScreenFont(baseFont_);
+  if (preferred == font()) return false;
+  setFont(preferred);
+  ScreenCharWidth = TPainterCanvas::CharWidthOf(preferred);
+  ScreenLineHeight = TPainterCanvas::LineHeightOf(preferred);
+  layout_.ResultLineHeight = ScreenLineHeight + 2;
+  return true;
+}
+
 void TSolutionForm::ResetDisplay() {
+  TakeScreenFont();
   view_->verticalScrollBar()->setSingleStep(layout_.ResultLineHeight);
   view_->horizontalScrollBar()->setSingleStep(ScreenCharWidth);
   view_->verticalScrollBar()->setValue(0);
@@ -223,6 +237,11 @@ void TSolutionForm::FormPaint(QPainter& painter) {
   if (Printing) return;
   const QSize client = view_->viewport()->size();
   painter.fillRect(QRect(QPoint(0, 0), client), Qt::white);
+  // The preferences may have changed without a word to this window (a problem read resets them).
+  if (TakeScreenFont()) {
+    view_->verticalScrollBar()->setSingleStep(layout_.ResultLineHeight);
+    view_->horizontalScrollBar()->setSingleStep(ScreenCharWidth);
+  }
   TPainterCanvas target(painter, {.BaseFont = font()});
   layout_.Target = &target;
   layout_.PreviewCommand = 0;
