@@ -4,6 +4,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QAbstractItemDelegate>
+#include <QHeaderView>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 
 #include <algorithm>
 #include <utility>
@@ -32,6 +40,61 @@ void FitCaption(QDialog& dialog) {
   const int caption = QFontMetrics(font).horizontalAdvance(dialog.windowTitle());
   constexpr int iconAndButtons = 4 * 24 + 32;
   dialog.setMinimumWidth(std::max(dialog.minimumWidth(), caption + iconAndButtons));
+}
+
+int ColumnTextWidth(const QTableView& grid, int column) {
+  const QAbstractItemModel* model = grid.model();
+  const QAbstractItemDelegate* delegate = grid.itemDelegateForColumn(column);
+  if (delegate == nullptr) delegate = grid.itemDelegate();
+  if (model == nullptr || delegate == nullptr) return 0;
+  QStyleOptionViewItem option;
+  option.initFrom(&grid);
+  option.font = grid.font();
+  option.features = QStyleOptionViewItem::None;
+  option.textElideMode = Qt::ElideNone;
+  int widest = 0;
+  const int rows = std::min(model->rowCount(), 5000);
+  for (int r = 0; r < rows; ++r) {
+    if (grid.isRowHidden(r)) continue;
+    widest = std::max(widest, delegate->sizeHint(option, model->index(r, column)).width());
+  }
+  // the grid line beside the cell
+  return widest + (grid.showGrid() ? 1 : 0);
+}
+
+void FitGridColumns(QTableView& grid) {
+  grid.setWordWrap(false);
+  QHeaderView* header = grid.horizontalHeader();
+  const int columns = header->count();
+  for (int c = 0; c < columns; ++c) {
+    if (grid.isColumnHidden(c)) continue;
+    const int needed = std::max(header->sectionSizeHint(c), ColumnTextWidth(grid, c));
+    if (grid.columnWidth(c) < needed) grid.setColumnWidth(c, needed);
+  }
+}
+
+void FitDialogToGrid(QDialog& dialog, QTableView& grid) {
+  if (dialog.layout() != nullptr) dialog.layout()->activate();
+  const QHeaderView* header = grid.horizontalHeader();
+  int last = -1;
+  for (int c = 0; c < header->count(); ++c)
+    if (!grid.isColumnHidden(c)) last = c;
+  int columns = 0;
+  for (int c = 0; c <= last; ++c) {
+    if (grid.isColumnHidden(c)) continue;
+    // a stretched last column is as wide as the room left: it needs only its text
+    const bool stretched = c == last && header->stretchLastSection();
+    columns += stretched ? std::max(header->sectionSizeHint(c), ColumnTextWidth(grid, c)) : grid.columnWidth(c);
+  }
+  const int rows = grid.verticalHeader()->isHidden() ? 0 : grid.verticalHeader()->sizeHint().width();
+  const int scrollBar = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+  const int gridWidth = columns + rows + 2 * grid.frameWidth() + scrollBar + 2;
+  // what the dialog holds beside the grid: its margins and any column of buttons
+  const int around = std::max(0, dialog.width() - grid.width());
+  int wanted = gridWidth + around;
+  if (const QScreen* screen = dialog.screen(); screen != nullptr)
+    wanted = std::min(wanted, screen->availableGeometry().width() - 40);
+  if (dialog.width() < wanted) dialog.resize(wanted, dialog.height());
 }
 
 }  // namespace qor::results
