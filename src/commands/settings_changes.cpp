@@ -260,7 +260,14 @@ void SetPlotFont(TPreferences& p, const TPlotFontChoice& f) {
 }
 
 void ApplyComplexPreferences(const TPreferences& p) {
-  if (MainModule != nullptr) MainModule->ComplexMode = p.ComplexMode() ? 1 : 0;
+  const std::int32_t mode = p.ComplexMode() ? 1 : 0;
+  if (MainModule != nullptr && MainModule->ComplexMode != mode) {
+    MainModule->ComplexMode = mode;
+    // The compiled variables are those of the other mode (x_r and x_i in place of x): the next command
+    // that needs them compiles again.
+    EquationsChecked = false;
+    SolutionCurrent = false;
+  }
   ImaginaryUnit = p.Byte(TPreferences::OffImaginaryJ) != 0 ? "j" : "i";
 }
 
