@@ -262,10 +262,10 @@ void SetPlotFont(TPreferences& p, const TPlotFontChoice& f) {
 void ApplyComplexPreferences(const TPreferences& p) {
   const std::int32_t mode = p.ComplexMode() ? 1 : 0;
   if (MainModule != nullptr && MainModule->ComplexMode != mode) {
+    // The equations were translated in the other mode (x_r and x_i in place of x): none of them may be
+    // reused, and the next command that needs the variables compiles again.
+    ClearCompiledEquations();
     MainModule->ComplexMode = mode;
-    // The compiled variables are those of the other mode (x_r and x_i in place of x): the next command
-    // that needs them compiles again.
-    EquationsChecked = false;
     SolutionCurrent = false;
   }
   ImaginaryUnit = p.Byte(TPreferences::OffImaginaryJ) != 0 ? "j" : "i";

@@ -1,5 +1,6 @@
 #include "compiler/postfix.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <functional>
@@ -78,21 +79,22 @@ namespace {
 // the form that gives a value its units, the unit in quotes ("[kPa]").
 std::string BadNumberContext(const std::string& token, std::string_view prepared, char bad, const TCompileState& state) {
   if (bad != '[') return token;
-  // the unit as the user wrote it: the same characters of the statement's own text, in their case
-  std::string shown(prepared);
+  // the number and its unit as the user wrote them: the statement's own text, in its letter case, up to
+  // the closing bracket (a "/" in the unit ends the number's token before it)
+  std::string written(prepared);
   if (const TEquationRecord* e = state.CurrentEquation; e != nullptr) {
-    const std::size_t at = UpperText(e->Text).find(UpperText(shown));
-    if (at != std::string::npos) shown = e->Text.substr(at, shown.size());
+    const std::size_t at = UpperText(e->Text).find(UpperText(written));
+    if (at != std::string::npos) {
+      const std::size_t close = e->Text.find(']', at);
+      written = e->Text.substr(at, close == std::string::npos ? written.size() : close - at + 1);
+    }
   }
-  const std::string_view written(shown);
   const std::size_t open = written.find('[');
-  const std::size_t close = open == std::string_view::npos ? open : written.find(']', open);
-  if (open == 0 || open == std::string_view::npos) return token;
-  const std::string number(written.substr(0, open));
-  const std::string unit = close != std::string_view::npos && close - open <= 32
-                               ? std::string(written.substr(open, close - open + 1))
-                               : std::string("[units]");
-  return std::string(written.substr(0, 40)) + ".  Units are written in quotes after the value, as in " + number.substr(0, 24) +
+  if (open == 0 || open == std::string::npos) return token;
+  const std::size_t close = written.find(']', open);
+  const std::string unit = close != std::string::npos && close - open <= 32 ? written.substr(open, close - open + 1)
+                                                                           : std::string("[units]");
+  return written.substr(0, 40) + ".  Units are written in quotes after the value, as in " + written.substr(0, std::min<std::size_t>(open, 24)) +
          " \"" + unit + "\"";
 }
 

@@ -117,9 +117,10 @@ TSolutionForm::TSolutionForm(QMdiArea* area) : TGForm(area, shell::TagSolution, 
   pal.setColor(QPalette::Base, Qt::white);
   view_->viewport()->setPalette(pal);
   baseFont_ = font();
+  screenFont_ = baseFont_;
   TakeScreenFont();
-  ScreenCharWidth = TPainterCanvas::CharWidthOf(font());
-  ScreenLineHeight = TPainterCanvas::LineHeightOf(font());
+  ScreenCharWidth = TPainterCanvas::CharWidthOf(screenFont_);
+  ScreenLineHeight = TPainterCanvas::LineHeightOf(screenFont_);
   layout_.ResultLineHeight = ScreenLineHeight + 2;
   view_->verticalScrollBar()->setSingleStep(layout_.ResultLineHeight);
   view_->horizontalScrollBar()->setSingleStep(ScreenCharWidth);
@@ -134,8 +135,9 @@ void TSolutionForm::Invalidate() { view_->viewport()->update(); }
 
 bool TSolutionForm::TakeScreenFont() {
   const QFont preferred = PreferredScreenFont(baseFont_);
-  if (preferred == font()) return false;
-  setFont(preferred);
+  if (preferred == screenFont_) return false;
+  // the results are drawn in it; the tab bar and the Check Units button keep the window's own font
+  screenFont_ = preferred;
   ScreenCharWidth = TPainterCanvas::CharWidthOf(preferred);
   ScreenLineHeight = TPainterCanvas::LineHeightOf(preferred);
   layout_.ResultLineHeight = ScreenLineHeight + 2;
@@ -242,7 +244,7 @@ void TSolutionForm::FormPaint(QPainter& painter) {
     view_->verticalScrollBar()->setSingleStep(layout_.ResultLineHeight);
     view_->horizontalScrollBar()->setSingleStep(ScreenCharWidth);
   }
-  TPainterCanvas target(painter, {.BaseFont = font()});
+  TPainterCanvas target(painter, {.BaseFont = screenFont_});
   layout_.Target = &target;
   layout_.PreviewCommand = 0;
   layout_.PrintLine = -1;

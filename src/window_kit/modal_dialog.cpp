@@ -6,12 +6,16 @@
 #include <QFontMetrics>
 #include <QAbstractItemDelegate>
 #include <QHeaderView>
+#include <QEvent>
+#include <QVariant>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -73,8 +77,10 @@ void FitGridColumns(QTableView& grid) {
   }
 }
 
-void FitDialogToGrid(QDialog& dialog, QTableView& grid) {
-  if (dialog.layout() != nullptr) dialog.layout()->activate();
+namespace {
+
+// Grows the dialog, once it has placed its grid, by what the grid needs to show all its columns.
+void GrowToGrid(QDialog& dialog, QTableView& grid) {
   const QHeaderView* header = grid.horizontalHeader();
   int last = -1;
   for (int c = 0; c < header->count(); ++c)
@@ -84,17 +90,55 @@ void FitDialogToGrid(QDialog& dialog, QTableView& grid) {
     if (grid.isColumnHidden(c)) continue;
     // a stretched last column is as wide as the room left: it needs only its text
     const bool stretched = c == last && header->stretchLastSection();
-    columns += stretched ? std::max(header->sectionSizeHint(c), ColumnTextWidth(grid, c)) : grid.columnWidth(c);
+    // (never narrower than a section's default size, which the header keeps it at)
+    columns += stretched ? std::max({header->sectionSizeHint(c), ColumnTextWidth(grid, c), header->defaultSectionSize()})
+                         : grid.columnWidth(c);
   }
-  const int rows = grid.verticalHeader()->isHidden() ? 0 : grid.verticalHeader()->sizeHint().width();
-  const int scrollBar = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+  const int rows = grid.verticalHeader()->isHidden() ? 0 : grid.verticalHeader()->width();
+  const int scrollBar = grid.verticalScrollBar()->isVisible()
+                            ? grid.verticalScrollBar()->width()
+                            : grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
   const int gridWidth = columns + rows + 2 * grid.frameWidth() + scrollBar + 2;
   // what the dialog holds beside the grid: its margins and any column of buttons
-  const int around = std::max(0, dialog.width() - grid.width());
-  int wanted = gridWidth + around;
+  int wanted = dialog.width() - grid.width() + gridWidth;
   if (const QScreen* screen = dialog.screen(); screen != nullptr)
     wanted = std::min(wanted, screen->availableGeometry().width() - 40);
   if (dialog.width() < wanted) dialog.resize(wanted, dialog.height());
+}
+
+// Waits for the dialog to be shown (its layout has then placed the grid) and grows it once.
+class TGrowOnShow final : public QObject {
+ public:
+  TGrowOnShow(QDialog& dialog, QTableView& grid) : QObject(&dialog), dialog_(dialog), grid_(&grid) {
+    dialog.installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &dialog_ && event->type() == QEvent::Show) {
+      dialog_.removeEventFilter(this);
+      // once the window system has taken the size the dialog was shown with
+      QTimer::singleShot(0, this, [this] {
+        if (grid_ != nullptr) GrowToGrid(dialog_, *grid_);
+        dialog_.setProperty("qorGrowsToGrid", false);
+        deleteLater();
+      });
+    }
+    return false;
+  }
+
+ private:
+  QDialog& dialog_;
+  QPointer<QTableView> grid_;
+};
+
+}  // namespace
+
+void FitDialogToGrid(QDialog& dialog, QTableView& grid) {
+  if (dialog.isVisible()) {
+    GrowToGrid(dialog, grid);
+  } else if (!dialog.property("qorGrowsToGrid").toBool()) {
+    dialog.setProperty("qorGrowsToGrid", true);
+    new TGrowOnShow(dialog, grid);
+  }
 }
 
 }  // namespace qor::results

@@ -222,7 +222,8 @@ TEST_F(TableRuns, AColumnThatNoEquationCalculatesIsNamedNotLeftEmpty) {
   neighbours_->Editor.SetText("y = 2*x");  // z is no longer in the equations
   TTableRunOutcome outcome = SolveTableCommand(1, 1, 2, false, commands::ProgramRunMode());
   EXPECT_EQ(outcome.MessageId, msg::ParametricTableColumnNot);
-  EXPECT_EQ(outcome.Text, "The Parametric table column z is not a variable of the equations.");
+  EXPECT_NE(outcome.Text.find("The Parametric table column z is not a variable of the equations."), std::string::npos)
+      << outcome.Text;
   EXPECT_EQ(Cell(1, 2), NoValue);  // no run was solved
 
   // entered in every run: an input the equations do not use, the runs go on

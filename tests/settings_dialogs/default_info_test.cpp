@@ -10,6 +10,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QTableWidget>
 
 #include "commands/default_var_info.h"
 #include "core/error_state.h"

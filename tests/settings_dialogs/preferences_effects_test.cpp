@@ -286,8 +286,9 @@ TEST_F(PreferencesEffects, TheScreenFontAndTableStylesReachTheSolutionAndTableWi
     d.CalculatedTableStyleBox->setCurrentIndex(2);  // Bold
     Click(d.OKBtn);
   });
-  EXPECT_EQ(solution->font().family(), "Courier New");
-  EXPECT_EQ(solution->font().pointSize(), 18);
+  const QFont windowFont = solution->font();
+  EXPECT_EQ(solution->ScreenFont().family(), "Courier New");
+  EXPECT_EQ(solution->ScreenFont().pointSize(), 18);
   EXPECT_GT(ScreenLineHeight, lineHeightBefore);  // the Solution window's lines are laid out in it
   EXPECT_EQ(table->Grid()->font().family(), "Courier New");
   EXPECT_EQ(table->Grid()->font().pointSize(), 16);
@@ -308,7 +309,7 @@ TEST_F(PreferencesEffects, TheScreenFontAndTableStylesReachTheSolutionAndTableWi
     d.CalculatedTableStyleBox->setCurrentIndex(0);
     Click(d.OKBtn);
   });
-  EXPECT_EQ(solution->font(), QApplication::font(solution));
+  EXPECT_EQ(solution->ScreenFont(), windowFont);
   EXPECT_FALSE(cellFont(0, 1).bold());
   DisposeAllTableWindows();
 }

@@ -79,7 +79,9 @@ inline void ExpectGridShownWhole(QDialog& dialog, QTableView& grid, const char* 
           << what << ": row " << r << " of '" << label.toStdString() << "': " << text.toStdString();
     }
   }
-  EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0) << what << ": the columns need scrolling";
+  EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0)
+      << what << ": the columns need scrolling: dialog " << dialog.width() << ", grid " << grid.width() << ", viewport "
+      << grid.viewport()->width() << ", columns " << header->length();
   dialog.hide();
 }
 
