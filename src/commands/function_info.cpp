@@ -28,6 +28,7 @@
 #include "files/lookup_file_reader.h"
 #include "properties/helmholtz/helmholtz_fluid.h"
 #include "properties/ideal_gas.h"
+#include "properties/janaf.h"
 #include "properties/martinhou/mh_fluid.h"
 #include "properties/moist_air.h"
 #include "properties/steam_object.h"
@@ -489,6 +490,19 @@ THelpTarget LibraryHelpOf(int number, const std::vector<std::string>& helpFiles)
   return HelpOrListing(origin->second, r->Name);
 }
 
+std::string BuiltInProcedureHelp(const std::string& name, const std::string& folder) {
+  if (Upper(name) == JanafProcedureName) return JanafHelpHtml(folder);
+  if (Upper(name) == FluidLibraryProcedureName)
+    return "<h3>VEZUREZ6</h3>"
+           "<p><code>CALL VEZUREZ6('fluid1+fluid2+...' or 'mixture', Code, V1, V2 : T, P, rho, v, h, s, Q, Cv, Cp, w)</code></p>"
+           "<p>Hands a property request to the outside fluid-property library (its file REFP32.DLL, found in "
+           "the folders set in Options &gt; Preferences &gt; Directories). The string names one to five pure "
+           "fluids joined by \"+\", or a predefined mixture, optionally preceded by the library's folder. The "
+           "library itself is not part of this program: what it computes and in which units is described "
+           "by its own documentation.</p>";
+  return {};
+}
+
 THelpTarget ExternalHelpOf(int number) {
   const int functions = static_cast<int>(ExternalFunctions.size());
   if (number < 1 || number > functions + static_cast<int>(ExternalProcedures.size())) return {};
@@ -501,6 +515,10 @@ THelpTarget ExternalHelpOf(int number) {
     const TExternalProcedure& p = *ExternalProcedures[static_cast<std::size_t>(number - functions - 1)];
     target.File = p.HelpFile.substr(0, 101);
     target.Title = p.Name;
+    if (p.BuiltIn && target.File.empty()) {
+      target.Folder = p.Folder;
+      target.Html = BuiltInProcedureHelp(p.Name, p.Folder);
+    }
   }
   return target;
 }

@@ -95,15 +95,22 @@ std::optional<std::string> ExternalExample(int number);
 // What the Help button of the library and external categories shows for a chosen item: the help file,
 // or (a library item without one) the library file itself as a listing; Title is the window's title.
 // File empty: the item has neither.
+// Html: the page the program writes itself for a routine it carries (JANAF, VEZUREZ6), shown in place of
+// a file.
 struct THelpTarget {
   std::string File;
   bool Listing = false;
   std::string Title;
+  std::string Html;
+  std::string Folder;
 };
 // Category 3: a unit (number above 300), a routine (1..300) or a library node (minus the index + 1 of its
 // entry in helpFiles).
 THelpTarget LibraryHelpOf(int number, const std::vector<std::string>& helpFiles);
-// Category 4: the external routine of that number (functions 1..n, then the procedures).
+// The page of a procedure the program carries itself (empty for any other name).
+std::string BuiltInProcedureHelp(const std::string& name, const std::string& folder);
+// Category 4: the external routine of that number (functions 1..n, then the procedures); a built-in
+// procedure without a help file gets the program's own page.
 THelpTarget ExternalHelpOf(int number);
 
 // Category 5: the solid/liquid property files of the folder USERLIB/SOLID-LIQUID_PROPS in the program

@@ -260,7 +260,14 @@ void SetPlotFont(TPreferences& p, const TPlotFontChoice& f) {
 }
 
 void ApplyComplexPreferences(const TPreferences& p) {
-  if (MainModule != nullptr) MainModule->ComplexMode = p.ComplexMode() ? 1 : 0;
+  const std::int32_t mode = p.ComplexMode() ? 1 : 0;
+  if (MainModule != nullptr && MainModule->ComplexMode != mode) {
+    // The equations were translated in the other mode (x_r and x_i in place of x): none of them may be
+    // reused, and the next command that needs the variables compiles again.
+    ClearCompiledEquations();
+    MainModule->ComplexMode = mode;
+    SolutionCurrent = false;
+  }
   ImaginaryUnit = p.Byte(TPreferences::OffImaginaryJ) != 0 ? "j" : "i";
 }
 

@@ -8,6 +8,7 @@
 #include "compiler/compile_state.h"
 #include "core/constants_list.h"
 #include "compiler/postfix.h"
+#include "compiler/unit_check.h"
 #include "compiler/variable_table.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -560,6 +561,9 @@ bool NewEquationRecord(const std::string& text, std::int32_t line, TCompileState
     unit->IsModuleEquation = 1;
   }
   state.CurrentPropertyObject = nullptr;
+  // Whether the statement's units agree depends on the unit system and the variables' units of this
+  // compile: a record kept from the last compile, like a new one, is checked again when asked.
+  e->UnitCheckResult = UnitCheckNotDone;
   e->Line = line;
   e->TextStart = state.StatementPosition;
   e->TextEnd = state.StatementEnd + 1;

@@ -1,5 +1,6 @@
 #include "compiler/postfix.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <functional>
@@ -71,6 +72,34 @@ void TakePendingCall(TCompileState& state) {
   EmitCode(state.CurrentEquation, TokenUserFunction);
 }
 
+namespace {
+
+// What message 376 shows after "while evaluating" for a number with a character that belongs in no
+// number: the token, and for a unit written in square brackets right after the number ("101.325[kPa]")
+// the form that gives a value its units, the unit in quotes ("[kPa]").
+std::string BadNumberContext(const std::string& token, std::string_view prepared, char bad, const TCompileState& state) {
+  if (bad != '[') return token;
+  // the number and its unit as the user wrote them: the statement's own text, in its letter case, up to
+  // the closing bracket (a "/" in the unit ends the number's token before it)
+  std::string written(prepared);
+  if (const TEquationRecord* e = state.CurrentEquation; e != nullptr) {
+    const std::size_t at = UpperText(e->Text).find(UpperText(written));
+    if (at != std::string::npos) {
+      const std::size_t close = e->Text.find(']', at);
+      written = e->Text.substr(at, close == std::string::npos ? written.size() : close - at + 1);
+    }
+  }
+  const std::size_t open = written.find('[');
+  if (open == 0 || open == std::string::npos) return token;
+  const std::size_t close = written.find(']', open);
+  const std::string unit = close != std::string::npos && close - open <= 32 ? written.substr(open, close - open + 1)
+                                                                           : std::string("[units]");
+  return written.substr(0, 40) + ".  Units are written in quotes after the value, as in " + written.substr(0, std::min<std::size_t>(open, 24)) +
+         " \"" + unit + "\"";
+}
+
+}  // namespace
+
 void ScanNumber(std::string& text, std::size_t& position, const TCompileState& state) {
   const std::size_t start = position - 1;  // 0-based
   std::size_t end = start + 1;
@@ -122,7 +151,7 @@ void ScanNumber(std::string& text, std::size_t& position, const TCompileState& s
   }
   for (char c : token) {
     if (!IsNumberChar(c)) {
-      SetError(msg::IllegalCharacterEncounteredWhile, std::string(1, c), token);
+      SetError(msg::IllegalCharacterEncounteredWhile, std::string(1, c), BadNumberContext(token, written, c, state));
       return;
     }
   }

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "core/program_settings.h"
+
 namespace qor {
 
 namespace {
@@ -84,6 +86,27 @@ std::string DialogStartFolder(bool problemFirst) {
   if (!ec && IsUsableFolder(current)) return current.string();
   if (const char* home = std::getenv("HOME"); home != nullptr && IsUsableFolder(home)) return home;
   return current.empty() ? std::string(".") : current.string();
+}
+
+namespace {
+
+// Entry n (0-based) of the folder list when it names a folder that can be entered.
+std::string PreferredFolder(std::size_t n) {
+  if (n >= FolderList.size()) return {};
+  const std::string& folder = FolderList[n];
+  return IsUsableFolder(folder) ? folder : std::string();
+}
+
+}  // namespace
+
+std::string ProblemDialogFolder() {
+  const std::string preferred = PreferredFolder(0);
+  return preferred.empty() ? DialogStartFolder(true) : preferred;
+}
+
+std::string MacroDialogFolder() {
+  const std::string preferred = PreferredFolder(2);
+  return preferred.empty() ? DialogStartFolder() : preferred;
 }
 
 void RememberDialogChoice(const std::string& chosen) {

@@ -45,6 +45,12 @@ void InstallFileDialogs(TFileDialogService* service);
 // a file, else the folder of the file chosen last in a file dialog, else the problem's folder, else the
 // current folder unless it is the file-system root, else the user's home folder. Never empty.
 std::string DialogStartFolder(bool problemFirst = false);
+// The folder File > Open, Merge and Save As start in: the default file folder of the preferences
+// (Directories, FolderList entry 1) when it is set and can be entered, else DialogStartFolder(true).
+std::string ProblemDialogFolder();
+// The folder the macro-file dialog starts in: the default macro folder (FolderList entry 3) when it is set
+// and can be entered, else DialogStartFolder().
+std::string MacroDialogFolder();
 // Remembers the folder of a file (or a folder) chosen in a file dialog for the next one.
 void RememberDialogChoice(const std::string& chosen);
 // The file of the open problem (empty while it has none), asked by DialogStartFolder; the main window

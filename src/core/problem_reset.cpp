@@ -305,6 +305,8 @@ void ResetProblem(bool loadingLibrary) {
   n.Shell->ActivateEquationsWindow();
   FreeOccurrenceLists();
   n.Editor->ResetViewState();
+  // the preferences are the defaults again: the editor shows their font
+  n.Editor->SetFontInfo();
   n.Editor->FormResize();
   ConvertTempNoted = false;
 }

@@ -237,6 +237,24 @@ void StoreRunResults(TTableForm& form, std::int32_t run) {
   }
 }
 
+// A column that a run would leave empty: its variable is gone from the problem, or no equation uses it
+// and a run of the range does not enter it. Message 2065 names the first such column (false then).
+bool ColumnsHaveVariables(TTableForm& form, std::int32_t firstRun, std::int32_t lastRun) {
+  for (TTableColumn* c = form.FirstColumn; c != nullptr; c = c->Next.get()) {
+    const TVariableInfo* v = MainModule->Variable(c->VarNo);
+    bool calculated = v == nullptr;
+    for (std::int32_t r = firstRun; r <= lastRun && !calculated; ++r)
+      calculated = !c->HasSlot(r) || c->Status[static_cast<std::size_t>(r)] == 0;
+    if (v != nullptr && (v->UnknownNo != 0 || !calculated)) continue;
+    std::string name, units;
+    form.HeaderInfo(*c, name, TableHeaderLength, units, TableHeaderLength);
+    if (name.empty() && v != nullptr) name = v->Name;
+    SetError(msg::ParametricTableColumnNot, name);
+    return false;
+  }
+  return true;
+}
+
 // Whether the block analysis is repeated for every run: a column that is an input in one run of the
 // range and an output in another.
 bool DecideReblocking(const TTableForm& form, std::int32_t firstRun, std::int32_t lastRun) {
@@ -354,6 +372,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     SetError(msg::NoParametricTableSolve);
     return TTableRunsEnd::RunsTried;
   }
+  if (!ColumnsHaveVariables(*form, firstRun, lastRun)) return TTableRunsEnd::RunsTried;
   if (!PrepareTableIntegrals(*form)) return TTableRunsEnd::RunsTried;
   if (uncertainty) {
     // one uncertainty per run (and the Sum slot), empty until its run is solved

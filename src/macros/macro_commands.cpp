@@ -26,6 +26,7 @@
 #include "macros/command_server.h"
 #include "macros/macro_window.h"
 #include "macros/window_requests.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::macros {
 
@@ -139,10 +140,10 @@ void RegisterMacroCommands(commands::TCommandRegistry& registry, TMacroHost host
     QFileDialog dialog(host.Area, QStringLiteral("Enter filename of new or existing macro file"));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDirectory(QString::fromLocal8Bit(DialogStartFolder()));
+    dialog.setDirectory(QString::fromLocal8Bit(MacroDialogFolder()));
     dialog.setNameFilters({QStringLiteral("QOR Macro Files (*.qmf)"), QStringLiteral("Text Files (*.txt)"),
                            QStringLiteral("All Files (*)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    if (results::ShowModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     RememberDialogChoice(dialog.selectedFiles().front().toStdString());
     OpenMacroWindow(host, dialog.selectedFiles().front().toStdString());
   };

@@ -52,6 +52,91 @@ std::array<std::uint8_t, JanafRecordSize> EncodeJanafRecord(const TJanafRecord& 
   return bytes;
 }
 
+namespace {
+
+// The data block of an open JANAF.DLP: its first record's offset and the file's size. False when the
+// file is too short or the offset field points outside it.
+bool FindDataBlock(std::ifstream& file, std::streamoff& offset, std::streamoff& size) {
+  file.seekg(0, std::ios::end);
+  size = file.tellg();
+  std::uint8_t tail[4] = {};
+  if (size < 4 || !file.seekg(size - 4) || !file.read(reinterpret_cast<char*>(tail), 4)) return false;
+  const auto first = static_cast<std::int32_t>(static_cast<std::uint32_t>(tail[0]) | (static_cast<std::uint32_t>(tail[1]) << 8) |
+                                               (static_cast<std::uint32_t>(tail[2]) << 16) |
+                                               (static_cast<std::uint32_t>(tail[3]) << 24));
+  // The first record lies inside the file, before the offset field.
+  if (first < 0 || first > size - 4 || !file.seekg(first)) return false;
+  offset = first;
+  return true;
+}
+
+std::string HtmlEscaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool ReadJanafSpecies(const std::string& folder, std::vector<TJanafRecord>& species) {
+  species.clear();
+  const std::string path = FindFileNoCase(folder, JanafFileName);
+  std::ifstream file;
+  if (!path.empty()) file.open(path, std::ios::binary);
+  std::streamoff offset = 0, size = 0;
+  if (!file || !FindDataBlock(file, offset, size)) return false;
+  std::array<std::uint8_t, JanafRecordSize> record{};
+  for (std::streamoff at = offset; at + static_cast<std::streamoff>(JanafRecordSize) <= size - 4; at += JanafRecordSize) {
+    if (!file.seekg(at) || !file.read(reinterpret_cast<char*>(record.data()), JanafRecordSize)) return false;
+    const std::size_t length = record[0];
+    if (length == 0 || length > JanafNameLength) continue;
+    TJanafRecord entry;
+    entry.Name.assign(reinterpret_cast<const char*>(record.data() + 1), length);
+    entry.TMin = GetDouble(record.data() + 21);
+    entry.TMax = GetDouble(record.data() + 29);
+    species.push_back(std::move(entry));
+  }
+  return !species.empty();
+}
+
+std::string JanafHelpHtml(const std::string& folder) {
+  std::string html =
+      "<h3>JANAF</h3>"
+      "<p><code>CALL JANAF('Substance', T : Cp, H, S)</code></p>"
+      "<p>The ideal-gas specific heat, enthalpy and entropy of a chemical species from the NASA "
+      "seven-coefficient fits that accompany the JANAF thermochemical tables. The results are on a "
+      "<b>molar</b> basis, in SI units whatever the unit system:</p>"
+      "<table border=\"1\" cellpadding=\"3\">"
+      "<tr><th>argument</th><th>meaning</th><th>units</th></tr>"
+      "<tr><td>'Substance'</td><td>the species, as listed below (any letter case)</td><td></td></tr>"
+      "<tr><td>T</td><td>temperature (input)</td><td>K</td></tr>"
+      "<tr><td>Cp</td><td>molar specific heat</td><td>kJ/kmol-K</td></tr>"
+      "<tr><td>H</td><td>molar enthalpy, including the enthalpy of formation</td><td>kJ/kmol</td></tr>"
+      "<tr><td>S</td><td>molar entropy at 1 bar</td><td>kJ/kmol-K</td></tr>"
+      "</table>"
+      "<p>Divide by the molar mass (kg/kmol) for values per kilogram. A temperature outside the range of "
+      "the species is an error.</p>";
+  std::vector<TJanafRecord> species;
+  if (!ReadJanafSpecies(folder, species)) {
+    html += "<p>" + std::string(JanafFileName) + " was not found or unreadable, so no species can be listed.</p>";
+    return html;
+  }
+  html += "<h4>Species (" + std::to_string(species.size()) + ")</h4>";
+  html += "<table border=\"1\" cellpadding=\"3\"><tr><th>Substance</th><th>T from [K]</th><th>T to [K]</th></tr>";
+  for (const TJanafRecord& s : species)
+    html += "<tr><td>" + HtmlEscaped(s.Name) + "</td><td>" + LimitText(s.TMin) + "</td><td>" + LimitText(s.TMax) +
+            "</td></tr>";
+  html += "</table>";
+  return html;
+}
+
 void JanafLookup(const std::string& folder, const std::string& name, double t, double& cp, double& h, double& s,
                  std::string& message) {
   message.clear();

@@ -35,6 +35,16 @@ std::array<std::uint8_t, JanafRecordSize> EncodeJanafRecord(const TJanafRecord& 
 void JanafLookup(const std::string& folder, const std::string& name, double t, double& cp, double& h, double& s,
                  std::string& message);
 
+// The species of the JANAF.DLP of folder, in file order, each with its temperature range (the
+// coefficients are left empty). False when the file is missing or holds no readable data block; a record
+// with a bad length byte is skipped.
+bool ReadJanafSpecies(const std::string& folder, std::vector<TJanafRecord>& species);
+
+// The help page of the procedure (HTML): its call, that it works on a molar basis with the units of its
+// input and outputs, and the species of the JANAF.DLP of folder with their ranges (or that the file could
+// not be read).
+std::string JanafHelpHtml(const std::string& folder);
+
 // The procedure entry, in the text-buffer convention of list-convention external procedures: text holds
 // the species name on entry and the message (empty on success) or the calling template on return; mode
 // -1 asks for the template. One input (T in K) and three outputs (Cp, H, S, each -999 when the lookup

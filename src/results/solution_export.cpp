@@ -238,7 +238,7 @@ bool CopySolutionToClipboard(const TSolutionLayout& layout, const QFont& font, s
 
 bool CopySolutionWindow(TSolutionForm& form) {
   const QSize client = form.View()->viewport()->size();
-  if (!CopySolutionToClipboard(form.Layout(), form.font(), client.width(), client.height())) return false;
+  if (!CopySolutionToClipboard(form.Layout(), form.ScreenFont(), client.width(), client.height())) return false;
   form.Unselect();
   return true;
 }

@@ -24,6 +24,7 @@
 #include "platform/services.h"
 #include "platform/text_codec.h"
 #include "results/format_dialog.h"
+#include "window_kit/display_painting.h"
 #include "window_kit/painter_canvas.h"
 
 namespace qor::results {
@@ -115,8 +116,11 @@ TSolutionForm::TSolutionForm(QMdiArea* area) : TGForm(area, shell::TagSolution, 
   QPalette pal = view_->viewport()->palette();
   pal.setColor(QPalette::Base, Qt::white);
   view_->viewport()->setPalette(pal);
-  ScreenCharWidth = TPainterCanvas::CharWidthOf(font());
-  ScreenLineHeight = TPainterCanvas::LineHeightOf(font());
+  baseFont_ = font();
+  screenFont_ = baseFont_;
+  TakeScreenFont();
+  ScreenCharWidth = TPainterCanvas::CharWidthOf(screenFont_);
+  ScreenLineHeight = TPainterCanvas::LineHeightOf(screenFont_);
   layout_.ResultLineHeight = ScreenLineHeight + 2;
   view_->verticalScrollBar()->setSingleStep(layout_.ResultLineHeight);
   view_->horizontalScrollBar()->setSingleStep(ScreenCharWidth);
@@ -129,7 +133,19 @@ void TSolutionForm::SetCaption(const QString& caption) { Frame()->setWindowTitle
 
 void TSolutionForm::Invalidate() { view_->viewport()->update(); }
 
+bool TSolutionForm::TakeScreenFont() {
+  const QFont preferred = PreferredScreenFont(baseFont_);
+  if (preferred == screenFont_) return false;
+  // the results are drawn in it; the tab bar and the Check Units button keep the window's own font
+  screenFont_ = preferred;
+  ScreenCharWidth = TPainterCanvas::CharWidthOf(preferred);
+  ScreenLineHeight = TPainterCanvas::LineHeightOf(preferred);
+  layout_.ResultLineHeight = ScreenLineHeight + 2;
+  return true;
+}
+
 void TSolutionForm::ResetDisplay() {
+  TakeScreenFont();
   view_->verticalScrollBar()->setSingleStep(layout_.ResultLineHeight);
   view_->horizontalScrollBar()->setSingleStep(ScreenCharWidth);
   view_->verticalScrollBar()->setValue(0);
@@ -223,7 +239,12 @@ void TSolutionForm::FormPaint(QPainter& painter) {
   if (Printing) return;
   const QSize client = view_->viewport()->size();
   painter.fillRect(QRect(QPoint(0, 0), client), Qt::white);
-  TPainterCanvas target(painter, {.BaseFont = font()});
+  // The preferences may have changed without a word to this window (a problem read resets them).
+  if (TakeScreenFont()) {
+    view_->verticalScrollBar()->setSingleStep(layout_.ResultLineHeight);
+    view_->horizontalScrollBar()->setSingleStep(ScreenCharWidth);
+  }
+  TPainterCanvas target(painter, {.BaseFont = screenFont_});
   layout_.Target = &target;
   layout_.PreviewCommand = 0;
   layout_.PrintLine = -1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QFont>
 
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,10 @@ class TSolutionForm : public shell::TGForm {
   void SelectAll();
   void doUndo();
   void ResetDisplay();
+  // Takes the screen font of the preferences when it is not the one shown, with the character width
+  // and line height measured from it; true when it changed.
+  bool TakeScreenFont();
+  const QFont& ScreenFont() const { return screenFont_; }
   // Marks the unit checks of every statement pending.
   static void ClearUnitsCheck() { TSolutionLayout::ClearUnitsCheck(); }
 
@@ -98,6 +103,10 @@ class TSolutionForm : public shell::TGForm {
   // instances and the uncertainty tabs; the subprogram itself for a subprogram's tab).
   TModuleRecord* ShownUnit() const;
   static void ClearDrawnRects();
+  // The font the window was made with, which the preferences' "Default" choices keep, and the font the
+  // results are drawn in.
+  QFont baseFont_;
+  QFont screenFont_;
   bool HitTestVariables(TModuleRecord& unit);
   bool HitTestLocals(std::int32_t routine);
   void OpenFormatDialog(TModuleRecord* unit, std::int32_t varIndex, std::int32_t routineNo, TLocalVariable* local);

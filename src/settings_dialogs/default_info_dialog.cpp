@@ -23,6 +23,7 @@
 #include "driver/window_services.h"
 #include "platform/text_codec.h"
 #include "results/solution_form.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::settings_dialogs {
 
@@ -76,6 +77,9 @@ TDVarInfoDlg::TDVarInfoDlg(QWidget* parent) : QDialog(parent), snapshot_(Default
   filling_ = true;
   for (int row = 0; row < 26; ++row) FillRow(row);
   filling_ = false;
+  // headers and values shown whole, the dialog as wide as the columns need
+  results::FitGridColumns(*Grid);
+  results::FitDialogToGrid(*this, *Grid);
   Grid->setCurrentCell(0, ColGuess);
   connect(Grid, &QTableWidget::cellChanged, this, [this](int row, int column) { CellChanged(row, column); });
   connect(Grid, &QTableWidget::cellPressed, this, [this](int row, int column) { CellPressed(row, column); });

@@ -30,6 +30,7 @@
 #include "platform/text_codec.h"
 #include "results/solution_form.h"
 #include "table_windows/table_menu_commands.h"
+#include "table_windows/table_window.h"
 #include "window_kit/display_painting.h"
 
 namespace qor::settings_dialogs {
@@ -574,6 +575,8 @@ bool TPreferencesDlg::Take() {
   // The Solution window lays itself out again from its start; every other window repaints.
   for (QWidget* w : QApplication::allWidgets()) {
     if (auto* solution = dynamic_cast<results::TSolutionForm*>(w)) solution->ResetDisplay();
+    // the table windows take the screen font and the styles of entered and calculated values
+    if (auto* table = dynamic_cast<table_windows::TTableWindow*>(w)) table->Repaint();
     w->update();
   }
   return true;

@@ -33,6 +33,7 @@
 #include "table_windows/table_window.h"
 #include "tables/arrays_table.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::settings_dialogs {
 
@@ -232,6 +233,9 @@ void TVarInfoDlg::BuildRows() {
   Grid->setRowCount(static_cast<int>(rows_.size()));
   for (int r = 0; r < static_cast<int>(rows_.size()); ++r) FillRow(r);
   filling_ = false;
+  // headers and values shown whole, the dialog as wide as the columns need
+  results::FitGridColumns(*Grid);
+  results::FitDialogToGrid(*this, *Grid);
 }
 
 void TVarInfoDlg::FillRow(int row) {

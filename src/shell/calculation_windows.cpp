@@ -184,6 +184,8 @@ TWarningsForm::TWarningsForm(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   HelpMemo = new QPlainTextEdit;
   HelpMemo->setReadOnly(true);
+  // a word longer than the window (a long path or file name) is broken too
+  HelpMemo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout->addWidget(HelpMemo);
   auto* buttons = new QHBoxLayout;
   CopyBtn = new QPushButton(QStringLiteral("Copy"));
@@ -193,8 +195,16 @@ TWarningsForm::TWarningsForm(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(CopyBtn);
   buttons->addWidget(ok);
   layout->addLayout(buttons);
-  connect(HelpMemo, &QPlainTextEdit::copyAvailable, CopyBtn, &QPushButton::setEnabled);
-  connect(CopyBtn, &QPushButton::clicked, HelpMemo, &QPlainTextEdit::copy);
+  // Copy copies the selected text, or the whole list when nothing is selected: it is there whenever the
+  // window shows something.
+  connect(HelpMemo, &QPlainTextEdit::textChanged, this, [this] { CopyBtn->setEnabled(!HelpMemo->document()->isEmpty()); });
+  connect(CopyBtn, &QPushButton::clicked, this, [this] {
+    if (HelpMemo->textCursor().hasSelection()) {
+      HelpMemo->copy();
+    } else {
+      QApplication::clipboard()->setText(HelpMemo->toPlainText());
+    }
+  });
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   resize(480, 320);
 }
@@ -235,8 +245,10 @@ void TWarningsForm::Clear() {
   appendedAny_ = false;
 }
 
-void TWarningsForm::SetWordWrap(bool on) {
-  HelpMemo->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+void TWarningsForm::SetWordWrap(bool /*on*/) {
+  // Each warning is one line of the list (a block of the document, which wrapping never splits); on the
+  // screen a line longer than the window is wrapped at its edge, so that all of it can be read.
+  HelpMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
 bool TWarningsForm::SetupWindow(const THelpRequest& request, bool listing) {

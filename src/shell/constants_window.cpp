@@ -12,6 +12,7 @@
 #include "core/services.h"
 #include "platform/text_codec.h"
 #include "shell/equation_form.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::shell {
 
@@ -142,6 +143,13 @@ TConstantDlg::TConstantDlg(QWidget* parent, TOwnerDrawMemo* editor) : QDialog(pa
     resize(ConstantsWindow.Width, ConstantsWindow.Height);
   }
   FillGrid();
+  if (ConstantsWindow.GridUnsized) {
+    // at its first size every name, value and unit shows whole
+    results::FitGridColumns(*Grid);
+    results::FitDialogToGrid(*this, *Grid);
+  } else {
+    Grid->setWordWrap(false);
+  }
 }
 
 TConstantDlg::~TConstantDlg() {

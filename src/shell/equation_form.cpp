@@ -36,6 +36,7 @@
 #include "printing/print_dialog.h"
 #include "shell/equation_text.h"
 #include "shell/equations_print_selection.h"
+#include "window_kit/display_painting.h"
 
 namespace qor::shell {
 
@@ -224,11 +225,7 @@ void TOwnerDrawMemo::SetFontInfo() {
   setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
   // The screen font of the preferences: its face (the first entry names a face this system lacks: the
   // program's fixed font stands for it) and its size ("Default" keeps that font's own size).
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  const int face = Preferences.Word(commands::prefs::ScreenFontIndex);
-  const int size = Preferences.Word(commands::prefs::ScreenFontSize);
-  if (face >= 1 && face <= 7) font.setFamily(QString::fromStdString(ScreenFontFace(face)));
-  if (size >= 1 && size <= 6) font.setPointSize(ScreenFontPointSize(size));
+  const QFont font = PreferredScreenFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   if (font != this->font()) setFont(font);
   setViewportMargins(wrap ? fontMetrics().horizontalAdvance(u'>') + 4 : 5, 0, 0, 0);
   QPalette p = palette();

@@ -75,9 +75,20 @@ void ShowListing(QWidget* parent, const std::string& file, const std::string& ti
   RunModal(listing);
 }
 
-void ShowHelpTarget(QWidget* parent, const commands::THelpTarget& target) {
+// The help of a chosen item: the program's own page of a routine it carries, the item's help file or its
+// listing; an item with none of them says so, with its call (example), rather than doing nothing.
+void ShowHelpTarget(QWidget* parent, const commands::THelpTarget& target, const QString& example) {
+  if (!target.Html.empty()) {
+    TLibraryHelpDlg page(parent, Text(target.Title), Text(target.Html), Text(target.Folder));
+    page.setObjectName(QStringLiteral("RoutineHelpDlg"));
+    RunModal(page);
+    return;
+  }
   if (target.File.empty()) {
-    RateLimitedBeep();  // the item has no help
+    QString text = target.Title.empty() ? QStringLiteral("Choose a routine to see its help.")
+                                        : Text(target.Title) + QStringLiteral(" came without a help file.");
+    if (!target.Title.empty() && !example.isEmpty()) text += QStringLiteral("\n\nIt is called as:\n") + example;
+    ShowMessageBox(platform::ToWindows1252(text), MsgInfo, false);
     return;
   }
   if (target.Listing) {
@@ -349,8 +360,8 @@ void TFuncInfoDlg::HelpBtnClick() {
       HelpWindowOf(*this).ShowTopic(page);
       break;
     }
-    case 3: ShowHelpTarget(this, commands::LibraryHelpOf(ChosenTreeNumber(), libraryHelpFiles_)); break;
-    case 4: ShowHelpTarget(this, commands::ExternalHelpOf(ChosenTreeNumber())); break;
+    case 3: ShowHelpTarget(this, commands::LibraryHelpOf(ChosenTreeNumber(), libraryHelpFiles_), Example->text()); break;
+    case 4: ShowHelpTarget(this, commands::ExternalHelpOf(ChosenTreeNumber()), Example->text()); break;
     case 5: ShowLibraryHelp(this, SolidLiquidFolder() + "/SOLID-LIQUID_PROPS.HLP"); break;
     default: break;
   }

@@ -181,7 +181,7 @@ bool TProblemFileCommands::OpenFileName(const std::string& name) {
 void TProblemFileCommands::Open() {
   if (!CanClear()) return;
   SolutionCurrent = false;
-  const QString start = platform::FromWindows1252(DialogStartFolder(true));
+  const QString start = platform::FromWindows1252(ProblemDialogFolder());
   const QString chosen = QFileDialog::getOpenFileName(
       frame_.DialogParent, QStringLiteral("Open"), start,
       QStringLiteral("QOR (*.QOR *.qor);;Text (*.TXT *.txt);;Import (*.XPT *.xpt);;Library files (*.LIB *.lib);;All types (*)"));
@@ -199,7 +199,7 @@ bool TProblemFileCommands::OpenChosenFile(const std::string& name) {
 void TProblemFileCommands::Merge() {
   SolutionCurrent = false;
   const QString chosen = QFileDialog::getOpenFileName(
-      frame_.DialogParent, QStringLiteral("Merge"), platform::FromWindows1252(DialogStartFolder(true)),
+      frame_.DialogParent, QStringLiteral("Merge"), platform::FromWindows1252(ProblemDialogFolder()),
       QStringLiteral("QOR (*.QOR *.qor);;Text (*.TXT *.txt);;Library files (*.LIB *.lib);;All types (*)"));
   if (!chosen.isEmpty()) {
     RememberDialogChoice(platform::ToWindows1252(chosen));
@@ -264,7 +264,7 @@ bool TProblemFileCommands::SaveAs() {
                               offerPurge ? unused : 0);
   dialog.setWindowTitle(QStringLiteral("Save As"));
   dialog.setDefaultSuffix(QStringLiteral("QOR"));
-  dialog.setDirectory(platform::FromWindows1252(DialogStartFolder(true)));
+  dialog.setDirectory(platform::FromWindows1252(ProblemDialogFolder()));
   const QString current = platform::FromWindows1252(FileName);
   const QString extension = platform::FromWindows1252(ProblemExtension(FileName));
   const QStringList filters = dialog.nameFilters();

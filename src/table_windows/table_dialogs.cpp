@@ -126,6 +126,9 @@ void TNewTableDlg::FillVarList() {
   for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) {
     const TVariableInfo* v = MainModule->Variable(k);
     if (v == nullptr || v->Name.empty() || v->Name.front() == '@') continue;
+    // a variable no equation uses (left from an earlier compile, such as x_r of complex mode) is not
+    // one of the equations'
+    if (v->UnknownNo == 0) continue;
     if (!showArrays_->isChecked() && v->Name.back() == ']') continue;
     bool inTable = false;
     for (int i = 0; i < tableList_->count() && !inTable; ++i)

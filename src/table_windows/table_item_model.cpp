@@ -1,6 +1,7 @@
 #include "table_windows/table_item_model.h"
 
 #include <QFont>
+#include <QGuiApplication>
 
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -10,6 +11,7 @@
 #include "platform/text_codec.h"
 #include "tables/table_commands.h"
 #include "tables/table_model.h"
+#include "window_kit/display_painting.h"
 
 namespace qor::table_windows {
 
@@ -101,7 +103,8 @@ QVariant TTableItemModel::data(const QModelIndex& index, int role) const {
     case Qt::FontRole: {
       const bool entered = column->HasSlot(row) && column->Status[static_cast<std::size_t>(row)] == 1;
       const std::int32_t style = TextStyle(entered ? 6 : 7);
-      QFont font;
+      // the grid's font of the preferences, in the style of the cell's kind
+      QFont font = PreferredTableFont(QGuiApplication::font());
       if (style == 1) font.setItalic(true);
       if (style == 2) font.setBold(true);
       if (sumRow) font.setBold(true);

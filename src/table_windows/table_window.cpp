@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QRadioButton>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -36,6 +37,7 @@
 #include "table_windows/table_item_model.h"
 #include "tables/table_commands.h"
 #include "tables/table_text.h"
+#include "window_kit/display_painting.h"
 #include "window_kit/modal_dialog.h"
 
 namespace qor::table_windows {
@@ -81,6 +83,8 @@ TTableWindow::TTableWindow(QMdiArea* area, std::int32_t kind)
   grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
   layout->addWidget(grid_);
+  baseFont_ = grid_->font();
+  TakeScreenFont();
   connect(model_, &TTableItemModel::EditRefused, this, [this](const QModelIndex& index) {
     // the text that is not a number goes back into the cell's editor
     QTimer::singleShot(0, grid_, [this, index] {
@@ -163,7 +167,21 @@ void TTableWindow::RebuildTabs() {
   settingTabs_ = false;
 }
 
+bool TTableWindow::TakeScreenFont() {
+  const QFont preferred = PreferredTableFont(baseFont_);
+  if (preferred == grid_->font()) return false;
+  grid_->setFont(preferred);
+  // rows as high as the font needs, never lower than the grid's own
+  grid_->verticalHeader()->setDefaultSectionSize(std::max(20, QFontMetrics(preferred).height() + 6));
+  grid_->horizontalHeader()->setDefaultSectionSize(std::max(90, QFontMetrics(preferred).averageCharWidth() * 13));
+  return true;
+}
+
 void TTableWindow::Repaint() {
+  if (TakeScreenFont()) {
+    model_->Refresh();
+    QTimer::singleShot(0, this, [this] { FitHeaders(); });
+  }
   RebuildTabs();
   if (model_->ShapeChanged()) {
     model_->Refresh();

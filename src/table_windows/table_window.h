@@ -4,6 +4,7 @@
 // selection. Closing the window only hides it: the tables stay.
 #pragma once
 
+#include <QFont>
 #include <QTableView>
 
 #include <cstdint>
@@ -36,6 +37,8 @@ class TTableWindow : public shell::TGForm, public TTableView {
 
   // TTableView: the form changed (cells, shape or tables).
   void Repaint() override;
+  // The grid takes the table font of the preferences when it is not the one shown; true when it changed.
+  bool TakeScreenFont();
   bool CommitEdit() override;
   // Attaches the window to the kind's form when it exists and shows the form's state. A form it was not
   // attached to (the tables of another problem) gives the window its plain caption again, so that it
@@ -100,6 +103,7 @@ class TTableWindow : public shell::TGForm, public TTableView {
 
   std::int32_t kind_;
   QTabBar* tabs_ = nullptr;
+  QFont baseFont_;
   QTableView* grid_ = nullptr;
   TTableItemModel* model_ = nullptr;
   bool settingTabs_ = false;

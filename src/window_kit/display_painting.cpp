@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "core/display_helpers.h"
+#include "core/program_settings.h"
+#include "core/settings.h"
 
 namespace qor {
 
@@ -129,6 +131,28 @@ void DrawLineStyleSample(QPainter& painter, std::int32_t style, const QRect& rec
   painter.setPen(pen);
   const int y = rect.top() + rect.height() / 2;
   painter.drawLine(rect.left() + 5, y, rect.right() - 5, y);
+}
+
+QFont PreferredScreenFont(const QFont& base) {
+  QFont font = base;
+  const std::int32_t face = Preferences.Word(prefs::ScreenFontIndex);
+  const std::int32_t size = Preferences.Word(prefs::ScreenFontSize);
+  if (face >= 1 && face <= 7) font.setFamily(QString::fromStdString(ScreenFontFace(face)));
+  if (size >= 1 && size <= 6) font.setPointSize(ScreenFontPointSize(size));
+  return font;
+}
+
+QFont PreferredTableFont(const QFont& base) {
+  static const char* const faces[] = {"Arial", "Arial", "Times New Roman", "Courier New", nullptr,
+                                      "Century SchoolBook", "Bookman Old Style", "System"};
+  static const int points[] = {10, 8, 10, 12, 14, 16, 18};
+  QFont font = base;
+  const std::int32_t face = Preferences.Word(prefs::ScreenFontIndex);
+  const std::int32_t size = Preferences.Word(prefs::ScreenFontSize);
+  // The defaults (0, 0) keep the grid's own font, as a new user sees it.
+  if (face >= 1 && face <= 7 && faces[face] != nullptr) font.setFamily(QString::fromLatin1(faces[face]));
+  if (size >= 1 && size <= 6) font.setPointSize(points[size]);
+  return font;
 }
 
 }  // namespace qor

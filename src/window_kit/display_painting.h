@@ -32,4 +32,13 @@ void DrawHatAccent(QPainter& painter, char character, int x, double scale, int w
 void DrawLineStyleSample(QPainter& painter, std::int32_t style, const QRect& rect, bool showNone,
                          std::int32_t itemState);
 
+// The screen font of the preferences (General > Font and Size) on base, as the Equations and Solution
+// windows show it: the face of the font index (the first entry, a face this system lacks, keeps base's
+// face) in the points of the size code ("Default" keeps base's size).
+QFont PreferredScreenFont(const QFont& base);
+// The same for the grids of the table windows, which have their own faces and sizes: 0 and 1 Arial, 2
+// Times New Roman, 3 Courier New, 4 MS Sans Serif (base's face), 5 Century SchoolBook, 6 Bookman Old Style,
+// 7 System; sizes 10, 8, 10, 12, 14, 16 and 18 points.
+QFont PreferredTableFont(const QFont& base);
+
 }  // namespace qor

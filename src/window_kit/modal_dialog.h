@@ -6,6 +6,7 @@
 #include <functional>
 
 class QDialog;
+class QTableView;
 
 namespace qor::results {
 
@@ -16,5 +17,12 @@ void SetModalDialogRunner(std::function<int(QDialog&)> runner);
 // Makes the dialog at least as wide as the window manager's title bar needs to show its whole caption:
 // the caption in a bold form of the title font, with room for the bar's icon and its three buttons.
 void FitCaption(QDialog& dialog);
+// Shows every column of a dialog's grid whole: a column narrower than its header's text or than the
+// text of one of its cells is widened to it, and cells no longer wrap. Then the dialog grows (never
+// shrinks) by what the grid needs to show all its columns side by side, within the screen it is on.
+void FitGridColumns(QTableView& grid);
+// The width the cells of a column need to show their text whole (every row, not only those in view).
+int ColumnTextWidth(const QTableView& grid, int column);
+void FitDialogToGrid(QDialog& dialog, QTableView& grid);
 
 }  // namespace qor::results

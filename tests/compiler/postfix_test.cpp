@@ -8,6 +8,7 @@
 #include "compiler/postfix.h"
 #include "compiler_fixture.h"
 #include "core/message_ids.h"
+#include "core/messages.h"
 #include "core/number_text.h"
 
 namespace qor {
@@ -111,6 +112,27 @@ TEST_F(PostfixTranslation, OperandErrors) {
   EXPECT_EQ(Compile("x=#y"), 16);
   EXPECT_EQ(Compile("x=sin(a,b)"), 312);
   EXPECT_EQ(MessageParams[1], "sin");
+}
+
+// A unit written in square brackets right after a number is refused with message 376, which shows the
+// form that gives the value its units: the unit in quotes.
+TEST_F(PostfixTranslation, AUnitInBracketsAfterANumberNamesTheQuotedForm) {
+  const struct {
+    const char* text;
+    const char* quoted;
+  } cases[] = {{"P = 101.325 [kPa]", "101.325 \"[kPa]\""},
+               {"T = 25[C] + 2", "25 \"[C]\""},
+               {"m_dot = 2.5E-3 [kg/s]", "2.5E-3 \"[kg/s]\""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Compile(c.text), 376) << c.text;
+    EXPECT_EQ(MessageParams[1], "[") << c.text;
+    const std::string shown = MessageTextOf(msg::IllegalCharacterEncounteredWhile);
+    EXPECT_NE(shown.find(c.quoted), std::string::npos) << shown;
+    EXPECT_NE(shown.find("quotes"), std::string::npos) << shown;
+  }
+  // any other character keeps the token alone
+  EXPECT_EQ(Compile("x=2y"), 376);
+  EXPECT_EQ(MessageParams[2], "2Y");
 }
 
 TEST_F(PostfixTranslation, ComplexModeReadsDegreeConstants) {

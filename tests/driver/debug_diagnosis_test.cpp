@@ -8,6 +8,7 @@
 
 #include "compiler/compile_driver.h"
 #include "compiler/unit_check.h"
+#include "commands/settings_changes.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -234,6 +235,38 @@ TEST_F(DebugDiagnosis, UnitProblemCountsAndTheListCoverTheSameStatements) {
       EXPECT_EQ(list, (std::vector<std::string>{"total=length+time"}));
     }
   }
+}
+
+// The count of unit problems after a solve is the count Check Units lists, also after the unit system
+// changed (the same equations are compiled again under the other temperature unit) and after it changed
+// back, at every solve.
+TEST_F(DebugDiagnosis, TheCountAfterASolveIsTheListAfterAUnitSystemChange) {
+  const TUnitSettings saved = UnitSettings;
+  const std::string text =
+      "T_k1 = 300 \"[K]\"\nT_k2 = 310 \"[K]\"\nT_c1 = 25 \"[C]\"\nT_c2 = 35 \"[C]\"\n"
+      "h_k1 = enthalpy(Air, T=T_k1) \"[kJ/kg]\"\nh_k2 = enthalpy(Air, T=T_k2) \"[kJ/kg]\"\n"
+      "h_c1 = enthalpy(Air, T=T_c1) \"[kJ/kg]\"\nh_c2 = enthalpy(Air, T=T_c2) \"[kJ/kg]\"\n"
+      "L = 2 \"[m]\"\ntime = 3 \"[s]\"\nmixed = L + time \"[m]\"\n";
+  const auto countsAgree = [&](const char* when) {
+    Solve(text);
+    ASSERT_EQ(ErrorNumber, 0) << when << ": " << MessageText;
+    const std::int32_t counted = CountUnitProblems(false);
+    const std::int32_t listed = static_cast<std::int32_t>(ListUnitProblems().size());
+    EXPECT_EQ(counted, listed) << when;
+    EXPECT_GT(listed, 0) << when;
+  };
+  UnitSettings.TemperatureUnit = 0;  // C
+  commands::CommitUnitSettings();
+  countsAgree("first solve in C");
+  UnitSettings.TemperatureUnit = 1;  // K
+  commands::CommitUnitSettings();
+  countsAgree("first solve in K");
+  countsAgree("second solve in K");
+  UnitSettings.TemperatureUnit = 0;
+  commands::CommitUnitSettings();
+  countsAgree("first solve in C again");
+  countsAgree("second solve in C again");
+  UnitSettings = saved;
 }
 
 TEST_F(DebugDiagnosis, ResidualListingFollowsTheSolvingOrderAndMarksEachBlocksVariables) {

@@ -253,6 +253,27 @@ TEST_F(TableRuns, InputErrorsStopTheRunsNamingTheRun) {
   EXPECT_EQ(Cell(1, 2), 2);
 }
 
+// A column that the runs would leave empty is refused with message 2065 naming it: a calculated column of
+// a variable no equation uses any more (a name of complex mode, x_r, after complex mode was turned off).
+// A column entered in every run of the range needs no equation.
+TEST_F(TableRuns, AColumnThatNoEquationCalculatesIsNamedNotLeftEmpty) {
+  Prepare("y = 2*x\r\nz = 1", "x\ty\tz\r\n1\t\t\r\n2\t\t\r\n");
+  neighbours_->Editor.SetText("y = 2*x");  // z is no longer in the equations
+  TTableRunOutcome outcome = SolveTableCommand(1, 1, 2, false, commands::ProgramRunMode());
+  EXPECT_EQ(outcome.MessageId, msg::ParametricTableColumnNot);
+  EXPECT_NE(outcome.Text.find("The Parametric table column z is not a variable of the equations."), std::string::npos)
+      << outcome.Text;
+  EXPECT_EQ(Cell(1, 2), NoValue);  // no run was solved
+
+  // entered in every run: an input the equations do not use, the runs go on
+  DisposeAllTableWindows();
+  Prepare("y = 2*x\r\nw = 1", "x\ty\tw\r\n1\t\t5\r\n2\t\t6\r\n");
+  neighbours_->Editor.SetText("y = 2*x");
+  outcome = SolveTableCommand(1, 1, 2, false, commands::ProgramRunMode());
+  EXPECT_FALSE(outcome.Failed()) << outcome.Text;
+  EXPECT_EQ(Cell(2, 2), 4);
+}
+
 // A check that refuses the runs before any of them is solved keeps what the last table run calculated;
 // a run's calculated cells go only when that run is solved anew.
 TEST_F(TableRuns, RunsThatAreRefusedKeepTheResultsOfTheLastTableRun) {

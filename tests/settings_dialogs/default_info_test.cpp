@@ -10,6 +10,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QTableWidget>
 
 #include "commands/default_var_info.h"
 #include "core/error_state.h"
@@ -23,6 +24,7 @@
 #include "platform/headless.h"
 #include "settings_dialogs/default_info_dialog.h"
 #include "../program_mode_for_tests.h"
+#include "../shell/shell_test_support.h"
 
 namespace qor {
 namespace {
@@ -74,6 +76,19 @@ class DefaultInfoDialog : public ::testing::Test {
   THeadlessMacroRecorder recorder_;
   std::filesystem::path folder_;
 };
+
+// The dialog opens at a size that shows its headers ("First Letter", "Display", "Units") and every
+// cell whole, also with long units and limits.
+TEST_F(DefaultInfoDialog, HeadersAndCellsShowWholeAtTheFirstSize) {
+  {
+    TDVarInfoDlg dialog(nullptr);
+    shell::ExpectGridShownWhole(dialog, *dialog.Grid, "Default Info");
+  }
+  DefaultVarInfo[static_cast<std::size_t>(RowOf('P') + 1)].Units = "kJ/kg-K";
+  DefaultVarInfo[static_cast<std::size_t>(RowOf('P') + 1)].Lower = -1.2345678E+123L;
+  TDVarInfoDlg dialog(nullptr);
+  shell::ExpectGridShownWhole(dialog, *dialog.Grid, "Default Info with long entries");
+}
 
 TEST_F(DefaultInfoDialog, OkGivesOnlyTheChangedFieldsToTheVariablesOfThatLetter) {
   Solve("t1 = 2\nT2 = t1 + 1\nx = 3\n");

@@ -6,7 +6,10 @@
 // Residuals windows and builds the Arrays table again.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -18,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +30,8 @@
 #include "../shell/shell_test_support.h"
 #include "commands/settings_changes.h"
 #include "core/error_state.h"
+#include "core/file_dialogs.h"
+#include "core/variable_lookup.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/messages.h"
@@ -41,6 +48,7 @@
 #include "table_windows/table_menu_commands.h"
 #include "table_windows/table_window.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 #include "window_kit/print_job.h"
 
 namespace qor {
@@ -250,6 +258,124 @@ TEST_F(PreferencesEffects, FontsAndPlotDefaultsReachTheWindows) {
   EXPECT_EQ(plot.Settings.LabelFont[1], 2);
   EXPECT_EQ(plot.Settings.LabelSize[1], 14);
   EXPECT_EQ(plot.Settings.ThickBorder, 1);
+}
+
+// General > Font and Size reach the Solution window and the table windows as well as the editor, and
+// the Bold style of calculated table values shows in the table's calculated cells only.
+TEST_F(PreferencesEffects, TheScreenFontAndTableStylesReachTheSolutionAndTableWindows) {
+  Solve("x = 2\r\ny = x + 3\r\n");
+  ASSERT_EQ(ErrorNumber, 0);
+  ParametricColumnVars[0] = static_cast<std::int16_t>(LookupVariable(*MainModule, "x"));
+  ParametricColumnVars[1] = static_cast<std::int16_t>(LookupVariable(*MainModule, "y"));
+  TTableForm* parametric = NewTable(TableParametric, 2, 2);
+  ASSERT_NE(parametric, nullptr);
+  parametric->MultipleTableRefresh();
+  parametric->SetmyCell(1, 0, 2, 1, 1, 1);  // x entered in run 1
+  parametric->SetmyCell(1, 0, 5, 1, 2, 0);  // y calculated in run 1
+  table_windows::SyncTableWindows();
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric);
+  ASSERT_NE(table, nullptr);
+  auto* solution = window_->findChild<results::TSolutionForm*>();
+  ASSERT_NE(solution, nullptr);
+  const int lineHeightBefore = ScreenLineHeight;
+
+  RunDialog<TPreferencesDlg>("Options.Preferences", [](TPreferencesDlg& d) {
+    d.SFontBox->setCurrentIndex(3);  // Courier New
+    d.SizeSBox->setCurrentIndex(5);  // 18 points on the screen, 16 in the tables
+    d.EnteredTableStyleBox->setCurrentIndex(0);
+    d.CalculatedTableStyleBox->setCurrentIndex(2);  // Bold
+    Click(d.OKBtn);
+  });
+  const QFont windowFont = solution->font();
+  EXPECT_EQ(solution->ScreenFont().family(), "Courier New");
+  EXPECT_EQ(solution->ScreenFont().pointSize(), 18);
+  EXPECT_GT(ScreenLineHeight, lineHeightBefore);  // the Solution window's lines are laid out in it
+  EXPECT_EQ(table->Grid()->font().family(), "Courier New");
+  EXPECT_EQ(table->Grid()->font().pointSize(), 16);
+  const auto cellFont = [table](int row, int column) {
+    return table->Model()->data(table->Model()->index(row, column), Qt::FontRole).value<QFont>();
+  };
+  const QFont entered = cellFont(0, 0), calculated = cellFont(0, 1);
+  EXPECT_EQ(calculated.family(), "Courier New");
+  EXPECT_EQ(calculated.pointSize(), 16);
+  EXPECT_TRUE(calculated.bold());
+  EXPECT_EQ(entered.family(), "Courier New");
+  EXPECT_FALSE(entered.bold());
+
+  // back to the defaults: each window shows its own font again
+  RunDialog<TPreferencesDlg>("Options.Preferences", [](TPreferencesDlg& d) {
+    d.SFontBox->setCurrentIndex(0);
+    d.SizeSBox->setCurrentIndex(0);
+    d.CalculatedTableStyleBox->setCurrentIndex(0);
+    Click(d.OKBtn);
+  });
+  EXPECT_EQ(solution->ScreenFont(), windowFont);
+  EXPECT_FALSE(cellFont(0, 1).bold());
+  DisposeAllTableWindows();
+}
+
+// Reading a problem makes the default preferences current (none are kept in a problem file): the editor
+// then shows the default screen font, not the one chosen before.
+TEST_F(PreferencesEffects, AProblemReadShowsTheDefaultScreenFontInTheEditor) {
+  DefaultPreferences = TPreferences{};
+  const QFont initial = window_->Equations()->Memo()->font();
+  RunDialog<TPreferencesDlg>("Options.Preferences", [](TPreferencesDlg& d) {
+    d.SizeSBox->setCurrentIndex(6);  // 24
+    Click(d.OKBtn);
+  });
+  ASSERT_EQ(window_->Equations()->Memo()->font().pointSize(), 24);
+  const std::string file = (std::filesystem::temp_directory_path() / ("qor_prefs_reset_" + std::to_string(::getpid()) + ".txt")).string();
+  std::ofstream(file, std::ios::binary) << "a = 1\r\n";
+  ProblemUnchanged = true;
+  ASSERT_TRUE(window_->ProblemFile().OpenChosenFile(file));
+  EXPECT_EQ(Preferences.Word(prefs::ScreenFontSize), DefaultPreferences.Word(prefs::ScreenFontSize));
+  EXPECT_EQ(window_->Equations()->Memo()->font().pointSize(), initial.pointSize());
+  EXPECT_EQ(window_->Equations()->Memo()->font().family(), initial.family());
+  std::filesystem::remove(file);
+}
+
+// Directories > Default file folder is where Open and Save As of a problem without a file start, and
+// Default macro folder where the macro-file dialog starts; a folder that cannot be entered is passed over.
+TEST_F(PreferencesEffects, TheDefaultFoldersAreWhereTheFileDialogsStart) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("qor_default_folders_" + std::to_string(::getpid()));
+  fs::create_directories(base / "problems");
+  fs::create_directories(base / "macros");
+  const std::vector<std::string> savedFolders = FolderList;
+  RunDialog<TPreferencesDlg>("Options.Preferences", [&base](TPreferencesDlg& d) {
+    d.FolderEdit1->setText(QString::fromStdString((base / "problems").string()));
+    d.FolderEdit3->setText(QString::fromStdString((base / "macros").string()));
+    Click(d.OKBtn);
+  });
+  ASSERT_GE(FolderList.size(), 3u);
+  EXPECT_EQ(ProblemDialogFolder(), (base / "problems").string());
+  EXPECT_EQ(MacroDialogFolder(), (base / "macros").string());
+
+  // Save As of the untitled problem starts in the default file folder.
+  QString saveFolder;
+  shell::SetModalRunner([&saveFolder](QDialog& d) {
+    if (auto* files = dynamic_cast<QFileDialog*>(&d)) saveFolder = files->directory().absolutePath();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  window_->RunCommand("File.SaveAs");
+  shell::SetModalRunner(nullptr);
+  EXPECT_EQ(saveFolder.toStdString(), (base / "problems").string());
+
+  // The macro-file dialog starts in the default macro folder.
+  QString macroFolder;
+  results::SetModalDialogRunner([&macroFolder](QDialog& d) {
+    if (auto* files = dynamic_cast<QFileDialog*>(&d)) macroFolder = files->directory().absolutePath();
+    return static_cast<int>(QDialog::Rejected);
+  });
+  window_->RunCommand("File.MakeMacro");
+  results::SetModalDialogRunner(nullptr);
+  EXPECT_EQ(macroFolder.toStdString(), (base / "macros").string());
+
+  // a folder that is gone is passed over
+  fs::remove_all(base);
+  EXPECT_EQ(ProblemDialogFolder(), DialogStartFolder(true));
+  EXPECT_EQ(MacroDialogFolder(), DialogStartFolder());
+  FolderList = savedFolders;
 }
 
 TEST(NewPlotDefaults, ABlockWithoutAPlotSizeKeepsTheBuiltInFrame) {

@@ -49,6 +49,7 @@
 #include "settings_dialogs/variable_info_dialog.h"
 #include "tables/table_model.h"
 #include "../program_mode_for_tests.h"
+#include "../shell/shell_test_support.h"
 
 namespace qor {
 namespace {
@@ -113,6 +114,23 @@ const char* const Cycle =
     "P[1] = 10\nP[2] = 8000\nP[3] = P[2]\nP[4] = P[1]\nT[1] = 45\nT[2] = T[1] + 5\nT[3] = 500\n"
     "a = 1\nb = a + 1\nc = b + 1\nd = c + 1\ne = d + 1\nf = e + 1\ng = f + 1\nh = g + 1\n"
     "x^2 = 4 + 0*h\ny = x + 1\nz = y*2\nw = z - x\nv = w + y\n";
+
+// Variable Information opens at a size that shows its headers and every cell whole: opened on its own,
+// and for some variables only (as Min/Max Bounds and a failed block open it).
+TEST_F(SettingsDialogs, VariableInformationShowsItsHeadersAndCellsWhole) {
+  Solve("Heat_transfer_coefficient_outer = 1234.5678\nT_outlet_of_the_condenser = 300.15 + Heat_transfer_coefficient_outer/1E5\n");
+  ASSERT_EQ(ErrorNumber, 0) << MessageText;
+  Var("T_outlet_of_the_condenser").Units = "kJ/kg-K";
+  Var("T_outlet_of_the_condenser").Lower = -1.2345678E+123L;
+  {
+    TVarInfoDlg dialog(nullptr);
+    shell::ExpectGridShownWhole(dialog, *dialog.Grid, "Variable Information");
+  }
+  TVarInfoDlg bounds(nullptr, true);
+  bounds.ShowOnly(MainModule, {IndexOf("T_outlet_of_the_condenser")});
+  ASSERT_EQ(bounds.Grid->rowCount(), 1);
+  shell::ExpectGridShownWhole(bounds, *bounds.Grid, "Variable Information of one variable");
+}
 
 TEST_F(SettingsDialogs, VariableInformationEditsTheRecordsAndTheSolveUsesThem) {
   Solve(Cycle);

@@ -7,11 +7,14 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "compiler/compiling_window.h"
@@ -110,10 +113,11 @@ TEST_F(CalculationWindowsTest, ProgressDialogShowsNothingInSilentMode) {
   EXPECT_EQ(form.RedrawCount, 0);
 }
 
-TEST_F(CalculationWindowsTest, WarningsWindowKeepsTheListAndCopiesOnlyASelection) {
+TEST_F(CalculationWindowsTest, WarningsWindowKeepsTheListShowsItWholeAndCopiesIt) {
   TWarningsForm form(nullptr);
   const TScopedWindowServices window({.Warnings = &form});
   SetupForWarnings();
+  EXPECT_FALSE(form.CopyBtn->isEnabled());  // nothing to copy yet
   AddWarning("Value of x is outside the range");
   AddWarning("Value of x is outside the range");  // a repeat is dropped
   AddWarning("Another warning");
@@ -122,9 +126,25 @@ TEST_F(CalculationWindowsTest, WarningsWindowKeepsTheListAndCopiesOnlyASelection
   EXPECT_EQ(form.Line(1), "");
   EXPECT_EQ(form.Line(2), "Another warning");
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Warnings"));
-  EXPECT_FALSE(form.CopyBtn->isEnabled());
-  form.HelpMemo->selectAll();
+  // A warning longer than the window is wrapped at its edge on the screen, and stays one line of the list.
+  const std::string longWarning = "Run 3: " + std::string(40, 'w') + " the value of T_hot " + std::string(60, 'v');
+  AddWarning(longWarning);
+  EXPECT_EQ(form.HelpMemo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(form.Line(4), longWarning);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(form.HelpMemo->horizontalScrollBar()->maximum(), 0);  // nothing runs past the edge
+  // Copy is there whenever the list holds something: the whole list without a selection, else the selection.
   EXPECT_TRUE(form.CopyBtn->isEnabled());
+  QApplication::clipboard()->clear();
+  form.CopyBtn->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), form.HelpMemo->toPlainText());
+  QTextCursor cursor(form.HelpMemo->document());
+  cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+  form.HelpMemo->setTextCursor(cursor);
+  form.CopyBtn->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), cursor.selectedText());
+  form.hide();
   ClearWarningsAfter(2);
   EXPECT_EQ(WarningLineCount(), 2);
   EXPECT_EQ(form.HelpMemo->toPlainText(), QStringLiteral("Value of x is outside the range\n"));

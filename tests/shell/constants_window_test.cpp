@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "core/constants_list.h"
 #include "core/program_settings.h"
 #include "driver/engine.h"
 #include "shell_test_support.h"
@@ -109,6 +110,20 @@ TEST_F(ConstantsWindowTest, AddThenCancelDropsTheAdditionAndStoreWritesTheFile) 
   ConstantsList.pop_back();
   std::error_code ec;
   fs::remove_all(folder, ec);
+}
+
+// At the size it first opens with, the Constants dialog shows every name, description, value and unit
+// whole, in both unit systems: no value wraps after its first digit or ends in an ellipsis.
+TEST_F(ConstantsWindowTest, EveryConstantShowsWholeAtTheFirstSize) {
+  for (const std::int32_t system : {0, 1}) {
+    UnitSettings.UnitSystem = system;
+    ConstantsWindow = TConstantsWindowState{};
+    TConstantDlg dialog(nullptr, nullptr);
+    ExpectGridShownWhole(dialog, *dialog.Grid, system == 0 ? "Constants (SI)" : "Constants (English)");
+    dialog.DoneBtn->click();
+  }
+  UnitSettings = TUnitSettings{};
+  ConstantsWindow = TConstantsWindowState{};
 }
 
 TEST_F(ConstantsWindowTest, NewConstantDialogAppliesTheNameAndValueRules) {

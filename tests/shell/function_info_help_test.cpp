@@ -21,6 +21,7 @@
 #include "core/substance_table.h"
 #include "driver/equation_library.h"
 #include "files/lookup_writer.h"
+#include "properties/janaf.h"
 #include "shell/function_info_dialog.h"
 #include "shell/help_window.h"
 #include "shell/library_help_window.h"
@@ -293,6 +294,57 @@ TEST_F(FunctionInfoHelpTest, ALibraryRoutineShowsItsCodeForHelpAndForViewCode) {
       },
   });
   EXPECT_TRUE(headless_->boxes.empty());
+}
+
+// The program's own JANAF procedure has no help file: Function Info shows the page the program writes,
+// with the call, the molar basis and units of its results, and every species of its data file.
+TEST_F(FunctionInfoHelpTest, TheBuiltInJanafProcedureShowsItsOwnHelp) {
+  ASSERT_NE(FindExternalProcedure(JanafProcedureName), 0);
+  Open({
+      [](QDialog& d) -> int {
+        auto& dialog = dynamic_cast<TFuncInfoDlg&>(d);
+        dialog.Radio[4]->click();
+        const QList<QTreeWidgetItem*> found =
+            dialog.Outline1->findItems(QStringLiteral("JANAF"), Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(found.size(), 1);
+        if (found.isEmpty()) return QDialog::Rejected;
+        dialog.Outline1->setCurrentItem(found.front());
+        EXPECT_TRUE(dialog.HelpBtn->isEnabled());
+        dialog.HelpBtn->click();
+        dialog.CancelBtn->click();
+        return dialog.result();
+      },
+      [](QDialog& d) -> int {
+        auto& page = dynamic_cast<TLibraryHelpDlg&>(d);
+        EXPECT_EQ(page.windowTitle(), QStringLiteral("Help for JANAF"));
+        const QString text = page.Browser()->toPlainText();
+        for (const char* part : {"CALL JANAF", "molar", "kJ/kmol-K", "kJ/kmol", "K", "N2", "CO2", "H2O"})
+          EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part << "\n" << text.toStdString();
+        return QDialog::Rejected;
+      },
+  });
+  EXPECT_TRUE(headless_->boxes.empty());
+}
+
+// Every species of the data file is listed on the page, with its temperature range.
+TEST(JanafHelpPage, ListsEverySpeciesOfTheDataFileWithItsRange) {
+  std::vector<TJanafRecord> species;
+  ASSERT_TRUE(ReadJanafSpecies(QOR_SOURCE_DATA_DIR, species));
+  const std::string page = JanafHelpHtml(QOR_SOURCE_DATA_DIR);
+  std::ifstream csv(fs::path(QOR_SOURCE_DATA_DIR) / "nasa7_species.csv");
+  std::string line;
+  std::size_t listed = 0;
+  while (std::getline(csv, line)) {
+    if (line.empty() || line[0] == '#' || line.rfind("name", 0) == 0) continue;
+    const std::string name = line.substr(0, line.find(','));
+    EXPECT_NE(page.find("<td>" + name + "</td>"), std::string::npos) << name;
+    ++listed;
+  }
+  EXPECT_EQ(species.size(), listed);
+  // without the file the page still explains the procedure and says why no species are listed
+  const std::string bare = JanafHelpHtml(fs::temp_directory_path().string() + "/no_such_janaf_folder");
+  EXPECT_NE(bare.find("molar"), std::string::npos);
+  EXPECT_NE(bare.find("was not found or unreadable"), std::string::npos);
 }
 
 }  // namespace

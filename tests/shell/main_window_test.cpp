@@ -1408,7 +1408,7 @@ TEST_F(MainWindowTest, TheWindowsTheStartDoesNotShowAreMadeWhenFirstAskedFor) {
   EXPECT_EQ(WarningsView().LineCount(), 1);
   EXPECT_EQ(warnings->Line(0), "first warning");
   EXPECT_EQ(warnings->windowTitle(), QStringLiteral("Listing"));
-  EXPECT_EQ(warnings->HelpMemo->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(warnings->HelpMemo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
   WarningsView().SetCaption("Warnings");
   EXPECT_EQ(warnings->windowTitle(), QStringLiteral("Warnings"));
   WarningsView().Clear();

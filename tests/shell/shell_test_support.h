@@ -5,6 +5,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +52,37 @@ inline void RunScriptedDialogs(std::vector<TStep>& steps, int* shown = nullptr) 
     steps.erase(steps.begin());
     return step(dialog);
   });
+}
+
+// A dialog shown at the size it opens with shows every column of its grid whole: each column wider than
+// its header's text and the text of each of its cells (with the margins they are drawn with), cells not
+// wrapped, and all columns side by side without scrolling.
+inline void ExpectGridShownWhole(QDialog& dialog, QTableView& grid, const char* what) {
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << what;
+  QApplication::processEvents();
+  const QAbstractItemModel& model = *grid.model();
+  const QHeaderView* header = grid.horizontalHeader();
+  EXPECT_FALSE(grid.wordWrap()) << what;
+  constexpr int HeaderMargins = 8, CellMargins = 6;
+  for (int c = 0; c < model.columnCount(); ++c) {
+    if (grid.isColumnHidden(c)) continue;
+    const QString label = model.headerData(c, Qt::Horizontal).toString();
+    EXPECT_GE(grid.columnWidth(c), QFontMetrics(header->font()).horizontalAdvance(label) + HeaderMargins)
+        << what << ": header '" << label.toStdString() << "'";
+    for (int r = 0; r < model.rowCount(); ++r) {
+      const QModelIndex at = model.index(r, c);
+      const QVariant font = model.data(at, Qt::FontRole);
+      const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid.font());
+      const QString text = model.data(at, Qt::DisplayRole).toString();
+      EXPECT_GE(grid.columnWidth(c), metrics.horizontalAdvance(text) + CellMargins)
+          << what << ": row " << r << " of '" << label.toStdString() << "': " << text.toStdString();
+    }
+  }
+  EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0)
+      << what << ": the columns need scrolling: dialog " << dialog.width() << ", grid " << grid.width() << ", viewport "
+      << grid.viewport()->width() << ", columns " << header->length();
+  dialog.hide();
 }
 
 }  // namespace qor::shell

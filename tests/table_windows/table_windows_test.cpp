@@ -28,6 +28,7 @@
 #include "core/messages.h"
 #include <fstream>
 #include <iterator>
+#include "commands/settings_changes.h"
 #include "table_windows_fixture.h"
 #include "core/program_settings.h"
 #include "../program_mode_for_tests.h"
@@ -104,6 +105,36 @@ TEST_F(ParametricWindow, NewTableShowsTheChosenVariablesInOrderWithTheirRuns) {
   window->TabBar()->setCurrentIndex(0);
   EXPECT_EQ(model->rowCount(), 10);
   EXPECT_EQ(Shown(TableParametric, 0, 1), "4");
+}
+
+// After complex mode is turned off, New Parametric Table offers the problem's own variables only: none
+// of the real and imaginary parts (a_r, a_i) that complex mode compiled.
+TEST_F(ParametricWindow, AfterComplexModeIsTurnedOffOnlyTheProblemsVariablesAreOffered) {
+  const TPreferences saved = Preferences;
+  QStringList offered;
+  const auto offer = [this, &offered] {
+    offered.clear();
+    AnswerDialogs([&offered](QDialog& d) {
+      auto& dialog = dynamic_cast<TNewTableDlg&>(d);
+      for (int i = 0; i < dialog.VarList()->count(); ++i) offered << dialog.VarList()->item(i)->text();
+      dialog.reject();
+      return dialog.result();
+    });
+    Trigger("Tables.NewParametric");
+  };
+  Preferences.SetComplexMode(true);
+  commands::ApplyComplexPreferences(Preferences);
+  Equations("a = 2\nc = a*2");
+  offer();
+  EXPECT_TRUE(offered.contains("a_r")) << offered.join(' ').toStdString();
+
+  // the same equations, in real mode
+  Preferences.SetComplexMode(false);
+  commands::ApplyComplexPreferences(Preferences);
+  offer();
+  EXPECT_EQ(offered, (QStringList{"a", "c"}));
+  Preferences = saved;
+  commands::ApplyComplexPreferences(Preferences);
 }
 
 // A table made by a macro line opens its window in front, showing the table's grid: NEWTABLE and
