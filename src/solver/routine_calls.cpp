@@ -222,6 +222,13 @@ bool CheckArraySizes(const TRoutineRecord& routine, const TArgumentList& call) {
   for (std::int32_t i = 1; i <= parameters; ++i) {
     const std::int32_t declared = formal != nullptr ? GroupSize(*formal, i) : 1;
     const std::int32_t given = GroupSize(call, SuppliedGroup(routine, i));
+    if (given < declared && declared > 1) {
+      // An array given fewer values than it holds would leave its last elements unset.
+      SetError(msg::CallGivesValuesArray, (routine.OutputCount == 0 ? "FUNCTION " : "PROCEDURE ") + routine.Name,
+               std::to_string(given), ParameterTitle(routine, i), std::to_string(declared));
+      MessageHelpContext = HelpArraySize;
+      return false;
+    }
     if (given <= declared) continue;
     SetError(msg::MaximumElementsButSupplied, ParameterTitle(routine, i),
              (routine.OutputCount == 0 ? "FUNCTION " : "PROCEDURE ") + routine.Name, std::to_string(declared),

@@ -573,7 +573,11 @@ Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* 
   }
   Extended s = (r - r0) / h;
   if (s == 0 && std::fabs(r0) > 1E-5L && !equation->IntegralTerms) {
-    for (int i = 0; i < 6 && s == 0 && NoError(); ++i) {
+    // Six tenfold steps; beyond them, a residual so large that a step of that size is lost in its last
+    // digit (above about 1E14) has the step grow on until it moves the residual, up to the residual's
+    // own size times 1E-13.
+    const Extended resolvable = std::fabs(r0) * 1E-13L;
+    for (int i = 0; s == 0 && NoError() && (i < 6 || (i < 80 && std::fabs(x1 - x0) < resolvable)); ++i) {
       Extended trial = x0 + 10 * (x1 - x0);
       ClampToLimits(m, n, trial, clamped);
       if (trial == x1) break;  // the limit allows no larger step
