@@ -581,7 +581,7 @@ inline constexpr std::int32_t ChangedAnotherProgramSinceOpened = 2096;
 inline constexpr std::int32_t UnitCheckListingDebug = 2097;
 inline constexpr std::int32_t NotBuiltYet = 2099;
 inline constexpr std::int32_t SearchStoppedPointWhere = 2141;
-inline constexpr std::int32_t CallGivesValuesArray = 2142;
+inline constexpr std::int32_t CallGivesValuesHolds = 2142;
 inline constexpr std::int32_t EvaluatedRealNumbersCannot = 2143;
 inline constexpr std::int32_t CurveFitStoppedAfter = 2144;
 

@@ -712,8 +712,8 @@ constexpr TMessageEntry kMessageTable[] = {
     {2097, "The unit-check listing of the Debug window is not available yet."},
     {2099, "%%1 is not built yet."},
     {2141, "The search stopped at a point where the objective still changes along %%1, so the point found is not a minimum or maximum.  Try the other method or other guess values."},
-    {2142, "The call of %%1 gives %%2 values for its array %%3, which holds %%4."},
-    {2143, "%%1 is evaluated in real numbers and cannot take the complex value of its argument %%2."},
+    {2142, "The call of %%1 gives %%2 values for %%3, which holds %%4 values."},
+    {2143, "%%1 is evaluated in real numbers and cannot take the complex value given for %%2."},
     {2144, "The curve fit stopped after %%1 iterations where the sum of squared residuals still falls, so the parameters found are not a least-squares fit."},
 };
 
