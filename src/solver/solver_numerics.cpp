@@ -488,12 +488,14 @@ Extended ResidualOf(TRun evaluate) {
   const int flags = RaisedFaults();
   if (flags != 0) std::feclearexcept(Faults);
   if (flags != 0 && NoError()) {
-    if (flags & FE_INVALID)
-      ErrorNumber = msg::StatementGeneratedInvalidMathematical;
-    else if (flags & FE_DIVBYZERO)
+    // A division by zero or an overflow makes an infinity, and the invalid operation that often follows
+    // (an infinity less another) is its consequence: the first cause is the one named.
+    if (flags & FE_DIVBYZERO)
       ErrorNumber = msg::StatementProducedDivisionZero;
-    else
+    else if (flags & FE_OVERFLOW)
       ErrorNumber = msg::StatementProducedNumericalOverflow;
+    else
+      ErrorNumber = msg::StatementGeneratedInvalidMathematical;
     result = 1.0L;
   }
   return result;

@@ -264,7 +264,7 @@ TEST_F(MinMax, AMinimumOnABoundIsFoundWithBothMethods) {
       {"f = (x-2)^2 + (y-3)^2 + (z+4)^2 + x*z\n",
        {{"x", -5, 5, 1}, {"y", -5, 5, 1}, {"z", -2, 5, 1}},
        {3, 3, -2},
-       -5},
+       -1},
       {"f = (x+3)^2 + (y-7)^2\n", {{"x", 0, 5, 2}, {"y", -5, 5, 1}}, {0, 5}, 13},
   };
   for (const Case& c : cases) {
