@@ -571,18 +571,18 @@ inline constexpr std::int32_t MinMaxCannotStart = 2081;
 inline constexpr std::int32_t UncertaintyPropagationCannotStart = 2082;
 inline constexpr std::int32_t NotNumberEnterNumerical = 2083;
 inline constexpr std::int32_t NeedsDataLeastRows = 2084;
+inline constexpr std::int32_t SearchStoppedPointWhere = 2085;
 inline constexpr std::int32_t CallGivesArgumentTakes = 2086;
 inline constexpr std::int32_t CallAsksOutputOutput = 2087;
 inline constexpr std::int32_t ParametricTableRunsRuns = 2088;
+inline constexpr std::int32_t CallGivesValuesHolds = 2089;
+inline constexpr std::int32_t EvaluatedRealNumbersCannot = 2090;
 inline constexpr std::int32_t NotLoadedProblemLoads = 2091;
+inline constexpr std::int32_t CurveFitStoppedAfter = 2092;
 inline constexpr std::int32_t DistributableProgramCannotWritten = 2094;
 inline constexpr std::int32_t ChangedAnotherProgramSince = 2095;
 inline constexpr std::int32_t ChangedAnotherProgramSinceOpened = 2096;
 inline constexpr std::int32_t UnitCheckListingDebug = 2097;
 inline constexpr std::int32_t NotBuiltYet = 2099;
-inline constexpr std::int32_t SearchStoppedPointWhere = 2141;
-inline constexpr std::int32_t CallGivesValuesHolds = 2142;
-inline constexpr std::int32_t EvaluatedRealNumbersCannot = 2143;
-inline constexpr std::int32_t CurveFitStoppedAfter = 2144;
 
 }  // namespace qor::msg
