@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -172,6 +173,20 @@ bool ParseMeasured(const std::string& text, qor::TUncertaintyRequest& uncertaint
   const std::vector<std::string> parts = SplitColons(text);
   if (parts.size() < 2 || parts.size() > 3 || parts[0].empty() || parts[1].empty()) return false;
   if (parts.size() == 3 && parts[2] != "rel") return false;
+  // A value that starts as a number (a sign, a digit or a decimal point) is a number, and a negative
+  // uncertainty is refused; anything else names the variable that holds the uncertainty.
+  const char first = parts[1][0];
+  if (first == '-' || first == '+' || first == '.' || first == qor::DecimalSeparator ||
+      std::isdigit(static_cast<unsigned char>(first)) != 0) {
+    qor::Extended value = 0;
+    std::string number = parts[1];
+    if (number[0] == '+') number.erase(0, 1);
+    if (qor::DecimalSeparator != '.') std::replace(number.begin(), number.end(), qor::DecimalSeparator, '.');
+    if (!ParseNumber(number, value) || !(value >= 0)) {
+      std::fprintf(stderr, "--measured=%s: the uncertainty %s is not a number of 0 or more\n", text.c_str(), parts[1].c_str());
+      return false;
+    }
+  }
   uncertainty.Measured.push_back({parts[0], parts[1], parts.size() == 3});
   return true;
 }
@@ -439,6 +454,12 @@ bool ReachedThroughCommon(std::int32_t k) {
 int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
   std::string text;
   if (const int code = qor::ReadFileText(tableFile, text, 64U << 20U); code != 0) {
+    if (code == ENOENT) {
+      qor::MessageParams[1] = tableFile;
+      std::fprintf(stderr, "error %d: %s\n", static_cast<int>(msg::FileNotFound),
+                   qor::MessageTextOf(msg::FileNotFound).c_str());
+      return 1;
+    }
     qor::MessageParams[1] = std::to_string(code);
     std::fprintf(stderr, "error 389: %s: %s\n", tableFile.c_str(),
                  qor::MessageTextOf(msg::UnexpectedIOError).c_str());

@@ -175,6 +175,36 @@ bool EndsName(char c, bool complexMode) {
   return IsDelimiterChar(c, complexMode) || static_cast<unsigned char>(c) >= 192;
 }
 
+// A call of a string function (a name ending in "$" followed by "(") whose text result stands where a
+// number is taken: an operand of an arithmetic operator, or the whole right side of an equation whose
+// left side is a number ("(a)=(copy$(...))"). The text is the prepared "(left)=(right)" form.
+bool StringCallInNumericPlace(const std::string& text) {
+  auto arithmetic = [](char c) { return c == '+' || c == '-' || c == '*' || c == '/' || c == '^' || c == NegateChar; };
+  for (std::size_t p = text.find("$("); p != std::string::npos; p = text.find("$(", p + 1)) {
+    std::size_t start = p;
+    while (start > 0 && !EndsName(text[start - 1], false)) --start;
+    if (start == p) continue;
+    std::int32_t depth = 0;
+    std::size_t close = std::string::npos;
+    for (std::size_t i = p + 1; i < text.size(); ++i) {
+      if (text[i] == '(') ++depth;
+      else if (text[i] == ')' && --depth == 0) {
+        close = i;
+        break;
+      }
+    }
+    if (close == std::string::npos) continue;
+    const char before = start > 0 ? text[start - 1] : '\0';
+    const char after = close + 1 < text.size() ? text[close + 1] : '\0';
+    if (arithmetic(before) || arithmetic(after)) return true;
+    // The whole right side, with a left side that is no string.
+    if (start >= 4 && text.compare(start - 3, 3, ")=(") == 0 && after == ')' && close + 2 >= text.size() - 1 &&
+        text[start - 4] != '$' && text[start - 4] != ']')
+      return true;
+  }
+  return false;
+}
+
 // Complex mode: a part name stands for the real number its part variable holds, x_R as Real(x) and x_I
 // as Real(-i*Imag(x)) (Imag(x) alone is the imaginary number 0 + Im(x) i), except for the first name of
 // the left side.
@@ -519,6 +549,11 @@ void PrepareEquationText(std::string& text, std::size_t maxLength, TCompileState
       ErrorNumber = msg::IllegalOperationStringVariable;
       MessageHelpContext = 190;
     }
+  }
+
+  if (ErrorNumber == 0 && stringSigns && !state.StringOutputArgument && StringCallInNumericPlace(text)) {
+    ErrorNumber = msg::IllegalOperationStringVariable;
+    MessageHelpContext = 190;
   }
 
   if (ErrorNumber == 0 && state.Unit != nullptr && state.Unit->ComplexMode != 0) {

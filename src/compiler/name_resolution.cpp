@@ -415,6 +415,8 @@ bool CheckModuleCallArguments(const std::string& text, const TCallFrame& frame, 
 void PlaceModuleCallToken(std::string& text, std::size_t& position, TCallFrame& frame, std::size_t m,
                           TCompileState& state) {
   if (!PlaceToken(text, frame.Start, frame.Open, TokenModuleCall, frame.MaxLength, state)) return;
+  // An array range among the inputs stands for its elements, as in a CALL statement.
+  state.ArrayRangeArguments = true;
   if (state.CurrentEquation != nullptr) {
     state.CurrentEquation->CalledModule = static_cast<std::int32_t>(m);
     state.CurrentEquation->OneUnknownEligible = 0;
@@ -625,6 +627,14 @@ void CompileOneVariable(const std::string& name, std::int32_t window, TCompileSt
 // upper is the name upper-cased.
 void CompileVariable(std::string name, const std::string& upper, std::int32_t window, TCompileState& state) {
   if (state.Unit != nullptr && state.Unit->ComplexMode != 0) {
+    // A range stands for its elements, each a complex quantity.
+    if (TNameList elements; name.find("..") != std::string::npos && RangeElements(name, elements, state)) {
+      for (const std::string& element : elements) {
+        if (HasError()) break;
+        CompileComplexVariable(element, window, state);
+      }
+      return;
+    }
     CompileComplexVariable(name, window, state);
     return;
   }

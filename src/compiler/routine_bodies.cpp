@@ -1,7 +1,9 @@
 #include "compiler/routine_bodies.h"
 
 #include <array>
+#include <cctype>
 #include <memory>
+#include <string_view>
 
 #include "compiler/call_statements.h"
 #include "compiler/compile_state.h"
@@ -22,6 +24,7 @@ namespace {
 constexpr char ConditionChar = static_cast<char>(TokenCondition);
 constexpr std::int32_t HelpRepeat = 177;
 constexpr std::int32_t HelpConditionOperator = 176;
+constexpr std::int32_t StringComparison = 10;
 
 bool StartsWith(const std::string& upper, const char* prefix) {
   return upper.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -220,6 +223,83 @@ void WrapCondition(std::string& condition) {
   condition = "(" + condition + (comparison ? "" : "=1") + ")";
 }
 
+// Whether an operand of a comparison is a string: a quoted text, a string variable or element (a name
+// ending in "$", with its subscripts), or a call of a string function (a name ending in "$").
+bool IsStringOperand(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '(')) {
+    if (text.front() == '(' && text.back() != ')') break;
+    if (text.front() == '(') {
+      // Parentheses around the whole operand.
+      std::int32_t depth = 0;
+      std::size_t close = 0;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '(') ++depth;
+        else if (text[i] == ')' && --depth == 0) {
+          close = i;
+          break;
+        }
+      }
+      if (close + 1 != text.size()) break;
+      text = text.substr(1, text.size() - 2);
+    } else {
+      text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  }
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') return true;
+  // The name the operand starts with, and what follows it.
+  std::size_t end = 0;
+  while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) != 0 || text[end] == '_' ||
+                               static_cast<unsigned char>(text[end]) >= 0x80))
+    ++end;
+  if (end == 0 || end >= text.size() || text[end] != '$') return false;
+  ++end;
+  if (end == text.size()) return true;
+  const char open = text[end];
+  const char close = open == '[' ? ']' : open == '(' ? ')' : '\0';
+  if (close == '\0' || text.back() != close) return false;
+  std::int32_t depth = 0;
+  for (std::size_t i = end; i < text.size(); ++i) {
+    if (text[i] == open) ++depth;
+    else if (text[i] == close && --depth == 0) return i + 1 == text.size();
+  }
+  return false;
+}
+
+// The two operands of the comparison written at position at (operator length length) of a condition:
+// from the "(" or separator before it to the separator or ")" after it, at the same depth.
+bool ComparesStrings(const std::string& condition, std::size_t at, std::size_t length) {
+  std::int32_t depth = 0;
+  std::size_t from = 0;
+  for (std::size_t i = at; i-- > 0;) {
+    const char c = condition[i];
+    if (c == ')') ++depth;
+    else if (c == '(' || (depth == 0 && (c == ArgumentSeparator || c == ConditionChar))) {
+      if (depth == 0) {
+        from = i + 1;
+        break;
+      }
+      --depth;
+    }
+  }
+  depth = 0;
+  std::size_t to = condition.size();
+  for (std::size_t i = at + length; i < condition.size(); ++i) {
+    const char c = condition[i];
+    if (c == '(') ++depth;
+    else if (c == ')' || (depth == 0 && c == ArgumentSeparator)) {
+      if (depth == 0) {
+        to = i;
+        break;
+      }
+      --depth;
+    }
+  }
+  const std::string_view text(condition);
+  return IsStringOperand(text.substr(from, at - from)) || IsStringOperand(text.substr(at + length, to - at - length));
+}
+
 void TranslateCondition(std::string& condition, bool negated) {
   auto replace = [&condition](const char* from, const char* to) {
     for (std::size_t at = condition.find(from); at != std::string::npos; at = condition.find(from, at + 2))
@@ -258,7 +338,9 @@ void TranslateCondition(std::string& condition, bool negated) {
     } else if (text.size() == 2) {
       condition[at + 1] = ' ';
     }
-    const std::string code = std::to_string(negated ? found->Negated : found->Plain) + ArgumentSeparator;
+    // Strings compare by their texts with letter case ignored (codes 11 to 16).
+    const std::int32_t offset = !andOr && ComparesStrings(condition, at, text.size()) ? StringComparison : 0;
+    const std::string code = std::to_string((negated ? found->Negated : found->Plain) + offset) + ArgumentSeparator;
     InsertConditionCall(condition, at, code, andOr);
   }
   condition += "=0";

@@ -700,12 +700,16 @@ constexpr TMessageEntry kMessageTable[] = {
     {2082, "Uncertainty propagation cannot start: %%1"},
     {2083, "%%1 is not a number.  Enter a numerical value or variable name."},
     {2084, "%%1 needs the data of at least %%2 rows, and Lookup %%3 has data in %%4."},
+    {2085, "The search stopped at a point where the objective still changes along %%1, so the point found is not a minimum or maximum.  Try the other method or other guess values."},
     {2086, "The call %%1 gives %%2 argument(s): %%3 takes its %%4 input(s) and then the number of the output "
            "that the call returns."},
     {2087, "The call %%1 asks for output %%2 of %%3, which has %%4 output(s): the last argument must be a whole "
            "number from 1 to %%4."},
     {2088, "A Parametric table has from 1 to 99999 runs: %%1 runs cannot be made."},
+    {2089, "The call of %%1 gives %%2 values for %%3, which holds %%4 values."},
+    {2090, "%%1 is evaluated in real numbers and cannot take the complex value given for %%2."},
     {2091, "%%1 was not loaded: a problem loads external routines only from the user-library folder (USERLIB) of the program.  Load it with Load Library, or place it in USERLIB."},
+    {2092, "The curve fit stopped after %%1 iterations where the sum of squared residuals still falls, so the parameters found are not a least-squares fit."},
     {2094, "The distributable program cannot be written over the running program %%1."},
     {2095, "%%1 was changed by another program since it was opened or saved.  Replace it with the problem?  (No saves the problem under another name.)"},
     {2096, "%%1 was changed by another program since it was opened or saved, so it was not replaced."},

@@ -71,7 +71,7 @@ void CutTo(std::string& text, std::size_t length) {
 
 // ---- String-value index -------------------------------------------------------------------------
 
-// Upper-cased text -> 1-based index of the first entry of StringValues with that text. The index
+// Text -> 1-based index of the first entry of StringValues with that text, letter case as written. The index
 // covers the first g_indexedCount entries of the list whose storage was at g_indexedData.
 std::unordered_map<std::string, long> g_stringIndex;
 std::size_t g_indexedCount = 0;
@@ -79,7 +79,7 @@ const std::string* g_indexedData = nullptr;
 
 void IndexEntriesFrom(std::size_t first) {
   for (std::size_t k = first; k < StringValues.size(); ++k) {
-    g_stringIndex.try_emplace(UpperCase1252(StringValues[k]), static_cast<long>(k + 1));
+    g_stringIndex.try_emplace(StringValues[k], static_cast<long>(k + 1));
   }
   g_indexedCount = StringValues.size();
   g_indexedData = StringValues.data();
@@ -93,14 +93,13 @@ void EnsureStringIndex() {
   }
 }
 
-// Index of the entry equal to key (upper case), or 0.
+// Index of the entry equal to key, or 0.
 long FindStringValue(const std::string& key) {
   EnsureStringIndex();
   auto it = g_stringIndex.find(key);
   if (it == g_stringIndex.end()) return 0;
   long n = it->second;
-  if (n >= 1 && static_cast<std::size_t>(n) <= StringValues.size() &&
-      UpperCase1252(StringValues[static_cast<std::size_t>(n - 1)]) == key) {
+  if (n >= 1 && static_cast<std::size_t>(n) <= StringValues.size() && StringValues[static_cast<std::size_t>(n - 1)] == key) {
     return n;
   }
   // An entry was changed behind the index's back.
@@ -286,16 +285,14 @@ long StoreStringValue(std::string text) {
   if (text.size() >= 2 && text.front() == kQuote && text.back() == kQuote) {
     text = text.substr(1, text.size() - 2);
   }
-  std::string key = UpperCase1252(text);
-  long n = FindStringValue(key);
-  if (n > 0) {
-    StringValues[static_cast<std::size_t>(n - 1)] = std::move(text);
-    return n;
-  }
+  // Each text keeps its letter case: texts that differ only in case are two entries (a file name, or
+  // a value printed as the user wrote it); comparisons of strings ignore the case themselves.
+  long n = FindStringValue(text);
+  if (n > 0) return n;
   // The search above brought the index up to date with the list, so the new entry is all it lacks.
-  StringValues.push_back(std::move(text));
+  StringValues.push_back(text);
   n = static_cast<long>(StringValues.size());
-  g_stringIndex.try_emplace(std::move(key), n);
+  g_stringIndex.try_emplace(std::move(text), n);
   g_indexedCount = StringValues.size();
   g_indexedData = StringValues.data();
   return n;

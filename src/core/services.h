@@ -32,7 +32,7 @@ void FreeValueList(TValueNode*& head);
 void GetStringValue(long n, std::string& text);
 std::string GetStringValue(long n);
 long StoreStringValue(std::string text);
-// StoreStringValue keeps an index of StringValues by upper-cased text. It notices entries appended to the
+// StoreStringValue keeps an index of StringValues by text (letter case as written). It notices entries appended to the
 // list and a list that shrank or was replaced; code that overwrites entries of StringValues in place
 // calls this afterwards.
 void RebuildStringValueIndex();

@@ -17,12 +17,22 @@ namespace fs = std::filesystem;
 namespace {
 
 // The absolute form of a path with every link of its existing part followed and "." and ".." removed.
+// A link whose target does not exist yet is followed too: writing through it creates the target, so the
+// target is where the file lands.
 fs::path RealForm(const fs::path& path) {
   std::error_code ec;
   fs::path absolute = fs::absolute(path, ec);
   if (ec) absolute = path;
-  fs::path real = fs::weakly_canonical(absolute, ec);
-  return (ec ? absolute : real).lexically_normal();
+  for (int hops = 0; hops < 40; ++hops) {
+    fs::path real = fs::weakly_canonical(absolute, ec);
+    if (ec) return absolute.lexically_normal();
+    real = real.lexically_normal();
+    if (!fs::is_symlink(fs::symlink_status(real, ec)) || ec) return real;
+    const fs::path target = fs::read_symlink(real, ec);
+    if (ec) return real;
+    absolute = target.is_absolute() ? target : real.parent_path() / target;
+  }
+  return absolute.lexically_normal();
 }
 
 // True when path lies in folder or below it.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,31 @@ namespace qor {
 
 namespace {
 
+// In complex mode a complex variable is held as its two parts, NAME_r and NAME_i: its name stands for
+// both. Other names are called back as they are.
+void WithComplexParts(const std::string& item, const std::function<void(const std::string&)>& name) {
+  if (MainModule != nullptr && MainModule->ComplexMode != 0) {
+    const std::string written = TrimBlanks(item);
+    if (!written.empty() && LookupVariable(*MainModule, written) <= 0 && LookupVariable(*MainModule, written + "_r") > 0 &&
+        LookupVariable(*MainModule, written + "_i") > 0) {
+      name(written + "_r");
+      name(written + "_i");
+      return;
+    }
+  }
+  name(item);
+}
+
 // Calls back with every plain name of the list, array ranges expanded (error 3 or 266 on a bad range).
 void ForEachListName(std::string list, const std::function<void(const std::string&)>& name) {
+  const std::function<void(const std::string&)> parts = [&name](const std::string& item) { WithComplexParts(item, name); };
   while (!TrimBlanks(list).empty()) {
     const std::string item = TakeListItem(list);
     if (item.empty()) continue;
     if (item.find("..") != std::string::npos) {
-      ForEachArrayElement(MainModule, item, name, false);
+      ForEachArrayElement(MainModule, item, parts, false);
     } else {
-      name(item);
+      parts(item);
     }
   }
 }

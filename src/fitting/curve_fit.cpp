@@ -372,24 +372,49 @@ TFitOutcome TCurveFit::FitUser(const std::vector<TFitCoefficientSetting>& coeffi
     }
   };
 
+  // Whether the coefficients sit at a minimum of chi-square: the decrease that the undamped step
+  // predicts from the gradient and the curvature there (coefficients held on a bound left out) is within
+  // the tolerance. Small decreases in a row alone are no minimum: in a long flat valley each step gains
+  // little while the minimum lies far along it.
+  auto atMinimum = [&]() {
+    TFitMatrix a = alpha;
+    TFitVector d{};
+    if (GaussJordan(a, n, beta, d) != 0) return true;  // no step to predict: nothing more to gain
+    Extended predicted = 0;
+    for (int i = 0; i < n; ++i) {
+      Extended value = coef_[i] + d[i];
+      if (Clamp(i, value) && value == coef_[i]) continue;
+      predicted += d[i] * beta[i];
+    }
+    Extended scale = 0;  // the data's own size: below its rounding a fit is exact
+    for (const Extended y : y_) scale += y * y;
+    return !(std::fabs(predicted) > std::max<Extended>(tolerance, 1E-12L) * chi2Old &&
+             std::fabs(predicted) > 1E-24L * scale);
+  };
   step(false);
   int it = 0, count = 0;
-  bool stop = false;
+  bool stop = false, stalled = false;
   do {
     ++it;
     const Extended chi2Prev = chi2;
     step(false);
-    // count > 0: small decreases in a row (three end the fit as converged); count < 0: rejected steps
-    // (2n + 1 in a row end it: no damping finds a lower chi-square). A step that still lowers chi-square
-    // by more than the tolerance is progress and starts both counts again.
+    // count > 0: small decreases in a row (three end the fit as converged, at a minimum); count < 0:
+    // rejected steps (2n + 1 in a row end it: no damping finds a lower chi-square). A step that still
+    // lowers chi-square by more than the tolerance is progress and starts both counts again.
     if (chi2 < chi2Prev && chi2Prev - chi2 <= tolerance * chi2) {
-      if (count >= 2) stop = true;
+      if (count >= 2) {
+        if (atMinimum()) stop = true;
+        else count = -1;
+      }
       count = std::max(count, 0) + 1;
     } else if (chi2 < chi2Prev) {
       count = 0;
     } else {
       --count;
-      if (count < -2 * n) stop = true;
+      if (count < -2 * n) {
+        stop = true;
+        stalled = error == 0 && evalError_ == 0 && !atMinimum();
+      }
     }
   } while (!stop && it <= maxIterations && error == 0 && evalError_ == 0);
   iterations_ = it;
@@ -407,6 +432,10 @@ TFitOutcome TCurveFit::FitUser(const std::vector<TFitCoefficientSetting>& coeffi
     // The fit did not finish: that is said even beside a bound message.
     outcome.IterationLimit = true;
     if (outcome.Warning == 0) outcome.Warning = msg::MaximumNumberIterationsExceeded;
+  } else if (stalled && outcome.Warning == 0) {
+    // No damping lowered chi-square any more, away from a minimum: the fit says where it stopped.
+    outcome.Warning = msg::CurveFitStoppedAfter;
+    outcome.WarningParams = {std::to_string(it), "", "", ""};
   }
   return outcome;
 }

@@ -1,7 +1,9 @@
 #include "solver/function_tokens.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "core/message_ids.h"
 #include "core/postfix_code.h"
@@ -171,6 +173,21 @@ void ConditionToken(TEvaluation& run, std::int32_t) {
         return;
       }
       result = op == 7 ? (ra > 0 && rb > 0 ? 1 : 0) : (ra > 0 || rb > 0 ? 1 : 0);
+      break;
+    }
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16: {
+      // Two strings, compared by their texts with letter case ignored.
+      const std::string left = UpperCase1252(StringText(RoundedWord(a))), right = UpperCase1252(StringText(RoundedWord(b)));
+      const int order = left.compare(right);
+      static constexpr std::array<bool (*)(int), 6> Tests = {
+          [](int c) { return c < 0; },  [](int c) { return c > 0; },  [](int c) { return c <= 0; },
+          [](int c) { return c >= 0; }, [](int c) { return c == 0; }, [](int c) { return c != 0; }};
+      result = Tests[static_cast<std::size_t>(op - 11)](order) ? 1 : 0;
       break;
     }
     default: break;  // the entry keeps the operator code

@@ -178,11 +178,33 @@ void MathToken(TEvaluation& run, std::int32_t token) {
 
 void MinMaxToken(TEvaluation& run, std::int32_t) {
   using L = layout::MinMaxAverage;
-  if (run.ComplexMode) return RefuseInComplexMode(run, "MIN and MAX are", false);
+  if (run.ComplexMode && !run.AlignComplexStacks()) return;
   if (!NeedWords(run, L::FixedWords)) return;
   const std::int64_t n = RoundedWord(run.W);
   if (n < 1 || n > run.RealTop - L::FixedWords) {
     ErrorNumber = msg::SyntaxErrorErrorOccur;
+    return;
+  }
+  if (run.ComplexMode) {
+    // Complex numbers have a sum and an average, but no order.
+    const std::int32_t depth = L::SubCodeDepth(static_cast<std::int32_t>(n));
+    const std::int64_t code = RoundedWord(Entry(run, depth));
+    if (code != layout::SubCodeAverage && code != layout::SubCodeListSum)
+      return RefuseInComplexMode(run, "MIN and MAX are", false);
+    Extended re = 0, im = 0;
+    for (std::int64_t i = 1; i <= n; ++i) {
+      const std::size_t at = static_cast<std::size_t>(run.RealTop - static_cast<std::int32_t>(i));
+      re += run.Real[at];
+      im += run.Imag[at];
+    }
+    if (code == layout::SubCodeAverage) {
+      re /= static_cast<Extended>(n);
+      im /= static_cast<Extended>(n);
+    }
+    run.RealTop -= depth;
+    run.ImagTop = run.RealTop;
+    run.Real[static_cast<std::size_t>(run.RealTop)] = re;
+    run.Imag[static_cast<std::size_t>(run.RealTop)] = im;
     return;
   }
   Extended minimum = RunningMinimumStart, maximum = -RunningMinimumStart, sum = 0;

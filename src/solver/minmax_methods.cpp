@@ -9,6 +9,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
+#include "core/warnings.h"
 
 namespace qor {
 
@@ -50,6 +51,29 @@ void SolveAtBestPoint(TMinMaxSearch& s) {
 }
 
 bool Stopped() { return ErrorNumber > 0 || AbortRequested; }
+
+// Whether x sits on the lower (side -1) or upper (side 1) bound of v.
+bool OnBound(const TVariableInfo& v, Extended x, int side) {
+  const Extended span = std::fabs(v.Upper - v.Lower);
+  const Extended tolerance = 1E-12L * std::max<Extended>({std::fabs(v.Lower), std::fabs(v.Upper), span, 1E-300L});
+  return side < 0 ? x <= v.Lower + tolerance : x >= v.Upper - tolerance;
+}
+
+// The direction with the components that push into an active bound at the base point removed: a bound
+// the base sits on is not crossed, so moving along such a component cannot lower the objective.
+void ProjectOnBounds(const TMinMaxSearch& s, TSearchVector& direction) {
+  for (std::int32_t i = 1; i <= s.Count; ++i) {
+    const TVariableInfo& v = Independent(s, i);
+    const Extended x = s.SearchBase[At(i)], d = direction[At(i)];
+    if ((d < 0 && OnBound(v, x, -1)) || (d > 0 && OnBound(v, x, 1))) direction[At(i)] = 0;
+  }
+}
+
+bool IsZero(const TMinMaxSearch& s, const TSearchVector& direction) {
+  for (std::int32_t i = 1; i <= s.Count; ++i)
+    if (direction[At(i)] != 0) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -150,6 +174,11 @@ void LineMinimize(TMinMaxSearch& s, Extended& f) {
   }
 }
 
+namespace {
+// Adds a warning when the best point found is not where the objective stops changing.
+void WarnUnlessStationary(TMinMaxSearch& s);
+}  // namespace
+
 void DirectSearch(TMinMaxSearch& s) {
   const std::int32_t n = s.Count;
   TDirectionSet directions{};
@@ -187,6 +216,7 @@ void DirectSearch(TMinMaxSearch& s) {
       break;
     }
   }
+  if (!Stopped()) WarnUnlessStationary(s);
   SolveAtBestPoint(s);
 }
 
@@ -222,6 +252,36 @@ void ObjectiveGradient(TMinMaxSearch& s, TSearchVector& g) {
   }
 }
 
+namespace {
+void WarnUnlessStationary(TMinMaxSearch& s) {
+  // The gradient at the best point, with the components that push into a bound the point sits on taken
+  // out; each component weighed by the size of its variable, against the size of the objective.
+  const TSearchVector base = s.SearchBase;
+  if (s.Tally.Best != NoValue) s.SearchBase = s.BestPoint;
+  TSearchVector g{};
+  ObjectiveGradient(s, g);
+  if (Stopped()) {
+    s.SearchBase = base;
+    return;
+  }
+  for (std::int32_t i = 1; i <= s.Count; ++i) g[At(i)] = -g[At(i)];
+  ProjectOnBounds(s, g);
+  Extended change = 0, f = s.Tally.Best != NoValue ? std::fabs(s.Tally.Best) : 0;
+  std::int32_t steepest = 0;
+  for (std::int32_t i = 1; i <= s.Count; ++i) {
+    const Extended part = std::fabs(g[At(i)]) * std::max<Extended>(std::fabs(s.SearchBase[At(i)]), 1);
+    if (part > change) {
+      change = part;
+      steepest = i;
+    }
+  }
+  s.SearchBase = base;
+  if (steepest == 0 || change <= 1E-3L * std::max<Extended>(f, 1)) return;
+  MessageParams[1] = Independent(s, steepest).Name.substr(0, MessageParamLength);
+  AddWarning(MessageTextOf(msg::SearchStoppedPointWhere));
+}
+}  // namespace
+
 void ResetInverseHessian(TMinMaxSearch& s, std::int32_t& iteration) {
   for (std::int32_t i = 1; i <= s.Count; ++i)
     for (std::int32_t j = 1; j <= s.Count; ++j) H(s, i, j) = i == j ? 1 : 0;
@@ -238,12 +298,30 @@ void VariableMetricSearch(TMinMaxSearch& s) {
   std::int32_t iteration = 0;
   ResetInverseHessian(s, iteration);
   for (std::int32_t i = 1; i <= n; ++i) s.SearchDirection[At(i)] = -g[At(i)];
+  ProjectOnBounds(s, s.SearchDirection);
+  // A line search that gains nothing ends the search only along the steepest descent with the bounds
+  // the point sits on taken out: after a step along the metric's direction (which a bound may have cut
+  // short) the search goes on once along that descent.
+  bool alongDescent = true;
   while (ErrorNumber <= 0 && !AbortRequested) {
     ++iteration;
     Extended fret = fp;
-    LineMinimize(s, fret);
+    if (!IsZero(s, s.SearchDirection)) LineMinimize(s, fret);
     if (Stopped()) break;
-    if (2 * std::fabs(fret - fp) <= 1E-7L * (std::fabs(fret) + std::fabs(fp) + 1E-15L)) break;
+    const bool stalled = 2 * std::fabs(fret - fp) <= 1E-7L * (std::fabs(fret) + std::fabs(fp) + 1E-15L);
+    if (stalled && alongDescent) break;
+    if (stalled) {
+      ObjectiveGradient(s, g);
+      if (Stopped()) break;
+      for (std::int32_t i = 1; i <= n; ++i) s.SearchDirection[At(i)] = -g[At(i)];
+      ProjectOnBounds(s, s.SearchDirection);
+      if (IsZero(s, s.SearchDirection)) break;
+      ResetInverseHessian(s, iteration);
+      alongDescent = true;
+      fp = fret;
+      continue;
+    }
+    alongDescent = false;
     dg = g;
     ObjectiveGradient(s, g);
     for (std::int32_t i = 1; i <= n; ++i) dg[At(i)] = g[At(i)] - dg[At(i)];
@@ -282,6 +360,16 @@ void VariableMetricSearch(TMinMaxSearch& s) {
     for (std::int32_t i = 1; i <= n; ++i) {
       s.SearchDirection[At(i)] = 0;
       for (std::int32_t j = 1; j <= n; ++j) s.SearchDirection[At(i)] -= H(s, i, j) * g[At(j)];
+    }
+    ProjectOnBounds(s, s.SearchDirection);
+    Extended slope = 0;
+    for (std::int32_t i = 1; i <= n; ++i) slope += s.SearchDirection[At(i)] * g[At(i)];
+    if (!(slope < 0)) {
+      // The metric's direction does not descend within the bounds: the steepest descent instead.
+      for (std::int32_t i = 1; i <= n; ++i) s.SearchDirection[At(i)] = -g[At(i)];
+      ProjectOnBounds(s, s.SearchDirection);
+      ResetInverseHessian(s, iteration);
+      alongDescent = true;
     }
   }
   SolveAtBestPoint(s);

@@ -121,6 +121,18 @@ void UserRoutineToken(TEvaluation& run, std::int32_t) {
   for (std::int32_t g = 1; g <= inputGroups; ++g) supplied += GroupSize(*call, g);
   if (!NeedWords(run, supplied)) return;
   const std::int32_t base = run.RealTop - supplied;  // the first value is Real[base + 1]
+  if (run.ComplexMode) {
+    // A routine's statements run in real numbers: a complex value given to it is refused, not cut to its
+    // real part.
+    for (std::int32_t j = 1; j <= supplied; ++j) {
+      const std::int32_t at = base + j;
+      if (at > run.ImagTop || run.Imag[static_cast<std::size_t>(at)] == 0) continue;
+      const bool byParameter = supplied == routine.ParameterCount && j <= routine.InputCount;
+      SetError(msg::EvaluatedRealNumbersCannot, (procedure ? "PROCEDURE " : "FUNCTION ") + routine.Name,
+               byParameter ? ParameterTitle(routine, j) : "Argument " + std::to_string(j));
+      return;
+    }
+  }
   const bool flat = supplied == routine.ParameterCount && (!procedure || call->CallOutputs == routine.OutputCount);
   if (flat) {
     for (std::int32_t i = 1; i <= routine.ParameterCount; ++i)
@@ -222,6 +234,13 @@ bool CheckArraySizes(const TRoutineRecord& routine, const TArgumentList& call) {
   for (std::int32_t i = 1; i <= parameters; ++i) {
     const std::int32_t declared = formal != nullptr ? GroupSize(*formal, i) : 1;
     const std::int32_t given = GroupSize(call, SuppliedGroup(routine, i));
+    if (given < declared && declared > 1) {
+      // An array given fewer values than it holds would leave its last elements unset.
+      SetError(msg::CallGivesValuesHolds, (routine.OutputCount == 0 ? "FUNCTION " : "PROCEDURE ") + routine.Name,
+               std::to_string(given), ParameterTitle(routine, i), std::to_string(declared));
+      MessageHelpContext = HelpArraySize;
+      return false;
+    }
     if (given <= declared) continue;
     SetError(msg::MaximumElementsButSupplied, ParameterTitle(routine, i),
              (routine.OutputCount == 0 ? "FUNCTION " : "PROCEDURE ") + routine.Name, std::to_string(declared),

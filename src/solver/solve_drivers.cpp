@@ -1,6 +1,7 @@
 #include "solver/solve_drivers.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,51 @@ bool IsIntegrationVariable(const TModuleRecord& m, std::int32_t v) {
 }
 
 void SetName(const TVariableInfo& v) { MessageParams[1] = v.Name.substr(0, MessageParamLength); }
+
+// Whether equation e, met at value x of its variable n, is met only because rounding lost one of its
+// terms next to the others: x = x + 1 far out, where the 1 is below the last digit of x. There the
+// residual does not follow the variable: a relative change of x moves it by no more than the rounding of
+// the two sides, while the residual seen at the guess (startResidual) is itself no larger than that
+// rounding, so the equation's constant is what was lost. An equation whose residual is flat by its own
+// shape (round(x) = 3) keeps sides far above its residual at the guess and counts as met. The variable
+// is left at x, and the equation's residual as evaluated there.
+bool MetOnlyByRounding(TModuleRecord& m, std::int32_t n, TVariableInfo& v, TEquationRecord* e, Extended x,
+                       Extended startResidual, TSolveContext& context) {
+  constexpr Extended Rounding = 64 * LDBL_EPSILON;
+  Extended size = 0;
+  auto residualAt = [&](Extended t, Extended& r) {
+    v.Value = t;
+    r = EvaluateResidual(e, 0, context);
+    const Extended right = context.LastRightSide;
+    if (!std::isfinite(right) || !std::isfinite(r)) return false;
+    size = std::max({size, std::fabs(right), std::fabs(r + right)});
+    return NoError();
+  };
+  const Extended d = std::fabs(x) > 1 ? std::fabs(x) * 1E-6L : 1E-6L;
+  Extended r = 0, change = 0;
+  bool ok = residualAt(x, r);
+  const Extended atX = r;
+  for (const Extended t : {x + d, x - d}) {
+    if (!ok) break;
+    Extended trial = t;
+    bool clamped = false;
+    ClampToLimits(m, n, trial, clamped);
+    if (trial == x) continue;
+    Extended rt = 0;
+    ok = residualAt(trial, rt);
+    change = std::max(change, std::fabs(rt - atX));
+  }
+  v.Value = x;
+  if (!ok) {
+    if (ErrorNumber > 0) ErrorNumber = 0;
+    MessageHelpContext = 0;
+    EvaluateResidual(e, 0, context);
+    return false;
+  }
+  EvaluateResidual(e, 0, context);
+  const Extended lost = size * Rounding;
+  return size > 0 && change <= lost && std::fabs(startResidual) <= 1000 * lost;
+}
 
 // The dialog conditions of SolveProgramUnit: a solve of the main program outside table runs, Min/Max
 // and uncertainty propagation.
@@ -229,6 +275,7 @@ void AttemptOneUnknown(TEquationRecord*& equation, bool& solved, std::int32_t& b
     e->RelResidual = NoValue;
     return;
   }
+  const Extended startResidual = r0;
 
   // A second point beside the guess.
   Extended x1 = std::fabs(x0) <= 1E-16L ? 1E-12L : x0 * 1.001L;
@@ -345,6 +392,13 @@ void AttemptOneUnknown(TEquationRecord*& equation, bool& solved, std::int32_t& b
   // function (a phase boundary) the steps shrink to nothing while the residual stays large.
   if (converged && !residualMet && !AtLimit(*v)) converged = false;
 
+  if (converged && residualMet && MetOnlyByRounding(m, last, *v, e, x1, startResidual, context)) {
+    // No solution: the equation holds only where its constant is lost in rounding.
+    SetName(*v);
+    MessageHelpContext = HelpSingular;
+    ErrorNumber = msg::HighlightedEitherSingularNot;
+    return;
+  }
   if (converged) {
     v->Value = x1;
     v->UnknownNo = -1;

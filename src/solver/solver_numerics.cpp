@@ -488,12 +488,14 @@ Extended ResidualOf(TRun evaluate) {
   const int flags = RaisedFaults();
   if (flags != 0) std::feclearexcept(Faults);
   if (flags != 0 && NoError()) {
-    if (flags & FE_INVALID)
-      ErrorNumber = msg::StatementGeneratedInvalidMathematical;
-    else if (flags & FE_DIVBYZERO)
+    // A division by zero or an overflow makes an infinity, and the invalid operation that often follows
+    // (an infinity less another) is its consequence: the first cause is the one named.
+    if (flags & FE_DIVBYZERO)
       ErrorNumber = msg::StatementProducedDivisionZero;
-    else
+    else if (flags & FE_OVERFLOW)
       ErrorNumber = msg::StatementProducedNumericalOverflow;
+    else
+      ErrorNumber = msg::StatementGeneratedInvalidMathematical;
     result = 1.0L;
   }
   return result;
@@ -573,7 +575,11 @@ Extended NumericalDerivative(TModuleRecord& m, std::int32_t n, TEquationRecord* 
   }
   Extended s = (r - r0) / h;
   if (s == 0 && std::fabs(r0) > 1E-5L && !equation->IntegralTerms) {
-    for (int i = 0; i < 6 && s == 0 && NoError(); ++i) {
+    // Six tenfold steps; beyond them, a residual so large that a step of that size is lost in its last
+    // digit (above about 1E14) has the step grow on until it moves the residual, up to the residual's
+    // own size times 1E-13.
+    const Extended resolvable = std::fabs(r0) * 1E-13L;
+    for (int i = 0; s == 0 && NoError() && (i < 6 || (i < 80 && std::fabs(x1 - x0) < resolvable)); ++i) {
       Extended trial = x0 + 10 * (x1 - x0);
       ClampToLimits(m, n, trial, clamped);
       if (trial == x1) break;  // the limit allows no larger step

@@ -1,6 +1,7 @@
 #include "tables/table_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -136,6 +137,10 @@ bool ParseCellLine(const std::string& line, std::uint8_t& status, Extended& valu
 TResult ParseCellNumber(const std::string& field, std::int32_t row, const std::string& fileName, Extended& value) {
   bool ok = false;
   value = ParseReal(field, ok);
+  // A number is digits with a sign, a decimal separator and an exponent: a word such as inf or nan is
+  // no number, whatever the reader makes of it.
+  for (const char c : field)
+    if (std::isalpha(static_cast<unsigned char>(c)) != 0 && c != 'E' && c != 'e') ok = false;
   if (!ok) return DiagnosticOf(msg::IOErrorEncounteredWhile, "in row " + std::to_string(row), fileName);
   return {};
 }
@@ -326,6 +331,8 @@ TResult ReadParametricResultsText(const std::string& text, const std::string& fi
     if (k <= 0) {
       return DiagnosticOf(msg::ParametricTableColumnNot, name);
     }
+    if (std::find(vars.begin(), vars.end(), k) != vars.end())
+      return TextDiagnostic("The Parametric table column " + name + " names a variable that an earlier column names.");
     vars.push_back(k);
   }
   const std::int32_t rows = static_cast<std::int32_t>(lines.size()) - 1;

@@ -143,20 +143,24 @@ TEST_F(ServicesTest, ValueListIsBuiltAndFreed) {
 
 // ---- String values ------------------------------------------------------------------------------
 
-TEST_F(ServicesTest, EqualTextsShareOneIndexAndTakeTheLastCase) {
+TEST_F(ServicesTest, EqualTextsShareOneIndexAndEachTextKeepsItsCase) {
   long first = StoreStringValue("'abc'");
   EXPECT_EQ(first, 2);
-  EXPECT_EQ(StoreStringValue("ABC"), first);
-  EXPECT_EQ(GetStringValue(first), "ABC");
+  EXPECT_EQ(StoreStringValue("abc"), first);
   EXPECT_EQ(StringValues.size(), 2u);
+  // A text that differs only in letter case is a value of its own; the first keeps its text.
+  const long upper = StoreStringValue("ABC");
+  EXPECT_NE(upper, first);
+  EXPECT_EQ(GetStringValue(first), "abc");
+  EXPECT_EQ(GetStringValue(upper), "ABC");
 
-  EXPECT_EQ(StoreStringValue("other"), 3);
-  EXPECT_EQ(StoreStringValue("'Abc'"), first);
-  EXPECT_EQ(GetStringValue(first), "Abc");
-  // Accented letters of Windows-1252 match their capitals too (e-acute, o-e ligature, y-diaeresis).
-  long accented = StoreStringValue("\xE9t\xE9 \x9C\xFF");
-  EXPECT_EQ(StoreStringValue("\xC9T\xC9 \x8C\x9F"), accented);
-  EXPECT_EQ(GetStringValue(accented), "\xC9T\xC9 \x8C\x9F");
+  EXPECT_EQ(StoreStringValue("other"), 4);
+  EXPECT_EQ(StoreStringValue("'ABC'"), upper);
+  EXPECT_EQ(GetStringValue(first), "abc");
+  // File names differ by case on this system.
+  const long lower = StoreStringValue("t1.csv");
+  EXPECT_NE(StoreStringValue("T1.CSV"), lower);
+  EXPECT_EQ(GetStringValue(lower), "t1.csv");
   EXPECT_EQ(ErrorNumber, 0);
 }
 
@@ -203,14 +207,14 @@ TEST_F(ServicesTest, StringValuesChangedByOthersAreStillFound) {
   EXPECT_EQ(StoreStringValue("beta"), 2);
   // A list read from a file replaces the whole list.
   StringValues = std::vector<std::string>{"??", "x", "Gamma", "y"};
-  EXPECT_EQ(StoreStringValue("GAMMA"), 3);
+  EXPECT_EQ(StoreStringValue("Gamma"), 3);
   // Entries appended directly.
   StringValues.push_back("Delta");
-  EXPECT_EQ(StoreStringValue("delta"), 5);
+  EXPECT_EQ(StoreStringValue("Delta"), 5);
   // An entry overwritten in place, announced afterwards.
   StringValues[1] = "epsilon";
   RebuildStringValueIndex();
-  EXPECT_EQ(StoreStringValue("EPSILON"), 2);
+  EXPECT_EQ(StoreStringValue("epsilon"), 2);
   EXPECT_EQ(StoreStringValue("x"), 6);
 }
 

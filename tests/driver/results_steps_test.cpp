@@ -330,6 +330,10 @@ TEST_F(ResultsSteps, FilesTheProblemWritesStayInItsFolderUnlessAllowed) {
   const std::string victim = (outside / "victim.csv").string();
   std::ofstream(victim, std::ios::binary) << "private\r\n";
   fs::create_symlink(victim, folder_ / "link.csv");
+  // Links to files outside that do not exist yet: writing through them would create those files.
+  fs::create_symlink(outside / "made.csv", folder_ / "dangling.csv");
+  fs::create_symlink(outside / "made.lkt", folder_ / "dangling.lkt");
+  fs::create_symlink("dangling.csv", folder_ / "chain.csv");
   ASSERT_NE(NewTable(TableLookup, 1, 1), nullptr);
   TTableForm* form = TableForm(TableLookup);
   form->Record(1)->Title = form->Tabs[0] = form->TableTitle = "Props";
@@ -345,7 +349,8 @@ TEST_F(ResultsSteps, FilesTheProblemWritesStayInItsFolderUnlessAllowed) {
   // Silent: every way out is refused with the message, and the file outside is left as it was.
   const std::string escapes[] = {"$Export '" + victim + "' x", "$Export '../" + outside.filename().string() + "/victim.csv' x",
                                  "$Export 'link.csv' x", "$SaveLookup 'Props' '" + (outside / "t.lkt").string() + "'",
-                                 "$SaveLookup 'Props' 'sub/../../" + outside.filename().string() + "/t.txt'"};
+                                 "$SaveLookup 'Props' 'sub/../../" + outside.filename().string() + "/t.txt'",
+                                 "$Export 'dangling.csv' x", "$Export 'chain.csv' x", "$SaveLookup 'Props' 'dangling.lkt'"};
   for (const std::string& directive : escapes) {
     EXPECT_EQ(Solve(directive + "\r\nx = 4"), msg::NotWrittenLiesOutside) << directive;
     EXPECT_NE(MessageTextOf(msg::NotWrittenLiesOutside).find("was not written: it lies outside the folder"), std::string::npos);
@@ -353,6 +358,8 @@ TEST_F(ResultsSteps, FilesTheProblemWritesStayInItsFolderUnlessAllowed) {
   EXPECT_EQ(Read(victim), "private\r\n");
   EXPECT_FALSE(fs::exists(outside / "t.lkt"));
   EXPECT_FALSE(fs::exists(outside / "t.txt"));
+  EXPECT_FALSE(fs::exists(outside / "made.csv"));
+  EXPECT_FALSE(fs::exists(outside / "made.lkt"));
   EXPECT_TRUE(headless_->boxes.empty());
 
   // The user's leave: the folder, or every folder.

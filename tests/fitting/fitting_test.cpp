@@ -425,5 +425,57 @@ TEST(LinearRegression, ExcludedTermsAndFailures) {
   }
 }
 
+// A fit from a start in a long flat valley of chi-square (a decay whose rate starts near 0, where a0 and
+// a2 trade off against each other) ends as converged only where the gradient of chi-square is small;
+// otherwise it goes on or says where it stopped.
+TEST(CurveFit, AFitInASlowValleyEndsConvergedOnlyAtAMinimum) {
+  std::vector<Extended> x, y;
+  std::uint64_t state = 12345;
+  auto uniform = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (static_cast<Extended>(state >> 11) + 0.5L) / 9007199254740992.0L;
+  };
+  for (int p = 0; p < 30; ++p) {
+    const Extended xv = 8.0L * p / 29;
+    const Extended noise = 0.03L * std::sqrt(-2 * std::log(uniform())) * std::cos(2 * 3.14159265358979323846L * uniform());
+    x.push_back(xv);
+    y.push_back(3 * std::exp(-0.7L * xv) + 0.5L + noise);
+  }
+  const TUserEquation model = [](Extended xv, const TFitVector& a, TMessageId&) { return a[0] * std::exp(-a[1] * xv) + a[2]; };
+  for (const int limit : {1000, 100}) {
+    SCOPED_TRACE(limit);
+    TCurveFit fit;
+    fit.SetData(x, y);
+    const TFitOutcome outcome =
+        fit.FitUser({{0, 5, -1e300L, 1e300L}, {1, 0.1L, -1e300L, 1e300L}, {2, 2, -1e300L, 1e300L}}, model, limit);
+    ASSERT_EQ(outcome.Error, 0);
+    // The gradient of the sum of squared residuals at the result, against its size.
+    TFitVector a{};
+    for (int i = 0; i < 3; ++i) a[i] = fit.Coefficient(i);
+    auto ssr = [&](const TFitVector& c) {
+      Extended sum = 0;
+      TMessageId e = 0;
+      for (std::size_t p = 0; p < x.size(); ++p) sum += std::pow(model(x[p], c, e) - y[p], 2);
+      return sum;
+    };
+    const Extended s0 = ssr(a);
+    Extended change = 0;
+    for (int i = 0; i < 3; ++i) {
+      TFitVector up = a, down = a;
+      const Extended h = 1E-6L * std::max<Extended>(std::fabs(a[i]), 1E-3L);
+      up[i] += h;
+      down[i] -= h;
+      change = std::max(change, std::fabs(ssr(up) - ssr(down)) / (2 * h) * std::fabs(a[i]));
+    }
+    const bool converged = outcome.Warning == 0 && !outcome.IterationLimit;
+    if (converged) {
+      EXPECT_LT(change, 1E-3L * s0) << "a = " << static_cast<double>(a[0]) << ", " << static_cast<double>(a[1]) << ", "
+                                    << static_cast<double>(a[2]) << ", sum " << static_cast<double>(s0);
+    } else {
+      EXPECT_TRUE(outcome.Warning == msg::CurveFitStoppedAfter || outcome.IterationLimit) << outcome.Warning;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor

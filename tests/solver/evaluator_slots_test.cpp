@@ -620,7 +620,8 @@ TEST(SlotCodeTest, FaultsOfARunBecomeMessagesAndAreNotKept) {
   };
   const Case cases[] = {
       {"x x * 1 =", 1E3000L, msg::StatementProducedNumericalOverflow},
-      {"x x * x x * - 1 =", 1E3000L, msg::StatementGeneratedInvalidMathematical},
+      // inf - inf after the overflow: the overflow that caused it is named
+      {"x x * x x * - 1 =", 1E3000L, msg::StatementProducedNumericalOverflow},
       {"x x * 1 =", 3, 0},
   };
   for (const Case& c : cases) {

@@ -418,7 +418,7 @@ TEST(EvaluateResidual, FloatingPointFlagsBecomeMessages) {
   };
   const Case cases[] = {
       {"1e3000 1e3000 * 1 =", 319},                                // overflow
-      {"1e3000 1e3000 * 1e3000 1e3000 * - 1 =", 317},              // inf - inf: invalid
+      {"1e3000 1e3000 * 1e3000 1e3000 * - 1 =", 319},              // inf - inf after the overflow: the overflow
       {"1 #253 1 =", 318},                                         // a division by zero in a token
       {"1 1 =", 0},
   };

@@ -15,6 +15,7 @@
 #include "core/problem_model.h"
 #include "core/solution_records.h"
 #include "core/variable_lookup.h"
+#include "core/warnings.h"
 #include "driver/engine.h"
 #include "driver/solve_dispatch.h"
 #include "platform/headless.h"
@@ -247,6 +248,62 @@ TEST_F(MinMax, SeveralVariablesFindTheMinimumWithBothMethods) {
     ExpectUnknownsRestored({"x", "y"});
     TearDown();
   }
+}
+
+TEST_F(MinMax, AMinimumOnABoundIsFoundWithBothMethods) {
+  struct Case {
+    const char* text;
+    std::vector<TMinMaxRequest::TIndependent> independents;
+    std::vector<double> at;
+    double f;
+  };
+  // The unconstrained minimum lies outside the bounds; the bounded one sits on a bound of one variable
+  // (or two) and is a minimum along the others.
+  const Case cases[] = {
+      {"f = (x-1)^2 + (y+2)^2 + x*y\n", {{"x", -5, 5, 3}, {"y", -1, 5, 4}}, {1.5, -1}, -0.25},
+      {"f = (x-2)^2 + (y-3)^2 + (z+4)^2 + x*z\n",
+       {{"x", -5, 5, 1}, {"y", -5, 5, 1}, {"z", -2, 5, 1}},
+       {3, 3, -2},
+       -1},
+      {"f = (x+3)^2 + (y-7)^2\n", {{"x", 0, 5, 2}, {"y", -5, 5, 1}}, {0, 5}, 13},
+  };
+  for (const Case& c : cases) {
+    for (int method : {1, 2}) {
+      SCOPED_TRACE(std::string(c.text) + " method " + std::to_string(method));
+      SetUp();
+      Ask("f", c.independents, method);
+      g_request.Tolerance = 1E-8L;
+      EXPECT_EQ(Search(c.text), 0);
+      for (std::size_t i = 0; i < c.at.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(Value(c.independents[i].Name)), c.at[i], 1E-4) << c.independents[i].Name;
+      EXPECT_NEAR(static_cast<double>(Value("f")), c.f, 1E-6);
+      TearDown();
+    }
+  }
+}
+
+// The warnings listed, one text.
+std::string WarningsText() {
+  std::string text;
+  const TWarningsView& view = WarningsView();
+  for (std::int32_t n = 0; n < view.LineCount(); ++n) text += view.Line(n) + "\n";
+  return text;
+}
+
+TEST_F(MinMax, ADirectSearchEndingAwayFromAStationaryPointSaysSo) {
+  Ask("f", {{"x", -5, 5, -1.2L}, {"y", -5, 5, 1}}, 1);
+  g_request.MaxFunctionCalls = 75;
+  Search("f = 100*(y - x^2)^2 + (1 - x)^2\n");
+  // Far from the minimum at (1, 1) the search reports where it stopped.
+  const Extended x = Value("x"), y = Value("y");
+  if (std::fabs(x - 1) > 1E-2L || std::fabs(y - 1) > 1E-2L)
+    EXPECT_NE(WarningsText().find(MessageTextOf(msg::SearchStoppedPointWhere).substr(0, 40)), std::string::npos);
+  // A search that reaches the minimum adds no such warning.
+  SetUp();
+  Ask("f", {{"x", -5, 5, 3}, {"y", -5, 5, 4}}, 1);
+  g_request.Tolerance = 1E-8L;
+  EXPECT_EQ(Search("f = (x-1)^2 + (y+2)^2\n"), 0);
+  EXPECT_EQ(WarningsText().find(MessageTextOf(msg::SearchStoppedPointWhere).substr(0, 40)), std::string::npos);
 }
 
 TEST_F(MinMax, CoupledObjectiveAndDependentVariables) {

@@ -190,10 +190,11 @@ TEST_F(Routines, UnsetResultsAndOutputs) {
 }
 
 TEST_F(Routines, ArrayArgumentsShorterOrLongerThanDeclared) {
-  ASSERT_EQ(Solve(Lines({"FUNCTION s(x[1..5])", "n := 0", "i := 1", "REPEAT",
+  // A short array would leave its last elements unset for the routine to compute with: refused.
+  EXPECT_EQ(Solve(Lines({"FUNCTION s(x[1..5])", "n := 0", "i := 1", "REPEAT",
                          "  IF (x[i] < 1E30) AND (x[i] > -1E30) THEN n := n + 1", "  i := i + 1", "UNTIL (i > 5)",
                          "s := n", "END", "DUPLICATE k = 1, 6", "a[k] = k", "END", "y = s(a[1..3])"})),
-            0)
+            msg::CallGivesValuesHolds)
       << OpenProblemRecords.LastReported.Text;
   SetUp();
   test_support::SetProgramSilent(true);

@@ -378,3 +378,42 @@ TEST_F(BadInput, ProblemWritesOutsideItsFolderOnlyWhenAllowed) {
 }
 
 }  // namespace
+
+namespace {
+
+class BadInputNames : public BadInput {};
+
+// Each refusal names what is wrong: the missing table file, the column named twice, the cell that is no
+// number, the uncertainty that is a negative number, the overflow.
+TEST_F(BadInputNames, MessagesNameWhatIsWrong) {
+  const std::string problem = Write("sum.eqn", "y = 2*x\n");
+  RunResult r = RunSolve("--data " + ShippedData() + " --table " + Quoted((folder_ / "absent.txt").string()) + " " +
+                         Quoted(problem));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error 374: File " + (folder_ / "absent.txt").string() + " was not found."), std::string::npos)
+      << r.out;
+
+  const std::string twice = Write("twice.txt", "x\tx\n1\t2\n");
+  r = RunSolve("--data " + ShippedData() + " --table " + Quoted(twice) + " " + Quoted(problem));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("The Parametric table column x names a variable that an earlier column names."), std::string::npos)
+      << r.out;
+
+  for (const char* cell : {"inf", "-INF", "nan", "1e5x"}) {
+    const std::string table = Write("cells.txt", std::string("x\n1\n") + cell + "\n");
+    r = RunSolve("--data " + ShippedData() + " --table " + Quoted(table) + " " + Quoted(problem));
+    EXPECT_EQ(r.status, 1) << cell << "\n" << r.out;
+    EXPECT_NE(r.out.find("error 355"), std::string::npos) << cell << "\n" << r.out;
+    EXPECT_EQ(r.out.find("E+3999"), std::string::npos) << cell << "\n" << r.out;
+  }
+
+  r = RunSolve("--data " + ShippedData() + " --uncertainty=y --measured=x:-0.1 " + Quoted(Write("u.eqn", "x = 3\ny = 2*x\n")));
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("the uncertainty -0.1 is not a number of 0 or more"), std::string::npos) << r.out;
+
+  r = RunSolve("--data " + ShippedData() + " " + Quoted(Write("big.eqn", "b = 3\na = 10^5000*b\n")));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error 319"), std::string::npos) << r.out;
+}
+
+}  // namespace

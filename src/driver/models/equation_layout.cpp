@@ -1828,6 +1828,7 @@ struct TLayoutWalk {
         TBoxList a = Take();
         std::int32_t code = 0;
         IntegerOf(Take(), code);
+        if (code >= 11 && code <= 16) code -= 10;  // the same comparison of two strings
         // The condition of a routine IF or UNTIL is stored negated (the jump is taken when it fails):
         // shown as written, every comparison and connective is negated back.
         if (IsRoutineCondition()) {

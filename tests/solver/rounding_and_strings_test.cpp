@@ -1,0 +1,121 @@
+// Problems whose answer depends on how the solver treats rounding (equations met only where a term is
+// lost, residuals too large for the usual derivative step) and on string values (their letter case,
+// their place in arithmetic), typed as text and solved as the Solve command does it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/error_state.h"
+#include "core/message_ids.h"
+#include "core/problem_model.h"
+#include "core/services.h"
+#include "core/variable_lookup.h"
+#include "core/warnings.h"
+#include "text_problem.h"
+
+namespace qor {
+namespace {
+
+class RoundingAndStrings : public testing_support::TTextProblemTest {
+ protected:
+  std::string Text(const std::string& name) { return GetStringValue(std::lround(static_cast<double>(Value(name)))); }
+};
+
+TEST_F(RoundingAndStrings, EquationsWithoutASolutionAreRefusedNotMetByRounding) {
+  // Each holds only far out, where rounding loses its constant next to the other terms.
+  for (const char* text : {"x = x + 1\r\n", "2*x = 2*x + 3\r\n", "x^2 = x^2 + 1\r\n", "exp(x) = exp(x) + 1\r\n",
+                           "y = 2\r\nx + y = x + 5\r\n", "x^3 = x^3 + 7\r\n", "5*x - 2 = 5*x + 4\r\n",
+                           "sqrt(x^2 + 1) = sqrt(x^2 + 1) + 0.5\r\n"}) {
+    SCOPED_TRACE(text);
+    SetUp();
+    EXPECT_EQ(Solve(text), msg::HighlightedEitherSingularNot);
+    TearDown();
+  }
+}
+
+TEST_F(RoundingAndStrings, EquationsWhoseRootIsFarOutOrFlatAreStillSolved) {
+  struct Case {
+    const char* text;
+    double x;
+  };
+  for (const Case& c : {Case{"x*1E-20 = 5\r\n", 5E20}, Case{"x/1E25 = 3\r\n", 3E25}, Case{"round(x) = 3\r\n", 3},
+                        Case{"(x - 1)^2 = 0\r\n", 1}, Case{"x + 1E20 = 3E20\r\n", 2E20}}) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_NEAR(static_cast<double>(Value("x")), c.x, std::fabs(c.x) * 2E-3 + 1E-3);
+    TearDown();
+  }
+}
+
+TEST_F(RoundingAndStrings, BlocksWithResidualsAboveTheDerivativeStepAreSolved) {
+  struct Case {
+    std::string text;
+    const char* name;
+    double value;
+  };
+  const Case cases[] = {
+      {"P = 2e21\r\nP = a + b\r\na = 3*b\r\n", "b", 5E20},
+      {"moles = 0.0025\r\nN_A = 6.02214076E23\r\nN_tot = moles*N_A\r\nN_tot = N_1 + N_2\r\nN_1 = 3*N_2\r\n", "N_2",
+       0.0025 * 6.02214076E23 / 4},
+      {"FUNCTION f(x)\r\n f := 10^21*x\r\nEND\r\ny = f(1)\r\ny = 2*z\r\n", "z", 5E20},
+      {"Q = 7e30\r\nQ = u*v\r\nu = 2*v\r\n", "v", std::sqrt(3.5E30)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_NEAR(static_cast<double>(Value(c.name)) / c.value, 1.0, 1E-6);
+    EXPECT_EQ(WarningLineCount(), 0);
+    TearDown();
+  }
+}
+
+TEST_F(RoundingAndStrings, StringsKeepTheLetterCaseTheyWereWrittenIn) {
+  ASSERT_EQ(Solve(testing_support::Lines({"b$ = 'Hello World'", "e$ = uppercase$(b$)", "a$ = 'abc'", "c$ = 'ABC'",
+                                          "f$ = 't1.csv'", "g$ = 'T1.CSV'", "h$ = lowercase$('MiXeD')",
+                                          "k$ = 'mixed'"})),
+            0)
+      << OpenProblemRecords.LastReported.Text;
+  EXPECT_EQ(Text("b$"), "Hello World");
+  EXPECT_EQ(Text("e$"), "HELLO WORLD");
+  EXPECT_EQ(Text("a$"), "abc");
+  EXPECT_EQ(Text("c$"), "ABC");
+  EXPECT_EQ(Text("f$"), "t1.csv");
+  EXPECT_EQ(Text("g$"), "T1.CSV");
+  EXPECT_EQ(Text("h$"), "mixed");
+  EXPECT_EQ(Text("k$"), "mixed");
+}
+
+TEST_F(RoundingAndStrings, StringComparisonsIgnoreLetterCase) {
+  ASSERT_EQ(Solve(testing_support::Lines({"FUNCTION same(a$, b$)", " IF (a$ = b$) THEN same := 1 ELSE same := 0", "END",
+                                          "FUNCTION differ(a$)", " IF (a$ <> 'Steam') THEN differ := 1 ELSE differ := 0",
+                                          "END", "x1 = same('abc', 'ABC')", "x2 = same('abc', 'abd')",
+                                          "x3 = differ('STEAM')", "x4 = differ('water')", "x5 = same(uppercase$('q'), 'q')"})),
+            0)
+      << OpenProblemRecords.LastReported.Text;
+  EXPECT_EQ(Value("x1"), 1);
+  EXPECT_EQ(Value("x2"), 0);
+  EXPECT_EQ(Value("x3"), 0);
+  EXPECT_EQ(Value("x4"), 1);
+  EXPECT_EQ(Value("x5"), 1);
+}
+
+TEST_F(RoundingAndStrings, AStringResultInANumericPlaceIsRefused) {
+  for (const char* text : {"a = copy$('hello',1,2)*3\r\n", "a = string$(5)\r\n", "a = 2 + uppercase$('x')\r\n",
+                           "a = -lowercase$('X')\r\n", "a = copy$('hello',1,2)/2 + 1\r\n"}) {
+    SCOPED_TRACE(text);
+    SetUp();
+    EXPECT_EQ(Solve(text), msg::IllegalOperationStringVariable);
+    TearDown();
+  }
+  // A string function inside a numeric function's arguments, or assigned to a string, stays.
+  SetUp();
+  EXPECT_EQ(Solve("n = StringLen(copy$('hello',1,2))\r\ns$ = copy$('hello',2,3)\r\n"), 0)
+      << OpenProblemRecords.LastReported.Text;
+  EXPECT_EQ(Value("n"), 2);
+}
+
+}  // namespace
+}  // namespace qor
