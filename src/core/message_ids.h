@@ -567,6 +567,12 @@ inline constexpr std::int32_t ParametricTableColumnNot = 2065;
 inline constexpr std::int32_t MinMaxUncertaintyPropagation = 2066;
 inline constexpr std::int32_t IntegralOverNotReach = 2067;
 inline constexpr std::int32_t ProcedurePassesMostInputs = 2071;
+inline constexpr std::int32_t NotSavedProblemFile = 2072;
+inline constexpr std::int32_t LookupTableRowsColumns = 2073;
+inline constexpr std::int32_t NotTakenProblemShown = 2074;
+inline constexpr std::int32_t QORCurrentlyRunningHidden = 2075;
+inline constexpr std::int32_t DistributableProgramNeedsFile = 2076;
+inline constexpr std::int32_t DistributableProgramWritten = 2077;
 inline constexpr std::int32_t MinMaxCannotStart = 2081;
 inline constexpr std::int32_t UncertaintyPropagationCannotStart = 2082;
 inline constexpr std::int32_t NotNumberEnterNumerical = 2083;
@@ -584,11 +590,5 @@ inline constexpr std::int32_t ChangedAnotherProgramSince = 2095;
 inline constexpr std::int32_t ChangedAnotherProgramSinceOpened = 2096;
 inline constexpr std::int32_t UnitCheckListingDebug = 2097;
 inline constexpr std::int32_t NotBuiltYet = 2099;
-inline constexpr std::int32_t NotSavedProblemFile = 2140;
-inline constexpr std::int32_t LookupTableRowsColumns = 2141;
-inline constexpr std::int32_t NotTakenProblemShown = 2142;
-inline constexpr std::int32_t QORCurrentlyRunningHidden = 2143;
-inline constexpr std::int32_t DistributableProgramNeedsFile = 2144;
-inline constexpr std::int32_t DistributableProgramWritten = 2145;
 
 }  // namespace qor::msg

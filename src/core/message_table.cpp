@@ -696,6 +696,15 @@ constexpr TMessageEntry kMessageTable[] = {
     {2067, "The Integral over %%1 in the equation %%2 did not reach the accuracy asked for: its smallest step "
            "(the smallest step fraction of the interval) is too large near %%1 = %%3."},
     {2071, "The procedure %%1 passes at most 200 inputs and 200 outputs; this call has %%2."},
+    {2072, "%%1 was not saved: %%2 has %%3, and a problem file holds at most %%4.  An earlier file of that name "
+           "was left as it was."},
+    {2073, "A Lookup table has from 1 to 9000 rows and from 1 to 1000 columns: %%1 cannot be made."},
+    {2074, "%%1 was not taken: the problem shown has changes that are not saved, and a request from another "
+           "program does not discard them.  Save the problem (or close it) first."},
+    {2075, "QOR is currently running: a hidden start (/HIDE) does not start another copy.  Send the requests to "
+           "the running copy, or start with /MULT."},
+    {2076, "The distributable program needs a file name: '%%1' names none."},
+    {2077, "The distributable program was written to %%1."},
     {2081, "Min/Max cannot start: %%1"},
     {2082, "Uncertainty propagation cannot start: %%1"},
     {2083, "%%1 is not a number.  Enter a numerical value or variable name."},
@@ -715,15 +724,6 @@ constexpr TMessageEntry kMessageTable[] = {
     {2096, "%%1 was changed by another program since it was opened or saved, so it was not replaced."},
     {2097, "The unit-check listing of the Debug window is not available yet."},
     {2099, "%%1 is not built yet."},
-    {2140, "%%1 was not saved: %%2 has %%3, and a problem file holds at most %%4.  An earlier file of that name "
-           "was left as it was."},
-    {2141, "A Lookup table has from 1 to 9000 rows and from 1 to 1000 columns: %%1 cannot be made."},
-    {2142, "%%1 was not taken: the problem shown has changes that are not saved, and a request from another "
-           "program does not discard them.  Save the problem (or close it) first."},
-    {2143, "QOR is currently running: a hidden start (/HIDE) does not start another copy.  Send the requests to "
-           "the running copy, or start with /MULT."},
-    {2144, "The distributable program needs a file name: '%%1' names none."},
-    {2145, "The distributable program was written to %%1."},
 };
 
 constexpr bool SortedWithUniqueIds() {

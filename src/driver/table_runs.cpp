@@ -238,9 +238,16 @@ void StoreRunResults(TTableForm& form, std::int32_t run) {
 }
 
 // A column that a run would leave empty: its variable is gone from the problem, or no equation uses it
-// and a run of the range does not enter it. Message 2065 names the first such column (false then).
-bool ColumnsHaveVariables(TTableForm& form, std::int32_t firstRun, std::int32_t lastRun) {
+// and a run of the range does not enter it. Message 2065 names the first such column (false then). In a
+// propagation the variables that hold the measured uncertainties are read by the run, not calculated: a run
+// without a value there gets its own message when it comes.
+bool ColumnsHaveVariables(TTableForm& form, std::int32_t firstRun, std::int32_t lastRun, bool uncertainty) {
   for (TTableColumn* c = form.FirstColumn; c != nullptr; c = c->Next.get()) {
+    if (uncertainty) {
+      const auto& held = UncertaintySettings.UncertaintyVars;
+      const auto last = held.begin() + 1 + std::clamp(UncertaintySettings.MeasuredCount, 0, 30);
+      if (std::find(held.begin() + 1, last, c->VarNo) != last) continue;
+    }
     const TVariableInfo* v = MainModule->Variable(c->VarNo);
     bool calculated = v == nullptr;
     for (std::int32_t r = firstRun; r <= lastRun && !calculated; ++r)
@@ -372,7 +379,7 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     SetError(msg::NoParametricTableSolve);
     return TTableRunsEnd::RunsTried;
   }
-  if (!ColumnsHaveVariables(*form, firstRun, lastRun)) return TTableRunsEnd::RunsTried;
+  if (!ColumnsHaveVariables(*form, firstRun, lastRun, uncertainty)) return TTableRunsEnd::RunsTried;
   if (!PrepareTableIntegrals(*form)) return TTableRunsEnd::RunsTried;
   if (uncertainty) {
     // one uncertainty per run (and the Sum slot), empty until its run is solved

@@ -55,7 +55,7 @@ bool DistributableTargetName(const std::string& exeName, std::string& target);
 // Builds the program file: a copy of programPath with the units (UnitList), the problem files of the
 // filled pages (renumbered without gaps), the current defaults and the record appended, then made
 // a program (mode 0777 less the user's file-creation mask). runningProgram names the program that runs the
-// build: a target that is that file is refused. Failures: no file name 2144; the running program as target 2094; a missing problem
+// build: a target that is that file is refused. Failures: no file name 2076; the running program as target 2094; a missing problem
 // file 374 (the target is then left incomplete, as far as written, without record or closing number); a
 // file that cannot be read or written 355.
 TResult BuildDistributableProgram(const TDistributableSetup& setup, const std::string& programPath,

@@ -50,7 +50,7 @@ bool FolderWritable(const std::string& folder);
 // QOR.NWM there when the folder is writable. False when the user answers No.
 bool ConfirmAnotherCopy(const std::string& folder);
 // The answer for a start beside a running copy: a macro start (SilentMode) starts without a question, a
-// /HIDE start does not start (message 2143 on standard error); a start with a person asks
+// /HIDE start does not start (message 2075 on standard error); a start with a person asks
 // (ConfirmAnotherCopy).
 bool AnswerAnotherCopy(const TCommandLine& line, const std::string& folder);
 

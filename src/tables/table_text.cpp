@@ -134,13 +134,16 @@ bool ParseCellLine(const std::string& line, std::uint8_t& status, Extended& valu
 }
 
 // The number of a cell field of a text file; the failure 355 naming the row when it is none.
-TResult ParseCellNumber(const std::string& field, std::int32_t row, const std::string& fileName, Extended& value) {
+// `infinityWords`: the table forms the program writes itself keep INF for an unbounded value; in a table of
+// run values a number is digits with a sign, a decimal separator and an exponent, and a word such as inf or
+// nan is no number, whatever the reader makes of it.
+TResult ParseCellNumber(const std::string& field, std::int32_t row, const std::string& fileName, Extended& value,
+                        bool infinityWords) {
   bool ok = false;
   value = ParseReal(field, ok);
-  // A number is digits with a sign, a decimal separator and an exponent: a word such as inf or nan is
-  // no number, whatever the reader makes of it.
-  for (const char c : field)
-    if (std::isalpha(static_cast<unsigned char>(c)) != 0 && c != 'E' && c != 'e') ok = false;
+  if (!infinityWords)
+    for (const char c : field)
+      if (std::isalpha(static_cast<unsigned char>(c)) != 0 && c != 'E' && c != 'e') ok = false;
   if (!ok) return DiagnosticOf(msg::IOErrorEncounteredWhile, "in row " + std::to_string(row), fileName);
   return {};
 }
@@ -254,7 +257,7 @@ TResult ReadTable(TTableForm& form, const std::string& text, std::size_t& pos, b
         c->IsString = 1;
         value = static_cast<Extended>(StoreStringValue(field.substr(1, field.size() - 2)));
       } else if (!field.empty()) {
-        if (TResult number = ParseCellNumber(field, r, fileName, value); !number) return number;
+        if (TResult number = ParseCellNumber(field, r, fileName, value, true); !number) return number;
       }
       if (c->HasSlot(r)) c->Values[static_cast<std::size_t>(r)] = value;
     }
@@ -347,7 +350,7 @@ TResult ReadParametricResultsText(const std::string& text, const std::string& fi
         if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') s = s.substr(1, s.size() - 2);
         if (!field.empty()) value = static_cast<Extended>(StoreStringValue(s));
       } else if (!field.empty()) {
-        if (TResult number = ParseCellNumber(field, r, fileName, value); !number) return number;
+        if (TResult number = ParseCellNumber(field, r, fileName, value, false); !number) return number;
       }
       cells[static_cast<std::size_t>(r)].push_back(value);
     }

@@ -190,7 +190,7 @@ TEST_F(DiagramPdfTest, PrintedBlockCarriesTextsAndButtonsAndMovesTheLineBelowIt)
 }
 
 // The lowest row of the page's picture that holds a red line (the box's bottom edge), as a part of the
-// page's height; -1 when there is none or no pdftoppm.
+// page's height; 0 when the page holds none, -1 when there is no pdftoppm.
 double LowestRedLine(const QString& pdf, int page) {
   QTemporaryDir dir;
   if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() || !dir.isValid()) return -1;
@@ -198,18 +198,19 @@ double LowestRedLine(const QString& pdf, int page) {
   p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
                                       QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                                       QString::number(page), QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
-  if (!p.waitForFinished(60000)) return -1;
+  if (!p.waitForFinished(60000)) return 0;
   const QImage image(dir.filePath(QStringLiteral("page.png")));
-  if (image.isNull()) return -1;
+  if (image.isNull()) return 0;
   for (int y = image.height() - 1; y >= 0; --y) {
     int red = 0;
     for (int x = 0; x < image.width(); ++x) {
       const QColor c = image.pixelColor(x, y);
-      if (c.red() > 150 && c.green() < 120 && c.blue() < 120) ++red;
+      // a thin red line is drawn pale at this resolution: red well above green and blue
+      if (c.red() > c.green() + 40 && c.red() > c.blue() + 40) ++red;
     }
     if (red >= 5) return static_cast<double>(y + 1) / image.height();
   }
-  return -1;
+  return 0;  // a page without a red line: fails the checks that look for one
 }
 
 // A diagram taller than its page is scaled to the room the page's body has below the line it starts at:

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/error_state.h"
+#include "core/messages.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/property_caches.h"
@@ -489,14 +490,22 @@ TEST_F(PropertyPlotTest, ChartLinesEndAtTheRangeOfTheSubstancesEquations) {
     return std::any_of(warnings.Lines.begin(), warnings.Lines.end(),
                        [](const std::string& l) { return l.find("out of range") != std::string::npos; });
   };
-  // the call beyond the range warns in kPa, the problem's pressure unit
+  // a call beyond the range the fluid's data hold warns in kPa, the problem's pressure unit; farther out
+  // the state is refused, also in kPa
   ClearWarningsAfter(0);
-  Property(row, &TPropertyObject::Enthalpy, {KindTemperature, KindPressure, 0}, {75, 20000, 0});
+  Property(row, &TPropertyObject::Enthalpy, {KindTemperature, KindPressure, 0}, {75, 4500, 0});
   ASSERT_TRUE(rangeWarned());
   for (const std::string& l : warnings.Lines) {
     EXPECT_EQ(l.find("psia"), std::string::npos) << l;
     if (l.find("Pressure is out of range") != std::string::npos) EXPECT_NE(l.find("[kPa]"), std::string::npos) << l;
   }
+  ClearWarningsAfter(0);
+  Property(row, &TPropertyObject::Enthalpy, {KindTemperature, KindPressure, 0}, {75, 20000, 0});
+  ASSERT_GT(ErrorNumber, 0);
+  const std::string refused = MessageTextOf(ErrorNumber);
+  EXPECT_EQ(refused.find("psia"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("kPa"), std::string::npos) << refused;
+  ErrorNumber = 0;
   TPropertyPlotChoice choice;
   choice.Row = row;
   choice.PlotKind = PlotPh;
