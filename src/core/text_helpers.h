@@ -32,5 +32,7 @@ std::string UpperExtension(const std::string& path, std::size_t maxLength = std:
 std::string UpperNameExtension(const std::string& name, std::size_t maxLength = std::string::npos);
 // The folder part of a path before its last "/" or "\" ("" for a bare name).
 std::string FolderOf(const std::string& path);
+// The text with "<", ">" and "&" written as HTML entities.
+std::string EscapeHtml(const std::string& text);
 
 }  // namespace qor

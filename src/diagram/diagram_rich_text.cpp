@@ -17,6 +17,7 @@
 #include "core/problem_model.h"
 #include "files/readers/rtf_reader.h"
 #include "core/variable_lookup.h"
+#include "core/text_helpers.h"
 #include "platform/text_codec.h"
 
 namespace qor::diagram {
@@ -30,19 +31,6 @@ constexpr char16_t DocRunMarker = 0xE001, DocDeltaMarker = 0xE002;
 
 bool IsNameEnd(char c) {
   return Delimiters.find(c) != std::string::npos || c == '\\' || c == '<';
-}
-
-std::string EscapeHtml(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 std::string UnitsOf(const TVariableInfo& v) { return v.Units; }

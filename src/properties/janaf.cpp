@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/services.h"
+#include "core/text_helpers.h"
 
 namespace qor {
 
@@ -70,19 +71,6 @@ bool FindDataBlock(std::ifstream& file, std::streamoff& offset, std::streamoff& 
   return true;
 }
 
-std::string HtmlEscaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 bool ReadJanafSpecies(const std::string& folder, std::vector<TJanafRecord>& species) {
@@ -131,7 +119,7 @@ std::string JanafHelpHtml(const std::string& folder) {
   html += "<h4>Species (" + std::to_string(species.size()) + ")</h4>";
   html += "<table border=\"1\" cellpadding=\"3\"><tr><th>Substance</th><th>T from [K]</th><th>T to [K]</th></tr>";
   for (const TJanafRecord& s : species)
-    html += "<tr><td>" + HtmlEscaped(s.Name) + "</td><td>" + LimitText(s.TMin) + "</td><td>" + LimitText(s.TMax) +
+    html += "<tr><td>" + EscapeHtml(s.Name) + "</td><td>" + LimitText(s.TMin) + "</td><td>" + LimitText(s.TMax) +
             "</td></tr>";
   html += "</table>";
   return html;
