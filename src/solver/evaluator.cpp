@@ -810,6 +810,10 @@ namespace {
   run.Real[0] = 0;
   run.Imag[0] = 0;
 
+  if (unit != nullptr && routine == 0 && IntegralLimitsDifferBeforeRun(*unit, eq)) {
+    if (reportHere) unit->ProblemEquation = equation;
+    return 1;
+  }
   if (!RunCode(run, eq)) return run.AtOnceValue;
 
   // End of the run.
