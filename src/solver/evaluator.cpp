@@ -242,6 +242,19 @@ const TVariableInfo* OperandVariable(TEvaluation& run, const TEquationRecord& eq
   return v;
 }
 
+// The imaginary entry of a real-part variable just pushed: its partner's value, 0 on the left side or
+// without a partner.
+bool PushPartnerImag(TEvaluation& run, const TVariableInfo& v) {
+  while (run.ImagTop < run.RealTop - 1)
+    if (!run.PushImag(0)) return false;
+  Extended imag = 0;
+  const TModuleRecord* unit = run.Context.Unit;
+  if (run.CodePosition != 2 && v.IsImaginaryPart == 0 && v.PartnerIndex != 0 && unit != nullptr)
+    if (const TVariableInfo* partner = unit->Variable(v.PartnerIndex); partner != nullptr && partner->IsImaginaryPart != 0)
+      imag = partner->Value;
+  return run.PushImag(imag);
+}
+
 void PushLocal(TEvaluation& run, std::int32_t number) {
   const bool firstOperand = run.CodePosition == 2;  // the word after CodeLocal is the second word
   Extended value = 0;
@@ -303,6 +316,11 @@ void PushLocal(TEvaluation& run, std::int32_t number) {
         // with the wrong entries.
         if (run.ComplexMode && run.CodePosition == 2 && eq.ComplexPart == 0 && eq.LhsIsRealPart != 0 &&
             run.ImagTop < run.RealTop && !run.PushImag(0))
+          run.EndAtOnce = true;
+        // An equation of a CALL statement names the real parts alone: each value goes with its imaginary
+        // part (the left side with 0), so that a routine refuses a complex value instead of running on
+        // its real part.
+        if (run.ComplexMode && eq.ComplexPart == 2 && !PushPartnerImag(run, *v))
           run.EndAtOnce = true;
         break;
       }
@@ -531,8 +549,10 @@ bool RunCode(TEvaluation& run, TEquationRecord& eq) {
       while (position <= fastEnd) {
         word = code[position - 1];
         // In complex mode a variable is pushed on the real stack alone, as in real mode (ExecuteWord
-        // pairs a real-part variable alone on the left with its imaginary entry).
-        if (word == CodeVariable && top < limit && !(position == 1 && eq.LhsIsRealPart != 0 && eq.ComplexPart == 0)) {
+        // pairs a real-part variable alone on the left with its imaginary entry, and each variable of a
+        // CALL statement's equation with its partner's).
+        if (word == CodeVariable && top < limit && eq.ComplexPart != 2 &&
+            !(position == 1 && eq.LhsIsRealPart != 0 && eq.ComplexPart == 0)) {
           if (const TVariableInfo* v = operandVariable()) {
             real[top++] = last;
             last = v->Value;
@@ -790,6 +810,10 @@ namespace {
   run.Real[0] = 0;
   run.Imag[0] = 0;
 
+  if (unit != nullptr && routine == 0 && IntegralLimitsDifferBeforeRun(*unit, eq)) {
+    if (reportHere) unit->ProblemEquation = equation;
+    return 1;
+  }
   if (!RunCode(run, eq)) return run.AtOnceValue;
 
   // End of the run.

@@ -71,6 +71,13 @@ void PrepareIntegralTable(TIntegrationSlot& slot) {
   slot.TableRow = 0;
 }
 
+// A term met while its slot's integration is under way names other limits than the slot's.
+bool LimitsDiffer(const TIntegrationSlot& slot, Extended lower, Extended upper) {
+  if (slot.LastStart == NoValue) return false;
+  const bool atEnd = std::fabs(slot.Current - slot.Stop) <= std::fabs(slot.Step) / 10;
+  return !atEnd && (std::fabs(lower - slot.Start) > LimitTolerance || std::fabs(upper - slot.Stop) > LimitTolerance);
+}
+
 // The first evaluation of an equation-based term in an integration: limits and step into the slot.
 void StartTerm(TModuleRecord& unit, TIntegralTerm& term, TIntegrationSlot& slot, Extended lower, Extended upper, Extended step) {
   if (slot.LastStart == NoValue) {
@@ -91,9 +98,7 @@ void StartTerm(TModuleRecord& unit, TIntegralTerm& term, TIntegrationSlot& slot,
     PrepareIntegralTable(slot);
     return;
   }
-  const bool atEnd = std::fabs(slot.Current - slot.Stop) <= std::fabs(slot.Step) / 10;
-  if (!atEnd && (std::fabs(lower - slot.Start) > LimitTolerance || std::fabs(upper - slot.Stop) > LimitTolerance))
-    SetError(msg::AllIntegralsSameIntegration);
+  if (LimitsDiffer(slot, lower, upper)) SetError(msg::AllIntegralsSameIntegration);
 }
 
 void IntegralToken(TEvaluation& run, std::int32_t) {
@@ -153,6 +158,50 @@ void TakeStepBack(TIntegralTerm& term, Extended t) {
 }
 
 }  // namespace
+
+bool IntegralLimitsDifferBeforeRun(const TModuleRecord& unit, TEquationRecord& eq) {
+  if (eq.IntegralTerms == nullptr || unit.IntegrationCount <= 0) return false;
+  // The words of the code as items: a constant or a variable with its value, a separator, or anything
+  // else. The arguments of an Integral call end in "key , lower , upper , step ," before its token.
+  struct TItem {
+    char Kind = 0;  // 'v' value, ',' separator, 0 other
+    Extended Value = 0;
+  };
+  std::vector<TItem> items;
+  std::int32_t constant = 0;
+  const std::int32_t count = eq.CodeCount < eq.Code.Slots() ? eq.CodeCount : eq.Code.Slots();
+  for (std::int32_t p = 1; p <= count; ++p) {
+    const std::int32_t word = eq.Code[p];
+    if (word == CodeEnd) break;  // the indices of a module call follow
+    TItem item;
+    if (word == CodeConstant) {
+      if (constant >= eq.ConstantCount || constant >= eq.Constants.Slots()) return false;
+      item = {'v', eq.Constants[++constant]};
+    } else if (word == CodeVariable && p < count) {
+      const TVariableInfo* v = unit.Variable(eq.Code[p + 1]);
+      if (v == nullptr) return false;
+      item = {'v', v->Value};
+    } else if (word == OpArgumentSeparator) {
+      item.Kind = ',';
+    } else if (word == TokenIntegral && items.size() >= 8) {
+      const std::size_t n = items.size();
+      const TItem* a = &items[n - 8];  // key , lower , upper , step ,
+      const bool simple = a[0].Kind == 'v' && a[1].Kind == ',' && a[2].Kind == 'v' && a[3].Kind == ',' &&
+                          a[4].Kind == 'v' && a[5].Kind == ',' && a[7].Kind == ',';
+      if (simple && IsKey(a[0].Value)) {
+        const TIntegralTerm* term = TermOfKey(&eq, RoundedWord(a[0].Value));
+        const std::int32_t s = term != nullptr && term->TableBased == 0 ? FindIntegrationSlot(unit, term->VarIndex) : 0;
+        if (s != 0 && LimitsDiffer(unit.IntegrationSlots[static_cast<std::size_t>(s)], a[2].Value, a[4].Value)) {
+          SetError(msg::AllIntegralsSameIntegration);
+          return true;
+        }
+      }
+    }
+    if (word <= 0 && CodeTakesOperand(word)) ++p;
+    items.push_back(item);
+  }
+  return false;
+}
 
 std::int32_t FindIntegrationSlot(const TModuleRecord& unit, std::int32_t v) {
   for (std::int32_t s = 1; s <= SlotCount(unit); ++s)

@@ -214,6 +214,11 @@ TEST_F(IntegralFunction, Failures) {
     std::int32_t error;
   } cases[] = {
       {"y = Integral(x, x, 0, 1) + Integral(x, x, 0, 2)", msg::AllIntegralsSameIntegration},
+      // Other limits are reported before the second integrand is evaluated at a point of the first
+      // integration, where it has no value.
+      {"a = Integral(1/t, t, 1, 2)\r\nb = Integral(1/(t - 1), t, 1, 3)", msg::AllIntegralsSameIntegration},
+      {"a = Integral(1/t, t, lo, 2)\r\nlo = 1\r\nb = Integral(ln(t - 1), t, lo, hi)\r\nhi = 5",
+       msg::AllIntegralsSameIntegration},
       {"y = Integral(x, x)", msg::SecondArgumentIntegralFunctionVariable},  // no Parametric table
       {"y = IntegralValue(1, y)", msg::IntegralvalueFunctionOnlyUsed},
       {"y = Integral(a, a, 0, 1) + Integral(b, b, 0, 1) + Integral(c, c, 0, 1) + Integral(d, d, 0, 1) + "

@@ -80,6 +80,24 @@ TEST_F(RoutineArguments, AComplexValueForARoutineIsRefusedNotCutToItsRealPart) {
       << OpenProblemRecords.LastReported.Text;
 }
 
+TEST_F(RoutineArguments, ACallStatementGivenAComplexValueIsRefusedNotCutToItsRealPart) {
+  const std::string procedure = Lines({"$COMPLEX ON", "PROCEDURE p(a, c : b, d)", " b := a*2", " d := c + a", "END"});
+  for (const std::string& call : {Lines({"CALL p(1 + 1*i, 2 : y, q)"}), Lines({"CALL p(3, z : y, q)", "z = 3 + 2*i"}),
+                                   Lines({"z = 2*i", "CALL p(z, 1 : y, q)"})}) {
+    SCOPED_TRACE(call);
+    SetUp();
+    EXPECT_EQ(Solve(procedure + call), msg::EvaluatedRealNumbersCannot);
+    EXPECT_NE(OpenProblemRecords.LastReported.Text.find("PROCEDURE p"), std::string::npos)
+        << OpenProblemRecords.LastReported.Text;
+    TearDown();
+  }
+  // Real values, given directly or by a variable solved after the call, still run.
+  SetUp();
+  ASSERT_EQ(Solve(procedure + Lines({"CALL p(z, 1.5 : y, q)", "z = 3"})), 0) << OpenProblemRecords.LastReported.Text;
+  EXPECT_EQ(Value("y_r"), 6);
+  EXPECT_EQ(Value("q_r"), 4.5);
+}
+
 TEST_F(RoutineArguments, ComplexArrayRangesSumAndExportTheirParts) {
   ASSERT_EQ(Solve(Lines({"$COMPLEX ON", "w[1] = 1 + 2*i", "w[2] = 2 + 4*i", "s = sum(w[1..2])",
                          "t = sum(w[k], k=1,2)", "a = average(w[1..2])"})),
