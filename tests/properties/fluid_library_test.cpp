@@ -304,7 +304,9 @@ TEST_F(FluidLibrary, ACrashOrHangEndsOnlyItsProcess) {
     std::vector<double> inputs{12, 300, 1000}, outputs(20, 7);
     inputs.resize(20, 0);
     TFluidLibraryWait wait;
-    wait.Milliseconds = 300;
+    // a crash ends the process at once, but under the sanitizers its report takes a while on a loaded
+    // machine: only the hang is waited for briefly
+    wait.Milliseconds = c.outcome == TFluidLibraryOutcome::Crashed ? 20000 : 300;
     EXPECT_EQ(Vezurez6(text, flag, inputCount, inputs, outputCount, outputs, wait), c.outcome);
     EXPECT_EQ(flag, 99);
     EXPECT_EQ(text.rfind(c.said, 0), 0u) << text;
