@@ -185,9 +185,11 @@ void LoadEquationLibrary(const std::string& path, bool noReloadPrompt) {
 std::vector<std::string> LoadedEquationLibraryFiles() {
   std::vector<std::string> files;
   for (const auto* origins : {&LibraryRoutineOrigins, &LibraryUnitOrigins})
-    for (const auto& [name, origin] : *origins)
-      if (std::none_of(files.begin(), files.end(), [&](const std::string& f) { return SamePath(f, origin.LibraryFile); }))
-        files.push_back(origin.LibraryFile);
+    for (const auto& entry : *origins) {
+      const std::string& file = entry.second.LibraryFile;
+      if (std::none_of(files.begin(), files.end(), [&](const std::string& f) { return SamePath(f, file); }))
+        files.push_back(file);
+    }
   return files;
 }
 
