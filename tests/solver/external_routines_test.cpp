@@ -714,7 +714,7 @@ TEST_F(FluidLibraryProcedure, ItsFailuresBecomeErrorsAndTheNextSolveWorks) {
 // message (the box and the cancel of the array convention; the error itself where no person is in front
 // of the program), the program goes on, and the next solve loads the library again.
 TEST_F(FluidLibraryProcedure, ACrashOrHangOfTheLibraryIsReportedAndTheNextSolveWorks) {
-  StopCriteria.MaxElapsedTime = 1;  // seconds: how long a library that never returns is waited for
+  // StopCriteria.MaxElapsedTime (seconds) is how long a library that never returns is waited for
   struct Case {
     const char* fail;
     bool silent;
@@ -724,6 +724,9 @@ TEST_F(FluidLibraryProcedure, ACrashOrHangOfTheLibraryIsReportedAndTheNextSolveW
   for (const Case& c : {Case{"crash", false, "crashed"}, Case{"hang", false, "did not answer within"},
                         Case{"crash", true, "crashed"}, Case{"hang", true, "did not answer within"}}) {
     SCOPED_TRACE(std::string(c.fail) + (c.silent ? " without a person" : ""));
+    // a crash ends the library's process at once, but under the sanitizers its report takes a while on a
+    // loaded machine: only the hang is waited for briefly
+    StopCriteria.MaxElapsedTime = std::string(c.fail) == "crash" ? 30 : 1;
     ::setenv("QOR_FLUID_LIBRARY_FAIL", c.fail, 1);
     test_support::SetProgramSilent(c.silent);
     headless_->boxes.clear();
@@ -758,9 +761,12 @@ TEST_F(FluidLibraryProcedure, ACrashOrHangOfTheLibraryIsReportedAndTheNextSolveW
 TEST_F(FluidLibraryProcedure, QorSolveReportsACrashOrHangOfTheLibrary) {
   const fs::path problem = library_ / "problem.txt";
   std::ofstream(problem, std::ios::binary) << "CALL VEZUREZ6('R32', 12, 300, 1000: a, b)\r\n";
+  // a crash ends the library's process at once, but under the sanitizers its report takes a while on a
+  // loaded machine: only the hang is given the short limit
   auto run = [&](const std::string& fail) {
+    const std::string limit = fail == "crash" ? "30" : "1";
     const std::string command = "QOR_FLUID_LIBRARY_FAIL=" + fail + " timeout 60 '" + std::string(QOR_TOOLS_DIR) +
-                                "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR + "' --time-limit=1 --fluid-library '" +
+                                "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR + "' --time-limit=" + limit + " --fluid-library '" +
                                 library_.string() + "' '" + problem.string() + "' 2>&1";
     std::pair<int, std::string> result{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
