@@ -281,31 +281,59 @@ Extended EvaluateObjective(TMinMaxSearch& s, Extended t) {
 }
 
 Extended GoldenSectionSearch(TMinMaxSearch& s, TSearchRecord r, Extended& x) {
-  const Extended lo = r.First.X, hi = r.Second.X;
-  Extended h = std::fabs(hi - lo) * GoldenFraction;
-  r.First.X = hi - h;
-  r.First.F = EvaluateObjective(s, r.First.X);
-  r.Second.X = lo + h;
-  r.Second.F = EvaluateObjective(s, r.Second.X);
+  // The bracket [lo, hi] holds two inner points p < q at the golden fractions of its length; each step
+  // drops the part beyond the worse of them and puts one new point in what is left, measured from the
+  // bracket's ends (so that no rounding of the steps carries a point out of it, however wide it is).
+  constexpr Extended Fraction = 0.61803398874989484820L;  // (sqrt(5) - 1)/2
+  Extended lo = std::min(r.First.X, r.Second.X), hi = std::max(r.First.X, r.Second.X);
+  Extended h = (hi - lo) * Fraction;
+  TSearchPoint p, q, last;
+  p.X = std::clamp(hi - h, lo, hi);
+  p.F = EvaluateObjective(s, p.X);
+  q.X = std::clamp(lo + h, lo, hi);
+  q.F = EvaluateObjective(s, q.X);
+  last = q;
   for (;;) {
-    h *= GoldenFraction;
-    if (r.Second.F < r.First.F) {
-      r.Third = r.First;
-      r.First = r.Second;
-      r.Second.X = r.Third.X + h;
-      r.Second.F = EvaluateObjective(s, r.Second.X);
-      r.Third = r.Second;
+    h *= Fraction;
+    if (q.F < p.F) {
+      lo = p.X;
+      p = q;
+      q.X = std::clamp(lo + (hi - lo) * Fraction, p.X, hi);
+      q.F = EvaluateObjective(s, q.X);
+      last = q;
     } else {
-      r.Third = r.Second;
-      r.Second = r.First;
-      r.First.X = r.Third.X - h;
-      r.First.F = EvaluateObjective(s, r.First.X);
-      r.Third = r.First;
+      hi = q.X;
+      q = p;
+      p.X = std::clamp(hi - (hi - lo) * Fraction, lo, q.X);
+      p.F = EvaluateObjective(s, p.X);
+      last = p;
     }
-    if (ErrorNumber > 0 || AbortRequested || h < MinMaxSettings.Tolerance) break;
+    // Ends at the tolerance, or where the bracket has no room left for a point between its ends.
+    if (ErrorNumber > 0 || AbortRequested || h < MinMaxSettings.Tolerance || !(lo < p.X && p.X < q.X && q.X < hi))
+      break;
   }
-  x = r.Third.X;
-  return r.Third.F;
+  // The better inner point, or an end of the bounds when it is better still (a minimum on a bound lies
+  // there); the model is left solved at the point taken.
+  TSearchPoint best = q.F < p.F ? q : p;
+  if (ErrorNumber <= 0 && !AbortRequested) {
+    for (const Extended end : {r.First.X, r.Second.X}) {
+      if (end == p.X || end == q.X) continue;
+      const Extended fe = EvaluateObjective(s, end);
+      last = TSearchPoint{end, fe};
+      if (ErrorNumber == msg::ReservedOptimizationNotConverged || AbortRequested) break;
+      if (ErrorNumber > 0) {
+        // An end that cannot be solved is not taken.
+        ErrorNumber = 0;
+        MessageHelpContext = 0;
+        last.X = NoValue;
+        continue;
+      }
+      if (fe < best.F) best = TSearchPoint{end, fe};
+    }
+  }
+  if (ErrorNumber <= 0 && !AbortRequested && best.X != last.X) best.F = EvaluateObjective(s, best.X);
+  x = best.X;
+  return best.F;
 }
 
 bool StepConverged(const TMinMaxSearch& s, Extended step) {
@@ -338,7 +366,10 @@ Extended QuadraticSearch(TMinMaxSearch& s, TSearchRecord r, Extended& xOut) {
       q = 2 * (q - rr);
       if (q > 0) p = -p;
       q = std::fabs(q);
+      // The step before the last bounds this one (Brent's safeguard): a parabola that keeps proposing
+      // short steps gives way to a golden-section step.
       const Extended etemp = e;
+      e = d;
       if (!(std::fabs(0.5L * q * etemp) <= std::fabs(p) || p <= q * (a - x) || p >= q * (b - x))) {
         golden = false;
         d = p / q;
@@ -367,7 +398,9 @@ Extended QuadraticSearch(TMinMaxSearch& s, TSearchRecord r, Extended& xOut) {
         v = u; fv = fu;
       }
     }
-    if (ErrorNumber > 0 || AbortRequested || StepConverged(s, d)) break;
+    // One variable ends by the bracket test above alone: a short step says nothing while the bracket is
+    // wide (a parabola through far points puts its vertex back at x).
+    if (ErrorNumber > 0 || AbortRequested || (s.Count > 1 && StepConverged(s, d))) break;
   }
   // The model is solved at x again, then the ends are tried: a minimum on a limit lies there.
   fx = EvaluateObjective(s, x);

@@ -52,10 +52,13 @@ void SolveAtBestPoint(TMinMaxSearch& s) {
 
 bool Stopped() { return ErrorNumber > 0 || AbortRequested; }
 
-// Whether x sits on the lower (side -1) or upper (side 1) bound of v.
+// Whether x sits on the lower (side -1) or upper (side 1) bound of v: within a part of that bound's own
+// size (of the span up to 1 for a bound at 0). Not of the other bound's size: in bounds 0 to 1E20 a value
+// of 1 is far from 0.
 bool OnBound(const TVariableInfo& v, Extended x, int side) {
   const Extended span = std::fabs(v.Upper - v.Lower);
-  const Extended tolerance = 1E-12L * std::max<Extended>({std::fabs(v.Lower), std::fabs(v.Upper), span, 1E-300L});
+  const Extended bound = side < 0 ? v.Lower : v.Upper;
+  const Extended tolerance = 1E-12L * std::max<Extended>({std::fabs(bound), std::min<Extended>(span, 1), 1E-300L});
   return side < 0 ? x <= v.Lower + tolerance : x >= v.Upper - tolerance;
 }
 

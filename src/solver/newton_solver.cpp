@@ -17,6 +17,7 @@
 #include "platform/services.h"
 #include "solver/block_solve.h"
 #include "solver/evaluator_slots.h"
+#include "solver/rounding_check.h"
 #include "core/progress_dialog.h"
 #include "solver/solver_numerics.h"
 #include "solver/work_array.h"
@@ -336,6 +337,46 @@ static bool RangeHasLists(const TModuleRecord& m) {
          m.RangeLast < static_cast<std::int32_t>(m.ColumnHeads.size()) && m.RangeLast <= m.UnknownCount;
 }
 
+// The evidence of each row for MetWithoutRoot, by row RangeFirst..RangeLast: the magnitude of its residual
+// where it does not meet the stop criteria, else -1.
+static std::vector<Extended> RowEvidence(const TBlockSolve& solve) {
+  const TModuleRecord& m = solve.Module();
+  std::vector<Extended> evidence;
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
+    const TEquationRecord* eq = solve.RowEquation(i);
+    const bool met = eq == nullptr || !std::isfinite(eq->Residual) || std::fabs(eq->RelResidual) < solve.Stop.MaxResidual;
+    evidence.push_back(met ? -1 : std::fabs(eq->Residual));
+  }
+  return evidence;
+}
+
+// Blocks up to this size are checked for equations met only by rounding whatever their matrix; larger
+// ones when their matrix is nearly singular, as the matrix of such an equation is.
+constexpr std::int32_t RoundingCheckBlockSize = 16;
+
+// Some equation of the block, met at the current values, holds only by rounding or by its scale
+// (MetWithoutRoot, with each row's evidence and the block's variables that the equation reads).
+static bool BlockMetWithoutRoot(TBlockSolve& solve, const std::vector<Extended>& evidence) {
+  TModuleRecord& m = solve.Module();
+  if (m.RangeLast - m.RangeFirst + 1 > RoundingCheckBlockSize && !(solve.LastPivot < NearlySingularPivot)) return false;
+  std::vector<std::int32_t> columns;
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) columns.push_back(solve.ColumnVariable(i));
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
+    const Extended e = evidence[static_cast<std::size_t>(i - m.RangeFirst)];
+    TEquationRecord* eq = solve.RowEquation(i);
+    if (e < 0 || eq == nullptr) continue;
+    std::vector<std::int32_t> vars;
+    for (const std::int32_t v : VariablesReadBy(*eq))
+      if (std::find(columns.begin(), columns.end(), v) != columns.end()) vars.push_back(v);
+    if (MetWithoutRoot(m, eq, vars, e, solve.Work.Context, false)) return true;
+  }
+  return false;
+}
+
+static TNewtonStatus InconsistentStatus(const TModuleRecord& m) {
+  return m.RangeFirst == m.RangeLast ? TNewtonStatus::InconsistentSingle : TNewtonStatus::InconsistentBlock;
+}
+
 // The Newton iteration of the block the object describes; the status says how it ended.
 static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   TModuleRecord& m = solve.Module();
@@ -349,15 +390,40 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   const std::int32_t warningLines = WarningLineCount();
   if (HasError()) return TNewtonStatus::Failed;
   solve.StartResidual = LargestAbsoluteResidual(solve);
+  const std::vector<Extended> evidence = RowEvidence(solve);
   m.SolvingBlock = block;
   m.LargestChange = 0;
   if (ProgressDlg != nullptr) ProgressDlg->ImmediateRedraw = false;
   const TStopCriteria& stop = solve.Stop;
+  // Every residual meets the stop criteria at the start: the start is a solution. The iteration may
+  // still improve it, but where it cannot (a singular matrix, no convergence) the start is the answer.
+  const bool startMet = std::fabs(m.LargestResidual) < stop.MaxResidual;
+  const std::int32_t startIterations = m.IterationCount;
+  const auto takeStart = [&]() {
+    if (ErrorNumber > 0) ErrorNumber = 0;
+    MessageHelpContext = 0;
+    ClearWarningsAfter(warningLines);
+    SetBlockValues(solve, start);
+    EvaluateBlockResiduals(solve, false);
+    if (HasError()) return TNewtonStatus::Failed;
+    ClearWarningsAfter(warningLines);
+    solve.Converged = true;
+    return TNewtonStatus::Converged;
+  };
+  const auto startCanBeTaken = [&]() {
+    return startMet && !AbortRequested && ErrorNumber != msg::CalculationsCancelledUser &&
+           ErrorNumber != msg::MaximumTimeSpecifiedStop && solve.Work.Context.ElapsedSeconds() <= stop.MaxElapsedTime;
+  };
 
   while (true) {
     ++m.IterationCount;
     BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes(), &solve.JacobianTrials);
     if (NoError()) solve.SolveLinear(solve.Work.StepVector);
+    // A start met where the matrix is singular (the residuals do not follow the variables there:
+    // max(x, 3) = 3 at x = 1) is taken before any step.
+    if (startMet && m.IterationCount == startIterations + 1 &&
+        (ErrorNumber == msg::InconsistencyEncounteredBlockProblem || ErrorNumber == msg::HighlightedEitherSingularNot))
+      return takeStart();
     if (ErrorNumber == msg::InconsistencyEncounteredBlockProblem && solve.RestartAvailable) {
       solve.RestartAvailable = false;
       ++m.IterationCount;
@@ -401,12 +467,13 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
       EvaluateBlockResiduals(solve, false);
       if (HasError()) return TNewtonStatus::Failed;
       ClearWarningsAfter(warningLines);
+      if (BlockMetWithoutRoot(solve, evidence)) return startCanBeTaken() ? takeStart() : InconsistentStatus(m);
       solve.Converged = true;
       TakeRightSideValue(solve);
       if (HasError()) return TNewtonStatus::Failed;
       return TNewtonStatus::Converged;
     }
-    if (ErrorNumber > 0 || AbortRequested) return TNewtonStatus::Failed;
+    if (ErrorNumber > 0 || AbortRequested) return startCanBeTaken() ? takeStart() : TNewtonStatus::Failed;
     SetBlockValues(solve, end);
     EvaluateBlockResiduals(solve, false);
     ErrorNumber = error;
@@ -417,15 +484,21 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   }
   if (solve.Converged && unmet && !BlockVariableAtLimit(solve)) {
     solve.Converged = false;
+    if (startCanBeTaken()) return takeStart();
     // Reported now: the limits below still take precedence, as for any block that did not converge.
-    ReportNewtonStatus(m.RangeFirst == m.RangeLast ? TNewtonStatus::InconsistentSingle : TNewtonStatus::InconsistentBlock,
-                       solve);
+    ReportNewtonStatus(InconsistentStatus(m), solve);
+  }
+  // Met only where rounding lost a term of an equation, or where its scale outgrew its residual.
+  if (solve.Converged && NoError() && BlockMetWithoutRoot(solve, evidence)) {
+    solve.Converged = false;
+    return startCanBeTaken() ? takeStart() : InconsistentStatus(m);
   }
   if (solve.Converged) {
     TakeRightSideValue(solve);
     if (HasError()) return TNewtonStatus::Failed;
     return TNewtonStatus::Converged;
   }
+  if (startCanBeTaken()) return takeStart();
   if (m.IterationCount > stop.MaxIterations && m.SolvingBlock > 0) return TNewtonStatus::IterationLimit;
   if (solve.Work.Context.ElapsedSeconds() > stop.MaxElapsedTime) return TNewtonStatus::TimeLimit;
   if (NoError() && !AbortRequested) return TNewtonStatus::Diverged;

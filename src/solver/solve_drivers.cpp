@@ -1,7 +1,6 @@
 #include "solver/solve_drivers.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "solver/automatic_units.h"
 #include "solver/block_decomposition.h"
 #include "solver/newton_solver.h"
+#include "solver/rounding_check.h"
 #include "core/progress_dialog.h"
 #include "solver/solver_numerics.h"
 #include "solver/work_array.h"
@@ -56,51 +56,6 @@ bool IsIntegrationVariable(const TModuleRecord& m, std::int32_t v) {
 }
 
 void SetName(const TVariableInfo& v) { MessageParams[1] = v.Name.substr(0, MessageParamLength); }
-
-// Whether equation e, met at value x of its variable n, is met only because rounding lost one of its
-// terms next to the others: x = x + 1 far out, where the 1 is below the last digit of x. There the
-// residual does not follow the variable: a relative change of x moves it by no more than the rounding of
-// the two sides, while the residual seen at the guess (startResidual) is itself no larger than that
-// rounding, so the equation's constant is what was lost. An equation whose residual is flat by its own
-// shape (round(x) = 3) keeps sides far above its residual at the guess and counts as met. The variable
-// is left at x, and the equation's residual as evaluated there.
-bool MetOnlyByRounding(TModuleRecord& m, std::int32_t n, TVariableInfo& v, TEquationRecord* e, Extended x,
-                       Extended startResidual, TSolveContext& context) {
-  constexpr Extended Rounding = 64 * LDBL_EPSILON;
-  Extended size = 0;
-  auto residualAt = [&](Extended t, Extended& r) {
-    v.Value = t;
-    r = EvaluateResidual(e, 0, context);
-    const Extended right = context.LastRightSide;
-    if (!std::isfinite(right) || !std::isfinite(r)) return false;
-    size = std::max({size, std::fabs(right), std::fabs(r + right)});
-    return NoError();
-  };
-  const Extended d = std::fabs(x) > 1 ? std::fabs(x) * 1E-6L : 1E-6L;
-  Extended r = 0, change = 0;
-  bool ok = residualAt(x, r);
-  const Extended atX = r;
-  for (const Extended t : {x + d, x - d}) {
-    if (!ok) break;
-    Extended trial = t;
-    bool clamped = false;
-    ClampToLimits(m, n, trial, clamped);
-    if (trial == x) continue;
-    Extended rt = 0;
-    ok = residualAt(trial, rt);
-    change = std::max(change, std::fabs(rt - atX));
-  }
-  v.Value = x;
-  if (!ok) {
-    if (ErrorNumber > 0) ErrorNumber = 0;
-    MessageHelpContext = 0;
-    EvaluateResidual(e, 0, context);
-    return false;
-  }
-  EvaluateResidual(e, 0, context);
-  const Extended lost = size * Rounding;
-  return size > 0 && change <= lost && std::fabs(startResidual) <= 1000 * lost;
-}
 
 // The dialog conditions of SolveProgramUnit: a solve of the main program outside table runs, Min/Max
 // and uncertainty propagation.
@@ -182,6 +137,170 @@ void SolveOneUnknownEquation(TModuleRecord& unit, TEquationRecord*& equation, bo
 }
 
 namespace {
+
+// The points a one-unknown search evaluates: the first and the best one whose residual meets the stop
+// criteria, and the smallest magnitude of the residuals that do not (the evidence MetWithoutRoot compares).
+struct TSearchPoints {
+  bool HasMet = false;
+  Extended FirstMetX = 0, MetX = 0, MetRelative = 0;
+  Extended Evidence = -1;
+  void Note(Extended x, Extended r, Extended relative) {
+    if (!std::isfinite(r) || !std::isfinite(relative)) return;
+    if (std::fabs(relative) < StopCriteria.MaxResidual) {
+      if (!HasMet) FirstMetX = x;
+      if (!HasMet || std::fabs(relative) < std::fabs(MetRelative)) {
+        HasMet = true;
+        MetX = x;
+        MetRelative = relative;
+      }
+    } else if (Evidence < 0 || std::fabs(r) < Evidence) {
+      Evidence = std::fabs(r);
+    }
+  }
+};
+
+enum class TSearchEnd : std::uint8_t {
+  Converged,         // the residual meets the stop criteria at x1
+  ConvergedAtLimit,  // the steps stopped with the variable on a limit (the constrained-equation check reports it)
+  Flat,              // a met point was seen where the residual does not move: it is the answer
+  NotConverged,      // no error set
+  Failed,            // an error is set (the residual does not move: 55, or 389 beyond a limit; an evaluation error)
+};
+
+// The safeguarded secant search of equation e for its one unknown last (v) from x1 = x0, where its residual
+// is r1 = r0; every point evaluated is noted in points. x1 and r1 hold the last point.
+TSearchEnd SearchOneUnknown(TModuleRecord& m, std::int32_t last, TVariableInfo& info, TEquationRecord* e,
+                            TSolveContext& context, std::int32_t warningLines, TSearchPoints& points, Extended& x1,
+                            Extended& r1) {
+  TVariableInfo* v = &info;
+  bool clamped = false;
+  Extended x0 = x1, r0 = r1;
+  const auto evaluate = [&]() {
+    const Extended r = EvaluateResidual(e, 0, context);
+    if (NoError()) points.Note(v->Value, r, e->RelResidual);
+    return r;
+  };
+  const auto failed = [&]() {
+    e->Residual = NoValue;
+    e->RelResidual = NoValue;
+    return TSearchEnd::Failed;
+  };
+
+  // A second point beside the guess.
+  x1 = std::fabs(x0) <= 1E-16L ? 1E-12L : x0 * 1.001L;
+  ClampToLimits(m, last, x1, clamped);
+  if (clamped && x1 == x0) {
+    x1 = x0 == 0 ? -1E-12L : x0 * 0.999L;
+    ClampToLimits(m, last, x1, clamped);
+  }
+  v->Value = x1;
+  r1 = evaluate();
+  Extended s = x1 != x0 ? std::fabs(r1 - r0) / std::fabs(x1 - x0) : 0;
+  // A residual met at the guess, or beside it, where it does not move: that point is the answer before
+  // any slope is asked of it (round(x) = 1, max(x, 3) = 3 at x = 1).
+  if (s == 0 && points.HasMet) {
+    if (HasError()) ErrorNumber = 0;
+    return TSearchEnd::Flat;
+  }
+  if (s == 0) {
+    x1 = -r1 / 2;
+    ClampToLimits(m, last, x1, clamped);
+    if (!clamped && x1 != x0) {
+      v->Value = x1;
+      r1 = evaluate();
+      s = std::fabs((r1 - r0) / (x1 - x0));
+    }
+    // A residual that rounding hides near the guess (x*1E-20 = 5) may still move farther out: look
+    // a thousand times farther each time before calling the equation singular.
+    Extended probe = x1 != x0 && !clamped ? x1 : (x0 != 0 ? x0 : 1);
+    for (int t = 0; t < 50 && s == 0 && !clamped && NoError(); ++t) {
+      probe *= 1000;
+      ClampToLimits(m, last, probe, clamped);
+      if (probe == x0) break;
+      v->Value = probe;
+      const Extended r = evaluate();
+      s = std::fabs((r - r0) / (probe - x0));
+      if (s != 0) {
+        x1 = probe;
+        r1 = r;
+      }
+    }
+    if (HasError()) return failed();
+    if (s == 0) {
+      SetName(*v);
+      if (clamped) {
+        // The residual only moves beyond the variable's limits.
+        MessageHelpContext = HelpNoConvergence;
+        ErrorNumber = msg::ConvergenceNotObtainedAttempting;
+      } else {
+        MessageHelpContext = HelpSingular;
+        ErrorNumber = msg::HighlightedEitherSingularNot;
+      }
+      return TSearchEnd::Failed;
+    }
+  }
+  if (HasError()) ErrorNumber = 0;
+  // A residual that does not change: look further away, then closer.
+  const Extended before = v->Value;
+  for (int t = 0; t < 50 && CompareReals(r1, r0) == 2; ++t) {
+    x1 *= 1000;
+    ClampToLimits(m, last, x1, clamped);
+    v->Value = x1;
+    r1 = evaluate();
+  }
+  v->Value = before;
+  for (int t = 0; t < 50 && CompareReals(r1, r0) == 2; ++t) {
+    x1 /= 1000;
+    ClampToLimits(m, last, x1, clamped);
+    v->Value = x1;
+    r1 = evaluate();
+  }
+
+  // The safeguarded secant iteration.
+  SecantState state;
+  state.XPrev = x0;
+  state.FPrev = r0;
+  state.XPos = v->Upper;
+  state.XNeg = v->Lower;
+  std::int32_t n = 0;
+  bool converged = false;
+  bool residualMet = false;
+  do {
+    ClearWarningsAfter(warningLines);
+    ++n;
+    if (HasError()) return failed();
+    SecantStep(n, x1, r1, state);
+    x0 = state.XPrev;
+    r0 = state.FPrev;
+    ClampToLimits(m, last, x1, clamped);
+    v->Value = x1;
+    r1 = evaluate();
+    if (HasError()) return TSearchEnd::Failed;
+    if (std::fabs(x0) > NoValue || std::fabs(x1) > NoValue) {
+      SetName(*v);
+      MessageHelpContext = HelpNoConvergence;
+      ErrorNumber = msg::ConvergenceNotObtainedAttempting;
+      return TSearchEnd::Failed;
+    }
+    int h = 1;
+    while (std::fabs(r1) > std::fabs(r0) && h < 20 && !AbortRequested) {
+      x1 = x0 + (x1 - x0) / 2;
+      v->Value = x1;
+      r1 = evaluate();
+      if (HasError()) return TSearchEnd::Failed;
+      ++h;
+      CheckAbort();
+    }
+    residualMet = std::fabs(e->RelResidual) < StopCriteria.MaxResidual;
+    converged = n > 1 && ((std::fabs(x1 - x0) < StopCriteria.MaxChange && h > 3) || residualMet);
+  } while (!converged && n <= StopCriteria.MaxIterations && NoError() && !AbortRequested);
+  // A step that stopped moving is a root only when the residual meets the stop criteria too, or when
+  // the variable sits on a limit (the constrained-equation check reports that). At a jump of the
+  // function (a phase boundary) the steps shrink to nothing while the residual stays large.
+  if (converged && residualMet) return TSearchEnd::Converged;
+  if (converged && AtLimit(*v)) return TSearchEnd::ConvergedAtLimit;
+  return TSearchEnd::NotConverged;
+}
 
 // SolveOneUnknownEquation; idle is set when the attempt (outside uncertainty mode, without restart)
 // returned at once, changing nothing but ProblemEquation. It stays so until one of the equation's
@@ -269,141 +388,67 @@ void AttemptOneUnknown(TEquationRecord*& equation, bool& solved, std::int32_t& b
   e->BlockNo = blockCounter;
   const std::int32_t warningLines = WarningLineCount();
 
-  Extended r0 = EvaluateResidual(e, 0, context);
+  const Extended r0 = EvaluateResidual(e, 0, context);
   if (HasError()) {
     e->Residual = NoValue;
     e->RelResidual = NoValue;
     return;
   }
-  const Extended startResidual = r0;
+  TSearchPoints points;
+  points.Note(x0, r0, e->RelResidual);
+  Extended x1 = x0, r1 = r0;
+  const TSearchEnd end = SearchOneUnknown(m, last, *v, e, context, warningLines, points, x1, r1);
 
-  // A second point beside the guess.
-  Extended x1 = std::fabs(x0) <= 1E-16L ? 1E-12L : x0 * 1.001L;
-  ClampToLimits(m, last, x1, clamped);
-  if (clamped && x1 == x0) {
-    x1 = x0 == 0 ? -1E-12L : x0 * 0.999L;
-    ClampToLimits(m, last, x1, clamped);
+  // The answer: the point the search converged to, else the best point whose residual met the stop
+  // criteria on the way (the guess among them), whatever stopped the search there; neither is taken
+  // where the equation holds only by rounding or by its scale.
+  const bool cancelled =
+      AbortRequested || ErrorNumber == msg::CalculationsCancelledUser || ErrorNumber == msg::MaximumTimeSpecifiedStop;
+  bool refused = false;
+  const auto take = [&](Extended x, Extended r) {
+    v->Value = x;
+    v->UnknownNo = -1;
+    MarkSolvedOneUnknown(m, *e, last, r, solved);
+  };
+  if (end == TSearchEnd::ConvergedAtLimit) {
+    take(x1, r1);
+    return;
   }
-  v->Value = x1;
-  Extended r1 = EvaluateResidual(e, 0, context);
-  Extended s = x1 != x0 ? std::fabs(r1 - r0) / std::fabs(x1 - x0) : 0;
-  if (s == 0) {
-    x1 = -r1 / 2;
-    ClampToLimits(m, last, x1, clamped);
-    if (!clamped && x1 != x0) {
-      v->Value = x1;
-      r1 = EvaluateResidual(e, 0, context);
-      s = std::fabs((r1 - r0) / (x1 - x0));
-    }
-    // A residual that rounding hides near the guess (x*1E-20 = 5) may still move farther out: look
-    // a thousand times farther each time before calling the equation singular.
-    Extended probe = x1 != x0 && !clamped ? x1 : (x0 != 0 ? x0 : 1);
-    for (int t = 0; t < 50 && s == 0 && !clamped && NoError(); ++t) {
-      probe *= 1000;
-      ClampToLimits(m, last, probe, clamped);
-      if (probe == x0) break;
-      v->Value = probe;
-      const Extended r = EvaluateResidual(e, 0, context);
-      s = std::fabs((r - r0) / (probe - x0));
-      if (s != 0) {
-        x1 = probe;
-        r1 = r;
-      }
-    }
-    if (HasError()) {
-      e->Residual = NoValue;
-      e->RelResidual = NoValue;
+  if (end == TSearchEnd::Converged) {
+    if (!MetWithoutRoot(m, e, {last}, points.Evidence, context, true)) {
+      take(x1, r1);
       return;
     }
-    if (s == 0) {
-      SetName(*v);
-      if (clamped) {
-        // The residual only moves beyond the variable's limits.
-        MessageHelpContext = HelpNoConvergence;
-        ErrorNumber = msg::ConvergenceNotObtainedAttempting;
-      } else {
-        MessageHelpContext = HelpSingular;
-        ErrorNumber = msg::HighlightedEitherSingularNot;
-      }
-      return;
-    }
+    refused = true;
   }
-  if (HasError()) ErrorNumber = 0;
-  // A residual that does not change: look further away, then closer.
-  const Extended before = v->Value;
-  for (int t = 0; t < 50 && CompareReals(r1, r0) == 2; ++t) {
-    x1 *= 1000;
-    ClampToLimits(m, last, x1, clamped);
-    v->Value = x1;
-    r1 = EvaluateResidual(e, 0, context);
-  }
-  v->Value = before;
-  for (int t = 0; t < 50 && CompareReals(r1, r0) == 2; ++t) {
-    x1 /= 1000;
-    ClampToLimits(m, last, x1, clamped);
-    v->Value = x1;
-    r1 = EvaluateResidual(e, 0, context);
-  }
-
-  // The safeguarded secant iteration.
-  SecantState state;
-  state.XPrev = x0;
-  state.FPrev = r0;
-  state.XPos = v->Upper;
-  state.XNeg = v->Lower;
-  std::int32_t n = 0;
-  bool converged = false;
-  bool residualMet = false;
-  do {
+  if (points.HasMet && !cancelled) {
+    if (ErrorNumber > 0) ErrorNumber = 0;
+    MessageHelpContext = 0;
     ClearWarningsAfter(warningLines);
-    ++n;
-    if (HasError()) {
-      e->Residual = NoValue;
-      e->RelResidual = NoValue;
-      return;
-    }
-    SecantStep(n, x1, r1, state);
-    x0 = state.XPrev;
-    r0 = state.FPrev;
-    ClampToLimits(m, last, x1, clamped);
-    v->Value = x1;
-    r1 = EvaluateResidual(e, 0, context);
-    if (HasError()) return;
-    if (std::fabs(x0) > NoValue || std::fabs(x1) > NoValue) {
-      SetName(*v);
-      MessageHelpContext = HelpNoConvergence;
-      ErrorNumber = msg::ConvergenceNotObtainedAttempting;
-      return;
-    }
-    int h = 1;
-    while (std::fabs(r1) > std::fabs(r0) && h < 20 && !AbortRequested) {
-      x1 = x0 + (x1 - x0) / 2;
-      v->Value = x1;
-      r1 = EvaluateResidual(e, 0, context);
+    for (const Extended x : {points.FirstMetX, points.MetX}) {
+      if (end == TSearchEnd::Converged && x == x1) continue;
+      v->Value = x;
+      const Extended r = EvaluateResidual(e, 0, context);
       if (HasError()) return;
-      ++h;
-      CheckAbort();
+      if (std::fabs(e->RelResidual) >= StopCriteria.MaxResidual) continue;
+      if (!MetWithoutRoot(m, e, {last}, points.Evidence, context, true)) {
+        take(x, r);
+        return;
+      }
+      refused = true;
+      if (points.MetX == points.FirstMetX) break;
     }
-    residualMet = std::fabs(e->RelResidual) < StopCriteria.MaxResidual;
-    converged = n > 1 && ((std::fabs(x1 - x0) < StopCriteria.MaxChange && h > 3) || residualMet);
-  } while (!converged && n <= StopCriteria.MaxIterations && NoError() && !AbortRequested);
-  // A step that stopped moving is a root only when the residual meets the stop criteria too, or when
-  // the variable sits on a limit (the constrained-equation check reports that). At a jump of the
-  // function (a phase boundary) the steps shrink to nothing while the residual stays large.
-  if (converged && !residualMet && !AtLimit(*v)) converged = false;
-
-  if (converged && residualMet && MetOnlyByRounding(m, last, *v, e, x1, startResidual, context)) {
-    // No solution: the equation holds only where its constant is lost in rounding.
+  }
+  if (refused) {
+    // No solution: the equation holds only where its terms are lost in rounding, or where its scale
+    // outgrew a residual that stayed.
+    if (ErrorNumber > 0) ErrorNumber = 0;
     SetName(*v);
     MessageHelpContext = HelpSingular;
     ErrorNumber = msg::HighlightedEitherSingularNot;
     return;
   }
-  if (converged) {
-    v->Value = x1;
-    v->UnknownNo = -1;
-    MarkSolvedOneUnknown(m, *e, last, r1, solved);
-  } else if (NoError()) {
+  if (end == TSearchEnd::NotConverged && NoError()) {
     SetName(*v);
     MessageHelpContext = HelpNoConvergence;
     ErrorNumber = msg::ConvergenceNotObtainedAttempting;

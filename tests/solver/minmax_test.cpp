@@ -202,7 +202,9 @@ TEST_F(MinMax, ZeroToleranceEndsOnlyAtTheCallLimitAndTheAnswersFollow) {
 }
 
 TEST_F(MinMax, CallLimitThatCannotGrowEndsWithoutAsking) {
-  Ask("f", {{"x", 0, 5, 1}}, 1);
+  // The quadratic method: the golden section ends without a tolerance too, where its bracket has no
+  // room left for a point (the next test).
+  Ask("f", {{"x", 0, 5, 1}}, 2);
   g_request.Tolerance = 0;
   g_request.MaxFunctionCalls = MaxFunctionCallLimit;
   headless_->scriptedAnswers = {MrYes, MrYes, MrYes};
@@ -210,6 +212,17 @@ TEST_F(MinMax, CallLimitThatCannotGrowEndsWithoutAsking) {
   EXPECT_EQ(BoxesOf(headless_->boxes, msg::ConvergenceNotAttainedWithin), 0);
   EXPECT_EQ(g_final.Tally.Calls, MaxFunctionCallLimit);
   EXPECT_TRUE(AbortRequested);
+}
+
+TEST_F(MinMax, TheGoldenSectionEndsWhereItsBracketHasNoRoomLeft) {
+  Ask("f", {{"x", 0, 5, 1}}, 1);
+  g_request.Tolerance = 0;
+  g_request.MaxFunctionCalls = MaxFunctionCallLimit;
+  EXPECT_EQ(Search("f = (x-2)^2 + 1\n"), 0);
+  EXPECT_EQ(BoxesOf(headless_->boxes, msg::ConvergenceNotAttainedWithin), 0);
+  EXPECT_LT(g_final.Tally.Calls, 200);
+  EXPECT_NEAR(static_cast<double>(Value("x")), 2.0, 1E-9);
+  EXPECT_FALSE(AbortRequested);
 }
 
 TEST_F(MinMax, UnconvergedPointsNeverBecomeTheBestPoint) {

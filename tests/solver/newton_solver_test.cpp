@@ -157,14 +157,28 @@ TEST(Newton, AlreadySolvedBlockRunsOneIteration) {
 
 TEST(Newton, SingularBlockIsRestartedThenReported) {
   TProblem p;
-  p.Eq("x y + 2 =");
-  p.Eq("x y + 2 =");
+  // Not met at the guesses (1, 1): a singular block met there is a solution (the next test).
+  p.Eq("x y + 3 =");
+  p.Eq("x y + 3 =");
   Decompose(p);
   SolveBlockRange(*MainModule, -1, 32766);
   EXPECT_EQ(ErrorNumber, msg::InconsistencyEncounteredBlockProblem);
   EXPECT_EQ(MessageHelpContext, 362);
   EXPECT_EQ(MessageParams[1], "1");
   EXPECT_EQ(p.M().IterationCount, 2);  // the iteration and the restart
+}
+
+TEST(Newton, ABlockMetAtItsGuessesIsSolvedWhereItsMatrixIsSingular) {
+  TProblem p;
+  // x + y = 2 twice: met at the guesses (1, 1), where the matrix is singular. The guesses are a solution.
+  p.Eq("x y + 2 =");
+  p.Eq("x y + 2 =");
+  Decompose(p);
+  SolveBlockRange(*MainModule, -1, 32766);
+  EXPECT_EQ(ErrorNumber, 0);
+  EXPECT_EQ(p.V("x").Value, 1);
+  EXPECT_EQ(p.V("y").Value, 1);
+  EXPECT_EQ(WarningLineCount(), 0);
 }
 
 TEST(Newton, AStepBeyondALimitStopsJustInside) {

@@ -72,6 +72,70 @@ TEST_F(RoundingAndStrings, BlocksWithResidualsAboveTheDerivativeStepAreSolved) {
   }
 }
 
+TEST_F(RoundingAndStrings, EquationsMetAtTheirGuessAreSolvedThere) {
+  // Each is met at the default guess 1 of its unknown, where its residual does not move: the guess is the
+  // answer, before any slope is asked of it.
+  struct Case {
+    const char* text;
+    const char* name;
+  };
+  for (const Case& c : {Case{"N = round(L/0.5)\r\nN = 2\r\n", "L"}, Case{"n = round(d*10)\r\nn = 10\r\n", "d"},
+                        Case{"y = round(x)\r\ny = 1\r\n", "x"}, Case{"round(x + 0.3) = 1\r\n", "x"},
+                        Case{"max(x, 3) = 3\r\n", "x"}, Case{"min(x, 0.5) = 0.5\r\n", "x"}, Case{"step(x) = 1\r\n", "x"},
+                        Case{"abs(x) - x = 0\r\n", "x"}, Case{"trunc(x/2) = 0\r\n", "x"},
+                        Case{"IF(x, 5, 2, 2, 3) = 2\r\n", "x"}, Case{"mod(x, 3) = 1\r\n", "x"},
+                        Case{"x - trunc(x) = 0\r\n", "x"}, Case{"max(x, 3)*1.1 = 3.3\r\n", "x"},
+                        Case{"FUNCTION f(x)\r\n IF (x < 2) THEN f := 3 ELSE f := 4\r\nEND\r\nf(x) = 3\r\n", "x"},
+                        // In a block of two: the matrix is singular at the guesses.
+                        Case{"y + round(x) = 2\r\nmax(x, 3) + y = 4\r\n", "x"},
+                        Case{"x + y = 2\r\n2*x + 2*y = 4\r\n", "y"}}) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_EQ(Value(c.name), 1);
+    TearDown();
+  }
+}
+
+TEST_F(RoundingAndStrings, CancellationsInsideOneSideAreRefusedNotMetByRounding) {
+  // The constant cancels inside one side, so that the two sides do not show it; far out rounding loses
+  // it. A block, a DUPLICATE and units do the same.
+  for (const char* text :
+       {"(x + 1) - x = 0\r\n", "(x + 1)^2 - x^2 - 2*x = 0\r\n", "y = (x + 3) - x\r\ny = 0\r\n",
+        "(x + 1) - (x + 2) = 0\r\n", "y = 2\r\nx + y = x + 5\r\n", "0 = x - (x - 4)\r\n",
+        "(2*x + 1)/2 - x = 0\r\n", "x*(x + 1) - x^2 - x + 1 = 0\r\n", "exp(x) + 1 - exp(x) = 0\r\n",
+        "L = 2 \"[m]\"\r\n(x + L) - x = 0 \"[m]\"\r\n", "DUPLICATE i=1,3\r\n (z[i] + i) - z[i] = 0\r\nEND\r\n",
+        "x*y = 2\r\n(x + y) - x = y + 1\r\n"}) {
+    SCOPED_TRACE(text);
+    SetUp();
+    test_support::SetProgramSilent(true);  // no question after message 19
+    const std::int32_t error = Solve(text);
+    EXPECT_TRUE(error == msg::HighlightedEitherSingularNot || error == msg::InconsistencyEncounteredBlockProblem) << error;
+    TearDown();
+  }
+}
+
+TEST_F(RoundingAndStrings, RootsAmongLargeTermsAndTermsThatCancelAtTheRootAreSolved) {
+  struct Case {
+    const char* text;
+    long double x;
+    long double tolerance;
+  };
+  for (const Case& c : {Case{"x - 1E20 = 0\r\n", 1E20L, 0}, Case{"x^2 - 4 = 0\r\n", 2, 1E-9L},
+                        Case{"x - 1E20/3 = 0\r\n", 1E20L / 3, 1E6L}, Case{"3*x = 1E20\r\n", 1E20L / 3, 1E6L},
+                        Case{"x^2 - x^2/2 = 8\r\n", 4, 1E-8L}, Case{"(x + 1E10) - 1E10 = 5\r\n", 5, 1E-6L},
+                        Case{"x*(x + 1) - x*x = 2*x + 3\r\n", -3, 1E-9L},
+                        Case{"y = x - 1E21\r\ny = 0\r\n", 1E21L, 0},
+                        // Met by the tolerance (a residual below 1E-6), with nothing lost in rounding.
+                        Case{"sqrt(x^2 + 1) - x = 0\r\n", 653341.07L, 1}}) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_LE(std::fabs(Value("x") - c.x), c.tolerance);
+    TearDown();
+  }
+}
+
 TEST_F(RoundingAndStrings, StringsKeepTheLetterCaseTheyWereWrittenIn) {
   ASSERT_EQ(Solve(testing_support::Lines({"b$ = 'Hello World'", "e$ = uppercase$(b$)", "a$ = 'abc'", "c$ = 'ABC'",
                                           "f$ = 't1.csv'", "g$ = 'T1.CSV'", "h$ = lowercase$('MiXeD')",

@@ -4,12 +4,11 @@
 
 #include "run_command.h"
 
-#include <cmath>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -412,6 +411,69 @@ TEST(QorSolve, PipeDiameterOptimumAgreesWithTheReference) {
     EXPECT_NEAR(v["D"], rows[0].first, tolerance) << "method " << method;
     EXPECT_NEAR(v["objective: cost"], rows[0].second, rows[0].second * 1e-9) << "method " << method;
   }
+}
+
+// Searches whose bounds are far wider than the way from the guess to the optimum: each
+// ends inside its bounds, at the optimum scipy.optimize finds over the same bounds
+// (tests/data/minmax/wide_bounds.txt, written by scripts/reference/wide_bound_minmax.py) or better, by both
+// methods. The default method stopped at its guess, the golden section left its bounds.
+TEST(QorSolve, SearchesInWideBoundsStayInsideThemAndFindTheReferenceOptimum) {
+  std::ifstream in(std::string(QOR_SOURCE_DIR) + "/tests/data/minmax/wide_bounds.txt");
+  std::string line;
+  int cases = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("CASE\t", 0) != 0) continue;
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+      const std::size_t tab = line.find('\t', start);
+      fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    ASSERT_EQ(fields.size(), 5u) << line;
+    std::string equations = fields[1];
+    std::replace(equations.begin(), equations.end(), ';', '\n');
+    const std::string& options = fields[2];
+    const bool maximize = options.rfind("--max=", 0) == 0;
+    const std::string objective = options.substr(6, options.find(' ') - 6);
+    const double best = std::stod(fields[4]);
+    // The bounds of each variable from its --vary option, and the reference values.
+    std::map<std::string, std::pair<double, double>> bounds;
+    for (std::size_t at = options.find("--vary="); at != std::string::npos; at = options.find("--vary=", at + 1)) {
+      const std::string item = options.substr(at + 7, options.find(' ', at) - at - 7);
+      const std::size_t c1 = item.find(':'), c2 = item.find(':', c1 + 1);
+      bounds[item.substr(0, c1)] = {std::stod(item.substr(c1 + 1, c2 - c1 - 1)), std::stod(item.substr(c2 + 1))};
+    }
+    std::map<std::string, double> reference;
+    for (std::size_t start = 0; start < fields[3].size();) {
+      std::size_t comma = fields[3].find(',', start);
+      if (comma == std::string::npos) comma = fields[3].size();
+      const std::string pair = fields[3].substr(start, comma - start);
+      reference[pair.substr(0, pair.find('='))] = std::stod(pair.substr(pair.find('=') + 1));
+      start = comma + 1;
+    }
+    const std::string file = WriteProblem("wide_bounds_" + std::to_string(++cases), equations + "\n");
+    for (const char* method : {"1", "2"}) {
+      SCOPED_TRACE(equations + " " + options + " --method=" + method);
+      const RunResult r = RunSolve(file, options + " --method=" + method);
+      ASSERT_EQ(r.status, 0) << r.out;
+      auto v = Values(r.out);
+      for (const auto& [name, range] : bounds) {
+        ASSERT_EQ(v.count(name), 1u) << r.out;
+        EXPECT_GE(v[name], range.first) << name;
+        EXPECT_LE(v[name], range.second) << name;
+        EXPECT_NEAR(v[name], reference[name], 1E-3 * std::max(1.0, std::fabs(reference[name]))) << name;
+      }
+      const double found = v["objective: " + objective];
+      // The search's tolerance (1E-4 of x) bounds what an objective with a corner at its optimum may miss.
+      const double slack = 1E-3 * std::max(1.0, std::fabs(best));
+      if (maximize)
+        EXPECT_GE(found, best - slack);
+      else
+        EXPECT_LE(found, best + slack);
+    }
+  }
+  EXPECT_EQ(cases, 13);
 }
 
 TEST(QorSolve, SearchAndUncertaintyOptions) {

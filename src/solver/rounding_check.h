@@ -1,0 +1,47 @@
+// Whether an equation whose residual meets the stop criteria holds there, or holds only because rounding
+// lost one of its terms next to the others ((x + 1) - x = 0 far out, where the 1 is below the last digit
+// of x) or because its scale grew while its residual stayed (x = x + 1 at x = 1E9: a residual of -1 is
+// small against 1E9). The one-unknown pass and the Newton blocks refuse such a point with message 55 (19
+// for a block of several equations); an equation met at its guess, or met by its own shape (round(x) = 3),
+// or with a root among large terms (x - 1E20 = 0) is not refused.
+//
+// The rounding of a residual is measured three ways, the largest counting: by evaluating it again with
+// the floating-point unit rounding upward and downward instead of to nearest (where every operation is
+// exact the three agree; where a term is lost in an addition the directed roundings keep a last digit of
+// it; this reaches inside every function, procedure and unit conversion the equation calls); for an
+// equation of plain arithmetic, by evaluating it with each operation's rounding error carried along
+// (which keeps the 1 and the 2 of (x + 1) - (x + 2), lost alike in every rounding); and by the last digit
+// of its two sides.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/extended.h"
+#include "core/problem_model.h"
+#include "solver/solve_context.h"
+
+namespace qor {
+
+// The residual of equation e at the current values, evaluated to nearest (nearest), and its rounding
+// (noise, measured as above; 0 when the evaluation is exact).
+// False after an error of one of those evaluations; the error and the warnings those evaluations added are
+// cleared, and the equation's residual is evaluated again to nearest at the end, as the caller had it.
+bool ResidualRounding(TEquationRecord* e, TSolveContext& context, Extended& nearest, Extended& noise);
+
+// Equation e meets the stop criteria at the current values but has no root there: its residual does not
+// follow any of the variables vars (a move of each by a millionth of its value, inside its limits, changes
+// the residual by no more than 16 times its rounding) and a residual that did not meet the stop criteria
+// at another point of the search (evidence, the smallest magnitude seen; negative: none) is no larger than
+// what rounding loses here (a thousand times the rounding) plus the residual here (which then met
+// the stop criteria only because their scale grew). With
+// probeSmaller, when the search gave no evidence, the variable vars[0] is also tried at values a thousand,
+// a million, ... times smaller (an equation met at a guess far out, x = x + 1 from x = 1E25). The values are
+// left as they were, and the equation's residual is evaluated again at them.
+bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std::int32_t>& vars, Extended evidence,
+                    TSolveContext& context, bool probeSmaller);
+
+// The variables of the unit that equation e's code reads (each once, in the order of their first word).
+std::vector<std::int32_t> VariablesReadBy(const TEquationRecord& e);
+
+}  // namespace qor
