@@ -1,6 +1,9 @@
 #include "solver/integration_stepping.h"
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/error_state.h"
 #include "core/program_settings.h"
@@ -90,10 +93,13 @@ void RecordIntegralTableRow(TModuleRecord& m, std::int32_t k) {
 
 int SignOf(Extended x) { return x >= 0 ? 1 : -1; }
 
-// Steps slot k of the unit; rangeStart is the first block the steps solve (the blocks before it were
-// solved by the slots before).
-void IntegrationLoop(TNewtonWork& work, TModuleRecord& m, std::int32_t k, std::int32_t rangeStart) {
-  TIntegrationSlot& S = Slot(m, k);
+// Steps the slot at position at of the nesting order; rangeStart is the first block the steps solve (the
+// blocks before it were solved by the slots before). The next slot of the order is stepped inside each
+// step when its blocks begin within this slot's.
+void IntegrationLoop(TNewtonWork& work, TModuleRecord& m, const std::vector<std::int32_t>& order, std::size_t at,
+                     std::int32_t rangeStart) {
+  TIntegrationSlot& S = Slot(m, order[at]);
+  const std::int32_t k = order[at];
   TVariableInfo* variable = m.Variable(S.VarIndex);
   ForTermsOf(m, S.VarIndex, ResetIntegralTerm);
   S.Current = S.Start;
@@ -105,7 +111,8 @@ void IntegrationLoop(TNewtonWork& work, TModuleRecord& m, std::int32_t k, std::i
     if (NoError() && work.Context.ElapsedSeconds() > StopCriteria.MaxElapsedTime) ErrorNumber = msg::MaximumTimeSpecifiedStop;
     if (ErrorNumber > 0) break;
     if (variable != nullptr) variable->Value = S.Current;
-    if (k < m.IntegrationCount && Slot(m, k + 1).FirstBlock <= S.LastBlock) IntegrationLoop(work, m, k + 1, rangeStart);
+    if (at + 1 < order.size() && Slot(m, order[at + 1]).FirstBlock <= S.LastBlock)
+      IntegrationLoop(work, m, order, at + 1, rangeStart);
     if (ErrorNumber > 0) break;
     if (variable != nullptr) variable->Value = S.Current;
     SolveBlockRange(work, rangeStart, S.LastBlock);
@@ -135,6 +142,96 @@ void IntegrationLoop(TNewtonWork& work, TModuleRecord& m, std::int32_t k, std::i
 }
 
 void AssignSlotsOfUnit(TModuleRecord& unit) { AssignIntegrationSlots(unit); }
+
+// The order in which the slots are stepped, the outermost first: a slot whose integrand depends on the
+// variable of another slot (directly, or through the equations of the blocks that solve what it reads) is
+// stepped inside that slot, so that its integral is made again at each point of the other's; a slot's own
+// variable, and the variable of a slot whose integral an equation holds, are bound there and no such
+// dependence. Slots that do not depend on each other keep the order of their first integral. False (message
+// 331) when two slots would each have to be stepped inside the other.
+bool NestingOrder(TModuleRecord& m, std::vector<std::int32_t>& order) {
+  const std::int32_t n = m.IntegrationCount < MaxIntegrationSlots ? m.IntegrationCount : MaxIntegrationSlots;
+  const auto slotOf = [&](std::int32_t v) {
+    for (std::int32_t k = 1; k <= n; ++k)
+      if (Slot(m, k).VarIndex == v) return k;
+    return 0;
+  };
+  const auto holdsTermsOf = [](const TEquationRecord& e, std::int32_t v) {
+    for (const TIntegralTerm* t = e.IntegralTerms.get(); t != nullptr; t = t->Next.get())
+      if (t->TableBased == 0 && t->VarIndex == v) return true;
+    return false;
+  };
+  std::vector<TEquationRecord*> equations;
+  for (TEquationRecord* e = m.FirstEquation.get(); e != nullptr; e = e->Next.get()) equations.push_back(e);
+  // needs[k][j]: slot k is stepped inside slot j.
+  std::vector<std::vector<bool>> needs(static_cast<std::size_t>(n) + 1, std::vector<bool>(static_cast<std::size_t>(n) + 1));
+  // The slots whose integrals an equation holds, as bits.
+  const auto boundBy = [&](const TEquationRecord& e) {
+    std::uint32_t bits = 0;
+    for (std::int32_t j = 1; j <= n; ++j)
+      if (holdsTermsOf(e, Slot(m, j).VarIndex)) bits |= 1U << j;
+    return bits;
+  };
+  for (std::int32_t k = 1; k <= n; ++k) {
+    const std::int32_t own = Slot(m, k).VarIndex;
+    // The equations reached, each with the slots bound on the way to it (what an equation holding the
+    // integral of a slot reads serves that integral's integrand); an equation is gone through again
+    // when it is reached with fewer slots bound.
+    std::vector<std::vector<std::uint32_t>> seen(equations.size());
+    std::vector<std::pair<std::size_t, std::uint32_t>> pending;
+    const auto reach = [&](std::size_t q, std::uint32_t bound) {
+      for (const std::uint32_t b : seen[q])
+        if ((b & bound) == b) return;
+      seen[q].push_back(bound);
+      pending.emplace_back(q, bound);
+    };
+    for (std::size_t i = 0; i < equations.size(); ++i)
+      if (holdsTermsOf(*equations[i], own)) reach(i, 0);
+    while (!pending.empty()) {
+      const auto [index, reached] = pending.back();
+      pending.pop_back();
+      const TEquationRecord& e = *equations[index];
+      const std::uint32_t bound = reached | boundBy(e);
+      for (std::int32_t i = 1; i < e.CodeCount; ++i) {
+        const std::int32_t w = e.Code[i];
+        if (w == CodeEnd) break;
+        if (w != CodeVariable && w != CodeImagVariable) {
+          if (CodeTakesOperand(w)) ++i;
+          continue;
+        }
+        const std::int32_t v = e.Code[++i];
+        if (const std::int32_t j = slotOf(v); j != 0) {
+          if (j != k && (bound & (1U << j)) == 0) needs[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = true;
+          continue;
+        }
+        // The equations of the block that solves v.
+        const TVariableInfo* info = m.Variable(v);
+        if (info == nullptr || info->UnknownNo == 0 || info->BlockNo <= 0) continue;
+        for (std::size_t q = 0; q < equations.size(); ++q)
+          if (equations[q]->BlockNo == info->BlockNo) reach(q, bound);
+      }
+    }
+  }
+  order.clear();
+  std::vector<bool> placed(static_cast<std::size_t>(n) + 1);
+  while (static_cast<std::int32_t>(order.size()) < n) {
+    std::int32_t next = 0;
+    for (std::int32_t k = 1; k <= n && next == 0; ++k) {
+      if (placed[static_cast<std::size_t>(k)]) continue;
+      bool ready = true;
+      for (std::int32_t j = 1; j <= n; ++j)
+        if (needs[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] && !placed[static_cast<std::size_t>(j)]) ready = false;
+      if (ready) next = k;
+    }
+    if (next == 0) {
+      SetError(msg::IntegralsImproperlyNestedCheck);
+      return false;
+    }
+    placed[static_cast<std::size_t>(next)] = true;
+    order.push_back(next);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -195,12 +292,14 @@ void SolveWithIntegration(TNewtonWork& work) {
   }
   std::int32_t rangeStart = -1;
   WidenSlotRanges(m);
+  std::vector<std::int32_t> order;
+  if (!NestingOrder(m, order)) return;
   if (ProgressDlg != nullptr) ProgressDlg->IntegrationRunning = true;
   const bool enclosingStepping = work.Context.Stepping;
   work.Context.Stepping = true;
-  for (std::int32_t k = 1; k <= m.IntegrationCount && ErrorNumber <= 0; ++k) {
-    TIntegrationSlot& s = Slot(m, k);
-    if (s.FirstBlock >= rangeStart) IntegrationLoop(work, m, k, rangeStart);
+  for (std::size_t at = 0; at < order.size() && ErrorNumber <= 0; ++at) {
+    TIntegrationSlot& s = Slot(m, order[at]);
+    if (s.FirstBlock >= rangeStart) IntegrationLoop(work, m, order, at, rangeStart);
     rangeStart = s.LastBlock + 1;
   }
   work.Context.Stepping = enclosingStepping;

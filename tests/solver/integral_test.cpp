@@ -1,7 +1,10 @@
 // The Integral function and the integration stepping of the solver: the trapezoid rule over the steps,
 // Richardson extrapolation, steps that do not divide the range, downward integration, nested integrals,
 // the automatic step, the failures, and an ODE with a closed form.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/postfix_code.h"
 #include "core/solver_interface.h"
@@ -114,11 +117,38 @@ TEST_F(IntegralFunction, IntegralValueBesideItsIntegral) {
 }
 
 TEST_F(IntegralFunction, NestedIntegralsStepTheInnerOneFully) {
-  // The inner integral over s is x/2 at every x; the outer one gives the integral of x/2 from 0 to 2. The
-  // variable of the first Integral call in the text is the outer one.
+  // The inner integral over s is x/2 at every x; the outer one gives the integral of x/2 from 0 to 2.
   ASSERT_EQ(Solve("y = Integral(w, x, 0, 2, 0.5)\r\nw = Integral(x*s, s, 0, 1, 0.25)"), 0) << ErrorNumber;
   EXPECT_NEAR(static_cast<double>(Value("y")), 1, 1e-14);
   EXPECT_NEAR(static_cast<double>(Value("w")), 1, 1e-14);
+}
+
+TEST_F(IntegralFunction, AnIntegralInsideAnotherIsSteppedInsideItWhateverTheLineOrder) {
+  // The integral whose integrand reads the other's variable (directly or through an equation) is made
+  // again at each point of the other, in every order of the lines.
+  const struct {
+    std::vector<std::string> lines;
+    double b;
+  } cases[] = {
+      {{"a = Integral(x*t, x, 0, 1, 0.25)", "b = Integral(a, t, 0, 2, 0.5)"}, 1},
+      {{"a = Integral(x*t^2, x, 0, 3, 0.25)", "b = Integral(a, t, 0, 1, 0.125)"}, 1.5},
+      {{"c = x*t", "a = Integral(c, x, 0, 1, 0.25)", "b = Integral(a, t, 0, 2, 0.5)"}, 1},
+      {{"c = x^2", "a = Integral(c*t, x, 0, 1, 0.125)", "b = Integral(a, t, 0, 3, 0.5)"}, 1.5},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = c.lines;
+    std::sort(lines.begin(), lines.end());
+    do {
+      std::string text;
+      for (const std::string& line : lines) text += line + "\r\n";
+      ASSERT_EQ(Solve(text), 0) << text << ErrorNumber;
+      EXPECT_NEAR(static_cast<double>(Value("b")), c.b, 1E-9) << text;
+    } while (std::next_permutation(lines.begin(), lines.end()));
+  }
+  // Each integrand reads the other's variable: no order steps both right.
+  for (const char* text : {"a = Integral(x*t, x, 0, 1)\r\nb = Integral(a*x, t, 0, 2)",
+                           "b = Integral(a*x, t, 0, 2)\r\na = Integral(x*t, x, 0, 1)"})
+    EXPECT_EQ(Solve(text), msg::IntegralsImproperlyNestedCheck) << text;
 }
 
 TEST_F(IntegralFunction, AnIntegratingUnitCalledFromTheStepsLeavesTheOuterStepping) {
