@@ -350,15 +350,13 @@ static std::vector<Extended> RowEvidence(const TBlockSolve& solve) {
   return evidence;
 }
 
-// Blocks up to this size are checked for equations met only by rounding whatever their matrix; larger
-// ones when their matrix is nearly singular, as the matrix of such an equation is.
-constexpr std::int32_t RoundingCheckBlockSize = 16;
-
 // Some equation of the block, met at the current values, holds only by rounding or by its scale
-// (MetWithoutRoot, with each row's evidence and the block's variables that the equation reads).
+// (MetWithoutRoot, with each row's evidence and the block's variables that the equation reads). Asked
+// only of a block whose last matrix was nearly singular: the row of such an equation follows none of the
+// variables.
 static bool BlockMetWithoutRoot(TBlockSolve& solve, const std::vector<Extended>& evidence) {
   TModuleRecord& m = solve.Module();
-  if (m.RangeLast - m.RangeFirst + 1 > RoundingCheckBlockSize && !(solve.LastPivot < NearlySingularPivot)) return false;
+  if (!(solve.LastPivot < NearlySingularPivot)) return false;
   std::vector<std::int32_t> columns;
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) columns.push_back(solve.ColumnVariable(i));
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
