@@ -306,7 +306,19 @@ void RunHelpAction(TDiagramForm& form) {
     Show(msg::FileNotFound);
     return;
   }
-  if (ButtonServices().OpenDocument) ButtonServices().OpenDocument(found);
+  TButtonServices& services = ButtonServices();
+  if (HelpFileShownInHelpWindow(found) && services.ShowHelpFile) {
+    const QString caption = form.Frame() != nullptr ? form.Frame()->windowTitle() : form.windowTitle();
+    services.ShowHelpFile(found, platform::ToWindows1252(caption));
+    return;
+  }
+  if (services.OpenDocument) services.OpenDocument(found);
+}
+
+bool HelpFileShownInHelpWindow(const std::string& path) {
+  const std::string extension = Upper(std::filesystem::path(path).extension().string());
+  return extension.empty() || extension == ".TXT" || extension == ".TEXT" || extension == ".HTM" ||
+         extension == ".HTML";
 }
 
 std::vector<std::string> SaveInputsLines(const std::string& problemFile) {

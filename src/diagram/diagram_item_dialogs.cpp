@@ -3,6 +3,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -55,8 +58,19 @@ std::uint32_t ColorRef(const QColor& c) {
   return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) | (static_cast<std::uint32_t>(c.blue()) << 16);
 }
 
+// The patch of a colour button is a picture of the colour itself: the button's own background is drawn
+// by the style, which tints it when the button has the focus or the mouse.
 void PaintSwatch(QPushButton* b, std::uint32_t c) {
-  b->setStyleSheet(QStringLiteral("background-color: %1").arg(ColorOf(c).name()));
+  const QSize size(36, 14);
+  QPixmap patch(size);
+  patch.fill(ColorOf(c));
+  QPainter painter(&patch);
+  painter.setPen(QColor(96, 96, 96));
+  painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
+  painter.end();
+  b->setIconSize(size);
+  b->setIcon(QIcon(patch));
+  b->setToolTip(ColorOf(c).name());
 }
 
 QPushButton* AddButton(QDialogButtonBox* box, const QString& text, const char* name, QDialogButtonBox::ButtonRole role) {
@@ -761,7 +775,7 @@ TDiagramObject TDiagTextDlg::FormattedBox() const {
   box.Object.LineColor = 0;
   box.Object.FillColor = 0xFFFFFF;
   box.RichText = RichSourceOf(*aRichEdit->document());
-  // only as large as its text: the items under the rest of the window stay in sight
+  // across the window, as high as its text: the items below it stay in sight
   const QRect r = NewRichBoxBounds(box.RichText, QPoint(10, 20), width);
   box.Object.Bounds = RectToPackedRect(TIntRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
   return box;

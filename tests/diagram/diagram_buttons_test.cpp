@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -46,6 +49,7 @@
 #include "printing/print_dialog.h"
 #include "printing/print_run.h"
 #include "shell/equation_form.h"
+#include "shell/help_window.h"
 #include "shell/main_window.h"
 #include "tables/table_model.h"
 
@@ -484,6 +488,44 @@ TEST_F(DiagramApplication, AddedButtonsActInRunModeOnly) {
   headless_->boxes.clear();
   QTest::mouseClick(ButtonOf(form_, "HelpButton"), Qt::LeftButton);
   EXPECT_EQ(LastBox(), "File missing-help.txt was not found.");
+
+  // Help files of text and HTML show in the program's own help window (no other program is asked, so
+  // none can fail to show them); another kind of file goes to its viewer.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qor_diagram_help_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const struct {
+    const char* name;
+    const char* content;
+    bool inHelpWindow;
+  } files[] = {{"pump help.txt", "Enter the head of the pump.", true},
+               {"pump.htm", "<html><body><p>Enter the head of the pump.</p></body></html>", true},
+               {"pump.pdf", "%PDF-1.4", false}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::filesystem::path file = folder / f.name;
+    std::ofstream(file) << f.content;
+    d.Main.HelpFileName = file.string();
+    headless_->boxes.clear();
+    headless_->openedDocuments.clear();
+    headless_->documentOpener = true;
+    if (auto* old = window_->findChild<shell::THelpWindow*>(QStringLiteral("HelpWindow"))) old->hide();
+    QTest::mouseClick(ButtonOf(form_, "HelpButton"), Qt::LeftButton);
+    auto* help = window_->findChild<shell::THelpWindow*>(QStringLiteral("HelpWindow"));
+    if (f.inHelpWindow) {
+      ASSERT_NE(help, nullptr);
+      EXPECT_TRUE(help->isVisible());
+      EXPECT_TRUE(help->Browser()->toPlainText().contains(QStringLiteral("Enter the head of the pump.")));
+      EXPECT_TRUE(help->windowTitle().startsWith(QStringLiteral("Help for "))) << help->windowTitle().toStdString();
+      EXPECT_TRUE(headless_->openedDocuments.empty());
+    } else {
+      EXPECT_TRUE(help == nullptr || !help->isVisible());
+      EXPECT_EQ(headless_->openedDocuments, std::vector<std::string>{file.string()});
+    }
+    EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
+  }
+  headless_->documentOpener = false;
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(DiagramApplication, APlotButtonShowsItsPlotAndThePlotWindowLeadsBackToItsDiagram) {

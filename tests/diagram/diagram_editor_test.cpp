@@ -922,11 +922,10 @@ TEST_F(DiagramEditorTest, FormattedTextComesFromTheTextDialogAndFromPastedText) 
   EXPECT_EQ(box.Object.Level, 0);
   EXPECT_EQ(box.Object.Bounds.Left, 10);
   EXPECT_EQ(box.Object.Bounds.Top, 20);
-  // The box is as large as its one line of text, not the window: the item below it stays in sight.
-  const int textWidth = QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Flow rate #2y here"));
-  EXPECT_GE(box.Object.Bounds.Right - box.Object.Bounds.Left, textWidth);
-  EXPECT_LT(box.Object.Bounds.Right - box.Object.Bounds.Left, textWidth + 60);
-  EXPECT_LE(box.Object.Bounds.Right, target.width() - 20);
+  // The box spans the window to 20 pixels from its right edge, so that a value inserted into its text
+  // (longer in run mode than its mark) is not cut; it is as high as its one line of text, so that the
+  // item below it stays in sight.
+  EXPECT_EQ(box.Object.Bounds.Right, target.width() - 20);
   EXPECT_LT(box.Object.Bounds.Bottom, ItemNo(1).Bounds.Top) << "covers the Valve item";
   EXPECT_NE(box.RichText.find("Flow rate #2y here"), std::string::npos);
   // Switching back to plain text before OK makes an ordinary item again.

@@ -53,7 +53,9 @@
 #include "plots/plot_window.h"
 #include "results/solution_form.h"
 #include "table_windows/table_item_model.h"
+#include "settings_dialogs/preferences_dialog.h"
 #include "settings_dialogs/save_prompts.h"
+#include "settings_dialogs/unit_system_dialog.h"
 #include "shell/calculation_windows.h"
 #include "shell/equation_form.h"
 #include "shell/fatal_exit.h"
@@ -217,6 +219,64 @@ TEST_F(MainWindowTest, SolveShowsTheSolutionAndAFailureTheLastIterationCaption) 
   window_->RunCommand("Calculate.Solve");
   EXPECT_TRUE(headless_->boxes.empty());
   EXPECT_FALSE(SolutionCurrent);
+}
+
+// The title follows complex mode and the tool bar follows the Preferences choice: the tool bar hidden by
+// Preferences is gone from the window at once, and shown again it reads the unit system in force.
+TEST_F(MainWindowTest, TheTitleAndTheToolBarFollowTheSettingsWhateverTheToolBarOption) {
+  window_->resize(1200, 900);
+  window_->show();
+  const auto preferences = [this](bool speedbar, bool complex) {
+    const TModalRunner saved = SetModalRunner([speedbar, complex](QDialog& d) {
+      auto& dialog = dynamic_cast<settings_dialogs::TPreferencesDlg&>(d);
+      dialog.SpeedbarCB->setChecked(speedbar);
+      dialog.DoComplexBox->setChecked(complex);
+      dialog.OKBtn->click();
+      return dialog.result();
+    });
+    EXPECT_TRUE(commands::Commands().Trigger("Options.Preferences"));
+    SetModalRunner(saved);
+    window_->Idle();
+  };
+  const auto complexInTitle = [this] { return window_->windowTitle().contains(QStringLiteral("Complex Mode")); };
+  preferences(false, true);
+  EXPECT_TRUE(window_->Speedbar()->isHidden());
+  EXPECT_TRUE(complexInTitle()) << window_->windowTitle().toStdString();
+  preferences(false, false);
+  EXPECT_FALSE(complexInTitle()) << window_->windowTitle().toStdString();
+
+  UnitSettings.UnitSystem = 1;
+  window_->Idle();
+  UnitSettings.UnitSystem = 0;
+  preferences(true, false);
+  EXPECT_FALSE(window_->Speedbar()->isHidden());
+  EXPECT_EQ(window_->ToolButton(QStringLiteral("UnitSystemButton1"))->iconText(), QStringLiteral("SI"));
+}
+
+// Results calculated in other units are not shown under the new units' names: OK and Store of the unit
+// system take the Solution window away until the next calculation.
+TEST_F(MainWindowTest, TheSolutionOfOtherUnitsIsNotShownAfterTheUnitSystemChanges) {
+  const TUnitSettings before = UnitSettings;
+  const TUnitSettings defaultsBefore = DefaultUnitSettings;
+  for (const bool store : {false, true}) {
+    SCOPED_TRACE(store ? "Store" : "OK");
+    Memo().SetText("T = 300 [C]\r\nh = 2*T\r\n");
+    window_->RunCommand("Calculate.Solve");
+    ASSERT_TRUE(SolutionCurrent);
+    ASSERT_TRUE(window_->Solution()->Shown());
+    const TModalRunner saved = SetModalRunner([store](QDialog& d) {
+      auto& dialog = dynamic_cast<settings_dialogs::TUnitSysDlg&>(d);
+      dialog.KelvinButton->setChecked(true);
+      (store ? dialog.StoreBtn : dialog.OKBtn)->click();
+      return dialog.result();
+    });
+    EXPECT_TRUE(commands::Commands().Trigger("Options.UnitSystem"));
+    SetModalRunner(saved);
+    EXPECT_FALSE(SolutionCurrent);
+    EXPECT_FALSE(window_->Solution()->Shown());
+    UnitSettings = before;
+    DefaultUnitSettings = defaultsBefore;
+  }
 }
 
 TEST_F(MainWindowTest, TheVariableHintShowsTheSelectedVariableAfterASolve) {
