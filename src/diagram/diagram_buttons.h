@@ -9,6 +9,7 @@
 // parameters.
 #pragma once
 
+
 class QPrinter;
 
 #include <QPushButton>
@@ -19,6 +20,7 @@ class QPrinter;
 #include <vector>
 
 #include "core/diagram_records.h"
+#include "diagram/diagram_glyphs.h"
 
 namespace qor::commands {
 class TCommandRegistry;

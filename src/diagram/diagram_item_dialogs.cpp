@@ -851,12 +851,19 @@ void TDiagTextDlg::FillList() {
     // The variables of the equations there are: once the equations are compiled, a variable no
     // equation uses any more (its equation was removed; its information stays with the problem) is
     // not offered.
-    const bool compiled = EquationsChecked;
+    // The variables of the compiled equations are those the compile listed (as the Solution window
+    // lists them), string variables among them.
+    const bool compiled = EquationsChecked && MainModule != nullptr;
+    std::vector<bool> inEquations(static_cast<std::size_t>(count) + 1, false);
+    if (compiled)
+      for (std::int32_t s = 1; s <= MainModule->SortedCount && static_cast<std::size_t>(s) < MainModule->SortedVariables.size(); ++s)
+        if (const std::int32_t k = MainModule->SortedVariables[static_cast<std::size_t>(s)]; k >= 1 && k <= count)
+          inEquations[static_cast<std::size_t>(k)] = true;
     for (std::int32_t k = 1; k <= count; ++k) {
       const TVariableInfo* v = VariableNo(k);
       if (v == nullptr || v->Name.empty() || v->Name[0] == '@') continue;
       if (hideArrays && v->Name.back() == ']') continue;
-      if (compiled && v->UnknownNo == 0) continue;
+      if (compiled && !inEquations[static_cast<std::size_t>(k)] && v->UnknownNo == 0) continue;
       names.emplace_back(v->Name, k);
     }
     std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

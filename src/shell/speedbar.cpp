@@ -210,7 +210,7 @@ void TQOR_D::Idle() {
   }
   SetCaption(problemFile_->FileName);
   // A hidden tool bar is brought up to date when it is shown again (ApplySpeedbarPreference).
-  if (speedbar_ == nullptr || speedbar_->isHidden()) return;
+  if (!SpeedbarWanted() || speedbar_ == nullptr) return;
   UpdateToolButtons();
   UpdateUnitSystemButton();
   // A command that is running lets events run while it polls for Esc: its flag stays as it set it.

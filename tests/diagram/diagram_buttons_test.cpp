@@ -40,6 +40,7 @@
 #include "core/variable_lookup.h"
 #include "diagram/diagram_buttons.h"
 #include "diagram/diagram_children.h"
+#include "diagram/diagram_editor.h"
 #include "diagram/diagram_pictures.h"
 #include "diagram/diagram_printing.h"
 #include "diagram/diagram_window.h"
@@ -237,6 +238,23 @@ TEST_F(DiagramApplication, InputsButtonsAndAHotAreaRunTheProblemFromItsDiagram) 
   QTest::mouseClick(ButtonOf(child, "GotoDBtn"), Qt::LeftButton);
   EXPECT_TRUE(form_->Shown());
   EXPECT_FALSE(child->Shown());
+
+  // In edit mode (the tool panel shown) a click on either leads there as well; dragging moves them.
+  for (const char* name : {"GotoDBtn", "UpaLevelBtn"}) {
+    SCOPED_TRACE(name);
+    TDiagramForm* from = std::string(name) == "GotoDBtn" ? child : grandchild;
+    TDiagramForm* to = std::string(name) == "GotoDBtn" ? form_ : child;
+    from->Show();
+    TDiagramEditor::Of(from)->SetEditMode(true);
+    to->Hide();
+    QApplication::processEvents();
+    QPushButton* button = ButtonOf(from, name);
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(to->Shown());
+    EXPECT_FALSE(from->Shown());
+    TDiagramEditor::Of(from)->SetEditMode(false);
+  }
 }
 
 TEST_F(DiagramApplication, AScreenshotShowsThePictureTheValuesAndTheRichText) {
@@ -507,8 +525,7 @@ TEST_F(DiagramApplication, AddedButtonsActInRunModeOnly) {
     std::ofstream(file) << f.content;
     d.Main.HelpFileName = file.string();
     headless_->boxes.clear();
-    headless_->openedDocuments.clear();
-    headless_->documentOpener = true;
+    opened.clear();
     if (auto* old = window_->findChild<shell::THelpWindow*>(QStringLiteral("HelpWindow"))) old->hide();
     QTest::mouseClick(ButtonOf(form_, "HelpButton"), Qt::LeftButton);
     auto* help = window_->findChild<shell::THelpWindow*>(QStringLiteral("HelpWindow"));
@@ -517,15 +534,45 @@ TEST_F(DiagramApplication, AddedButtonsActInRunModeOnly) {
       EXPECT_TRUE(help->isVisible());
       EXPECT_TRUE(help->Browser()->toPlainText().contains(QStringLiteral("Enter the head of the pump.")));
       EXPECT_TRUE(help->windowTitle().startsWith(QStringLiteral("Help for "))) << help->windowTitle().toStdString();
-      EXPECT_TRUE(headless_->openedDocuments.empty());
+      EXPECT_TRUE(opened.empty());
     } else {
       EXPECT_TRUE(help == nullptr || !help->isVisible());
-      EXPECT_EQ(headless_->openedDocuments, std::vector<std::string>{file.string()});
+      EXPECT_EQ(opened, std::vector<std::string>{file.string()});
     }
     EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
   }
-  headless_->documentOpener = false;
   std::filesystem::remove_all(folder);
+}
+
+// "Show bitmap" shows the button's picture: beside its caption, or alone when the caption is cleared;
+// a link button shows the picture of its number.
+TEST_F(DiagramApplication, ButtonsShowTheirPicturesWithOrWithoutACaption) {
+  MakeDiagram();
+  TDiagram& d = DiagramModel();
+  QPushButton* calc = form_->CalculateButton();
+  ASSERT_FALSE(d.Main.Calculate.NoPicture);
+  EXPECT_FALSE(calc->icon().isNull());
+  d.Main.Calculate.Caption.clear();
+  form_->SyncControls();
+  EXPECT_TRUE(calc->text().isEmpty());
+  EXPECT_FALSE(calc->icon().isNull()) << "a button without caption shows its picture";
+  d.Main.Calculate.NoPicture = true;
+  form_->SyncControls();
+  EXPECT_TRUE(calc->icon().isNull());
+
+  TDiagramButtonRecord link;
+  link.Type = LinkButton;
+  link.Caption = "Next";
+  link.Picture = 2;
+  link.Visible = true;
+  link.Bounds = {10, 320, 90, 345};
+  d.Buttons = {link};
+  form_->SyncControls();
+  auto* button = form_->findChild<TPlotButton*>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->icon().isNull());
+  EXPECT_NE(LinkButtonGlyph(1).pixmap(24).toImage(), LinkButtonGlyph(2).pixmap(24).toImage());
+  EXPECT_TRUE(LinkButtonGlyph(0).isNull());
 }
 
 TEST_F(DiagramApplication, APlotButtonShowsItsPlotAndThePlotWindowLeadsBackToItsDiagram) {

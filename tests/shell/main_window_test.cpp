@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QTimer>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -260,7 +261,7 @@ TEST_F(MainWindowTest, TheSolutionOfOtherUnitsIsNotShownAfterTheUnitSystemChange
   const TUnitSettings defaultsBefore = DefaultUnitSettings;
   for (const bool store : {false, true}) {
     SCOPED_TRACE(store ? "Store" : "OK");
-    Memo().SetText("T = 300 [C]\r\nh = 2*T\r\n");
+    Memo().SetText("T = 300\r\nh = 2*T\r\n");
     window_->RunCommand("Calculate.Solve");
     ASSERT_TRUE(SolutionCurrent);
     ASSERT_TRUE(window_->Solution()->Shown());
@@ -276,6 +277,24 @@ TEST_F(MainWindowTest, TheSolutionOfOtherUnitsIsNotShownAfterTheUnitSystemChange
     EXPECT_FALSE(window_->Solution()->Shown());
     UnitSettings = before;
     DefaultUnitSettings = defaultsBefore;
+  }
+}
+
+// A change is an edit of what the problem file holds: opening a problem and only checking or solving it
+// (arrays among its variables, which fill the Arrays table) asks no question about saving it.
+TEST_F(MainWindowTest, CheckingOrSolvingAloneLeavesTheProblemUnchanged) {
+  const char* texts[] = {"x = 2\r\ny = x + 1\r\n", "h[1] = 2\r\nh[2] = h[1] + 1\r\n"};
+  for (const char* text : texts) {
+    for (const char* command : {"Calculate.Check", "Calculate.Solve"}) {
+      SCOPED_TRACE(std::string(text) + command);
+      Memo().SetText(text);
+      const std::string file = (folder_ / "solved.QOR").string();
+      ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file));
+      window_->ProblemFile().OpenFileName(file);
+      ASSERT_TRUE(ProblemUnchanged);
+      window_->RunCommand(command);
+      EXPECT_TRUE(ProblemUnchanged);
+    }
   }
 }
 
