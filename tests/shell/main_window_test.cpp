@@ -47,6 +47,7 @@
 #include "core/plot_records.h"
 #include "core/problem_model.h"
 #include "core/warnings.h"
+#include "diagram/diagram_window.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
 #include "files/problem_file.h"
@@ -296,6 +297,26 @@ TEST_F(MainWindowTest, CheckingOrSolvingAloneLeavesTheProblemUnchanged) {
       EXPECT_TRUE(ProblemUnchanged);
     }
   }
+}
+
+// A file that shows the Diagram (maximised, on top) brings it back so, though the window is otherwise
+// made only when first asked for; it stays the window on top when the main window is next activated.
+TEST_F(MainWindowTest, AFileThatShowsTheDiagramBringsItBackMaximised) {
+  window_->resize(1200, 900);
+  window_->show();
+  for (TWindowPlacement& p : WindowPlacements) p = TWindowPlacement{};
+  TWindowPlacement& equations = WindowPlacements[static_cast<std::size_t>(TagEquations)];
+  equations = TWindowPlacement{true, true, false, 10, 50, 500, 400, 2};
+  TWindowPlacement& diagram = WindowPlacements[static_cast<std::size_t>(TagDiagram)];
+  diagram = TWindowPlacement{true, true, true, 20, 60, 620, 460, 1};
+  ActiveChildWindow = TagDiagram;
+  ArrangeWindowsAfterRead(*window_->Area());
+  QApplication::processEvents();
+  diagram::TDiagramForm* form = diagram::DiagramWindowIfMade();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->Frame()->isVisible());
+  EXPECT_TRUE(form->Frame()->isMaximized());
+  EXPECT_EQ(window_->Area()->activeSubWindow(), form->Frame());
 }
 
 TEST_F(MainWindowTest, TheVariableHintShowsTheSelectedVariableAfterASolve) {
