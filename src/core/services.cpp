@@ -554,6 +554,12 @@ bool RunOrOpenFile(const std::string& name) {
       UpperCase1252(extension) == ".EXE" ||
       (extension.empty() && !isFolder && (!exists || ::access(path.c_str(), X_OK) == 0));
   if (!program && exists && services.openDocument && services.openDocument(path)) return true;
+  // A document no viewer could be started for (a file that cannot run) is named, with where it is.
+  if (!program && exists && !isFolder && ::access(path.c_str(), X_OK) != 0) {
+    ShowMessageBox("No viewer opened " + path + ". The file is there to be opened with a program of your choice.",
+                   MsgWarning, false);
+    return false;
+  }
 
   // Only a file that exists runs: a name that is no file is never looked up on the program path, so a
   // name stored in a problem or a setting cannot start a command of the same name.

@@ -69,10 +69,13 @@ QPushButton* FixedButton(TDiagramForm& form, const char* name, const std::functi
   return button;
 }
 
-void Place(TDiagramForm& form, QPushButton* button, const TFixedButton& b, std::int32_t defaultWidth, std::int32_t height) {
+void Place(TDiagramForm& form, QPushButton* button, const TFixedButton& b, std::int32_t defaultWidth, std::int32_t height,
+           const QIcon& glyph = QIcon()) {
   button->setText(platform::FromWindows1252(b.Caption));
+  button->setIcon(b.NoPicture ? QIcon() : glyph);
   const TIntRect r = PackedRectToRect(b.Bounds);
-  const int width = r.Right > r.Left ? r.Right - r.Left : std::max(defaultWidth, SizeButtonCaption(b.Caption, false));
+  const int width = r.Right > r.Left ? r.Right - r.Left
+                                     : std::max(defaultWidth, SizeButtonCaption(b.Caption, !b.NoPicture && !glyph.isNull()));
   const int h = r.Bottom > r.Top ? r.Bottom - r.Top : height;
   button->setGeometry(QRect(form.ClientPoint(std::max(0, r.Left), std::max(0, r.Top)), QSize(width, h)));
   button->setVisible(!b.Hidden);
@@ -210,7 +213,8 @@ void SyncButtons(TDiagramForm& form) {
   TDiagramWindowState* win = DiagramWindowOfLevel(d, level);
   if (win == nullptr) return;
   TDiagramForm* f = &form;
-  Place(form, FixedButton(form, "HelpButton", [f] { RunHelpAction(*f); }), win->Help, 60, DiagramButtonHeight);
+  Place(form, FixedButton(form, "HelpButton", [f] { RunHelpAction(*f); }), win->Help, 60, DiagramButtonHeight,
+        ButtonGlyph(TButtonGlyph::Help));
   if (level == 0) {
     Place(form, FixedButton(form, "SaveButton", [] { RunSaveInputsAction(); }), d.Save, 60, DiagramButtonHeight);
     Place(form, FixedButton(form, "LoadButton", [] { RunLoadInputsAction(); }), d.Load, 60, DiagramButtonHeight);
@@ -231,6 +235,7 @@ void SyncButtons(TDiagramForm& form) {
     auto* button = new TPlotButton(&form, static_cast<std::int32_t>(k));
     button->setObjectName(QStringLiteral("PlotButton%1").arg(k));
     button->setText(platform::FromWindows1252(b.Caption));
+    button->setIcon(AddedButtonGlyph(b));
     const TIntRect r = PackedRectToRect(b.Bounds);
     const bool glyph = b.Picture > 0;
     const int width = r.Right > r.Left ? r.Right - r.Left : SizeButtonCaption(b.Caption, glyph);
@@ -306,7 +311,19 @@ void RunHelpAction(TDiagramForm& form) {
     Show(msg::FileNotFound);
     return;
   }
-  if (ButtonServices().OpenDocument) ButtonServices().OpenDocument(found);
+  TButtonServices& services = ButtonServices();
+  if (HelpFileShownInHelpWindow(found) && services.ShowHelpFile) {
+    const QString caption = form.Frame() != nullptr ? form.Frame()->windowTitle() : form.windowTitle();
+    services.ShowHelpFile(found, platform::ToWindows1252(caption));
+    return;
+  }
+  if (services.OpenDocument) services.OpenDocument(found);
+}
+
+bool HelpFileShownInHelpWindow(const std::string& path) {
+  const std::string extension = Upper(std::filesystem::path(path).extension().string());
+  return extension.empty() || extension == ".TXT" || extension == ".TEXT" || extension == ".HTM" ||
+         extension == ".HTML";
 }
 
 std::vector<std::string> SaveInputsLines(const std::string& problemFile) {

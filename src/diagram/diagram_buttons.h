@@ -9,6 +9,7 @@
 // parameters.
 #pragma once
 
+
 class QPrinter;
 
 #include <QPushButton>
@@ -19,6 +20,7 @@ class QPrinter;
 #include <vector>
 
 #include "core/diagram_records.h"
+#include "diagram/diagram_glyphs.h"
 
 namespace qor::commands {
 class TCommandRegistry;
@@ -61,6 +63,9 @@ struct TButtonServices {
   std::function<bool(std::int32_t plot, QWidget* returnTo)> ShowPlot;
   // Opens a document with its program, or starts a program.
   std::function<bool(const std::string& path)> OpenDocument;
+  // Shows a help file that is text or HTML in the program's own help window, captioned "Help for " +
+  // title; false when it was not shown (it has been reported).
+  std::function<bool(const std::string& path, const std::string& title)> ShowHelpFile;
   // Plays a macro file with the parameters for "%%1", "%%2" ...
   std::function<bool(const std::string& file, const std::vector<std::string>& parameters)> RunMacro;
 };
@@ -70,7 +75,12 @@ void InstallButtonServices(commands::TCommandRegistry& registry);
 
 // The actions (run mode).
 void RunCalculateAction(TDiagramForm& form);
+// Help: a text or HTML help file shows in the program's help window (ShowHelpFile), any other goes to
+// its program (OpenDocument), which reports when no viewer showed it.
 void RunHelpAction(TDiagramForm& form);
+// Whether a help file is shown in the program's own help window: text and HTML files (by extension;
+// a file without an extension is taken as text).
+bool HelpFileShownInHelpWindow(const std::string& path);
 // Save Inputs: the guesses take the current values and every variable of the main program goes into the
 // chosen .VAR file. False when nothing was written (Cancel or an error, which is shown).
 bool RunSaveInputsAction();

@@ -196,6 +196,13 @@ bool TDiagramEditor::ButtonEvent(QPushButton* button, QEvent* event) {
         dragButton_ = nullptr;
         if (dragMoved_) StoreButtonPlace(*form_, button);
         form_->update();
+        // The buttons that lead to another window of the diagram (back to the main window, up a
+        // level) lead there in edit mode too when they were clicked, not dragged.
+        const TButtonRole role = RoleOfButton(*form_, button);
+        const auto* e = static_cast<QMouseEvent*>(event);
+        if (!dragMoved_ && e->button() == Qt::LeftButton && button->rect().contains(e->position().toPoint()) &&
+            (role == TButtonRole::Home || role == TButtonRole::UpLevel))
+          button->click();
       }
       return true;
     case QEvent::KeyPress:

@@ -3,6 +3,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -55,8 +58,19 @@ std::uint32_t ColorRef(const QColor& c) {
   return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) | (static_cast<std::uint32_t>(c.blue()) << 16);
 }
 
+// The patch of a colour button is a picture of the colour itself: the button's own background is drawn
+// by the style, which tints it when the button has the focus or the mouse.
 void PaintSwatch(QPushButton* b, std::uint32_t c) {
-  b->setStyleSheet(QStringLiteral("background-color: %1").arg(ColorOf(c).name()));
+  const QSize size(36, 14);
+  QPixmap patch(size);
+  patch.fill(ColorOf(c));
+  QPainter painter(&patch);
+  painter.setPen(QColor(96, 96, 96));
+  painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
+  painter.end();
+  b->setIconSize(size);
+  b->setIcon(QIcon(patch));
+  b->setToolTip(ColorOf(c).name());
 }
 
 QPushButton* AddButton(QDialogButtonBox* box, const QString& text, const char* name, QDialogButtonBox::ButtonRole role) {
@@ -761,7 +775,7 @@ TDiagramObject TDiagTextDlg::FormattedBox() const {
   box.Object.LineColor = 0;
   box.Object.FillColor = 0xFFFFFF;
   box.RichText = RichSourceOf(*aRichEdit->document());
-  // only as large as its text: the items under the rest of the window stay in sight
+  // across the window, as high as its text: the items below it stay in sight
   const QRect r = NewRichBoxBounds(box.RichText, QPoint(10, 20), width);
   box.Object.Bounds = RectToPackedRect(TIntRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
   return box;
@@ -837,12 +851,19 @@ void TDiagTextDlg::FillList() {
     // The variables of the equations there are: once the equations are compiled, a variable no
     // equation uses any more (its equation was removed; its information stays with the problem) is
     // not offered.
-    const bool compiled = EquationsChecked;
+    // The variables of the compiled equations are those the compile listed (as the Solution window
+    // lists them), string variables among them.
+    const bool compiled = EquationsChecked && MainModule != nullptr;
+    std::vector<bool> inEquations(static_cast<std::size_t>(count) + 1, false);
+    if (compiled)
+      for (std::int32_t s = 1; s <= MainModule->SortedCount && static_cast<std::size_t>(s) < MainModule->SortedVariables.size(); ++s)
+        if (const std::int32_t k = MainModule->SortedVariables[static_cast<std::size_t>(s)]; k >= 1 && k <= count)
+          inEquations[static_cast<std::size_t>(k)] = true;
     for (std::int32_t k = 1; k <= count; ++k) {
       const TVariableInfo* v = VariableNo(k);
       if (v == nullptr || v->Name.empty() || v->Name[0] == '@') continue;
       if (hideArrays && v->Name.back() == ']') continue;
-      if (compiled && v->UnknownNo == 0) continue;
+      if (compiled && !inEquations[static_cast<std::size_t>(k)] && v->UnknownNo == 0) continue;
       names.emplace_back(v->Name, k);
     }
     std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

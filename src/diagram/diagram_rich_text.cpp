@@ -350,11 +350,11 @@ QRect NewRichBoxBounds(const std::string& source, QPoint topLeft, int windowWidt
   QTextDocument document;
   LoadRichDocument(document, source, false);
   constexpr int inset = 5;  // as DrawRichTextBox draws it
-  const int room = std::max(40, windowWidth - topLeft.x() - 20 - 2 * inset);
-  document.setTextWidth(-1);
-  if (document.size().width() > room) document.setTextWidth(room);
+  // the box reaches to 20 pixels from the window's right edge, so that values inserted into its text
+  // (which are longer in run mode than their marks) have room; its height is what the text needs there
+  const int width = std::max(40, windowWidth - topLeft.x() - 20);
+  document.setTextWidth(std::max(20, width - 2 * inset - 2));
   const QSizeF text = document.size();
-  const int width = std::max(40, static_cast<int>(std::ceil(text.width())) + 2 * inset + 2);
   const int height = std::max(24, static_cast<int>(std::ceil(text.height())) + 2 * inset + 2);
   return QRect(topLeft, QSize(width, height));
 }

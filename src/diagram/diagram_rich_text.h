@@ -79,8 +79,9 @@ std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> TabStopsOfSource
 // Draws a box's text into its rectangle inset by 5 pixels (times scale), clipped to it.
 void DrawRichTextBox(QPainter& painter, const std::string& source, const QRect& bounds, bool runMode, double scale);
 
-// The bounds of a new rich-text box at topLeft: as large as its text needs (wrapped at the right edge of
-// a window of width windowWidth), so that it covers no more of the diagram than its text.
+// The bounds of a new rich-text box at topLeft: across the window to 20 pixels from its right edge (a
+// window of width windowWidth), as high as its text needs at that width, so that it covers no more of
+// the diagram below than its text.
 QRect NewRichBoxBounds(const std::string& source, QPoint topLeft, int windowWidth);
 
 }  // namespace qor::diagram

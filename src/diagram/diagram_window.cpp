@@ -1,5 +1,7 @@
 #include "diagram/diagram_window.h"
 
+#include "diagram/diagram_glyphs.h"
+
 #include "core/diagram_outputs.h"
 
 #include <QComboBox>
@@ -127,6 +129,8 @@ void TDiagramForm::SyncControls() {
   if (const TDiagramWindowState* win = DiagramWindowOfLevel(d, level_)) {
     const TFixedButton& c = win->Calculate;
     calc_->setText(platform::FromWindows1252(c.Caption));
+    // "Show bitmap": the button's picture beside its caption (alone when the caption is empty)
+    calc_->setIcon(c.NoPicture ? QIcon() : ButtonGlyph(TButtonGlyph::Calculate));
     const TIntRect r = PackedRectToRect(c.Bounds);
     calc_->setGeometry(QRect(ClientPoint(r.Left, r.Top), QSize(std::max(60, r.Right - r.Left), std::max(25, r.Bottom - r.Top))));
     calc_->setVisible(!c.Hidden);
@@ -154,7 +158,9 @@ void TDiagramForm::Refresh() {
   setMinimumSize(std::max(400, extent.Right + 20), 200);
   // The frame grows to show the whole content (never shrinks what the user made larger), as far as the
   // work area lets it; the rest is scrolled to.
-  if (Frame() != nullptr) {
+  // A maximised window keeps filling the area (a resize would take it out of that state and leave the
+  // form larger than its frame, out of reach of the scroll bar).
+  if (Frame() != nullptr && !Frame()->isMaximized() && !Frame()->isMinimized()) {
     QSize wanted = Frame()->sizeHint().expandedTo(QSize(minimumWidth(), extent.Bottom + 20) + QSize(12, 32));
     const QMdiArea* area = Frame()->mdiArea();
     if (area != nullptr && area->viewport()->height() > 0)

@@ -1,5 +1,8 @@
 #include "driver/report_check.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
 #include "core/error_state.h"
@@ -8,7 +11,8 @@
 
 namespace qor {
 
-bool CheckEquationsForReport(const std::string& problemFileName, std::string& autosaveName) {
+bool CheckEquationsForReport(const std::string& problemFileName, std::string& autosaveName, bool* copyIsNew) {
+  if (copyIsNew != nullptr) *copyIsNew = false;
   const bool solutionCurrent = SolutionCurrent;
   AbortRequested = false;
   CheckIfNeeded(OpenProblemRecords, false);
@@ -18,10 +22,19 @@ bool CheckEquationsForReport(const std::string& problemFileName, std::string& au
     autosaveName = slash == std::string::npos ? "~" + problemFileName
                                               : problemFileName.substr(0, slash + 1) + "~" +
                                                     problemFileName.substr(slash + 1);
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(autosaveName, ec);
     SaveProblemFile(autosaveName, false, false, true);
+    if (copyIsNew != nullptr) *copyIsNew = !existed && std::filesystem::exists(autosaveName, ec);
   }
   SolutionCurrent = solutionCurrent;
   return true;
+}
+
+void RemoveReportCopy(const std::string& autosaveName, bool copyIsNew) {
+  if (!copyIsNew || autosaveName.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(autosaveName, ec);
 }
 
 }  // namespace qor

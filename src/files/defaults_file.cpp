@@ -347,9 +347,14 @@ bool ReadDefaultsRecord(const std::uint8_t* data, std::size_t size, bool exactSi
   return true;
 }
 
+std::string DefaultVarInfoStoreName() {
+  const std::string own = UserStateFile(DvidFileName);
+  return own.empty() ? (std::filesystem::path(ProgramFolder) / DvidFileName).string() : own;
+}
+
 void ReadDefaultVarInfo() {
-  DefaultVarInfoFileName = (std::filesystem::path(ProgramFolder) / DvidFileName).string().substr(0, 128);
-  const std::string path = FindFileNoCase(ProgramFolder, DvidFileName);
+  DefaultVarInfoFileName = DefaultVarInfoStoreName().substr(0, 128);
+  const std::string path = StateFileToRead(DvidFileName, ProgramFolder);
   if (path.empty()) return;
   DefaultVarInfoFileName = path.substr(0, 128);
   std::string data;

@@ -58,8 +58,12 @@ void MakeDefaultsCurrent(std::uint8_t version);
 // folder is writable, else path is test-opened for writing and a failure makes files read-only.
 void SettleFileMode(const std::string& path);
 
-// QOR_DFLT.DVI of ProgramFolder, when it exists, replaces DefaultVarInfo (StoredDefaultVarInfo keeps the
-// rows of QOR.DFT). A file too short for its block is shown with ShowIOError and changes nothing.
+// QOR_DFLT.DVI, when it exists, replaces DefaultVarInfo (StoredDefaultVarInfo keeps the rows of QOR.DFT):
+// the user's own copy in the configuration folder when there is one, else the one of ProgramFolder. A file
+// too short for its block is shown with ShowIOError and changes nothing.
 void ReadDefaultVarInfo();
+// Where Store writes the default variable information: the user's QOR_DFLT.DVI in the configuration
+// folder (read at the next start), or ProgramFolder's when the user has no configuration folder.
+std::string DefaultVarInfoStoreName();
 
 }  // namespace qor

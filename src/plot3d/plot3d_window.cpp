@@ -448,6 +448,15 @@ void TPlot3DForm::BuildPanel() {
   }
 }
 
+QSize ViewerSizeOf(const TPlotRecord& plot) {
+  // The viewer stands at the top left of its window: a frame placed elsewhere is the frame of the plot
+  // as a 2-D plot (never shown in this view), and a size below the viewer's least one none it had.
+  const TPackedRect& f = plot.Settings.Frame;
+  const int width = f.Right - f.Left, height = f.Bottom - f.Top;
+  if (f.Left != 0 || f.Top != 0 || width < 120 || height < 90) return {};
+  return {width, height};
+}
+
 TPlotRecord* TPlot3DForm::Current() {
   if (plot_ < 1 || plot_ > static_cast<int>(PlotList.size())) return nullptr;
   TPlotRecord& plot = PlotList[static_cast<std::size_t>(plot_ - 1)];
@@ -469,12 +478,23 @@ bool TPlot3DForm::ShowPlot(int n) {
   savedCaption_ = Q("Plot " + std::to_string(n) + ": " + plot.Caption);
   frame_->setWindowTitle(savedCaption_);
   if (!frame_->isVisible()) {
-    // the window's client area 634 x 511 with the viewer 634 x 384 above the panel
-    frame_->resize(frame_->size() - frame_->contentsRect().size() + QSize(634, 384 + panel_->sizeHint().height()));
-    frame_->show();
-    shell::FitInsideArea(frame_);
-    // the frame grows to its panel's least size when the layout is done: fitted again then
-    QTimer::singleShot(0, frame_, [frame = frame_] { shell::FitInsideArea(frame); });
+    // The viewer opens at the size the plot keeps (its pictures and printouts have that size); a plot
+    // that keeps none opens at 634 x 384 above the panel. A view larger than the area comes back
+    // maximised, as it was drawn.
+    const QSize kept = ViewerSizeOf(plot);
+    const QSize viewer = kept.isValid() ? kept : QSize(634, 384);
+    frame_->resize(frame_->size() - frame_->contentsRect().size() + QSize(viewer.width(), viewer.height() + panel_->sizeHint().height()));
+    QMdiArea* area = frame_->mdiArea();
+    const bool larger = area != nullptr && (frame_->width() > area->viewport()->width() ||
+                                            frame_->height() > area->viewport()->height());
+    if (larger) {
+      frame_->showMaximized();
+    } else {
+      frame_->show();
+      shell::FitInsideArea(frame_);
+      // the frame grows to its panel's least size when the layout is done: fitted again then
+      QTimer::singleShot(0, frame_, [frame = frame_] { shell::FitInsideArea(frame); });
+    }
   }
   frame_->raise();
   if (QMdiArea* area = frame_->mdiArea()) area->setActiveSubWindow(frame_);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -52,6 +53,10 @@ class TSurfaceViewer : public QWidget {
   TPlot3DForm& form_;
   plots::TScene scene_;
 };
+
+// The size of the viewer a surface plot keeps (the view it was last drawn in, saved with the problem),
+// or an invalid size when it keeps none.
+QSize ViewerSizeOf(const TPlotRecord& plot);
 
 class TPlot3DForm : public QWidget {
   Q_OBJECT

@@ -500,7 +500,14 @@ void TMakeLatexDlg::CreateBClick() {
 void RunCreateLatexReportCommand(QWidget* parent, const std::string& problemFileName,
                                  results::TSolutionLayout* solution) {
   std::string autosave;
-  if (!CheckEquationsForReport(problemFileName, autosave)) return;
+  bool copyIsNew = false;
+  if (!CheckEquationsForReport(problemFileName, autosave, &copyIsNew)) return;
+  // the copy made for the report is not left beside the problem
+  struct TCopyRemover {
+    const std::string& name;
+    bool remove;
+    ~TCopyRemover() { RemoveReportCopy(name, remove); }
+  } remover{autosave, copyIsNew};
   report::TReportOptions o = report::InitialReportOptions(problemFileName, SolutionCurrent);
   const bool arraysEnabled = SolutionCurrent && TableForms[TableArrays] != nullptr;
   o.IncludeArrays = arraysEnabled;

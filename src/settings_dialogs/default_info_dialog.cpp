@@ -21,6 +21,7 @@
 #include "core/number_text.h"
 #include "core/services.h"
 #include "driver/window_services.h"
+#include "files/defaults_file.h"
 #include "platform/text_codec.h"
 #include "results/solution_form.h"
 #include "window_kit/modal_dialog.h"
@@ -264,7 +265,14 @@ void TDVarInfoDlg::StoreClick() {
   request.Title = "Store Default Variable Information";
   request.Filter = DviFilter;
   request.DefaultExtension = "DVI";
+  // The defaults the program came with (in its own folder, read only when installed) are never written
+  // over: Store proposes the user's own copy, which the next start reads in their place.
   request.InitialName = DefaultVarInfoFileName;
+  std::error_code ec;
+  const std::filesystem::path current(DefaultVarInfoFileName);
+  if (DefaultVarInfoFileName.empty() ||
+      (!ProgramFolder.empty() && std::filesystem::equivalent(current.parent_path(), ProgramFolder, ec)))
+    request.InitialName = DefaultVarInfoStoreName();
   request.Save = true;
   const std::string name = FileDialogs().Choose(request);
   if (!name.empty()) StoreFile(name);

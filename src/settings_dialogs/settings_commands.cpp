@@ -48,7 +48,7 @@ int ExecUnitSystemDialog(QWidget* parent, const TDialogRunner& run) {
 }
 
 void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run,
-                              std::function<void()> preferencesApplied) {
+                              std::function<void()> preferencesApplied, std::function<void()> unitsChanged) {
   QWidget* w = &window;
   // The unit system: its Options menu item and its tool button.
   commands::TCommandRecord r;
@@ -65,7 +65,9 @@ void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& win
   // none of the settings in a distributable program
   r.Enabled = [] { return !DistributableMode; };
   r.EnabledWhileMenuOpen = true;
-  r.Trigger = [w, run] { ExecUnitSystemDialog(w, run); };
+  r.Trigger = [w, run, unitsChanged] {
+    if (ExecUnitSystemDialog(w, run) == QDialog::Accepted && unitsChanged) unitsChanged();
+  };
   registry.Register(std::move(r));
 
   // Tolerances: the stop criteria of the solver

@@ -24,9 +24,10 @@ namespace qor::settings_dialogs {
 using TDialogRunner = std::function<int(QDialog&)>;
 
 // Registers the settings commands; window is the parent of their dialogs, run shows them, and
-// preferencesApplied runs after Preferences changed the preferences.
+// preferencesApplied runs after Preferences changed the preferences, unitsChanged after OK or Store of
+// the unit system (results shown until then were calculated in other units).
 void RegisterSettingsCommands(commands::TCommandRegistry& registry, QWidget& window, TDialogRunner run,
-                              std::function<void()> preferencesApplied);
+                              std::function<void()> preferencesApplied, std::function<void()> unitsChanged = {});
 // Options > Variable Info (menu item and tool button): the check compile, then the Variable Information
 // dialog when there are variables. problemFileName names the problem for the dialog; afterCheck runs
 // after the check compile whatever its outcome (the Equations window forgets its undo steps).

@@ -103,6 +103,10 @@ class TQOR_D : public QMainWindow, public TShellService {
   // Each tool button takes the enabled state of its command's rule (the rule its menu item shows).
   void UpdateToolButtons();
   void UpdateUnitSystemButton();
+  // The tool bar is shown exactly while the preferences ask for it (never in a distributable program);
+  // shown again, it is brought up to date first.
+  static bool SpeedbarWanted();
+  void ApplySpeedbarPreference();
   // The message hook: sees every event before its receiver; true when it handled the event.
   bool CheckMessage(QObject* receiver, QEvent* event);
   void MarkChanged();

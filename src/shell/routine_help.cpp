@@ -71,9 +71,12 @@ THelpResult RoutineHelp(const THelpRequest& request) {
           path = std::filesystem::path(folder) / path;
         }
         platform::Services& services = platform::CurrentServices();
-        if (services.openDocument) services.openDocument(path.string());
-        result.ShownExternally = true;
-        return result;
+        // no viewer to start: the page is shown here as its text
+        if (services.openDocument && services.openDocument(path.string())) {
+          result.ShownExternally = true;
+          return result;
+        }
+        break;
       }
     }
     if (!ec && size > HelpTextLimit) {

@@ -2,6 +2,7 @@
 // and Windows menus and the tool bar buttons of the shell. Each action runs the engine's command
 // (commands/) and adds what the windows show around it.
 #include <QMdiArea>
+#include <QPointer>
 #include <QTextCursor>
 
 #include <optional>
@@ -20,6 +21,7 @@
 #include "debug/debug_windows.h"
 #include "debug/residual_form.h"
 #include "debug/unit_check_commands.h"
+#include "diagram/diagram_buttons.h"
 #include "diagram/diagram_commands.h"
 #include "driver/window_services.h"
 #include "diagram/diagram_editor.h"
@@ -486,7 +488,13 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     add(std::move(r));
   }
   results::RegisterSolutionCommands(registry, [w]() -> results::TSolutionForm& { return *w->Solution(); }, 30);
-  settings_dialogs::RegisterSettingsCommands(registry, window, RunModal, [w] { w->ProblemFile().ApplyPreferences(); });
+  settings_dialogs::RegisterSettingsCommands(registry, window, RunModal, [w] {
+    w->ProblemFile().ApplyPreferences();
+    w->ApplySpeedbarPreference();
+  }, [w] {
+    // Results calculated in the units of before are not shown under the new units' names.
+    w->CloseResultWindows();
+  });
   macros::RegisterMacroCommands(registry, {&registry, window.Area(), [w] { return w->ProblemFile().FileName; }});
   printing::RegisterPrintCommands(registry, w, {[w] { return w->Equations()->Memo()->Text(); }, [w] { return w->ProblemFile().FileName; }, [w] { return &w->Solution()->Layout(); }, printing::FormattedPrinter([w] { return formatted::TFormattedForm::Of(w->Area()); }), {}});
   const auto windowItem = [&](const char* id, const char* group, int order, const char* text, const char* shortcut,
@@ -529,6 +537,11 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
   plot_dialogs::RegisterPlotSetupCommands(registry, &window);
   plot_dialogs::RegisterPlotEditCommands(registry);
   diagram::RegisterDiagramCommands(registry, window.Area());
+  // the Diagram's help files of text and HTML show in the program's help window
+  diagram::ButtonServices().ShowHelpFile = [w = QPointer<QWidget>(&window)](const std::string& path,
+                                                                          const std::string& title) {
+    return w != nullptr && HelpWindowOf(*w).ShowFile(platform::FromWindows1252(path), platform::FromWindows1252(title));
+  };
   plot_dialogs::RegisterXyzPlotCommands(registry, window.Area());
   plot3d::RegisterPlot3DCommands(registry, window.Area(),
                                  [w = &window](const QString& page) { HelpWindowOf(*w).ShowTopic(page); });

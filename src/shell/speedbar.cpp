@@ -146,7 +146,7 @@ void TQOR_D::CreateSpeedbar() {
   });
   // the buttons start as their rules say; the idle pass keeps them current
   UpdateToolButtons();
-  if (Preferences.Bytes[TPreferences::OffHideSpeedbar] != 0 || DistributableMode) speedbar_->hide();
+  if (!SpeedbarWanted()) speedbar_->hide();
 
   idleTimer_.setSingleShot(true);
   idleTimer_.setInterval(0);
@@ -198,9 +198,7 @@ void TQOR_D::MarkChanged() { ProblemUnchanged = false; }
 
 void TQOR_D::Idle() {
   if (const int tag = ActiveChildTag(); tag != 0) ActiveChildWindow = tag;
-  if (Preferences.Bytes[TPreferences::OffHideSpeedbar] != 0 || speedbar_ == nullptr) return;
-  UpdateToolButtons();
-  UpdateUnitSystemButton();
+  // The title and the menu follow the settings whether or not the tool bar is shown.
   if (ActiveChildTag() != 0) {
     if (constantsAction_ != nullptr) {
       if (Preferences.ComplexMode()) {
@@ -209,10 +207,27 @@ void TQOR_D::Idle() {
         constantsAction_->setEnabled(true);
       }
     }
-    SetCaption(problemFile_->FileName);
   }
+  SetCaption(problemFile_->FileName);
+  // A hidden tool bar is brought up to date when it is shown again (ApplySpeedbarPreference).
+  if (!SpeedbarWanted() || speedbar_ == nullptr) return;
+  UpdateToolButtons();
+  UpdateUnitSystemButton();
   // A command that is running lets events run while it polls for Esc: its flag stays as it set it.
   if (commandDepth_ == 0) Calculating = false;
+}
+
+bool TQOR_D::SpeedbarWanted() { return Preferences.Bytes[TPreferences::OffHideSpeedbar] == 0 && !DistributableMode; }
+
+void TQOR_D::ApplySpeedbarPreference() {
+  if (speedbar_ == nullptr) return;
+  const bool wanted = SpeedbarWanted();
+  if (wanted) {
+    UpdateToolButtons();
+    UpdateUnitSystemButton();
+  }
+  speedbar_->setVisible(wanted);
+  Idle();
 }
 
 void TQOR_D::UpdateToolButtons() {

@@ -8,10 +8,12 @@
 #include <QList>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 #include "core/problem_state.h"
+#include "diagram/diagram_window.h"
 #include "platform/widgets/gform.h"
 #include "plots/plot_window.h"
 #include "results/solution_form.h"
@@ -163,6 +165,9 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
   // Table windows that are to show are made for the tables read.
   for (const TTableTag& t : TableTags)
     if (WindowPlacements[static_cast<std::size_t>(t.Tag)].ZOrder > 0) table_windows::TableWindow(t.Kind, true);
+  // So is the Diagram window, which is otherwise made when first asked for: a file that shows it brings
+  // it back where it stood.
+  if (WindowPlacements[static_cast<std::size_t>(TagDiagram)].ZOrder > 0) diagram::DiagramWindow();
   for (QMdiSubWindow* sub : area.subWindowList()) {
     const int tag = TagOfSubWindow(sub);
     if (tag < 1 || tag > TagDebug) continue;
@@ -214,6 +219,16 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
     top->showMaximized();
   }
   KeepPlacesInsideArea(area);
+  // The area makes a window active when the main window next becomes active (at start, or when a file
+  // dialog closes): the window the file put on top is that window.
+  if (top != nullptr) {
+    QPointer<QMdiSubWindow> onTop(top);
+    QTimer::singleShot(0, &area, [&area, onTop] {
+      if (onTop.isNull() || !onTop->isVisible()) return;
+      onTop->raise();
+      area.setActiveSubWindow(onTop.data());
+    });
+  }
   for (int tag = 1; tag <= TagDebug; ++tag) {
     QMdiSubWindow* sub = FrameOfTag(area, tag);
     TWindowPlacement& p = WindowPlacements[static_cast<std::size_t>(tag)];

@@ -91,6 +91,11 @@ std::string ColumnKey(const TTableColumn& column) {
 void FillArraysCells(TModuleRecord& unit) {
   TTableForm* form = TableForm(TableArrays);
   if (form == nullptr) return;
+  // The cells show the results of the calculation: writing them is no edit of the problem.
+  struct TUnchangedKept {
+    bool Was = ProblemUnchanged;
+    ~TUnchangedKept() { ProblemUnchanged = Was; }
+  } kept;
   // Each column's key once, the first column of a key winning as in ArraysColumnPosition: a table of
   // many elements is filled in time linear in their number.
   std::unordered_map<std::string, std::int32_t> columns;
@@ -126,7 +131,8 @@ std::int32_t ArraysColumnPosition(const std::string& element) {
 
 void BuildArraysTable(TModuleRecord* unit, bool /*show*/) {
   if (unit == nullptr) return;
-  if (TableForm(TableArrays) != nullptr) ProblemUnchanged = false;
+  // The table shows the results of the calculation just made: making it again is no edit of the problem
+  // (a solve alone leaves the problem unchanged).
   const std::vector<TOldColumn> old = OldColumns();
 
   std::int32_t highest = -32766;
@@ -184,7 +190,6 @@ void BuildArraysTable(TModuleRecord* unit, bool /*show*/) {
     c->IsString = c->Style == StyleString ? 1 : 0;
   }
   FillArraysCells(*unit);
-  ProblemUnchanged = false;
 }
 
 TTableForm* CreateIntegralTable(const std::vector<std::int32_t>& variables, std::int32_t rows) {

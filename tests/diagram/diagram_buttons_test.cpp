@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -37,6 +40,7 @@
 #include "core/variable_lookup.h"
 #include "diagram/diagram_buttons.h"
 #include "diagram/diagram_children.h"
+#include "diagram/diagram_editor.h"
 #include "diagram/diagram_pictures.h"
 #include "diagram/diagram_printing.h"
 #include "diagram/diagram_window.h"
@@ -46,6 +50,7 @@
 #include "printing/print_dialog.h"
 #include "printing/print_run.h"
 #include "shell/equation_form.h"
+#include "shell/help_window.h"
 #include "shell/main_window.h"
 #include "tables/table_model.h"
 
@@ -233,6 +238,23 @@ TEST_F(DiagramApplication, InputsButtonsAndAHotAreaRunTheProblemFromItsDiagram) 
   QTest::mouseClick(ButtonOf(child, "GotoDBtn"), Qt::LeftButton);
   EXPECT_TRUE(form_->Shown());
   EXPECT_FALSE(child->Shown());
+
+  // In edit mode (the tool panel shown) a click on either leads there as well; dragging moves them.
+  for (const char* name : {"GotoDBtn", "UpaLevelBtn"}) {
+    SCOPED_TRACE(name);
+    TDiagramForm* from = std::string(name) == "GotoDBtn" ? child : grandchild;
+    TDiagramForm* to = std::string(name) == "GotoDBtn" ? form_ : child;
+    from->Show();
+    TDiagramEditor::Of(from)->SetEditMode(true);
+    to->Hide();
+    QApplication::processEvents();
+    QPushButton* button = ButtonOf(from, name);
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(to->Shown());
+    EXPECT_FALSE(from->Shown());
+    TDiagramEditor::Of(from)->SetEditMode(false);
+  }
 }
 
 TEST_F(DiagramApplication, AScreenshotShowsThePictureTheValuesAndTheRichText) {
@@ -484,6 +506,73 @@ TEST_F(DiagramApplication, AddedButtonsActInRunModeOnly) {
   headless_->boxes.clear();
   QTest::mouseClick(ButtonOf(form_, "HelpButton"), Qt::LeftButton);
   EXPECT_EQ(LastBox(), "File missing-help.txt was not found.");
+
+  // Help files of text and HTML show in the program's own help window (no other program is asked, so
+  // none can fail to show them); another kind of file goes to its viewer.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qor_diagram_help_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const struct {
+    const char* name;
+    const char* content;
+    bool inHelpWindow;
+  } files[] = {{"pump help.txt", "Enter the head of the pump.", true},
+               {"pump.htm", "<html><body><p>Enter the head of the pump.</p></body></html>", true},
+               {"pump.pdf", "%PDF-1.4", false}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::filesystem::path file = folder / f.name;
+    std::ofstream(file) << f.content;
+    d.Main.HelpFileName = file.string();
+    headless_->boxes.clear();
+    opened.clear();
+    if (auto* old = window_->findChild<shell::THelpWindow*>(QStringLiteral("HelpWindow"))) old->hide();
+    QTest::mouseClick(ButtonOf(form_, "HelpButton"), Qt::LeftButton);
+    auto* help = window_->findChild<shell::THelpWindow*>(QStringLiteral("HelpWindow"));
+    if (f.inHelpWindow) {
+      ASSERT_NE(help, nullptr);
+      EXPECT_TRUE(help->isVisible());
+      EXPECT_TRUE(help->Browser()->toPlainText().contains(QStringLiteral("Enter the head of the pump.")));
+      EXPECT_TRUE(help->windowTitle().startsWith(QStringLiteral("Help for "))) << help->windowTitle().toStdString();
+      EXPECT_TRUE(opened.empty());
+    } else {
+      EXPECT_TRUE(help == nullptr || !help->isVisible());
+      EXPECT_EQ(opened, std::vector<std::string>{file.string()});
+    }
+    EXPECT_TRUE(headless_->boxes.empty()) << LastBox();
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// "Show bitmap" shows the button's picture: beside its caption, or alone when the caption is cleared;
+// a link button shows the picture of its number.
+TEST_F(DiagramApplication, ButtonsShowTheirPicturesWithOrWithoutACaption) {
+  MakeDiagram();
+  TDiagram& d = DiagramModel();
+  QPushButton* calc = form_->CalculateButton();
+  ASSERT_FALSE(d.Main.Calculate.NoPicture);
+  EXPECT_FALSE(calc->icon().isNull());
+  d.Main.Calculate.Caption.clear();
+  form_->SyncControls();
+  EXPECT_TRUE(calc->text().isEmpty());
+  EXPECT_FALSE(calc->icon().isNull()) << "a button without caption shows its picture";
+  d.Main.Calculate.NoPicture = true;
+  form_->SyncControls();
+  EXPECT_TRUE(calc->icon().isNull());
+
+  TDiagramButtonRecord link;
+  link.Type = LinkButton;
+  link.Caption = "Next";
+  link.Picture = 2;
+  link.Visible = true;
+  link.Bounds = {10, 320, 90, 345};
+  d.Buttons = {link};
+  form_->SyncControls();
+  auto* button = form_->findChild<TPlotButton*>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->icon().isNull());
+  EXPECT_NE(LinkButtonGlyph(1).pixmap(24).toImage(), LinkButtonGlyph(2).pixmap(24).toImage());
+  EXPECT_TRUE(LinkButtonGlyph(0).isNull());
 }
 
 TEST_F(DiagramApplication, APlotButtonShowsItsPlotAndThePlotWindowLeadsBackToItsDiagram) {

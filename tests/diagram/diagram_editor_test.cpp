@@ -588,6 +588,54 @@ TEST_F(DiagramEditorTest, TheVariableListsDropVariablesOfRemovedEquationsAfterSa
   std::filesystem::remove(file, ec);
 }
 
+// String variables are variables like any other on the Diagram: both lists offer them (after a Check,
+// after a Solve and after the problem is opened again), an output shows the string and an input takes
+// one, typed or from a list of strings.
+TEST_F(DiagramEditorTest, StringVariablesAreOfferedAsInputsAndOutputs) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("qor_diagram_strings_" + std::to_string(::getpid()) + ".qor");
+  window_->Equations()->Memo()->SetText("x = 3\r\ny = 2*x\r\nF$ = 'water'\r\nG$ = F$\r\n");
+  const auto listed = [](int kind) {
+    TEditState state;
+    TDiagTextDlg t(DiagramModel(), state, -1);
+    t.SetType(kind);
+    QStringList names;
+    for (int r = 0; r < t.ListBox1->count(); ++r) names << t.ListBox1->item(r)->text();
+    return names;
+  };
+  const char* ways[] = {"open", "Calculate.Check", "Calculate.Solve"};
+  for (const char* way : ways) {
+    SCOPED_TRACE(way);
+    if (std::string(way) == "open") {
+      ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file.string()));
+      window_->ProblemFile().OpenFileName(file.string());
+    } else {
+      window_->Registry().Trigger(way);
+    }
+    for (const int kind : {DiagramInput, DiagramOutput}) {
+      const QStringList names = listed(kind);
+      for (const char* name : {"x", "F$", "G$"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << kind << " " << name << ": "
+                                                               << names.join(QLatin1Char(' ')).toStdString();
+    }
+  }
+  // an output of G$ shows its string
+  window_->Registry().Trigger("Calculate.Solve");
+  TDiagram& d = DiagramModel();
+  const std::int32_t g = LookupVariable(*MainModule, "G$");
+  ASSERT_GT(g, 0);
+  TEditState state;
+  TDiagTextDlg t(d, state, -1);
+  t.SetType(DiagramOutput);
+  for (int r = 0; r < t.ListBox1->count(); ++r)
+    if (t.ListBox1->item(r)->data(Qt::UserRole).toInt() == g) t.ListBox1->setCurrentRow(r);
+  t.OKBtnClick();
+  ASSERT_GE(t.EditedIndex(), 0);
+  EXPECT_EQ(d.TextItems.at(static_cast<std::size_t>(t.EditedIndex())).Text, "water");
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+}
+
 TEST_F(DiagramEditorTest, AStringInputTakesItsAllowableStrings) {
   Open();
   TDiagram& d = DiagramModel();
@@ -922,11 +970,10 @@ TEST_F(DiagramEditorTest, FormattedTextComesFromTheTextDialogAndFromPastedText) 
   EXPECT_EQ(box.Object.Level, 0);
   EXPECT_EQ(box.Object.Bounds.Left, 10);
   EXPECT_EQ(box.Object.Bounds.Top, 20);
-  // The box is as large as its one line of text, not the window: the item below it stays in sight.
-  const int textWidth = QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Flow rate #2y here"));
-  EXPECT_GE(box.Object.Bounds.Right - box.Object.Bounds.Left, textWidth);
-  EXPECT_LT(box.Object.Bounds.Right - box.Object.Bounds.Left, textWidth + 60);
-  EXPECT_LE(box.Object.Bounds.Right, target.width() - 20);
+  // The box spans the window to 20 pixels from its right edge, so that a value inserted into its text
+  // (longer in run mode than its mark) is not cut; it is as high as its one line of text, so that the
+  // item below it stays in sight.
+  EXPECT_EQ(box.Object.Bounds.Right, target.width() - 20);
   EXPECT_LT(box.Object.Bounds.Bottom, ItemNo(1).Bounds.Top) << "covers the Valve item";
   EXPECT_NE(box.RichText.find("Flow rate #2y here"), std::string::npos);
   // Switching back to plain text before OK makes an ordinary item again.

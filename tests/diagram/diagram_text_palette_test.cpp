@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -189,6 +191,32 @@ TEST_F(TextItemPalette, TheMarkupButtonsBelongToPlainTextOnly) {
     if (!c.Shown) {
       EXPECT_TRUE(dialog_->Panel1->isHidden());
     }
+  }
+}
+
+// The colour patches of the dialog show the item's colours themselves (#0000ff is blue, not the tint
+// the style gives a focused button), whether or not the button has the focus.
+TEST_F(TextItemPalette, TheColourPatchesShowTheColoursChosen) {
+  TDiagram& d = DiagramModel();
+  TDiagramItem item;
+  item.Text = "Blue";
+  item.TextColor = 0xFF0000;  // blue, as a colour reference (red in the low byte)
+  item.FillColor = 0x00FFFF;  // yellow
+  d.TextItems.push_back(item);
+  TEditState state;
+  TDiagTextDlg dialog(d, state, static_cast<std::int32_t>(d.TextItems.size() - 1), parent_.get());
+  dialog.show();
+  QApplication::processEvents();
+  const struct {
+    QPushButton* Box;
+    QColor Colour;
+  } cases[] = {{dialog.TextColorBox, QColor(0, 0, 255)}, {dialog.FillColorBox, QColor(255, 255, 0)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Box->objectName().toStdString());
+    c.Box->setFocus();
+    ASSERT_FALSE(c.Box->icon().isNull());
+    const QImage patch = c.Box->icon().pixmap(c.Box->iconSize()).toImage();
+    EXPECT_EQ(patch.pixelColor(patch.width() / 2, patch.height() / 2), c.Colour);
   }
 }
 

@@ -193,6 +193,32 @@ TEST_F(Plot3DWindowTest, ASurfacePlotOpensWithItsStoredViewAndThePlotWindowsTabO
   EXPECT_EQ(Caption(form), "Plot 3: Second");
 }
 
+// The viewer comes back at the size the plot keeps (the view its pictures and printouts were drawn
+// in, saved with the problem): a view larger than the area (drawn in a maximised window) comes back
+// maximised; a plot that keeps no view opens at the default size.
+TEST_F(Plot3DWindowTest, TheViewerComesBackAtTheSizeThePlotKeeps) {
+  const struct {
+    TPackedRect Frame;
+    QSize Viewer;
+    bool Maximized;
+  } cases[] = {{TPackedRect{0, 0, 700, 400}, QSize(700, 400), false},
+               {TPackedRect{0, 0, 1600, 800}, QSize(), true},
+               {TPackedRect{100, 60, 400, 260}, QSize(634, 384), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Frame.Right);
+    if (TPlot3DForm* open = Plot3DWindow(); open != nullptr && open->Frame()->isVisible()) {
+      open->Frame()->showNormal();
+      open->Frame()->hide();
+    }
+    PlotList[1].Settings.Frame = c.Frame;
+    EXPECT_TRUE(plots::TPlotForm::Show3DView(2));
+    TPlot3DForm* form = Plot3DWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(form->Frame()->isMaximized(), c.Maximized);
+    if (!c.Maximized) EXPECT_EQ(form->Viewer()->size(), c.Viewer);
+  }
+}
+
 TEST_F(Plot3DWindowTest, TheMouseTurnsTheCameraAndKeysZoom) {
   TPlot3DForm* form = Open(2);
   QWidget* viewer = form->Viewer();

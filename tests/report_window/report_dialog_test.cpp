@@ -497,6 +497,28 @@ TEST_F(ReportDialog, TheViewersOutcomeDecidesWhetherThePdfIsNamed) {
   qputenv("PATH", path);
 }
 
+// The copy of the problem the report command writes beside a named problem before its dialog goes when
+// the dialog closes, whether a report was made or not; an autosave copy that stood there before stays.
+TEST_F(ReportDialog, TheReportLeavesNoCopyOfTheProblemBehind) {
+  neighbours_->Editor.SetText("x = 2\r\n");
+  CompileAndSolve(false, commands::ProgramRunMode());
+  const std::filesystem::path problem = folder_ / "pump.QOR";
+  const std::filesystem::path copy = folder_ / "~pump.QOR";
+  for (const bool autosaved : {false, true}) {
+    SCOPED_TRACE(autosaved ? "an autosave copy was there" : "no copy was there");
+    std::filesystem::remove(copy);
+    if (autosaved) std::ofstream(copy) << "autosave";
+    bool shownWithCopy = false;
+    QTimer::singleShot(0, [&] {
+      shownWithCopy = std::filesystem::exists(copy);
+      if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    RunCreateLatexReportCommand(nullptr, problem.string());
+    EXPECT_TRUE(shownWithCopy);
+    EXPECT_EQ(std::filesystem::exists(copy), autosaved);
+  }
+}
+
 }  // namespace
 }  // namespace qor
 

@@ -10,10 +10,14 @@
 #include <string>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "commands/default_var_info.h"
 #include "core/error_state.h"
+#include "core/file_dialogs.h"
+#include "core/user_state.h"
+#include "files/defaults_file.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/macro_recording.h"
@@ -247,6 +251,46 @@ TEST_F(DefaultInfoDialog, DviFilesRoundTripAndDamagedFilesAreRefusedWhole) {
     dialog.reject();
   }
   EXPECT_EQ(DefaultVarInfo, InitialDefaultVarInfo());
+}
+
+// The defaults the program ships with lie in its own folder, which an installed copy cannot write: Store
+// proposes the user's own QOR_DFLT.DVI in the configuration folder, and the next start reads that one in
+// place of the shipped one. A file the user loaded from elsewhere is proposed as it is.
+TEST_F(DefaultInfoDialog, StoreProposesTheUsersOwnCopyWhichTheNextStartReads) {
+  const std::string savedFolder = ProgramFolder;
+  ProgramFolder = folder_.string();
+  TDefaultVarInfoBlock shipped = InitialDefaultVarInfo();
+  shipped[RowOf('P')].Guess = 100;
+  ASSERT_TRUE(commands::WriteDviFile(Path("QOR_DFLT.DVI"), shipped));
+  ReadDefaultVarInfo();
+  EXPECT_EQ(DefaultVarInfo[RowOf('P')].Guess, 100);
+  const std::string own = UserStateFile("QOR_DFLT.DVI");
+  ASSERT_FALSE(own.empty());
+
+  const struct {
+    const char* read;  // the file the dialog's name stands for
+    std::string proposed;
+  } cases[] = {{"QOR_DFLT.DVI", own}, {"mine/elsewhere.dvi", Path("mine/elsewhere.dvi")}};
+  std::filesystem::create_directories(folder_ / "mine");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read);
+    DefaultVarInfoFileName = Path(c.read);
+    THeadlessFileDialogs& dialogs = InstallHeadlessFileDialogs();
+    TDVarInfoDlg dialog(nullptr);
+    dialog.StoreBtn->click();
+    ASSERT_EQ(dialogs.Requests.size(), 1u);
+    EXPECT_EQ(dialogs.Requests[0].InitialName, c.proposed);
+    dialog.reject();
+  }
+
+  TDefaultVarInfoBlock mine = InitialDefaultVarInfo();
+  mine[RowOf('P')].Guess = 300;
+  ASSERT_TRUE(commands::WriteDviFile(own, mine));
+  DefaultVarInfo = InitialDefaultVarInfo();
+  ReadDefaultVarInfo();
+  EXPECT_EQ(DefaultVarInfo[RowOf('P')].Guess, 300);
+  EXPECT_EQ(DefaultVarInfoFileName, own);
+  ProgramFolder = savedFolder;
 }
 
 }  // namespace

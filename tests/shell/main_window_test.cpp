@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QTimer>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -46,6 +47,7 @@
 #include "core/plot_records.h"
 #include "core/problem_model.h"
 #include "core/warnings.h"
+#include "diagram/diagram_window.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
 #include "files/problem_file.h"
@@ -53,7 +55,9 @@
 #include "plots/plot_window.h"
 #include "results/solution_form.h"
 #include "table_windows/table_item_model.h"
+#include "settings_dialogs/preferences_dialog.h"
 #include "settings_dialogs/save_prompts.h"
+#include "settings_dialogs/unit_system_dialog.h"
 #include "shell/calculation_windows.h"
 #include "shell/equation_form.h"
 #include "shell/fatal_exit.h"
@@ -217,6 +221,102 @@ TEST_F(MainWindowTest, SolveShowsTheSolutionAndAFailureTheLastIterationCaption) 
   window_->RunCommand("Calculate.Solve");
   EXPECT_TRUE(headless_->boxes.empty());
   EXPECT_FALSE(SolutionCurrent);
+}
+
+// The title follows complex mode and the tool bar follows the Preferences choice: the tool bar hidden by
+// Preferences is gone from the window at once, and shown again it reads the unit system in force.
+TEST_F(MainWindowTest, TheTitleAndTheToolBarFollowTheSettingsWhateverTheToolBarOption) {
+  window_->resize(1200, 900);
+  window_->show();
+  const auto preferences = [this](bool speedbar, bool complex) {
+    const TModalRunner saved = SetModalRunner([speedbar, complex](QDialog& d) {
+      auto& dialog = dynamic_cast<settings_dialogs::TPreferencesDlg&>(d);
+      dialog.SpeedbarCB->setChecked(speedbar);
+      dialog.DoComplexBox->setChecked(complex);
+      dialog.OKBtn->click();
+      return dialog.result();
+    });
+    EXPECT_TRUE(commands::Commands().Trigger("Options.Preferences"));
+    SetModalRunner(saved);
+    window_->Idle();
+  };
+  const auto complexInTitle = [this] { return window_->windowTitle().contains(QStringLiteral("Complex Mode")); };
+  preferences(false, true);
+  EXPECT_TRUE(window_->Speedbar()->isHidden());
+  EXPECT_TRUE(complexInTitle()) << window_->windowTitle().toStdString();
+  preferences(false, false);
+  EXPECT_FALSE(complexInTitle()) << window_->windowTitle().toStdString();
+
+  UnitSettings.UnitSystem = 1;
+  window_->Idle();
+  UnitSettings.UnitSystem = 0;
+  preferences(true, false);
+  EXPECT_FALSE(window_->Speedbar()->isHidden());
+  EXPECT_EQ(window_->ToolButton(QStringLiteral("UnitSystemButton1"))->iconText(), QStringLiteral("SI"));
+}
+
+// Results calculated in other units are not shown under the new units' names: OK and Store of the unit
+// system take the Solution window away until the next calculation.
+TEST_F(MainWindowTest, TheSolutionOfOtherUnitsIsNotShownAfterTheUnitSystemChanges) {
+  const TUnitSettings before = UnitSettings;
+  const TUnitSettings defaultsBefore = DefaultUnitSettings;
+  for (const bool store : {false, true}) {
+    SCOPED_TRACE(store ? "Store" : "OK");
+    Memo().SetText("T = 300\r\nh = 2*T\r\n");
+    window_->RunCommand("Calculate.Solve");
+    ASSERT_TRUE(SolutionCurrent);
+    ASSERT_TRUE(window_->Solution()->Shown());
+    const TModalRunner saved = SetModalRunner([store](QDialog& d) {
+      auto& dialog = dynamic_cast<settings_dialogs::TUnitSysDlg&>(d);
+      dialog.KelvinButton->setChecked(true);
+      (store ? dialog.StoreBtn : dialog.OKBtn)->click();
+      return dialog.result();
+    });
+    EXPECT_TRUE(commands::Commands().Trigger("Options.UnitSystem"));
+    SetModalRunner(saved);
+    EXPECT_FALSE(SolutionCurrent);
+    EXPECT_FALSE(window_->Solution()->Shown());
+    UnitSettings = before;
+    DefaultUnitSettings = defaultsBefore;
+  }
+}
+
+// A change is an edit of what the problem file holds: opening a problem and only checking or solving it
+// (arrays among its variables, which fill the Arrays table) asks no question about saving it.
+TEST_F(MainWindowTest, CheckingOrSolvingAloneLeavesTheProblemUnchanged) {
+  const char* texts[] = {"x = 2\r\ny = x + 1\r\n", "h[1] = 2\r\nh[2] = h[1] + 1\r\n"};
+  for (const char* text : texts) {
+    for (const char* command : {"Calculate.Check", "Calculate.Solve"}) {
+      SCOPED_TRACE(std::string(text) + command);
+      Memo().SetText(text);
+      const std::string file = (folder_ / "solved.QOR").string();
+      ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file));
+      window_->ProblemFile().OpenFileName(file);
+      ASSERT_TRUE(ProblemUnchanged);
+      window_->RunCommand(command);
+      EXPECT_TRUE(ProblemUnchanged);
+    }
+  }
+}
+
+// A file that shows the Diagram (maximised, on top) brings it back so, though the window is otherwise
+// made only when first asked for; it stays the window on top when the main window is next activated.
+TEST_F(MainWindowTest, AFileThatShowsTheDiagramBringsItBackMaximised) {
+  window_->resize(1200, 900);
+  window_->show();
+  for (TWindowPlacement& p : WindowPlacements) p = TWindowPlacement{};
+  TWindowPlacement& equations = WindowPlacements[static_cast<std::size_t>(TagEquations)];
+  equations = TWindowPlacement{true, true, false, 10, 50, 500, 400, 2};
+  TWindowPlacement& diagram = WindowPlacements[static_cast<std::size_t>(TagDiagram)];
+  diagram = TWindowPlacement{true, true, true, 20, 60, 620, 460, 1};
+  ActiveChildWindow = TagDiagram;
+  ArrangeWindowsAfterRead(*window_->Area());
+  QApplication::processEvents();
+  diagram::TDiagramForm* form = diagram::DiagramWindowIfMade();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->Frame()->isVisible());
+  EXPECT_TRUE(form->Frame()->isMaximized());
+  EXPECT_EQ(window_->Area()->activeSubWindow(), form->Frame());
 }
 
 TEST_F(MainWindowTest, TheVariableHintShowsTheSelectedVariableAfterASolve) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <thread>
 
 #include <QAbstractButton>
@@ -15,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -276,6 +281,74 @@ TEST_F(QtServicesTest, MessageBoxKindsGiveTheirIconsButtonsAndResults) {
     EXPECT_TRUE(buttons.contains(c.press)) << c.kind;
     EXPECT_FALSE(buttons.contains(QStringLiteral("Help"))) << c.kind;  // no help context
   }
+}
+
+// A document goes to the desktop's opener. An opener that fails (no viewer for the file, or one that
+// ends with an error) is not the end of it: the user is told that no viewer opened the file and where it
+// is. An opener that ends well says nothing.
+TEST_F(QtServicesTest, ADocumentThatNoViewerOpensIsNamedWithItsPlace) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("qor_opener_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path document = folder / "help notes.pdf";
+  std::ofstream(document) << "%PDF-1.4\n";
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(folder.string()) + ":" + path);
+  std::vector<std::string> said;
+  CurrentServices().showMessageBox = [&said](const MessageBoxRequest& box) {
+    said.push_back(box.text);
+    return ResultOK;
+  };
+  for (const int status : {3, 0}) {
+    SCOPED_TRACE(status);
+    said.clear();
+    const fs::path ended = folder / "ended";
+    fs::remove(ended);
+    std::ofstream(folder / "xdg-open") << "#!/bin/sh\ntouch '" << ended.string() << "'\nexit " << status << "\n";
+    fs::permissions(folder / "xdg-open", fs::perms::owner_all);
+    EXPECT_TRUE(CurrentServices().openDocument(document.string()));
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(ended), 20000);
+    if (status != 0) {
+      QTRY_VERIFY_WITH_TIMEOUT(!said.empty(), 20000);
+      EXPECT_NE(said[0].find("No viewer opened"), std::string::npos) << said[0];
+      EXPECT_NE(said[0].find(document.string()), std::string::npos) << said[0];
+    } else {
+      QTest::qWait(300);
+      EXPECT_TRUE(said.empty()) << said.front();
+    }
+  }
+  qputenv("PATH", path);
+  fs::remove_all(folder);
+}
+
+// The evaluator reads floating-point faults from the status flags after an equation. Events the engine
+// lets run meanwhile (its Esc polling, a message box) run the windows' own code, whose flags are not the
+// equation's: they are gone when the engine goes on, and the flags the calculation had stay.
+TEST_F(QtServicesTest, TheWindowsWorkLeavesTheCalculationsFloatingFlagsAsTheyWere) {
+  const auto raiseInvalid = [] {
+    volatile double zero = 0.0;
+    volatile double nan = zero / zero;
+    (void)nan;
+  };
+  for (const bool calculationRaised : {false, true}) {
+    SCOPED_TRACE(calculationRaised);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    if (calculationRaised) {
+      volatile double big = 1e308;
+      volatile double overflow = big * 10.0;
+      (void)overflow;
+    }
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      raiseInvalid();
+      ran = true;
+    });
+    CurrentServices().processEvents();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(std::fetestexcept(FE_INVALID), 0);
+    EXPECT_EQ(std::fetestexcept(FE_OVERFLOW) != 0, calculationRaised);
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/widgets/qt_services.h"
 
+#include <cfenv>
 #include <deque>
 #include <utility>
 
@@ -19,7 +20,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
@@ -33,6 +36,38 @@ namespace qor::platform {
 namespace {
 
 std::function<void(std::int32_t)> g_helpHandler;
+
+// The desktop's opener (xdg-open) is given the file, byte for byte, and not waited for. Whether a viewer
+// showed it is known only from how the opener ends, however long that takes: an end with a failure (no
+// program for the file, or the program failed) or a crash tells the user that the file was not shown and
+// where it is; an end without failure, or an opener still running, says nothing. False when there is no
+// opener to start (nothing was shown; the caller says so).
+bool OpenInDesktopViewer(const std::string& path) {
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) return false;
+  auto* process = new QProcess(QCoreApplication::instance());
+  process->setProgram(opener);
+  process->setArguments({QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())))});
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  const auto notShown = [path] {
+    MessageBoxRequest box;
+    box.text = "No viewer opened " + path + ". The file is there to be opened with a program of your choice.";
+    box.icon = MessageIcon::Warning;
+    ShowMessageBoxRequest(box);
+  };
+  QObject::connect(process, &QProcess::errorOccurred, process, [process, notShown](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;  // a crash also ends with finished
+    notShown();
+    process->deleteLater();
+  });
+  QObject::connect(process, &QProcess::finished, process, [process, notShown](int code, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit || code != 0) notShown();
+    process->deleteLater();
+  });
+  process->start();
+  return true;
+}
 
 // ---- Key messages -------------------------------------------------------------------------------
 
@@ -98,7 +133,22 @@ class KeyFilter : public QObject {
   }
 };
 
+// The windows' own work done while the engine lets events run (painting, layout, the window manager's
+// messages) leaves the floating-point status flags of the calculation as they were: a flag Qt's code
+// raises is no fault of the equation being evaluated, which the evaluator reads from those flags.
+class TFloatingFlagsKept {
+ public:
+  TFloatingFlagsKept() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  ~TFloatingFlagsKept() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
+  TFloatingFlagsKept(const TFloatingFlagsKept&) = delete;
+  TFloatingFlagsKept& operator=(const TFloatingFlagsKept&) = delete;
+
+ private:
+  std::fexcept_t saved_{};
+};
+
 void PumpEvents() {
+  const TFloatingFlagsKept flags;
   ++g_pumpDepth;
   QCoreApplication::processEvents();
   --g_pumpDepth;
@@ -126,6 +176,7 @@ class TFocusReturn {
 };
 
 int ShowQtMessageBox(const MessageBoxRequest& request) {
+  const TFloatingFlagsKept flags;
   const TFocusReturn focus;  // made before the box, so it acts after the box is gone
   QMessageBox box(QApplication::activeWindow());
   switch (request.icon) {
@@ -320,11 +371,7 @@ void InstallQtServices() {
     clipboard->setMimeData(data);
     return true;
   };
-  // File names are handed to the system byte for byte.
-  s.openDocument = [](const std::string& path) {
-    QString local = QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(local));
-  };
+  s.openDocument = OpenInDesktopViewer;
   s.runProgram = [](const std::vector<std::string>& argv, bool wait) {
     return StartProgram(argv, wait, [] { QCoreApplication::processEvents(); });
   };

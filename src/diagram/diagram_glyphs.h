@@ -1,0 +1,21 @@
+// The pictures the Diagram's buttons show when their "Show bitmap" (or a picture number) is set.
+#pragma once
+
+#include <QIcon>
+
+#include <cstdint>
+
+#include "core/diagram_records.h"
+
+namespace qor::diagram {
+
+// The pictures of the Diagram's buttons: the Calculate, Help, plot-access and print buttons' own
+// pictures, and the numbered pictures (1 to 27) a link button may show; an empty icon for none.
+enum class TButtonGlyph { Calculate, Help, Plot, Print };
+QIcon ButtonGlyph(TButtonGlyph glyph);
+QIcon LinkButtonGlyph(std::int32_t number);
+// The picture an added button shows (plot-access and print buttons when their Picture is set, a link
+// button its numbered picture), or an empty icon.
+QIcon AddedButtonGlyph(const TDiagramButtonRecord& button);
+
+}  // namespace qor::diagram
