@@ -7,10 +7,12 @@ Records, one per line, fields separated by blanks (numbers with 17 significant d
   DATA <set> <n> x1 y1 x2 y2 ...               a data set
   FIT <set> <form> <order> <n> c0 .. c(n-1) s0 .. s(n-1) bias rms rmslog rsquared
         form 1 polynomial, 2 exponential, 3 power, 4 logarithmic; c the coefficients, s the standard errors
+        (the residuals' sum of squares over N - n; for the slope of forms 2 and 3, that of the logarithms)
   USER <lower1> <upper1> <n> c0 c1 c2 s0 s1 s2  user equation Y = a0*exp(-a1*X) + a2 on data set USERDATA
         (lower1/upper1 the bounds on a1, "inf" when open)
   RUNS <rows> <cols> v(1,1) .. v(1,cols) v(2,1) ...   the 50-run table, row by row
-  REG <dependent> <order> <cross> <k> i1 .. ik <n> c0 .. c(n-1)   a regression of a column on k others
+  REG <dependent> <order> <cross> <k> i1 .. ik <n> c0 .. c(n-1) s0 .. s(n-1)   a regression of a column on
+        k others with the standard errors of its coefficients
   CASE <model> <n> <points> g0 .. g(n-1) x1 y1 .. c0 .. c(n-1) s0 .. s(n-1) ssr
         a user equation fitted from the guesses g to the least-squares minimum c (standard errors s, sum of
         squared residuals ssr); <model> names the equation (see MODELS)
@@ -76,9 +78,11 @@ def linear_fit(x, y, form, order):
     r = np.linalg.qr(design, mode="r")
     r_inv = solve_triangular(r, np.eye(n))
     inverse = r_inv @ r_inv.T
-    se = np.sqrt(np.diag(inverse)) * rms
+    # The usual standard errors: the residuals' variance over the N - n degrees of freedom left.
+    sigma = np.sqrt(np.sum((yp - y) ** 2) / (N - n))
+    se = np.sqrt(np.diag(inverse)) * sigma
     if form in (2, 3):
-        se[1] = np.sqrt(inverse[1, 1]) * rmslog
+        se[1] = np.sqrt(inverse[1, 1]) * np.sqrt(np.sum((np.log(yp) - np.log(y)) ** 2) / (N - n))
     return coef, se, bias, rms, rmslog, r2
 
 
@@ -184,8 +188,13 @@ def main():
                             terms.append(table[:, j] ** i * table[:, k] ** l)
         design = np.column_stack(terms)
         c, *_ = np.linalg.lstsq(design, table[:, dependent], rcond=None)
-        lines.append("REG %d %d %d %d %s %d %s" % (dependent, order, cross, len(columns),
-                                                   " ".join(map(str, columns)), c.size, " ".join(map(fmt, c))))
+        residuals = design @ c - table[:, dependent]
+        r = np.linalg.qr(design, mode="r")
+        r_inv = solve_triangular(r, np.eye(c.size))
+        se = np.sqrt(np.diag(r_inv @ r_inv.T)) * np.sqrt(np.sum(residuals ** 2) / (rows - c.size))
+        lines.append("REG %d %d %d %d %s %d %s %s" % (dependent, order, cross, len(columns),
+                                                      " ".join(map(str, columns)), c.size, " ".join(map(fmt, c)),
+                                                      " ".join(map(fmt, se))))
     with open(out, "w") as f:
         f.write("\n".join(lines) + "\n")
 

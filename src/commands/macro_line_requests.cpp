@@ -220,21 +220,24 @@ TParsedMacroLine ParseLoadLibraryLine(std::string_view received) {
 }
 
 TParsedMacroLine ParseNewTableLine(std::string_view received) {
-  const std::string line = Upper(Trimmed(received));
+  // The keywords are read in capitals; the variable names keep the case they were written in, so that a
+  // new variable is named as the line names it (a variable of the equations keeps its own name).
+  const std::string written = Trimmed(received);
+  const std::string line = Upper(written);
   const std::size_t blank = line.find(' ');
   if (blank == std::string::npos) return Fault(msg::ErrorNEWTABLECommandCheck, "");
-  std::string rest = line.substr(blank + 1);
+  std::string rest = written.substr(blank + 1);
   TCommandRequest request = RequestOf(TCommandKind::NewTable);
-  request.Table = TableNameOf(NextToken(rest));
-  std::string runs = NextToken(rest);
-  if (runs.starts_with("ROW") || runs.starts_with("RUN")) runs = NextToken(rest);
+  request.Table = Upper(TableNameOf(NextToken(rest)));
+  std::string runs = Upper(NextToken(rest));
+  if (runs.starts_with("ROW") || runs.starts_with("RUN")) runs = Upper(NextToken(rest));
   const auto count = WholeNumber(runs);
   // a table needs a name, a run count of at least one and a variable
   if (request.Table.empty() || !count || *count < 1) return Fault(msg::ErrorNEWTABLECommandCheck, "");
   // and no more runs than the New Parametric Table dialog allows
   if (*count > MaxParametricRuns) return Fault(msg::ParametricTableRunsRuns, runs);
   request.Rows = *count;
-  request.LogText = Trimmed(rest);
+  request.LogText = Upper(Trimmed(rest));
   for (std::string name = NextToken(rest); !name.empty(); name = NextToken(rest)) request.Variables.push_back(name);
   if (request.Variables.empty()) return Fault(msg::ErrorNEWTABLECommandCheck, "");
   return Parsed(std::move(request));

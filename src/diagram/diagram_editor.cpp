@@ -1185,6 +1185,19 @@ void RegisterDiagramEditCommands(commands::TCommandRegistry& registry) {
   wrap("Edit.SelectAll", [](TDiagramEditor& e) { e.doSelectAll(); }, editing);
   wrap("Options.DiagramToolBar", [](TDiagramEditor& e) { e.HideorShowToolBar(); },
        [](TDiagramEditor&) { return !DistributableMode; });
+  {
+    // an item no menu shows: its key alone shows the tool bar of the Diagram window in front when it is
+    // hidden and hides it when it is shown
+    commands::TCommandRecord r;
+    r.Id = "Windows.ShowHideToolbars";
+    r.Text = "ShowHideToolbars";
+    r.Shortcut = "Ctrl+Shift+D";
+    r.Trigger = [] {
+      if (TDiagramForm* form = DiagramInFront(); form != nullptr && !DistributableMode)
+        TDiagramEditor::Of(form)->HideorShowToolBar();
+    };
+    registry.Register(std::move(r));
+  }
   if (const commands::TCommandRecord* found = registry.Find("Options.DiagramToolBar")) {
     commands::TCommandRecord r = *found;
     r.Checked = [] {

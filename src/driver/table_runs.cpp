@@ -400,12 +400,24 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   TRunState state;
   state.Save(*MainModule);
   AbortRequested = false;
-  // A run's calculated cells are cleared only when that run is solved anew (below): a check that refuses
-  // the runs keeps the results of earlier table runs.
+  // The calculated cells of the range are cleared when the first run is taken up (below): a check that
+  // refuses the runs before then keeps the results of earlier table runs, and once the runs start no run
+  // they do not reach (Esc, a failing run) shows the results of other equations as its own.
+  bool rangeCleared = false;
   calculation.Restart();
   std::string warned, constrained;
   bool reblock = true;
   ProblemUnchanged = false;
+  // One progress dialog, with its Abort button, shows the runs from the first to the last (a silent,
+  // hidden or command-server run shows none); the table run releases it when it ends.
+  if (ProgressDlg == nullptr) {
+    TProgressDlg* dialog = CreateProgressDlg(minMaxSearch);
+    dialog->Mode = mode;
+    dialog->UseClock(calculation);
+    dialog->Unit = MainModule;
+    dialog->Caption = minMaxSearch ? "Table Optimization Progress" : "Table Solution Progress";
+    if (mode.ShowsWindows()) dialog->Show();
+  }
   // $INTEGRALTABLE: the Integral table is built once; each run keeps a copy of its columns (not for
   // Min/Max and uncertainty tables).
   if (minMaxSearch) {
@@ -431,6 +443,12 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     ++run;
     runs.Run = run;
     named.Name(run);
+    if (ProgressDlg != nullptr) {
+      // redrawn at once as each run starts
+      ProgressDlg->ImmediateRedraw = true;
+      ProgressDlg->Draw(MainModule);
+      ProgressDlg->ImmediateRedraw = false;
+    }
     CheckAbort();
     if (ErrorNumber <= 0) state.Restore(*MainModule);
     const std::int32_t inputs = LoadRunInputs(*form, run, mode);
@@ -447,8 +465,13 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         MessageText = "Error in Run " + std::to_string(run) + ": " + summary;
         MainModule->ProblemEquation = nullptr;
       } else if (ErrorNumber <= 0) {
-        // The run's inputs are accepted: it is solved anew, and what an earlier table run left in its
-        // calculated cells goes (a run that fails from here on leaves them empty).
+        // The run's inputs are accepted: it is solved anew, and what an earlier table run left in the
+        // calculated cells of this run and of every later run of the range goes (a run that fails from
+        // here on, and the runs after it, are left empty).
+        if (!rangeCleared) {
+          for (std::int32_t r = run; r <= lastRun; ++r) form->ClearTableRun(r);
+          rangeCleared = true;
+        }
         form->ClearTableRun(run);
         // The run is blocked anew (unless it keeps the first run's blocks): the blocks of the preparing
         // solve or of an earlier run are not this run's, and a run that its single equations solve whole
@@ -525,6 +548,8 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     if (run == firstRun) reblock = DecideReblocking(*form, firstRun, lastRun);
     ExportVariables(compiled.Requests.ExportDirectives, run, firstRun);
   } while (run < lastRun && !AbortRequested && ErrorNumber <= 0);
+  // Abort or Esc between two polls of the key: the runs end cancelled all the same
+  if (ErrorNumber <= 0) SetCancelError();
 
   // $SaveLookup: once, after all runs.
   SaveLookupTables(compiled.Requests);
@@ -558,7 +583,10 @@ TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty, const TRunMo
   TTableRunOutcome outcome;
   TCalculationClock clock = TCalculationClock::StartingNow();
   OpenProblemSolution.UncertaintyTableResult = uncertainty && !minMaxSearch;
+  const bool ownDialog = ProgressDlg == nullptr;
   const TTableRunsEnd ended = SolveTableRuns(outcome.Counters, clock, minMaxSearch, uncertainty, mode);
+  // the runs are over: the progress dialog they made goes before any report of them
+  if (ownDialog) ReleaseProgressDlg();
   // The variables hold the values of the last run tried.
   const std::int32_t lastRun = outcome.Counters.Run;
   if (lastRun > 0) OpenProblemSolution.TableRun = lastRun;

@@ -264,13 +264,21 @@ bool IsNumberField(const TCsvField& field) {
   return !field.Quoted && field.Text.size() <= MaxNumberField && StrToRealOK(field.Text, value);
 }
 
-// A field of the names line: the name, then optionally its units in square brackets ("Q [kW]").
+// A field of the names line: the name, then optionally a blank and its units in square brackets
+// ("Q [kW]"). Brackets that follow a name directly belong to it: an array element ("y[2]") or the column
+// of an array in the Arrays table ("x[i]", "x[i] [m]" with units).
 void ReadCsvName(const std::string& field, TLookupColumn& column) {
-  std::string name = field;
-  const std::size_t bracket = name.find('[');
-  if (bracket != std::string::npos) {
-    column.Units = std::string(TrimView(name.substr(bracket))).substr(0, NameLength);
-    name = std::string(TrimView(name.substr(0, bracket)));
+  std::string name(TrimView(field));
+  if (!name.empty() && name.back() == ']') {
+    const std::size_t bracket = name.rfind('[');
+    if (bracket != std::string::npos && bracket > 0 && (name[bracket - 1] == ' ' || name[bracket - 1] == '\t')) {
+      column.Units = name.substr(bracket).substr(0, NameLength);
+      name = std::string(TrimView(name.substr(0, bracket)));
+    } else if (bracket == 0) {
+      // units alone, with no name
+      column.Units = name.substr(0, NameLength);
+      name.clear();
+    }
   }
   if (!name.empty()) column.Name = name.substr(0, NameLength);
 }

@@ -81,13 +81,19 @@ std::string LookupTableText(bool withHeader, bool asCsv) {
     }
   }
   const char separator = asCsv ? ArgumentSeparator : '\t';
+  // A text lookup file follows every cell with a tab; in a CSV file the separator stands only between
+  // two fields, so that no line ends with an empty field.
+  const auto field = [&](const TTableColumn* c, const std::string& cell) {
+    text += cell;
+    if (!asCsv || c->Next != nullptr) text += separator;
+  };
   if (asCsv) {
     // The first line of a CSV file names the columns, with their units; the reader takes it back.
-    for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) text += CsvNameField(*c, separator) + separator;
+    for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) field(c, CsvNameField(*c, separator));
     text += "\r\n";
   }
   for (std::int32_t r = 1; r <= rows; ++r) {
-    for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) text += CellText(*c, r, asCsv) + separator;
+    for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) field(c, CellText(*c, r, asCsv));
     text += "\r\n";
   }
   return text;

@@ -10,6 +10,7 @@
 #include "core/services.h"
 #include "files/problem_file.h"
 #include "files/table_block.h"
+#include "tables/table_model.h"
 
 namespace qor {
 
@@ -43,14 +44,36 @@ bool StoreTable(const std::string& fileName, const std::string& problemFile, con
   return WriteFileReplacing(fileName, bytes) == 0;
 }
 
-TResult RetrieveParametricTable(const std::uint8_t* data, std::size_t size, TParWindow* window) {
+TResult RetrieveParametricTable(const std::uint8_t* data, std::size_t size, TParWindow* window,
+                                const std::string& title) {
   TByteReader r(data, size);
   TParWindow rect;
   if (size < ParHeaderSize || !r.Skip(16 + 256) || !r.I32(rect.Top) || !r.I32(rect.Left) || !r.I32(rect.Width) ||
       !r.I32(rect.Height))
     return DiagnosticOf(msg::UnexpectedErrorOccurredWhile, std::to_string(IoReadPastEnd));
   if (window != nullptr) *window = rect;
-  return ReadTableBlock(r, ParFileTag, nullptr, ParBlockVersion);
+  const std::string name = title.substr(0, TableTitleLength);
+  // the table the retrieved one replaces: the one of its name
+  std::int32_t replaced = 0;
+  if (TTableForm* form = TableForm(TableParametric); form != nullptr && !name.empty()) {
+    form->MultipleTableRefresh();
+    if (!form->ExistingName(name, replaced)) replaced = 0;
+  }
+  if (TResult read = ReadTableBlock(r, ParFileTag, nullptr, ParBlockVersion); !read) return read;
+  TTableForm* form = TableForm(TableParametric);
+  if (form == nullptr || name.empty()) return {};
+  // the new table is the current one: it takes the name, and the table of that name goes
+  form->TableTitle = name;
+  form->MultipleTableRefresh();
+  if (replaced > 0 && replaced != form->CurrentTable) form->DeleteSingleTable(replaced);
+  return {};
+}
+
+std::string ParTableName(const std::string& path) {
+  std::string name = FileNamePart(path);
+  const std::size_t par = UpperCase1252(name).find(".PAR");
+  if (par != std::string::npos) name.resize(par);
+  return name;
 }
 
 }  // namespace qor

@@ -25,6 +25,11 @@ std::string ParFileBytes(const std::string& problemFile, const TParWindow& windo
 bool StoreTable(const std::string& fileName, const std::string& problemFile, const TParWindow& window);
 // Reads the table of a .PAR file back as a new Parametric table whose columns are bound to variables by
 // their headers. A file too short for its header, or whose block does not fit, is refused with 368.
-TResult RetrieveParametricTable(const std::uint8_t* data, std::size_t size, TParWindow* window = nullptr);
+// The table is named title (when one is given); a table of that name (letter case ignored) is replaced by
+// it, so that no two tabs share a name.
+TResult RetrieveParametricTable(const std::uint8_t* data, std::size_t size, TParWindow* window = nullptr,
+                                const std::string& title = {});
+// The name of the table a .PAR file holds: the file's name without its folder, cut before ".PAR".
+std::string ParTableName(const std::string& path);
 
 }  // namespace qor

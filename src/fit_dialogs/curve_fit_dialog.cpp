@@ -26,6 +26,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/services.h"
+#include "driver/models/plot_modify.h"
 #include "fitting/fitted_curve.h"
 #include "platform/text_codec.h"
 #include "window_kit/modal_dialog.h"
@@ -42,20 +43,19 @@ void ShowFitMessage(TMessageId id, const std::array<std::string, 4>& params, int
   ShowMessageBox(MessageTextOf(id), kind, true);
 }
 
-// A short description of a curve for the dialog's list: its y and x names, the form of a fitted curve.
+// The description of a curve in the dialog's list: its legend, numbered by its place in the plot; a fitted
+// curve says which fit it is and names the curve it was fitted to, by what that curve shows.
 std::string CurveDescription(const TPlotCurve& curve, int number) {
-  static const char* const forms[] = {"", "Polynomial", "Exponential", "Power", "Logarithmic", "User equation"};
-  if (curve.TableKind <= -500) {
-    const int form = (-curve.TableKind + 500) / 1000;
-    if (form >= 1 && form <= 5) return std::string(forms[form]) + " fit of curve " + std::to_string(number);
-  }
-  if (!curve.YName.empty() || !curve.XName.empty()) return curve.YName + " vs " + curve.XName;
-  return "Curve " + std::to_string(number);
+  TPlotCurve numbered = curve;
+  numbered.CurveNumber = number;
+  return plots::PlotLineLegend(&numbered);
 }
 
 }  // namespace
 
 std::string StatisticsNumber(Extended value, int significant) {
+  // a standard error that the fit leaves undetermined (no degree of freedom) is shown empty
+  if (value == NoValue) return {};
   return FormatNumber(TNumberFormat{StyleExponential, static_cast<std::int16_t>(significant - 1)}, value);
 }
 
@@ -84,6 +84,9 @@ QCheckBox* LayOutStatistics(QDialog& dialog, QTableWidget* grid, const std::arra
   bottom->addWidget(ok);
   layout->addLayout(bottom);
   dialog.resize(360, 420);
+  // every value and standard error shown whole, the dialog as wide as the columns need
+  results::FitGridColumns(*grid);
+  results::FitDialogToGrid(dialog, *grid);
   return clipBox;
 }
 

@@ -146,9 +146,7 @@ TFitOutcome TCurveFit::FitLinear(TFitForm form, int order) {
   matrix_ = a;
   iterations_ = 0;
   Statistics();
-  stdError_.fill(0);
-  for (int i = 0; i < n; ++i) stdError_[i] = std::sqrt(matrix_[i][i]) * rms_;
-  if (logY) stdError_[1] = std::sqrt(matrix_[1][1]) * rmsLog_;
+  StandardErrors();
   return outcome;
 }
 
@@ -193,6 +191,8 @@ void TCurveFit::Statistics() {
   bias_ = bias / points;
   rms_ = std::sqrt(rms / (points - 1));
   rmsLog_ = logs ? std::sqrt(rmsLog / (points - 1)) : 0;
+  sumSquares_ = rms;
+  sumSquaresLog_ = rmsLog;
   rSquared_ = -1;
   if (form_ != TFitForm::User) {
     Extended ssr = 0, sst = 0;
@@ -203,6 +203,21 @@ void TCurveFit::Statistics() {
       sst += (gy - mean) * (gy - mean);
     }
     rSquared_ = ssr / sst * 100;
+  }
+}
+
+// The standard error of each coefficient: the root of its diagonal element of the inverse normal (or
+// curvature) matrix times the standard deviation of the residuals, whose sum of squares is divided by the
+// degrees of freedom left, the number of points less the number of coefficients fitted. The slope of the
+// exponential and power forms is fitted on the logarithmic scale, and its error is measured there. A fit
+// with no degree of freedom left (as many coefficients as points) has no standard errors.
+void TCurveFit::StandardErrors() {
+  stdError_.fill(0);
+  const int freedom = PointCount() - count_;
+  const bool logs = form_ == TFitForm::Exponential || form_ == TFitForm::Power;
+  for (int i = 0; i < count_; ++i) {
+    const Extended squares = logs && i == 1 ? sumSquaresLog_ : sumSquares_;
+    stdError_[i] = freedom > 0 ? std::sqrt(matrix_[i][i]) * std::sqrt(squares / freedom) : NoValue;
   }
 }
 
@@ -422,8 +437,7 @@ TFitOutcome TCurveFit::FitUser(const std::vector<TFitCoefficientSetting>& coeffi
   error = 0;
   step(true);
   Statistics();
-  stdError_.fill(0);
-  for (int i = 0; i < n; ++i) stdError_[i] = std::sqrt(matrix_[i][i]) * rms_;
+  StandardErrors();
   if (loopError != 0) {
     outcome.Error = loopError;
   } else if (error != 0) {

@@ -62,6 +62,7 @@ class TCurveFit {
   int CoefficientCount() const { return count_; }
   int CoefficientNumber(int i) const { return index_[i]; }  // k of a<k> of fitted index i
   Extended Coefficient(int i) const { return coef_[i]; }
+  // NoValue when the fit leaves no degree of freedom (as many coefficients as points).
   Extended StdError(int i) const { return stdError_[i]; }
   const TFitMatrix& Matrix() const { return matrix_; }
   Extended Bias() const { return bias_; }
@@ -77,6 +78,7 @@ class TCurveFit {
 
  private:
   void Statistics();
+  void StandardErrors();
   bool Derivatives(Extended x, TFitVector& values, Extended& y, TFitVector& dyda);
   bool Curvature(const TFitVector& a, TFitMatrix& alpha, TFitVector& beta, Extended& chi2);
   bool Clamp(int i, Extended& value) const;
@@ -89,6 +91,8 @@ class TCurveFit {
   TFitVector coef_{}, stdError_{};
   TFitMatrix matrix_{};
   Extended bias_ = 0, rms_ = 0, rmsLog_ = 0, rSquared_ = -1;
+  // The sums of the squared residuals (and of those of the logarithms) that the statistics found.
+  Extended sumSquares_ = 0, sumSquaresLog_ = 0;
   int iterations_ = 0;
   // User fit state.
   std::vector<TFitCoefficientSetting> settings_;

@@ -156,7 +156,11 @@ TRegressionOutcome TLinearRegression::Fit(const std::function<Extended(int row, 
   bias_ = bias / rows;
   rms_ = std::sqrt(squares / (rows - 2));
   rSquared_ = 100 * explained / total;
-  for (int p = 0; p < count; ++p) stdError_[included[p]] = std::sqrt(a[p][p]) * rms_;
+  // The standard errors take the standard deviation of the residuals over the degrees of freedom left:
+  // the rows less the coefficients fitted (none left: no standard errors).
+  const int freedom = rows - count;
+  for (int p = 0; p < count; ++p)
+    stdError_[included[p]] = freedom > 0 ? std::sqrt(a[p][p]) * std::sqrt(squares / freedom) : NoValue;
   rows_ = rows;
   fitted_ = true;
   return outcome;

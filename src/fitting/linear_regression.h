@@ -47,7 +47,8 @@ class TLinearRegression {
                          const std::vector<int>& independentColumns, int first, int last);
 
   Extended Coefficient(int term) const { return coef_[term]; }
-  Extended StdError(int term) const { return stdError_[term]; }  // NoValue for an excluded term
+  // NoValue for an excluded term, and for every term when the fit leaves no degree of freedom.
+  Extended StdError(int term) const { return stdError_[term]; }
   Extended Bias() const { return bias_; }
   Extended Rms() const { return rms_; }
   Extended RSquared() const { return rSquared_; }

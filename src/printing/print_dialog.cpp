@@ -208,7 +208,8 @@ TPrintDlg::TPrintDlg(QWidget* parent, TPrintSources sources, QPrinter& printer)
     const std::int32_t shown = CurrentPlotNumber >= 1 && CurrentPlotNumber <= static_cast<std::int32_t>(PlotList.size()) ? CurrentPlotNumber : 1;
     PlotList[static_cast<std::size_t>(shown - 1)].PrintMark = 1;
   }
-  InColor->setChecked(false);
+  // the box shows the print-in-colour setting, which the last print set
+  InColor->setChecked(results::PrintInColorOn());
   for (QCheckBox* b : {Solution, Parametric, Lookup, Plots}) b->setTristate(true);
   ShowKindState(Solution, SolutionState());
   ShowKindState(Parametric, TableState(TableParametric));
@@ -435,13 +436,25 @@ bool TPrintDlg::ChoosePrinter() {
   return chosen;
 }
 
+// A page range that cannot be read is said before anything else is asked (the printer, a file to replace).
+bool TPrintDlg::RangeAccepted() {
+  if (!Pages->isChecked()) return true;
+  ErrorNumber = 0;
+  if (results::PageRangeAccepted(platform::ToWindows1252(PageRange->text()).substr(0, 255))) return true;
+  ShowMessageBox(MessageText, MsgError, true);
+  ErrorNumber = 0;
+  PageRange->setFocus();
+  return false;
+}
+
 void TPrintDlg::OkClick() {
-  if (!ChoosePrinter()) return;
+  if (!RangeAccepted() || !ChoosePrinter()) return;
   if (PrintTo(printer_) == TPrintOutcome::Printed) accept();
 }
 
 int TPrintDlg::Preview(const std::function<void(TPreviewDlg&)>& shown) {
   int pages = 0;
+  if (!RangeAccepted()) return pages;
   // The preview draws on a printer of its own, so printing from it leaves the program printer's output
   // settings as the printer dialog sets them.
   QPrinter previewPrinter(QPrinter::HighResolution);

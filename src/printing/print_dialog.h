@@ -72,6 +72,8 @@ class TPrintDlg : public QDialog {
  private:
   bool ChoosePrinter();
   void OkClick();
+  // false after saying that the page range typed cannot be read
+  bool RangeAccepted();
   // The kinds whose items are chosen one by one: a click toggles the only item or opens the chooser,
   // and the box shows none, all or some (grayed).
   void SolutionClick();

@@ -31,7 +31,9 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
     job.PageSelected(1);
     if (ErrorNumber > 0) return TPrintOutcome::BadRange;
   }
+  // every page of the job follows the box: the Solution pages read the setting
   job.PrintInColor = choices.InColor;
+  results::SetPrintInColor(choices.InColor);
   job.PreviewCommand = results::PreviewNone;
   const bool wasPrinting = Printing;
   Printing = true;

@@ -84,6 +84,7 @@ bool UnitShown(const TModuleRecord& unit) {
 bool ShowRoutineValuesOn() { return Preferences.Byte(TPreferences::OffShowRoutineValues) != 0; }
 bool UseArraysWindowOn() { return Preferences.UseArraysWindow(); }
 bool PrintInColorOn() { return Preferences.Byte(PrefPrintInColor) != 0; }
+void SetPrintInColor(bool inColor) { Preferences.SetByte(PrefPrintInColor, inColor ? 1 : 0); }
 
 // ---- Fixed lines ---------------------------------------------------------------------------------
 

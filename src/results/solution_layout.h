@@ -33,6 +33,8 @@ struct TSolutionTab {
 bool ShowRoutineValuesOn();
 bool UseArraysWindowOn();
 bool PrintInColorOn();
+// The Print dialog's "Print in color" box sets it for the job it starts (and the box's next opening).
+void SetPrintInColor(bool inColor);
 
 // A MODULE or SUBPROGRAM that the last compile called: module instances made, or subprogram calls run.
 bool UnitCalled(const TModuleRecord& unit);

@@ -94,6 +94,20 @@ void BuildMenuBar(QMenuBar& bar, const commands::TCommandRegistry& registry) {
   }
 }
 
+void AddKeyOnlyCommands(QWidget& window, const commands::TCommandRegistry& registry) {
+  for (const commands::TCommandRecord& record : registry.Records()) {
+    if (!record.Menu.empty() || record.Shortcut.empty() || !record.Trigger) continue;
+    const QString name = Text(record.Id);
+    if (window.findChild<QAction*>(name, Qt::FindDirectChildrenOnly) != nullptr) continue;
+    auto* action = new QAction(Text(record.Text), &window);
+    action->setObjectName(name);
+    action->setShortcut(QKeySequence(Text(record.Shortcut)));
+    action->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(action);
+    Connect(action, registry, record.Id);
+  }
+}
+
 void RefreshMenuState(QMenuBar& bar, const commands::TCommandRegistry& registry) {
   for (QAction* top : bar.actions())
     if (top->menu() != nullptr) UpdateMenuState(*top->menu(), registry);

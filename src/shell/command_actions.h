@@ -14,6 +14,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QWidget;
 class QToolBar;
 
 namespace qor::shell {
@@ -24,6 +25,9 @@ void BuildMenuBar(QMenuBar& bar, const commands::TCommandRegistry& registry);
 // Asks every item's enabled and check rules now, as opening its menu would (after a command that changed
 // the state the rules read, and for tests).
 void RefreshMenuState(QMenuBar& bar, const commands::TCommandRegistry& registry);
+// The commands no menu shows that have a key (the Diagram's ShowHideToolbars): actions of the window that
+// answer the key alone.
+void AddKeyOnlyCommands(QWidget& window, const commands::TCommandRegistry& registry);
 // The tool bar's buttons in the registry's order; object names are the records' button names. icon
 // gives the picture of a button by its name, label and group.
 void BuildToolBar(QToolBar& bar, const commands::TCommandRegistry& registry,

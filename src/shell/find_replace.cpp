@@ -156,6 +156,11 @@ TFindDialog::TFindDialog(QWidget* parent, TEquationForm& equations) : QDialog(pa
 void TFindDialog::Activate() {
   ShowSearchState(*this);
   StartAt->setVisible(CallerTag != TagResiduals);
+  // the Residuals window is searched from its top for whole words (variable names)
+  if (CallerTag == TagResiduals) {
+    TopRB->setChecked(true);
+    WholeWord->setChecked(true);
+  }
 }
 
 void TFindDialog::FindNextClick() {

@@ -140,6 +140,7 @@ void TQOR_D::BuildCommands() {
   RegisterShellCommands(registry_, *this);
   previousRegistry_ = commands::SetCurrentCommands(&registry_);
   BuildMenuBar(*menuBar(), registry_);
+  AddKeyOnlyCommands(*this, registry_);
   fileMenu_ = TopMenu(*menuBar(), QStringLiteral("&File"));
   problemFile_->SetFileMenu(fileMenu_, static_cast<int>(fileMenu_->actions().size()));
   saveAction_ = MenuAction(*menuBar(), "File.Save");

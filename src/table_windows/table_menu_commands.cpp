@@ -52,6 +52,8 @@ struct TTableWindows {
   std::function<std::string()> ProblemFileName;
   std::array<QPointer<TTableWindow>, 5> Windows;
   QPointer<QTimer> Watch;
+  // the request path of Solve Table that the shell registered (its guards and reports)
+  std::function<commands::TCommandOutcome(const commands::TCommandRequest&)> SolveRuns;
 };
 
 TFileChooser& Chooser() {
@@ -361,7 +363,8 @@ bool RetrieveParametric(const std::string& chosen) {
     return false;
   ErrorNumber = 0;
   TParWindow rect;
-  if (!LeavePending(RetrieveParametricTable(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &rect)) ||
+  if (!LeavePending(RetrieveParametricTable(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &rect,
+                                           ParTableName(path))) ||
       ErrorNumber > 0) {
     ShowPendingError();
     ErrorNumber = 0;
@@ -414,6 +417,32 @@ void SyncTableWindows() {
   }
 }
 
+void InsertParametricColumns(int position) { InsertDeleteVariables(std::max(position, 0)); }
+
+void SolveShownRuns(std::int32_t first, std::int32_t last) {
+  TTableForm* form = TableForm(TableParametric);
+  if (form == nullptr || !State().SolveRuns) return;
+  if (TTableWindow* window = TableWindow(TableParametric); window != nullptr && !window->CommitEdit()) return;
+  ErrorNumber = 0;
+  AbortRequested = false;
+  form->MultipleTableRefresh();
+  if (form->CurrentTable < 1 || static_cast<std::size_t>(form->CurrentTable) > form->Tabs.size()) return;
+  // the runs shown are solved; the table's own run range stays as it was
+  const std::int32_t savedFirst = FirstRun, savedLast = LastRun;
+  TCommandRequest request;
+  request.Kind = commands::TCommandKind::SolveTable;
+  request.Table = form->Tabs[static_cast<std::size_t>(form->CurrentTable - 1)];
+  request.FirstRun = std::max(first, 1);
+  request.LastRun = std::max(last, request.FirstRun);
+  State().SolveRuns(request);
+  FirstRun = savedFirst;
+  LastRun = savedLast;
+  if (TTableForm* after = TableForm(TableParametric)) after->MultipleTableRefresh();
+  ProblemUnchanged = false;
+  SyncTableWindows();
+  ShowWindow(TableParametric);
+}
+
 void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
                            std::function<std::string()> problemFileName) {
   TTableWindows& state = State();
@@ -439,6 +468,7 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
     TCommandRecord r = *old;
     r.Trigger = [run = old->Run] { SolveTableWithDialog(run); };
     const auto run = old->Run;
+    State().SolveRuns = run;
     r.Run = [run](const TCommandRequest& q) {
       const commands::TCommandOutcome outcome = run ? run(q) : commands::TCommandOutcome::Refused();
       SyncTableWindows();
@@ -561,7 +591,7 @@ void RegisterTableCommands(commands::TCommandRegistry& registry, QMdiArea* area,
 
   // ---- Windows ----
   {
-    TCommandRecord r = Record("Windows.ParametricTables", "&Windows", "Windows.Views", 60, "Parametric &Tables", "Ctrl+T");
+    TCommandRecord r = Record("Windows.ParametricTables", "&Windows", "Windows.Views", 60, "P&arametric Tables", "Ctrl+T");
     button(r, "ParametricWindowButton1", "Parametric Table", "PTb", "window");
     r.Trigger = [] {
       if (TableForm(TableParametric) != nullptr) {

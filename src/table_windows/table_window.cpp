@@ -13,7 +13,14 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QKeySequence>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,6 +42,7 @@
 #include "table_windows/alter_dialogs.h"
 #include "table_windows/table_dialogs.h"
 #include "table_windows/table_item_model.h"
+#include "table_windows/table_menu_commands.h"
 #include "tables/table_commands.h"
 #include "tables/table_text.h"
 #include "window_kit/display_painting.h"
@@ -55,9 +63,107 @@ QString CaptionOf(std::int32_t kind) {
 
 bool Editable(std::int32_t kind) { return kind == TableParametric || kind == TableLookup; }
 
+// The corner cell of the Parametric window: a lime triangle that solves the runs shown below it.
+class TRunMarkerCell : public QWidget {
+ public:
+  explicit TRunMarkerCell(TTableWindow* window, QWidget* parent) : QWidget(parent), window_(window) {
+    setObjectName(QStringLiteral("RunMarker"));
+    setMouseTracking(true);
+    setAutoFillBackground(false);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    painter.setPen(palette().mid().color());
+    painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
+    painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+    const QRect r = TTableWindow::RunMarkerRect(width());
+    const QPoint corners[3] = {QPoint(r.left(), r.top()), QPoint(r.left(), r.top() + 14),
+                               QPoint(r.left() + 7, r.top() + 7)};
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(QColor(0, 255, 0));
+    painter.setPen(Qt::black);
+    painter.drawPolygon(corners, 3);
+    const auto [first, last] = window_->ShownRuns();
+    QFont font = painter.font();
+    font.setPointSize(8);
+    painter.setFont(font);
+    painter.setPen(QColor(0, 128, 0));
+    painter.drawText(QRect(0, 25, width(), height() - 25), Qt::AlignHCenter | Qt::AlignTop,
+                     QStringLiteral("%1..%2").arg(first).arg(last));
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (!TTableWindow::RunMarkerRect(width()).contains(event->position().toPoint())) return;
+    const auto [first, last] = window_->ShownRuns();
+    SolveShownRuns(first, last);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    setToolTip(TTableWindow::RunMarkerRect(width()).contains(event->position().toPoint()) ? QStringLiteral("Solve Table")
+                                                                                          : QString());
+  }
+
+ private:
+  TTableWindow* window_;
+};
+
 }  // namespace
 
+QRect TTableWindow::RunMarkerRect(int width) {
+  const int x = (width - 8) / 2;
+  return QRect(QPoint(x, 10), QPoint(x + 8, 25));
+}
+
+std::pair<std::int32_t, std::int32_t> TTableWindow::ShownRuns() const {
+  const bool shift = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+  if (shift && grid_->selectionModel() != nullptr) {
+    const QModelIndexList selected = grid_->selectionModel()->selectedIndexes();
+    if (!selected.isEmpty()) {
+      int top = selected.front().row(), bottom = top;
+      for (const QModelIndex& index : selected) {
+        top = std::min(top, index.row());
+        bottom = std::max(bottom, index.row());
+      }
+      const std::int32_t runs = std::max(TableRows[TableParametric], 1);
+      return {std::min(top + 1, runs), std::min(bottom + 1, runs)};
+    }
+  }
+  return {FirstRun, LastRun};
+}
+
+void TTableWindow::PlaceRunMarker() {
+  if (runMarker_ == nullptr) return;
+  const QHeaderView* rows = grid_->verticalHeader();
+  const QHeaderView* columns = grid_->horizontalHeader();
+  runMarker_->setGeometry(grid_->frameWidth(), grid_->frameWidth(), rows->isHidden() ? 0 : rows->width(),
+                          columns->isHidden() ? 0 : columns->height());
+  runMarker_->raise();
+  runMarker_->update();
+}
+
 std::function<void()> SelectionChanged;
+
+namespace {
+
+// Draws the cells as the grid does and a thick line under the rows that have a border.
+class TRowBorderDelegate : public QStyledItemDelegate {
+ public:
+  TRowBorderDelegate(std::int32_t kind, QObject* parent) : QStyledItemDelegate(parent), kind_(kind) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const TTableForm* form = TableForm(kind_);
+    if (form == nullptr || !RowHasBorder(*form, index.row() + 1)) return;
+    painter->save();
+    painter->fillRect(QRect(option.rect.left(), option.rect.bottom() - 1, option.rect.width(), 2), Qt::black);
+    painter->restore();
+  }
+
+ private:
+  std::int32_t kind_;
+};
+
+}  // namespace
 
 TTableWindow::TTableWindow(QMdiArea* area, std::int32_t kind)
     : shell::TGForm(area, TableKindToTag(kind), CaptionOf(kind)), kind_(kind) {
@@ -78,6 +184,17 @@ TTableWindow::TTableWindow(QMdiArea* area, std::int32_t kind)
   grid_->setObjectName(QStringLiteral("Grid"));
   model_ = new TTableItemModel(kind, this);
   grid_->setModel(model_);
+  grid_->setItemDelegate(new TRowBorderDelegate(kind, grid_));
+  if (kind == TableParametric) {
+    // the corner cell holds the Solve Table marker and the run range; the header leaves it room
+    grid_->setCornerButtonEnabled(false);
+    grid_->horizontalHeader()->setMinimumHeight(40);
+    runMarker_ = new TRunMarkerCell(this, grid_);
+    grid_->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this);
+    connect(grid_->verticalHeader(), &QHeaderView::geometriesChanged, this, [this] { PlaceRunMarker(); });
+    connect(grid_->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { PlaceRunMarker(); });
+  }
   grid_->horizontalHeader()->setDefaultSectionSize(90);
   grid_->verticalHeader()->setDefaultSectionSize(20);
   grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -101,8 +218,9 @@ TTableWindow::TTableWindow(QMdiArea* area, std::int32_t kind)
             if (at.isValid() && at.row() + 1 < TableRows[kind_]) grid_->setCurrentIndex(at.sibling(at.row() + 1, at.column()));
           });
 
-  // a new selection changes what the Edit commands may do over the grid
-  connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [] {
+  // a new selection changes what the Edit commands may do over the grid, and the runs the corner shows
+  connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (runMarker_ != nullptr) runMarker_->update();
     if (SelectionChanged) SelectionChanged();
   });
 
@@ -178,6 +296,7 @@ bool TTableWindow::TakeScreenFont() {
 }
 
 void TTableWindow::Repaint() {
+  if (runMarker_ != nullptr) runMarker_->update();
   if (TakeScreenFont()) {
     model_->Refresh();
     QTimer::singleShot(0, this, [this] { FitHeaders(); });
@@ -216,7 +335,21 @@ void TTableWindow::FitHeaders() {
 
 void TTableWindow::showEvent(QShowEvent* event) {
   shell::TGForm::showEvent(event);
-  QTimer::singleShot(0, this, [this] { FitHeaders(); });
+  QTimer::singleShot(0, this, [this] {
+    FitHeaders();
+    PlaceRunMarker();
+  });
+}
+
+bool TTableWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (runMarker_ != nullptr) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Resize && watched == grid_) QTimer::singleShot(0, this, [this] { PlaceRunMarker(); });
+    // Shift shows the selected runs in the corner, its release the table's run range again
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift)
+      runMarker_->update();
+  }
+  return shell::TGForm::eventFilter(watched, event);
 }
 
 bool TTableWindow::CommitEdit() {
@@ -443,6 +576,38 @@ void TTableWindow::ShowRowMenu(const QPoint& pos) {
   const QString rows = k > 1 ? QStringLiteral("rows") : QStringLiteral("row");
   QMenu menu(this);
   const bool editable = Editable(kind_);
+  if (form != nullptr) {
+    // a border under the selection (and above it, for a block of rows), and the rows' background colour
+    const std::int32_t top = form->Selection[1], bottom = form->Selection[3];
+    menu.addAction(RowHasBorder(*form, bottom) ? QStringLiteral("Remove Border") : QStringLiteral("Add Border"), this,
+                   [this, top, bottom] {
+                     if (TTableForm* f = TableForm(kind_)) {
+                       ToggleRowBorders(*f, top, bottom);
+                       f->MultipleTableRefresh();
+                     }
+                     Repaint();
+                   });
+    QMenu* colors = menu.addMenu(QStringLiteral("Background Color"));
+    for (std::int16_t color = -1; color <= 7; ++color) {
+      QAction* item = nullptr;
+      const auto set = [this, top, bottom, color] {
+        if (TTableForm* f = TableForm(kind_)) {
+          SetRowBackground(*f, top, bottom, color);
+          f->MultipleTableRefresh();
+        }
+        Repaint();
+      };
+      if (color < 0) {
+        item = colors->addAction(QStringLiteral("None"), this, set);
+      } else {
+        QPixmap swatch(32, 14);
+        swatch.fill(TableBackgroundColor(color));
+        item = colors->addAction(QIcon(swatch), QString(), this, set);
+      }
+      item->setObjectName(QStringLiteral("Background%1").arg(color + 1));
+    }
+    menu.addSeparator();
+  }
   menu.addAction(QStringLiteral("Insert %1 %2 above").arg(k).arg(rows), this, [this] { InsertRows(true); })
       ->setEnabled(editable);
   menu.addAction(QStringLiteral("Insert %1 %2 below").arg(k).arg(rows), this, [this] { InsertRows(false); })
@@ -472,6 +637,14 @@ void TTableWindow::ShowColumnMenu(const QPoint& pos) {
   if (kind_ == TableLookup) {
     menu.addAction(QStringLiteral("Insert Column to the Left"), this, [this] { InsertLookupColumn(true); });
     menu.addAction(QStringLiteral("Insert Column to the Right"), this, [this] { InsertLookupColumn(false); });
+  } else if (kind_ == TableParametric) {
+    // columns of the Parametric table are variables: the Insert/Delete Variables dialog adds them at the
+    // place chosen
+    StoreSelection();
+    const std::int32_t left = form != nullptr ? form->Selection[0] : col + 1;
+    const std::int32_t right = form != nullptr ? form->Selection[2] : col + 1;
+    menu.addAction(QStringLiteral("Insert Column to the Left"), this, [left] { InsertParametricColumns(left - 1); });
+    menu.addAction(QStringLiteral("Insert Column to the Right"), this, [right] { InsertParametricColumns(right); });
   }
   menu.addAction(QStringLiteral("Delete column"), this, [this] { DeleteColumns(); });
   menu.exec(grid_->horizontalHeader()->mapToGlobal(pos));

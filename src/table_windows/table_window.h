@@ -4,6 +4,8 @@
 // selection. Closing the window only hides it: the tables stay.
 #pragma once
 
+#include <utility>
+
 #include <QFont>
 #include <QTableView>
 
@@ -40,6 +42,12 @@ class TTableWindow : public shell::TGForm, public TTableView {
   // The grid takes the table font of the preferences when it is not the one shown; true when it changed.
   bool TakeScreenFont();
   bool CommitEdit() override;
+  // The runs the corner cell shows and its marker solves: the selected rows while Shift is held, else the
+  // table's run range (FirstRun..LastRun).
+  std::pair<std::int32_t, std::int32_t> ShownRuns() const;
+  QWidget* RunMarker() const { return runMarker_; }
+  // The marker's triangle, in the marker's coordinates (a click there solves the runs shown).
+  static QRect RunMarkerRect(int width);
   // Attaches the window to the kind's form when it exists and shows the form's state. A form it was not
   // attached to (the tables of another problem) gives the window its plain caption again, so that it
   // names no file of the tables before.
@@ -90,6 +98,7 @@ class TTableWindow : public shell::TGForm, public TTableView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Lays the grid out again when its headers no longer have the room their texts ask for (a units line
@@ -100,8 +109,11 @@ class TTableWindow : public shell::TGForm, public TTableView {
   void ShowRowMenu(const QPoint& pos);
   void ShowColumnMenu(const QPoint& pos);
   void RebuildTabs();
+  // The Parametric window's corner cell: the Solve Table marker over the grid's corner, kept there.
+  void PlaceRunMarker();
 
   std::int32_t kind_;
+  QWidget* runMarker_ = nullptr;
   QTabBar* tabs_ = nullptr;
   QFont baseFont_;
   QTableView* grid_ = nullptr;

@@ -270,6 +270,32 @@ void Clear(TTableForm& form, TModuleRecord* unit) {
   }
 }
 
+void ToggleRowBorders(TTableForm& form, std::int32_t top, std::int32_t bottom) {
+  form.ManageRowInfo();
+  const auto rows = static_cast<std::int32_t>(form.RowInfo.size());
+  const auto toggle = [&](std::int32_t row) {
+    if (row >= 1 && row < rows) form.RowInfo[static_cast<std::size_t>(row)].Border ^= 1;
+  };
+  if (bottom < top) std::swap(top, bottom);
+  toggle(bottom);
+  if (bottom > top && top > 1) toggle(top - 1);
+  ProblemUnchanged = false;
+}
+
+bool RowHasBorder(const TTableForm& form, std::int32_t row) {
+  return row >= 1 && static_cast<std::size_t>(row) < form.RowInfo.size() &&
+         form.RowInfo[static_cast<std::size_t>(row)].Border != 0;
+}
+
+void SetRowBackground(TTableForm& form, std::int32_t top, std::int32_t bottom, std::int16_t color) {
+  form.ManageRowInfo();
+  if (color < -1 || color > 7) color = -1;
+  if (bottom < top) std::swap(top, bottom);
+  for (std::int32_t row = std::max(top, 1); row <= bottom && static_cast<std::size_t>(row) < form.RowInfo.size(); ++row)
+    form.RowInfo[static_cast<std::size_t>(row)].Background = color;
+  ProblemUnchanged = false;
+}
+
 void DeleteSelectedRows(TTableForm& form, TModuleRecord* unit) {
   const std::int32_t lastGridRow = std::max(Rows(form), 0) + form.SumRowShown;
   if (form.Selection[1] <= 1 && form.Selection[3] >= lastGridRow) {

@@ -41,6 +41,14 @@ void Clear(TTableForm& form, TModuleRecord* unit);
 // Delete Row(s): a selection of every row asks message 416 and on Yes deletes the shown table; any other
 // selection of whole rows is Clear.
 void DeleteSelectedRows(TTableForm& form, TModuleRecord* unit);
+// Add/Remove Border of the row labels' menu: the border (a thick line under the row) of the last row of
+// the rows top..bottom is toggled, and, when they are more than one, that of the row above the first
+// (when there is one), so that a block of rows gets lines above and below.
+void ToggleRowBorders(TTableForm& form, std::int32_t top, std::int32_t bottom);
+// Whether the row bottom has a border (the menu then reads "Remove Border").
+bool RowHasBorder(const TTableForm& form, std::int32_t row);
+// Background Color of the row labels' menu: the rows top..bottom take the colour index 0..7, or none (-1).
+void SetRowBackground(TTableForm& form, std::int32_t top, std::int32_t bottom, std::int16_t color);
 // Cut: the undo copy, the selection's clipboard text, then every selected cell empty with status 0.
 std::string CutCells(TTableForm& form);
 // Moves column from to position to; the list is renumbered, Parametric ParametricColumnVars follows,

@@ -274,7 +274,11 @@ std::string TableResultsText(const TTableForm& form, const std::string& fileName
   std::string out;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) out += separator;
-    out += WithoutCr(columns[i]->Header);
+    // a CSV file names a column as a lookup file does, its units after a blank ("x[i] [m]"), so that the
+    // brackets of an array's name are not read as units
+    std::string header = columns[i]->Header;
+    if (csv) std::replace(header.begin(), header.end(), '\r', ' ');
+    out += WithoutCr(header);
   }
   out += "\r\n";
   for (std::int32_t r = 1; r <= rows; ++r) {

@@ -198,4 +198,16 @@ bool TPrintJob::PageSelected(std::int32_t n) {
   return found;
 }
 
+bool PageRangeAccepted(const std::string& range) {
+  std::string text = range;
+  while (!text.empty()) {
+    const auto cut = text.find_first_of(" ,;");
+    const std::string item = cut == std::string::npos ? text : text.substr(0, cut);
+    text = cut == std::string::npos ? std::string() : text.substr(cut + 1);
+    ItemMatches(item, 1);
+    if (ErrorNumber > 0) return false;
+  }
+  return true;
+}
+
 }  // namespace qor::results

@@ -94,6 +94,10 @@ class TPageGate : public TCanvas {
 // Preview commands.
 inline constexpr std::int32_t PreviewNone = 0, PreviewNext = 1, PreviewCancel = 2, PreviewBack = 99;
 
+// Whether every item of a page range ("1-3, 5") is well formed; an illegal character leaves message 376
+// in ErrorNumber and MessageText, as printing with the range would.
+bool PageRangeAccepted(const std::string& range);
+
 class TPrintJob {
  public:
   // The printer font size and the line spacing start from the preferences.

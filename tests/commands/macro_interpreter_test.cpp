@@ -566,6 +566,14 @@ TEST_F(MacroInterpreter, TableLinesBuildFillRunAndSaveATable) {
   EXPECT_NE(log.find("Saving Parametric Table to file " + Path("macro.txt")), std::string::npos) << log;
   TTableForm* form = TableForm(TableParametric);
   ASSERT_NE(form, nullptr);
+  // the columns are named as the line and the equations write their variables, not in capitals
+  std::vector<std::string> names;
+  for (const TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get()) {
+    std::string name, units;
+    form->HeaderInfo(*c, name, TableHeaderLength, units, TableHeaderLength);
+    names.push_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "y"}));
   std::string text;
   std::uint8_t status = 0;
   const Extended expected[] = {12, 104, 36, 48};
@@ -587,7 +595,7 @@ TEST_F(MacroInterpreter, TableLinesBuildFillRunAndSaveATable) {
   q.Kind = TCommandKind::NewTable;
   q.Table = "RUNS";
   q.Rows = 4;
-  q.Variables = {"A", "B", "Y"};
+  q.Variables = {"a", "b", "y"};
   ASSERT_TRUE(registry_.Run(q).Ok);
   for (const char* line : {"AlterValues  'Runs'  a  Rows=1..4  First=1 Last=4", "ALTERVAL 'Runs' b FIRST 10 INC 10",
                            "Parametric['Runs',2,2]=100", "SolveTable 'Runs'"}) {

@@ -131,9 +131,10 @@ TEST(TableLines, ArgumentsAreRead) {
     const TParsedMacroLine p = ParseMacroLine("NewTable 'Run one'  Runs=5 a b1 ");
     ASSERT_TRUE(p.Parsed()) << p.Problem;
     EXPECT_EQ(p.Request.Kind, TCommandKind::NewTable);
-    EXPECT_EQ(p.Request.Table, "RUN ONE");  // the line is upper-cased
+    EXPECT_EQ(p.Request.Table, "RUN ONE");  // the table name is upper-cased
     EXPECT_EQ(p.Request.Rows, 5);
-    EXPECT_EQ(p.Request.Variables, (std::vector<std::string>{"A", "B1"}));
+    // the variables keep the case they are written in: a new one is named as the line names it
+    EXPECT_EQ(p.Request.Variables, (std::vector<std::string>{"a", "b1"}));
   }
   {
     const TParsedMacroLine p = ParseMacroLine("AlterValues  'T1'  x  Rows=2..6  First=10 Last=20");

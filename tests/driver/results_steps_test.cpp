@@ -306,7 +306,7 @@ TEST_F(ResultsSteps, SaveLookupWritesTheNamedTableAfterTheSolve) {
   const std::string csv = Path("props.csv");
   const std::string txt = Path("props.txt");
   ASSERT_EQ(Solve("$SaveLookup 'Props' '" + csv + "'\r\n$SaveLookup 'Props' '" + txt + "'\r\nx = 1"), 0);
-  EXPECT_EQ(Read(csv), "T [C],Column2,\r\n1.00000000E+01,1.50000000E+00,\r\n2.00000000E+01,2.50000000E+00,\r\n");  // names line first
+  EXPECT_EQ(Read(csv), "T [C],Column2\r\n1.00000000E+01,1.50000000E+00\r\n2.00000000E+01,2.50000000E+00\r\n");  // names line first
   const std::string text = Read(txt);
   EXPECT_EQ(text.substr(0, 8), "2 -2\r\nA3");
   EXPECT_NE(text.find("T [C]\r\n"), std::string::npos) << text;

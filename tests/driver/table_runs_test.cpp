@@ -290,13 +290,91 @@ TEST_F(TableRuns, RunsThatAreRefusedKeepTheResultsOfTheLastTableRun) {
   neighbours_->Editor.SetText("y = 2*(x");
   EXPECT_TRUE(SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode()).Failed());
   EXPECT_EQ(Cell(2, 2), 4);
-  // a run solved anew that fails leaves its cells empty; the runs before it have their new results, the
-  // runs after it, not reached, keep theirs
+  // a run solved anew that fails leaves its cells empty; the runs before it have their new results, and
+  // the runs after it, not reached, keep nothing of the other equations' results
   neighbours_->Editor.SetText("y = 3*x/(x - 2)");
   EXPECT_TRUE(SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode()).Failed());
   EXPECT_EQ(Cell(1, 2), -3);
   EXPECT_EQ(Cell(2, 2), NoValue);
-  EXPECT_EQ(Cell(3, 2), 6);
+  EXPECT_EQ(Cell(3, 2), NoValue);
+}
+
+// The progress dialog of a table run: made once for all the runs, shown unless the run is silent,
+// redrawn as each run starts, released when the runs end. Its Abort button is pressed as run 5 starts.
+class TRecordingProgress : public TProgressDlg {
+ public:
+  static inline int Made = 0, Shown = 0, AbortAt = 0;
+  static inline std::vector<std::int32_t> Runs;
+  static inline std::vector<std::string> Captions;
+  static std::unique_ptr<TProgressDlg> Make() {
+    ++Made;
+    return std::make_unique<TRecordingProgress>();
+  }
+  void Show() override {
+    ++Shown;
+    TProgressDlg::Show();
+    ShownCaption = Caption;
+  }
+  static inline std::string ShownCaption;
+
+ protected:
+  void ProcessMessages() override {
+    if (Runs.empty() || Runs.back() != Run) {
+      Runs.push_back(Run);
+      Captions.push_back(Caption);
+    }
+    if (AbortAt > 0 && Run == AbortAt) AbortClick();
+    TProgressDlg::ProcessMessages();
+  }
+};
+
+// Runs that Abort (or Esc) keeps the table run from reaching show no results: every calculated cell of
+// the range is cleared once the runs start, whatever an earlier table run left there; entered cells and
+// the runs outside the range keep theirs.
+TEST_F(TableRuns, TheRunsShowTheirProgressAndRunsNotReachedShowNoOldResults) {
+  std::string table = "x\ty\r\n";
+  for (int r = 1; r <= 12; ++r) table += std::to_string(r) + "\t\r\n";
+  Prepare("y = 2*x", table);
+  ASSERT_FALSE(SolveTableCommand(1, 1, 12, false, commands::ProgramRunMode()).Failed());
+  ASSERT_EQ(Cell(12, 2), 24);
+  SetProgressDlgFactory(&TRecordingProgress::Make);
+  struct TCase {
+    const char* Name;
+    bool Silent;
+    int AbortAt;
+  };
+  for (const TCase& c : {TCase{"shown, aborted in run 5", false, 5}, TCase{"silent", true, 0}}) {
+    SCOPED_TRACE(c.Name);
+    TRecordingProgress::Made = TRecordingProgress::Shown = 0;
+    TRecordingProgress::Runs.clear();
+    TRecordingProgress::Captions.clear();
+    TRecordingProgress::AbortAt = c.AbortAt;
+    test_support::SetProgramSilent(c.Silent);
+    neighbours_->Editor.SetText(c.Silent ? "y = 4*x" : "y = 3*x");
+    const TTableRunOutcome outcome = SolveTableCommand(1, 2, 11, false, commands::ProgramRunMode());
+    test_support::SetProgramSilent(true);
+    EXPECT_EQ(TRecordingProgress::Made, 1);
+    EXPECT_EQ(ProgressDlg, nullptr) << "the dialog outlives the runs";
+    if (c.Silent) {
+      EXPECT_FALSE(outcome.Failed()) << outcome.Text;
+      EXPECT_EQ(TRecordingProgress::Shown, 0);
+      for (std::int32_t r = 2; r <= 11; ++r) EXPECT_EQ(Cell(r, 2), 4 * r) << r;
+      continue;
+    }
+    EXPECT_EQ(outcome.MessageId, msg::CalculationsCancelledUser) << outcome.Text;
+    EXPECT_EQ(TRecordingProgress::Shown, 1);
+    EXPECT_EQ(TRecordingProgress::ShownCaption, "Table Solution Progress");
+    EXPECT_EQ(TRecordingProgress::Runs, (std::vector<std::int32_t>{2, 3, 4, 5}));
+    EXPECT_EQ(TRecordingProgress::Captions.back(), "Calculation progress in Run 4");  // as run 5 begins
+    // (the caption is set after the dialog is shown)
+    for (std::int32_t r = 2; r <= 11; ++r) {
+      EXPECT_EQ(Cell(r, 1), r);
+      EXPECT_EQ(Cell(r, 2), r < 5 ? 3 * r : NoValue) << r;
+    }
+    EXPECT_EQ(Cell(1, 2), 2);
+    EXPECT_EQ(Cell(12, 2), 24);
+  }
+  SetProgressDlgFactory(nullptr);
 }
 
 TEST_F(TableRuns, EquationsThatNoLongerCompileReportTheCompileAndTheNextRunStandsOnItsOwn) {
@@ -406,7 +484,7 @@ TEST_F(TableRuns, SaveLookupAndTheIntegralTableAfterATableRun) {
   const TTableRunOutcome outcome = SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode());
   ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << outcome.Text;
   EXPECT_NEAR(static_cast<double>(Cell(3, 2)), 2, 1e-12);
-  EXPECT_EQ(ReadFile(csv), "T [C],Column2,\r\n1.00000000E+01,1.50000000E+00,\r\n2.00000000E+01,2.50000000E+00,\r\n");
+  EXPECT_EQ(ReadFile(csv), "T [C],Column2\r\n1.00000000E+01,1.50000000E+00\r\n2.00000000E+01,2.50000000E+00\r\n");
   const TTableForm* integral = TableForm(TableIntegral);
   ASSERT_NE(integral, nullptr);
   ASSERT_EQ(integral->Tabs, (std::vector<std::string>{"Run 1", "Run 2", "Run 3"}));
@@ -509,7 +587,7 @@ TEST_F(TableRuns, QorSolveTableRunOpensAndSavesALookupTable) {
                               "' --table runs.txt --table-out solved.txt prob.eqn";
   ASSERT_EQ(test_support::RunShell(command).status, 0);
   EXPECT_NE(ReadFile(dir + "solved.txt").find(" 2.00000E+0000\t 6.50000E+0000"), std::string::npos);
-  EXPECT_EQ(ReadFile(dir + "saved.csv"), "T [C],p,\r\n1.00000000E+01,1.50000000E+00,\r\n2.00000000E+01,2.50000000E+00,\r\n");
+  EXPECT_EQ(ReadFile(dir + "saved.csv"), "T [C],p\r\n1.00000000E+01,1.50000000E+00\r\n2.00000000E+01,2.50000000E+00\r\n");
   std::filesystem::remove_all(dir);
 }
 

@@ -50,5 +50,46 @@ TEST_F(ParFile, LayoutAndRetrieve) {
   }
 }
 
+// A retrieved table is named by its file and replaces the table of that name: no two tabs share a name,
+// and the table shown before keeps its own name.
+TEST_F(ParFile, ARetrievedTableTakesItsFileNameAndReplacesTheTableOfThatName) {
+  const std::int32_t t = Add("T");
+  const std::int32_t p = Add("P");
+  ParametricColumnVars[0] = static_cast<std::int16_t>(t);
+  ParametricColumnVars[1] = static_cast<std::int16_t>(p);
+  TTableForm* form = NewTable(TableParametric, 2, 2);
+  form->TableTitle = "Pumps";
+  form->MultipleTableRefresh();
+  form->FirstColumn->Values[1] = 300;
+  form->FirstColumn->Status[1] = 1;
+  const std::string bytes = ParFileBytes("pumps.qor", TParWindow{});
+  EXPECT_EQ(ParTableName("/home/user/Pumps.par"), "Pumps");
+  EXPECT_EQ(ParTableName("runs.PAR.old"), "runs");
+  EXPECT_EQ(ParTableName("plain"), "plain");
+  struct TCase {
+    const char* Title;
+    std::vector<std::string> Tabs;
+  };
+  const std::vector<TCase> cases = {
+      {"Fans", {"Pumps", "Fans"}},    // a new name: a new tab
+      {"pumps", {"Fans", "pumps"}},   // the name of a table: that table is replaced
+      {"FANS", {"pumps", "FANS"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    ASSERT_TRUE(RetrieveParametricTable(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), nullptr,
+                                        c.Title));
+    form = TableForm(TableParametric);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Tabs, c.Tabs);
+    ASSERT_EQ(TableCount(TableParametric), static_cast<std::int32_t>(c.Tabs.size()));
+    EXPECT_EQ(form->CurrentTable, TableCount(TableParametric));
+    EXPECT_EQ(form->TableTitle, c.Title);
+    EXPECT_EQ(form->FirstColumn->Values[1], 300);
+    for (std::int32_t n = 1; n <= TableCount(TableParametric); ++n)
+      EXPECT_EQ(form->Record(n)->Title, c.Tabs[static_cast<std::size_t>(n - 1)]) << n;
+  }
+}
+
 }  // namespace
 }  // namespace qor

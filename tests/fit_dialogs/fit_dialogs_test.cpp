@@ -286,6 +286,8 @@ TEST_F(FitDialogsTest, FormsOrderSpinnerAndStatistics) {
       EXPECT_EQ(Child<QLabel>(s, "NoPts")->text(), "No. points = 9");
       EXPECT_EQ(Child<QLabel>(s, "R2")->text(), "R^2 = 100.00%");
       QTableWidget* grid = Child<QTableWidget>(s, "Grid");
+      shell::ExpectGridShownWhole(s, *grid, "Curve Fit Statistics");
+      s.show();
       EXPECT_EQ(grid->item(0, 0)->text(), "  3.000000E+00");
       EXPECT_EQ(grid->item(1, 0)->text(), "  5.000000E-01");
       EXPECT_TRUE(grid->item(2, 0)->text().isEmpty());
@@ -305,6 +307,58 @@ TEST_F(FitDialogsTest, FormsOrderSpinnerAndStatistics) {
   EXPECT_NE(headless_->clipboard.find("\r5.000000E-01\t"), std::string::npos) << headless_->clipboard;
   EXPECT_EQ(PlotList[0].Curves.size(), 1u);  // Exit adds no curve
   EXPECT_EQ(CurveFitType, 2);
+}
+
+// The curve list describes each curve by its number in the plot and what it shows; a fitted curve says
+// which fit it is and what the curve it was fitted to shows, wherever the two stand in the plot.
+TEST_F(FitDialogsTest, TheCurveListNamesTheCurveAFitWasMadeOf) {
+  std::vector<Extended> x, y;
+  for (int i = 0; i <= 8; ++i) {
+    x.push_back(i + 1);
+    y.push_back(2 + 3 * static_cast<Extended>(i));
+  }
+  TPlotRecord plot = PlotOf(x, y);
+  plot.Curves[0].TableKind = TableParametric;
+  plot.Curves[0].YName = "P";
+  plot.Curves[0].XName = "T";
+  TPlotCurve second = plot.Curves[0];
+  second.YName = "Q";
+  plot.Curves.push_back(second);
+  ShowPlot(plot);
+  struct TCase {
+    int Curve;
+    const char* Button;
+    const char* Listed;
+  };
+  const std::vector<TCase> cases = {
+      {0, "PolyB", "3.  Poly fit of P vs T"},
+      {1, "ExpoB", "4.  Exp fit of Q vs T"},
+      {0, "LogB", "5.  Log fit of P vs T"},
+  };
+  for (const TCase& c : cases) {
+    steps_.push_back([&](QDialog& d) {
+      auto* list = Child<QListWidget>(d, "ListBox");
+      EXPECT_EQ(list->item(0)->text().toStdString(), "1.  P vs T");
+      EXPECT_EQ(list->item(1)->text().toStdString(), "2.  Q vs T");
+      list->setCurrentRow(c.Curve);
+      Click(d, c.Button);
+      Click(d, "OKBtn");
+      Click(d, "OKBtn");  // Plot
+      return static_cast<int>(d.result());
+    });
+    EXPECT_TRUE(registry_.Trigger("Plots.CurveFit"));
+    EXPECT_TRUE(steps_.empty());
+  }
+  steps_.push_back([&](QDialog& d) {
+    auto* list = Child<QListWidget>(d, "ListBox");
+    EXPECT_EQ(list->count(), 5);
+    for (std::size_t i = 0; i < cases.size() && static_cast<int>(i) + 2 < list->count(); ++i)
+      EXPECT_EQ(list->item(static_cast<int>(i) + 2)->text().toStdString(), cases[i].Listed);
+    Click(d, "CancelBtn");
+    return static_cast<int>(QDialog::Rejected);
+  });
+  EXPECT_TRUE(registry_.Trigger("Plots.CurveFit"));
+  EXPECT_TRUE(steps_.empty());
 }
 
 // The typed equation of the reference, first without bounds, then with a1 bounded above by 1.2.
@@ -554,6 +608,20 @@ TEST_F(FitDialogsTest, RegressionMatchesTheReferenceAndCopiesItsEquation) {
         EXPECT_LE(std::fabs(dialog->Regression().Coefficient(i) - expected), 1.0E-9L * std::fabs(expected)) << "a" << i;
       }
       fitted = dialog->EquationText();
+      // The standard errors divide the residuals' sum of squares by the rows less the coefficients fitted;
+      // the statistics show every value and error whole.
+      for (int i = 0; i < n; ++i) {
+        const Extended expected = Number(f[6 + k + n + i]);
+        EXPECT_LE(std::fabs(dialog->Regression().StdError(i) - expected), 1.0E-7L * expected) << "error of a" << i;
+      }
+      steps_.push_back([&](QDialog& s) {
+        QTableWidget* grid = Child<QTableWidget>(s, "Grid");
+        EXPECT_EQ(grid->rowCount(), n);
+        shell::ExpectGridShownWhole(s, *grid, "Linear Regression Coefficients");
+        Click(s, "OKBtn");
+        return static_cast<int>(QDialog::Accepted);
+      });
+      Click(d, "StatsBtn");
       Click(d, "OKBtn");  // Copy
       Click(d, "Cancel");
       return static_cast<int>(QDialog::Rejected);

@@ -105,8 +105,10 @@ TEST(CurveFit, ExactDataAndOrderZero) {
   EXPECT_NEAR(static_cast<double>(fit.Coefficient(0)), 3.0, 1e-14);
   EXPECT_NEAR(static_cast<double>(fit.Coefficient(1)), 0.5, 1e-14);
   EXPECT_NEAR(static_cast<double>(fit.RSquared()), 100.0, 1e-10);
-  // The slope's error is on the logarithmic scale: sqrt(inverse) times the rms of the logarithms.
-  EXPECT_EQ(fit.StdError(1), std::sqrt(fit.Matrix()[1][1]) * fit.RmsLog());
+  // The slope's error is on the logarithmic scale: sqrt(inverse) times the standard deviation of the
+  // logarithms' residuals over N - 2 degrees of freedom (the rms of the logarithms divides by N - 1).
+  const Extended slopeError = std::sqrt(fit.Matrix()[1][1]) * fit.RmsLog() * std::sqrt(8.0L / 7.0L);
+  EXPECT_LE(std::fabs(fit.StdError(1) - slopeError), 1.0E-12L * slopeError);
 
   // Order 0 after the exponential form: a cleared 1 x 1 system, the mean of y, R squared 0.
   ASSERT_EQ(fit.FitLinear(TFitForm::Polynomial, 0).Error, 0);
@@ -365,8 +367,29 @@ TEST(LinearRegression, MatchesTheReference) {
     for (int i = 0; i < n; ++i) {
       ExpectRelative(regression.Coefficient(i), Number(f[6 + k + i]), 0,
                      "order " + f[2] + " columns " + f[4] + " a" + std::to_string(i));
+      // the residuals' variance over the rows less the coefficients fitted, however many there are
+      EXPECT_LE(std::fabs(regression.StdError(i) - Number(f[6 + k + n + i])), 1.0E-7L * Number(f[6 + k + n + i]))
+          << "order " << f[2] << " columns " << f[4] << " error of a" << i << ": "
+          << static_cast<double>(regression.StdError(i)) << " against " << f[6 + k + n + i];
     }
   }
+}
+
+// A fit with as many coefficients as points leaves no degree of freedom: it has no standard errors, in
+// either kind of fit.
+TEST(FitStatistics, NoDegreeOfFreedomLeavesNoStandardErrors) {
+  TCurveFit fit;
+  fit.SetData({1, 2, 3}, {2, 5, 4});
+  ASSERT_EQ(fit.FitLinear(TFitForm::Polynomial, 2).Error, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(fit.StdError(i), NoValue) << "a" << i;
+  ASSERT_EQ(fit.FitLinear(TFitForm::Polynomial, 1).Error, 0);
+  for (int i = 0; i < 2; ++i) EXPECT_NE(fit.StdError(i), NoValue) << "a" << i;
+
+  auto cell = [](int row, int column) { return column == 1 ? Extended(row * row % 5) : Extended(row); };
+  TLinearRegression regression;
+  regression.MakeForm(2, 1, false);
+  ASSERT_EQ(regression.Fit(cell, 1, {2}, 1, 3).Error, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(regression.StdError(i), NoValue) << "a" << i;
 }
 
 TEST(LinearRegression, FormsAndTexts) {

@@ -219,9 +219,9 @@ TEST_F(PlotPrinting, WithoutColourCurvesAndTextArePrintedBlackAndObjectsGrey) {
     EXPECT_EQ(hello->Color == red, c.InColor);
     if (!c.InColor) {
       EXPECT_EQ(hello->Color, (TRgb{0, 0, 0}));
-      // the object is drawn in grey
+      // the object is drawn in the grey of its own colour (red: 76 of 255)
       const std::vector<TCall> lines = page_.Of("line");
-      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const TCall& l) { return l.Color == TRgb{128, 128, 128}; }));
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const TCall& l) { return l.Color == TRgb{76, 76, 76}; }));
     }
   }
 }

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QImage>
 #include <QListWidget>
 #include <QPrinter>
@@ -26,6 +29,7 @@
 #include "core/plot_records.h"
 #include "printing/print_dialog.h"
 #include "printing/print_select.h"
+#include "results/solution_layout.h"
 
 namespace qor::printing {
 namespace {
@@ -244,6 +248,42 @@ TEST_F(PrintPlots, A3DPlotPrintsItsSurfaceInColour) {
     }
   EXPECT_GT(red, 100);
   EXPECT_GT(blue, 100);
+}
+
+// "Print in color" shows the print-in-colour setting as the dialog opens and sets it for the job (the
+// Solution pages read the setting); a page range that cannot be read is said before the printer is asked
+// for, and nothing prints.
+TEST_F(PrintPlots, TheColourBoxIsTheSettingAndABadRangeStopsBeforeThePrinter) {
+  for (const bool inColor : {true, false}) {
+    results::SetPrintInColor(inColor);
+    TPrintDlg dialog(nullptr, sources_, *printerOwner_);
+    EXPECT_EQ(dialog.InColor->isChecked(), inColor);
+  }
+  TPrintDlg dialog(nullptr, sources_, *printerOwner_);
+  dialog.InColor->setChecked(true);
+  dialog.PrinterChooser = [](QPrinter&) { return true; };
+  ASSERT_EQ(dialog.PrintTo(*printerOwner_), TPrintOutcome::Printed);
+  EXPECT_TRUE(results::PrintInColorOn());
+
+  int asked = 0;
+  dialog.PrinterChooser = [&asked](QPrinter&) {
+    ++asked;
+    return true;
+  };
+  QFile::remove(printerOwner_->outputFileName());
+  headless_->boxes.clear();
+  dialog.Pages->setChecked(true);
+  dialog.PageRange->setText(QStringLiteral("1, 2x"));
+  QTest::mouseClick(dialog.PrintButton, Qt::LeftButton);
+  EXPECT_EQ(asked, 0);
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("Illegal character x"), std::string::npos) << headless_->boxes[0].text;
+  EXPECT_FALSE(QFile::exists(printerOwner_->outputFileName()));
+  dialog.PageRange->setText(QStringLiteral("1-2"));
+  QTest::mouseClick(dialog.PrintButton, Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(QFile::exists(printerOwner_->outputFileName()));
+  results::SetPrintInColor(false);
 }
 
 TEST_F(PrintPlots, NoPlotLeavesTheBoxOff) {

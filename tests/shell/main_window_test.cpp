@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -637,6 +638,22 @@ TEST_F(MainWindowTest, FindNextReplaceAndReplaceAll) {
   window_->Search().LastSearchWasFind = true;
   window_->RunCommand("Search.Next");  // nothing further: the selection stays and a beep sounds
   EXPECT_EQ(Memo().textCursor().selectionStart(), 17);
+
+  // opened over the Residuals window the dialog searches it from the top for whole words, whatever the
+  // last search of the equations chose; over the equations again, their choices come back
+  find.WholeWord->setChecked(false);
+  find.CursorPosRB->setChecked(true);
+  find.Options = 0;
+  find.FromCursor = true;
+  find.CallerTag = TagResiduals;
+  find.Activate();
+  EXPECT_TRUE(find.WholeWord->isChecked());
+  EXPECT_TRUE(find.TopRB->isChecked());
+  EXPECT_TRUE(find.StartAt->isHidden());
+  find.CallerTag = TagEquations;
+  find.Activate();
+  EXPECT_FALSE(find.WholeWord->isChecked());
+  EXPECT_TRUE(find.CursorPosRB->isChecked());
 
   TReplaceDialog& replace = *window_->ReplaceDialog();
   replace.Activate();

@@ -147,6 +147,31 @@ TEST_F(LookupFiles, TheMessagesOfABadLookupFileNameTheExpectedForm) {
   EXPECT_NE(opened.Failure.Text.find("Line 1 of a text lookup file"), std::string::npos) << opened.Failure.Text;
 }
 
+// Units follow a column's name after a blank; brackets right after a name are part of it: an array
+// element of $Export, the Arrays table's columns as SAVEARR writes them. What the program writes as CSV it
+// reads back under the same names.
+TEST_F(LookupFiles, BracketsOfACsvNameAreUnitsOnlyAfterABlank) {
+  const std::string sep(1, ArgumentSeparator);
+  WriteFile("arrays.csv", "x[i]" + sep + "T[i] [C]" + sep + "y[2]" + sep + "Q [kW]" + sep + "[m]\n1" + sep + "2" + sep +
+                              "3" + sep + "4" + sep + "5\n");
+  TLookupFile* file = nullptr;
+  ASSERT_LT(FindLookupTable(MainModule, "arrays.csv", 0, nullptr, file), 1000);
+  ASSERT_NE(file, nullptr);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"x[i]", ""}, {"T[i]", "[C]"}, {"y[2]", ""}, {"Q", "[kW]"}, {"Column5", "[m]"}};
+  std::size_t i = 0;
+  for (const TLookupColumn* c = file->FirstColumn.get(); c != nullptr; c = c->Next.get(), ++i) {
+    ASSERT_LT(i, expected.size());
+    EXPECT_EQ(c->Name, expected[i].first) << i;
+    EXPECT_EQ(c->Units, expected[i].second) << i;
+  }
+  EXPECT_EQ(i, expected.size());
+  ASSERT_EQ(Solve("a = Lookup('arrays.csv', 1, 'x[i]')\r\nb = Lookup('arrays.csv', 1, 'T[i]')"), 0)
+      << ErrorNumber << " " << MessageTextOf(ErrorNumber);
+  EXPECT_EQ(Value("a"), 1);
+  EXPECT_EQ(Value("b"), 2);
+}
+
 // The first line of a CSV file may name its columns (with units in square brackets): the equations
 // find the columns by those names, the Lookup window shows them, and Save Lookup Table writes them.
 TEST_F(LookupFiles, ACsvFileMayNameItsColumnsInItsFirstLine) {
@@ -185,7 +210,9 @@ TEST_F(LookupFiles, ACsvFileMayNameItsColumnsInItsFirstLine) {
   ASSERT_TRUE(SaveLookupFile(saved, MainModule));
   std::ifstream in(saved, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes.substr(0, bytes.find('\r')), "Q [kW]" + sep + "\"2020\"" + sep + "\"a" + sep + "b\"" + sep) << bytes;
+  // the separator stands between fields: no line ends with an empty field
+  EXPECT_EQ(bytes.substr(0, bytes.find('\r')), "Q [kW]" + sep + "\"2020\"" + sep + "\"a" + sep + "b\"") << bytes;
+  EXPECT_EQ(bytes.find(sep + "\r\n"), std::string::npos) << bytes;
   DisposeAllTableWindows();
   for (auto& list : TableLists) list.reset();
   ASSERT_TRUE(OpenLookupFile(saved));
@@ -245,7 +272,8 @@ TEST_F(LookupFiles, EmptyCellsOfACsvFileStayEmpty) {
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes.find("3998"), std::string::npos) << bytes;
   const std::string sep(1, ArgumentSeparator);
-  EXPECT_NE(bytes.find("\r\n" + sep + sep + sep + "\r\n"), std::string::npos) << bytes;  // the empty last row
+  EXPECT_NE(bytes.find("\r\n" + sep + sep + "\r\n"), std::string::npos) << bytes;  // the empty last row
+  EXPECT_NE(bytes.find("\r\n" + sep + "5.00000000E+00" + sep + "\r\n"), std::string::npos) << bytes;  // an empty last cell
   DisposeAllTableWindows();
   for (auto& list : TableLists) list.reset();
 

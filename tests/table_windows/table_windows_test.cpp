@@ -9,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QHeaderView>
 #include <QTabBar>
+#include <QTableView>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -235,6 +237,39 @@ TEST_F(ParametricWindow, TypedValuesAndTheSolveTableDialogOverRunsThreeToSeven) 
   EXPECT_EQ(model->data(model->index(4, 1), Qt::ForegroundRole).value<QColor>(), CellTextColor(false));
   EXPECT_NE(CellTextColor(false), CellTextColor(true));
   EXPECT_TRUE(TableWindow(TableParametric, false)->Shown());
+}
+
+// The corner cell holds the Solve Table triangle over the run range; a click on the triangle solves the
+// runs shown, and the table's run range stays as it was.
+TEST_F(ParametricWindow, TheCornerTriangleSolvesTheRunsShown) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 6));
+  for (int run = 1; run <= 6; ++run) ASSERT_TRUE(Type(run - 1, 0, QString::number(run)));
+  TTableWindow* window = TableWindow(TableParametric, false);
+  ASSERT_NE(window, nullptr);
+  QWidget* marker = window->RunMarker();
+  ASSERT_NE(marker, nullptr);
+  window->Frame()->show();
+  window->window()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->window()));
+  QTest::qWait(50);
+  EXPECT_TRUE(marker->isVisible());
+  EXPECT_EQ(marker->width(), window->Grid()->verticalHeader()->width());
+  EXPECT_GE(marker->height(), 40);
+  FirstRun = 2;
+  LastRun = 4;
+  EXPECT_EQ(window->ShownRuns(), (std::pair<std::int32_t, std::int32_t>{2, 4}));
+  QTest::mouseClick(marker, Qt::LeftButton, {}, TTableWindow::RunMarkerRect(marker->width()).center());
+  EXPECT_EQ(ErrorNumber, 0);
+  for (int run = 1; run <= 6; ++run)
+    EXPECT_EQ(Cell(TableParametric, run, 2), run >= 2 && run <= 4 ? 2.0L * run + 1 : NoValue) << run;
+  EXPECT_EQ(FirstRun, 2);
+  EXPECT_EQ(LastRun, 4);
+  // a click beside the triangle solves nothing
+  FirstRun = 1;
+  LastRun = 6;
+  QTest::mouseClick(marker, Qt::LeftButton, {}, QPoint(1, marker->height() - 2));
+  EXPECT_EQ(Cell(TableParametric, 6, 2), NoValue);
 }
 
 TEST_F(ParametricWindow, PastedBlocksFillTheTableAndNeverGrowIt) {
@@ -700,6 +735,11 @@ TEST_F(ParametricWindow, StoredParFileIsRetrievedAsANewTable) {
   ASSERT_TRUE(Trigger("Tables.RetrieveParametric"));
   ASSERT_EQ(TableCount(TableParametric), 2);
   for (int run = 1; run <= 3; ++run) EXPECT_EQ(Cell(TableParametric, run, 1), run * 1.5L) << run;
+  // the retrieved table is named by its file: no two tabs share a name, and retrieving it again replaces it
+  EXPECT_EQ(TableForm(TableParametric)->Tabs, (std::vector<std::string>{"Table 1", "stored_table"}));
+  files_->Answers.push_back(path);
+  ASSERT_TRUE(Trigger("Tables.RetrieveParametric"));
+  EXPECT_EQ(TableForm(TableParametric)->Tabs, (std::vector<std::string>{"Table 1", "stored_table"}));
 
   // A file whose version text holds a letter: message 370 names its place, nothing changes.
   std::string bytes;

@@ -466,5 +466,29 @@ TEST_F(TableShape, ParametricVariablesReorderedAddedAndRemovedKeepTheirValues) {
   EXPECT_EQ(TableColumns[TableParametric], 3);
 }
 
+// Add/Remove Border puts a line under the last selected row, and above the first for a block of rows;
+// Background Color colours the rows, "None" takes the colour away.
+TEST(RowFormats, BordersAndBackgroundsOfTheSelectedRows) {
+  TTableForm form(TableParametric);
+  form.GridRowCount = 11;
+  struct TCase {
+    std::int32_t Top, Bottom;
+    std::vector<std::int32_t> Bordered;
+  };
+  const std::vector<TCase> cases = {{3, 3, {3}}, {3, 3, {}}, {4, 6, {3, 6}}, {1, 2, {2, 3, 6}}};
+  for (const TCase& c : cases) {
+    ToggleRowBorders(form, c.Top, c.Bottom);
+    std::vector<std::int32_t> bordered;
+    for (std::int32_t row = 0; row <= 11; ++row)
+      if (RowHasBorder(form, row)) bordered.push_back(row);
+    EXPECT_EQ(bordered, c.Bordered) << c.Top << ".." << c.Bottom;
+  }
+  SetRowBackground(form, 5, 7, 3);
+  SetRowBackground(form, 7, 7, -1);
+  SetRowBackground(form, 8, 8, 42);  // no such colour: none
+  for (std::int32_t row = 1; row <= 10; ++row)
+    EXPECT_EQ(form.RowInfo[static_cast<std::size_t>(row)].Background, row >= 5 && row <= 6 ? 3 : -1) << row;
+}
+
 }  // namespace
 }  // namespace qor

@@ -143,6 +143,14 @@ TEST_F(TableText, ResultsFileSeparatorFollowsTheName) {
   EXPECT_EQ(all.str(), "x\tname$\r\n 1.50000E+0003\t\r\nx\tname$\r\n 1.50000E+0003\t\r\n");
   fs::remove(file);
 
+  // A CSV file writes a column's units after a blank, as lookup files name them ("x[i] [m]"), so that the
+  // brackets of a name stay the name's when it is read back.
+  const std::string header = form->FirstColumn->Header;
+  form->FirstColumn->Header = "x[i]\r[m]";
+  EXPECT_EQ(TableResultsText(*form, "out.csv").substr(0, 16), "x[i] [m];name$\r\n");
+  EXPECT_EQ(TableResultsText(*form, "out.txt").substr(0, 15), "x[i][m]\tname$\r\n");
+  form->FirstColumn->Header = header;
+
   // A number cell without a value (a run that failed) is an empty field, never the not-set marker.
   Put(form, 1, 1, NoValue, 0);
   Put(form, 1, 2, static_cast<Extended>(StoreStringValue("pump B")));

@@ -17,7 +17,6 @@ namespace {
 
 constexpr TRgb White{255, 255, 255};
 constexpr TRgb Black{0, 0, 0};
-constexpr TRgb Grey{128, 128, 128};
 constexpr TRgb ButtonFace{240, 240, 240};
 
 TRgb ColorOf(std::int32_t index) { return RGBColorOfIndex(index); }
@@ -634,10 +633,18 @@ TRgb RgbOf(std::uint32_t v) {
               static_cast<std::uint8_t>((v >> 16) & 0xFF)};
 }
 
+// The grey that stands for a colour in a picture without colour: its luminance (black stays black, white
+// white, and colours of different brightness stay apart).
+TRgb GreyOf(TRgb c) {
+  const auto v = static_cast<std::uint8_t>(std::lround(0.299 * c.Red + 0.587 * c.Green + 0.114 * c.Blue));
+  return TRgb{v, v, v};
+}
+
 void TPlotPass::DrawObjects() {
   for (const TObjectItem& o : plot_.ObjectItems) {
-    // objects printed without colour are grey
-    const TRgb line = o_.Grey ? Grey : RgbOf(o.LineColor), fill = o_.Grey ? Grey : RgbOf(o.FillColor);
+    // objects printed without colour are drawn in the grey of their own colours
+    const TRgb line = o_.Grey ? GreyOf(RgbOf(o.LineColor)) : RgbOf(o.LineColor);
+    const TRgb fill = o_.Grey ? GreyOf(RgbOf(o.FillColor)) : RgbOf(o.FillColor);
     std::int32_t width = 1;
     TPenStyle style = TPenStyle::Solid;
     if (o.LineType == 2) width = o_.DrawScale > 2 ? RoundHalfEven(o_.DrawScale) : 2;
