@@ -1056,7 +1056,7 @@ void THelmholtzFluid::SolveTX(Extended T, Extended x, THelmholtzWork& w) {
   THelmholtzWork liquid, vapour;
   EvaluateState(tau, vc * SaturatedDensity(0, T), liquid);
   EvaluateState(tau, vc * SaturatedDensity(1, T), vapour);
-  if (std::fabs(liquid.h - vapour.h) < 1e-6L) EvaluateState(tau, vc * SaturatedDensity(1, 1.0001L * T), vapour);
+  if (T < Tc && std::fabs(liquid.h - vapour.h) < 1e-6L) EvaluateState(tau, vc * SaturatedDensity(1, 1.0001L * T), vapour);
   const Extended P = SaturationPressure(T, x);
   MixEndsByEnthalpy(liquid, vapour, x, P, T, w);
 }
