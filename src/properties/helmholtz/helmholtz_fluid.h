@@ -530,6 +530,11 @@ class THelmholtzFluid : public TPropertyObject {
   // on the branch that solve starts from (liquid above the saturation pressure, gas below), or P is on
   // the saturation line.
   bool TPStateAt(Extended T, Extended rho, Extended P, THelmholtzWork& w);
+  // Newton steps in T (kindB V_: the volume stays) or in T and rho on the analytic slopes that take a
+  // single-phase state the secants left within their tolerance onto the targets to the arithmetic's
+  // rounding; the state is kept only when it stays single-phase on its side. True when the targets are
+  // met to 1E-12.
+  bool PolishSinglePhase(int kindA, Extended targetA, int kindB, Extended targetB, THelmholtzWork& w);
   // h-s and u-s when the secant on v does not converge: a secant on P around the P-h (P-u) solve.
   void SolveCaloricSByPressure(int kind, Extended target, Extended s, const TSolveInputs& in, THelmholtzWork& w);
 
