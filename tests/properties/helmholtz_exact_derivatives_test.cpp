@@ -24,7 +24,7 @@
 namespace qor {
 namespace {
 
-constexpr int T = 1, P = 2, H = 3, V = 6;
+constexpr int T = 1, P = 2, H = 3, U = 4, S = 5, V = 6, X = 7;
 using namespace testing_support;
 
 Extended Number(const std::string& text) { return text.empty() ? 0 : std::strtold(text.c_str(), nullptr); }
@@ -131,6 +131,67 @@ TEST_F(HelmholtzExactDerivativesTest, IdealPartsInClosedForm) {
       const Extended cvDifference = (16 * ((4 * c4 - c2) / 3) - (4 * c2 - c1) / 3) / 15;
       EXPECT_NEAR(cv, cvDifference, 1e-10L * std::fabs(cvDifference)) << name << " cv at " << static_cast<double>(share) << " Tc";
     }
+  }
+}
+
+// Liquids 1E-5 (relative) above the saturation pressure, given back by other pairs: T with v, u with v
+// and h with s give the pressure to 1E-10 and the temperature to 1E-11 (the secants alone stopped within
+// 1E-7 of u or s, some 1E-5 kPa off in P, and h with s took the liquid for a mixture at the saturation
+// pressure); T with h, whose value the two-phase state at T holds as well, names two states (206). A
+// cyclohexane vapour state given by P and s is solved whatever its last digits.
+TEST_F(HelmholtzExactDerivativesTest, LiquidsJustAboveTheLineFromOtherPairs) {
+  struct TCase {
+    const char* fluid;
+    Extended T;
+  };
+  for (const TCase& c : {TCase{"Argon", 120}, TCase{"Cyclohexane", 400}, TCase{"R134a", 300}, TCase{"Propane", 250},
+                         TCase{"n-Hexane", 400}, TCase{"Steam_IAPWS", 450}}) {
+    THelmholtzFluid& fluid = Fluid(c.fluid);
+    const std::string where = std::string(c.fluid) + " at " + std::to_string(static_cast<double>(c.T)) + " K";
+    ErrorNumber = 0;
+    const Extended p = Call(fluid, &TPropertyObject::Pressure, T, c.T, X, 0) * (1 + 1e-5L);
+    const Extended v = Call(fluid, &TPropertyObject::Volume, T, c.T, P, p);
+    const Extended u = Call(fluid, &TPropertyObject::IntEnergy, T, c.T, P, p);
+    const Extended h = Call(fluid, &TPropertyObject::Enthalpy, T, c.T, P, p);
+    const Extended s = Call(fluid, &TPropertyObject::Entropy, T, c.T, P, p);
+    ASSERT_EQ(ErrorNumber, 0) << where;
+    ASSERT_EQ(Call(fluid, &TPropertyObject::Quality, T, c.T, P, p), -100) << where;
+    const struct {
+      int k1;
+      Extended v1;
+      int k2;
+      Extended v2;
+    } pairs[] = {{T, c.T, V, v}, {U, u, V, v}, {H, h, S, s}};
+    for (const auto& pair : pairs) {
+      std::unique_ptr<TPropertyObject> fresh = CreateSubstanceObject(fluid.FluidRow);
+      ErrorNumber = 0;
+      EXPECT_NEAR(Call(*fresh, &TPropertyObject::Pressure, pair.k1, pair.v1, pair.k2, pair.v2) / p, 1, 1e-10L)
+          << where << ", pair " << pair.k1 << pair.k2;
+      if (pair.k1 != T)
+        EXPECT_NEAR(Call(*fresh, &TPropertyObject::Temperature, pair.k1, pair.v1, pair.k2, pair.v2) / c.T, 1, 1e-11L)
+            << where << ", pair " << pair.k1 << pair.k2;
+      EXPECT_EQ(Call(*fresh, &TPropertyObject::Quality, pair.k1, pair.v1, pair.k2, pair.v2), -100)
+          << where << ", pair " << pair.k1 << pair.k2;
+      EXPECT_EQ(ErrorNumber, 0) << where << ", pair " << pair.k1 << pair.k2;
+    }
+  }
+  for (const char* name : {"Argon", "Cyclohexane"}) {
+    THelmholtzFluid& fluid = Fluid(name);
+    const Extended Tk = std::string(name) == "Argon" ? 120 : 400;
+    ErrorNumber = 0;
+    const Extended p = Call(fluid, &TPropertyObject::Pressure, T, Tk, X, 0) * (1 + 1e-5L);
+    const Extended h = Call(fluid, &TPropertyObject::Enthalpy, T, Tk, P, p);
+    std::unique_ptr<TPropertyObject> fresh = CreateSubstanceObject(fluid.FluidRow);
+    ErrorNumber = 0;
+    Call(*fresh, &TPropertyObject::Pressure, T, Tk, H, h);
+    EXPECT_EQ(ErrorNumber, 206) << name;
+  }
+  THelmholtzFluid& cyclohexane = Fluid("Cyclohexane");
+  for (const Extended s : {1.4387822135125778455L, 1.438782213512578L}) {
+    std::unique_ptr<TPropertyObject> fresh = CreateSubstanceObject(cyclohexane.FluidRow);
+    ErrorNumber = 0;
+    EXPECT_NEAR(Call(*fresh, &TPropertyObject::Temperature, P, 5.5431185306591768125L, S, s), 280.50000214731L, 1e-9L);
+    EXPECT_EQ(ErrorNumber, 0);
   }
 }
 
