@@ -15,8 +15,8 @@ Equations: the residual parts of the program's fluids from the coefficient table
 scripts/helmholtz_tables.py reads them, the MBWR equations converted to the Helmholtz form as the program
 converts them), the terms of n-hexane and of methanol's group C that the program carries in its sources,
 and IAPWS-95 (scripts/reference/iapws95_reference.py); the program's constants (gas constant, molar mass,
-Tc and reducing density). Where the program takes the first derivatives of the residual part by its central
-differences (steps of 0.1 % in delta and tau), so does this script: those are the program's relations.
+Tc and reducing density). The program evaluates every equation with exact derivatives; the column of central
+differences in FLUIDS (steps of 0.1 % in delta and tau, as the program once took them) is clear for every fluid.
 
 Along an isotherm only the residual part and ln(delta) change, so the ideal-gas part is not needed:
   P = rho R T (1 + delta phir_delta),  h - h0(T) = R T (tau phir_tau + delta phir_delta).
