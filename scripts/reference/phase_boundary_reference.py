@@ -15,8 +15,8 @@ Equations: the residual parts of the program's fluids from the coefficient table
 scripts/helmholtz_tables.py reads them, the MBWR equations converted to the Helmholtz form as the program
 converts them), the terms of n-hexane and of methanol's group C that the program carries in its sources,
 and IAPWS-95 (scripts/reference/iapws95_reference.py); the program's constants (gas constant, molar mass,
-Tc and reducing density). Where the program takes the first derivatives of the residual part by its central
-differences (steps of 0.1 % in delta and tau), so does this script: those are the program's relations.
+Tc and reducing density). The program evaluates every equation with exact derivatives; the column of central
+differences in FLUIDS (steps of 0.1 % in delta and tau, as the program once took them) is clear for every fluid.
 
 Along an isotherm only the residual part and ln(delta) change, so the ideal-gas part is not needed:
   P = rho R T (1 + delta phir_delta),  h - h0(T) = R T (tau phir_tau + delta phir_delta).
@@ -415,7 +415,7 @@ FLUIDS = [
     ("Ammonia", table_terms("AmmoniaResidual"), "8.3144", "17.03", "405.4", "225", False),
     ("Methane", table_terms("MethaneResidual"), "8.3144", "16.043", "190.564", "162.66", False),
     ("Nitrogen", table_terms("NitrogenResidual"), "8.314344", "28.0134", "126.193", "11.177*28.0134", False),
-    ("Argon", table_terms("ArgonResidual"), "8.31451", "39.948", "150.687", "535.6", True),
+    ("Argon", table_terms("ArgonResidual"), "8.31451", "39.948", "150.687", "535.6", False),
     ("Oxygen", table_terms("OxygenResidual"), "8.31434", "31.9988", "154.581", "436.1436", False),
     ("Ethane", table_terms("EthaneResidual"), "8.3144", "30.07", "305.33", "206.5904", False),
     ("R134a", table_terms("R134aResidual"), "8.3144", "102.032", "374.1799", "508", False),
@@ -428,16 +428,16 @@ FLUIDS = [
     ("Neon", table_terms("NeonResidual"), "8.3144", "20.179", "44.49", "23.88*20.179", False),
     ("Ethylene", table_terms("EthyleneResidual"), "8.31434", "28.054", "282.3452", "214.164236", False),
     ("Methanol", methanol_terms(), "8.31448", "32.04216", "513.38", "281.496", False),
-    ("n-pentane", table_terms("nPentaneResidual"), "8.31451", "72.147", "469.7", "3.2155776*72.147", True),
-    ("Cyclohexane", table_terms("CyclohexaneResidual"), "8.31434", "84.1608", "553.64", "3.2438*84.1608", True),
+    ("n-pentane", table_terms("nPentaneResidual"), "8.31451", "72.147", "469.7", "3.2155776*72.147", False),
+    ("Cyclohexane", table_terms("CyclohexaneResidual"), "8.31434", "84.1608", "553.64", "3.2438*84.1608", False),
     ("Isopentane", table_terms("IsopentaneResidual"), "8.3143", "72.151", "460.39", "3.2709179*72.151", False),
-    ("RC318", table_terms("RC318Residual"), "8.31451", "200.04", "388.38", "3.09938*200.04", True),
-    ("Propylene", table_terms("PropyleneResidual"), "8.31434", "42.0804", "365.5699", "223.388", True),
-    ("Hydrogen", table_terms("HydrogenResidual"), "8.31434", "2.01594", "33.19", "14.936*2.01594", True),
-    ("CarbonMonoxide", table_terms("CarbonMonoxideResidual"), "8.31431", "28.001", "132.8", "10.85*28.001", True),
+    ("RC318", table_terms("RC318Residual"), "8.31451", "200.04", "388.38", "3.09938*200.04", False),
+    ("Propylene", table_terms("PropyleneResidual"), "8.31434", "42.0804", "365.5699", "223.388", False),
+    ("Hydrogen", table_terms("HydrogenResidual"), "8.31434", "2.01594", "33.19", "14.936*2.01594", False),
+    ("CarbonMonoxide", table_terms("CarbonMonoxideResidual"), "8.31431", "28.001", "132.8", "10.85*28.001", False),
     ("Xenon", table_terms("XenonResidual"), "8.314472", "131.293", "289.733", "8.40*131.293", False),
     ("n-Hexane", source_power_terms(W + "bwr_fluids.cpp", "HexanePower"), "8.315952424", "86.172", "507.85",
-     "2.715922819*86.172", True),
+     "2.715922819*86.172", False),
     ("Helium", mbwr_terms("helium_mbwr_32.csv"), "8.31431", "4.0026", "5.1953", "17.399*4.0026", False),
     ("Propane", mbwr_terms("propane_mbwr_32.csv"), "8.31434", "44.098", "369.85", "5.0*44.098", False),
     ("Isobutane", mbwr_terms("isobutane_mbwr_32.csv"), "8.31434", "58.125", "407.85", "3.86*58.125", False),

@@ -11,9 +11,8 @@ Psat is a compressed liquid (the densest density with that pressure), one below 
 least dense one). The pseudo-pure air is not here: its two-phase states lie between its bubble and dew
 pressures, which it keeps.
 
-Equations, constants and central differences as scripts/reference/phase_boundary_reference.py takes them
-(the program's coefficient tables and constants). The densities of the states are those of the program's
-relations (its central differences where it takes them); the saturation pressure is the exact equation's.
+Equations and constants as scripts/reference/phase_boundary_reference.py takes them (the program's coefficient
+tables and constants), every derivative exact as the program takes it.
 
 Rows: kind,fluid,T_K,P_kPa,rho_liquid,rho_vapour
   sat     the saturation state: Psat and both saturated densities (kg/m3)

@@ -976,6 +976,11 @@ Extended TSteamNBS::Entropy(const TPropertyInputs& inputs) { return StatePropert
 Extended TSteamNBS::Volume(const TPropertyInputs& inputs) { return StateProperty(V_, inputs); }
 Extended TSteamNBS::Quality(const TPropertyInputs& inputs) { return StateProperty(X_, inputs); }
 
+Extended TSteamNBS::AcentricFactor() {
+  TFloatFaultGuard guard;
+  return -1 - std::log10(1000 * SteamSatPressure(0.7L * CriticalT) / CriticalPkPa);
+}
+
 }  // namespace steam1984
 
 }  // namespace qor

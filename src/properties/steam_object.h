@@ -49,6 +49,8 @@ class TSteamNBS : public TPropertyObject {
   Extended T_crit() override;       // 647.134 K in the user's unit
   Extended P_crit() override;       // 22064 kPa in the user's unit
   Extended v_crit() override;       // 0.0031059 m3/kg through FromInternalUnits
+  // -1 - log10(Psat(0.7 Tc)/Pc) from the saturation pressure of the formulation
+  Extended AcentricFactor() override;
   Extended Temperature(const TPropertyInputs& inputs) override;
   Extended Pressure(const TPropertyInputs& inputs) override;
   Extended Enthalpy(const TPropertyInputs& inputs) override;  // 999 when the solve fails

@@ -198,6 +198,12 @@ TEST_F(FunctionInfo, FluidInformationFromTheSubstanceTablesAndObjects) {
     }
     EXPECT_EQ(ErrorNumber, 0) << c.name;
   }
+  // the steam tables' acentric factor is a value, as the substance's AcentricFactor call gives it
+  for (const char* name : {"Steam", "Water"}) {
+    TFluidInfo info;
+    ASSERT_TRUE(FluidInformation(FindSubstanceRow(UpperCase1252(name)), info)) << name;
+    EXPECT_EQ(constant(info, "Acentric factor").rfind("0.344", 0), 0u) << name << ": " << constant(info, "Acentric factor");
+  }
   // the constants follow the unit system: R134a's critical point in F
   UnitSettings.UnitSystem = 1;
   TFluidInfo english;

@@ -257,10 +257,18 @@ TEST_F(HelmholtzDensityFallBackTest, PseudoPureAirBetweenBubbleAndDewPressureTak
   }
 }
 
+// RC318 with its derivatives taken by the base's central differences.
+struct TDifferencedRC318 : TRC318 {
+  TDifferencedRC318() {
+    NumericResidualDerivatives = true;
+    NumericIdealDerivative = true;
+  }
+};
+
 // A fluid whose residual derivatives are central differences has no analytic slope: the secant answers
 // every T-P solve, whatever the switch says.
 TEST_F(HelmholtzDensityFallBackTest, FluidsWithoutAnAnalyticSlopeUseTheSecant) {
-  TRC318 withNewton, without;
+  TDifferencedRC318 withNewton, without;
   without.NewtonDensities = false;
   Extended p = 0, slope = 0;
   EXPECT_FALSE(withNewton.PressureSlopeAt(1.2L, 2, p, slope));

@@ -300,12 +300,17 @@ TEST_F(HelmholtzFlashFallBackTest, TheSecantOnTAnswersWhenTheNewtonStepsDoNotGet
   }
 }
 
-// A fluid without analytic second derivatives (R23's ideal-gas part is differenced) solves P-h by the
-// secant on T alone, whatever the switch says.
+// R23 with the tau-derivative of its ideal-gas part taken by the base's central difference.
+struct TDifferencedR23 : TR23 {
+  TDifferencedR23() { NumericIdealDerivative = true; }
+};
+
+// A fluid without analytic second derivatives (here R23 with its ideal-gas part differenced) solves P-h
+// by the secant on T alone, whatever the switch says.
 TEST_F(HelmholtzFlashFallBackTest, FluidsWithoutAnalyticSlopesUseTheSecant) {
   SubstanceTable[49] = TSubstanceInfo{};
   SubstanceTable[49].Name = "R23";
-  TR23 withNewton, without;
+  TDifferencedR23 withNewton, without;
   without.NewtonFlashes = false;
   THelmholtzSlopes slopes;
   EXPECT_FALSE(withNewton.SlopesAt(1.2L, 2, slopes));

@@ -92,6 +92,9 @@ TEST_F(HelmholtzPhaseBoundaryTest, StatesBesideTheSaturationLineAreTheEquations)
   std::map<std::string, int> fluidsSeen;
   for (const TBoundaryState& s : states) {
     THelmholtzFluid& fluid = Fluid(s.fluid);
+    // above the temperature where the fluid's line is joined to its critical point the line is not the
+    // equation's own, and the states beside it are not beside the equation's
+    if (const auto& join = fluid.SaturationJoin(); join.joined && s.T > join.T) continue;
     ++fluidsSeen[s.fluid];
     std::ostringstream where;
     where.precision(12);

@@ -77,11 +77,11 @@ TEST_F(HelmholtzPlotTest, PointCountsOfTheCurveKinds) {
   const TCurve liquid = Run(propane, 31);
   EXPECT_NEAR(static_cast<double>(liquid.y[35]), static_cast<double>(Pc), 1e-5);
   EXPECT_LT(liquid.y[30], liquid.y[29]);
-  // at Pc, the equation's own saturated liquid: propane's equation reaches Pc some 0.15 K below its Tc,
-  // where its liquid is still about 14 % denser than at the critical point
+  // 1E-6 kPa below Pc, the saturated liquid of the line that P and x solve, a little denser than at the
+  // critical point (the dome closes there)
   TPropane other;
-  const Extended vAtPc = Call(other, &TPropertyObject::Volume, 2, Pc, 7, 0);
-  EXPECT_NEAR(static_cast<double>(liquid.x[35] / vAtPc), 1, 1e-8);
+  const Extended vNearPc = Call(other, &TPropertyObject::Volume, 2, Pc - 1e-6L, 7, 0);
+  EXPECT_NEAR(static_cast<double>(liquid.x[35] / vNearPc), 1, 1e-8);
   EXPECT_LT(liquid.x[35], propane.vc);
   // the T-s saturated vapour starts at the top of the dome and ends one step below PlotTLow
   const TCurve vapour = Run(propane, 12);

@@ -4,10 +4,11 @@
 // scripts/reference/saturation_reference.py) from 0.5 to 0.999 Tc, states 1E-5 to 1E-2 (relative in P) off
 // the line on both sides. Temperatures below a fluid's lower limit are not asked.
 //
-// Tolerances: where a fluid takes the first derivatives of its residual part by central differences
-// (steps of 0.1 %), its relations differ from the exact equation's by parts in 1E8, and its saturation
-// state with them; elsewhere the saturation state is solved to the extended arithmetic's rounding. The
-// density of a T-P state is solved until the pressure meets the input to 1E-7 kPa.
+// Above the temperature where a fluid's line is joined to its critical point (within a few kelvin of Tc at
+// most) the line is the join, not the equation's: those rows are passed over.
+//
+// Tolerances: the saturation state is solved to the extended arithmetic's rounding. The density of a T-P
+// state is solved until the pressure meets the input to 1E-7 kPa.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +60,12 @@ class HelmholtzSaturationStatesTest : public THelmholtzFixture {
     EXPECT_NE(fluid, nullptr) << name;
     return *fluid;
   }
+  // Above the temperature where the line is joined to the critical point the saturation state is no
+  // longer the equation's own (helmholtz_saturation_line_test.cpp checks the line there).
+  static bool Joined(THelmholtzFluid& fluid, Extended Tk) {
+    const THelmholtzFluid::TSaturationJoin& join = fluid.SaturationJoin();
+    return join.joined && Tk > join.T;
+  }
   // The relative agreement of the fluid's saturation state with the exact equation's.
   static Extended SaturationTolerance(const THelmholtzFluid& fluid) { return fluid.AnalyticSlopes() ? 2e-10L : 2e-7L; }
   // (the saturation temperature is checked to 5 times this)
@@ -76,7 +83,7 @@ TEST_F(HelmholtzSaturationStatesTest, SaturationStateIsTheEquations) {
   for (const TSaturationRow& row : ReadRows()) {
     if (row.kind != "sat") continue;
     THelmholtzFluid& fluid = Fluid(row.fluid);
-    if (row.T < fluid.TMin) continue;
+    if (row.T < fluid.TMin || Joined(fluid, row.T)) continue;
     ++fluidsSeen[row.fluid];
     const std::string where = Where(row);
     const Extended tolerance = SaturationTolerance(fluid);
@@ -112,7 +119,7 @@ TEST_F(HelmholtzSaturationStatesTest, NoStateBesideTheLineIsOnTheWrongSide) {
       continue;
     }
     THelmholtzFluid& fluid = Fluid(row.fluid);
-    if (row.T < fluid.TMin) continue;
+    if (row.T < fluid.TMin || Joined(fluid, row.T)) continue;
     ++fluidsSeen[row.fluid];
     const std::string where = Where(row);
     const bool liquid = row.kind == "liquid";

@@ -39,6 +39,17 @@ TEST_F(SteamObjectTest, ConstantsAndCriticalData) {
   EXPECT_NEAR(steam->MolarMass(), 18.015268L, 0);
 }
 
+// The acentric factor is the formulation's own, -1 - log10(Psat(0.7 Tc)/Pc) (IAPWS-95 gives 0.3443), a
+// value without a unit and without an error.
+TEST_F(SteamObjectTest, AcentricFactorOfTheFormulation) {
+  ErrorNumber = 0;
+  EXPECT_NEAR(steam->AcentricFactor(), 0.3444L, 2e-4L);
+  EXPECT_EQ(ErrorNumber, 0);
+  UnitSettings.UnitSystem = 1;
+  UnitSettings.TemperatureUnit = 2;
+  EXPECT_NEAR(steam->AcentricFactor(), 0.3444L, 2e-4L);
+}
+
 TEST_F(SteamObjectTest, SaturatedMixtureAndSidesOfSinglePhaseStates) {
   EXPECT_NEAR(Call(&TPropertyObject::Pressure, T, 373.15L, X, 0.5L), 101.32L, 0.005L);
   EXPECT_NEAR(Call(&TPropertyObject::Enthalpy, T, 373.15L, X, 0.5L), 1547.4L, 0.05L);

@@ -50,6 +50,12 @@ constexpr TIdealPowerTerm kPropylenePowers[5] = {
 constexpr TIdealLogTerm kPropyleneLogs[1] = {PlanckEinstein(-4.703242L, 1.6844944L)};
 const THelmholtzIdeal kPropyleneIdeal(14.2649076L, -3.948176L, -0.34408619L, kPropylenePowers, kPropyleneLogs);
 
+// ideal-gas heat capacities, cp0 = c0 + c1 T + ... (ideal_cp.h)
+constexpr Extended kIsopentaneCp[5] = {0.396504L, 0.00260678L, 9.3677e-6L, -1.58286e-8L, 7.6525e-12L};
+constexpr Extended kRC318Cp[4] = {0.121L, 0.002903L, -2.5327e-6L, 7.7191e-10L};
+constexpr Extended kHexaneCp[5] = {14.98189L, -0.06297024L, 0.0003703404L, -5.289704e-7L, 2.589765e-10L};
+constexpr Extended kCarbonMonoxideCp[5] = {1.0394L, 4.6275e-6L, -5.7057e-8L, 1.2025e-10L, -5.5409e-14L};
+
 }  // namespace
 
 inline namespace fluids {
@@ -75,13 +81,16 @@ TIsopentane::TIsopentane() {
                21,  273, 500, {1016651, 18752.28L, 6.19811L, 0},
                200, 300, {12785.53L, -127.8772L, 0.4442108L, -0.0005257374L}};
   Residual = &IsopentaneResidual();
-  NumericIdealDerivative = true;
   ReferenceState();
 }
 
 Extended TIsopentane::Phi0(Extended tau, Extended delta) {
-  static constexpr Extended c[5] = {0.396504L, 0.00260678L, 9.3677e-6L, -1.58286e-8L, 7.6525e-12L};
-  return PolynomialCpPhi0(*this, {c, true, 298.15L, 1, 0, 0}, tau, delta);
+  return PolynomialCpPhi0(*this, {kIsopentaneCp, true, 298.15L, 1, 0, 0}, tau, delta);
+}
+
+bool TIsopentane::IdealTauDerivatives(Extended tau, Extended& phiTau, Extended& phiTauTau) const {
+  PolynomialCpTauDerivatives(*this, {kIsopentaneCp, true, 298.15L, 1, 0, 0}, tau, phiTau, phiTauTau);
+  return true;
 }
 
 Extended TIsopentane::SatPressure(Extended T, Extended) {
@@ -131,14 +140,16 @@ TRC318::TRC318() {
                21,  232, 575, {246032.9L, 37866.96L, 0, 0},
                290, 375, {4024.914L, -19.95172L, 0.02521645L, 0}};
   Residual = &RC318Residual();
-  NumericResidualDerivatives = true;
-  NumericIdealDerivative = true;
   ReferenceState();
 }
 
 Extended TRC318::Phi0(Extended tau, Extended delta) {
-  static constexpr Extended c[4] = {0.121L, 0.002903L, -2.5327e-6L, 7.7191e-10L};
-  return PolynomialCpPhi0(*this, {c, true, 273.15L, 1, 63304.96671L, 325.3113813L}, tau, delta);
+  return PolynomialCpPhi0(*this, {kRC318Cp, true, 273.15L, 1, 63304.96671L, 325.3113813L}, tau, delta);
+}
+
+bool TRC318::IdealTauDerivatives(Extended tau, Extended& phiTau, Extended& phiTauTau) const {
+  PolynomialCpTauDerivatives(*this, {kRC318Cp, true, 273.15L, 1, 63304.96671L, 325.3113813L}, tau, phiTau, phiTauTau);
+  return true;
 }
 
 Extended TRC318::SatPressure(Extended T, Extended) {
@@ -181,14 +192,16 @@ TnHexane::TnHexane() {
                21,  222.01L, 644, {-534829.9L, 24729.61L, -3.438549L, 0},
                222, 505,    {5970.291L, -41.38045L, 0.09860561L, -7.923934e-5L}};
   Residual = &HexaneResidual();
-  NumericResidualDerivatives = true;
-  NumericIdealDerivative = true;
   ReferenceState();
 }
 
 Extended TnHexane::Phi0(Extended tau, Extended delta) {
-  static constexpr Extended c[5] = {14.98189L, -0.06297024L, 0.0003703404L, -5.289704e-7L, 2.589765e-10L};
-  return PolynomialCpPhi0(*this, {c, false, 298.15L, 101.325L, 31286.953L, 91.449L}, tau, delta);
+  return PolynomialCpPhi0(*this, {kHexaneCp, false, 298.15L, 101.325L, 31286.953L, 91.449L}, tau, delta);
+}
+
+bool TnHexane::IdealTauDerivatives(Extended tau, Extended& phiTau, Extended& phiTauTau) const {
+  PolynomialCpTauDerivatives(*this, {kHexaneCp, false, 298.15L, 101.325L, 31286.953L, 91.449L}, tau, phiTau, phiTauTau);
+  return true;
 }
 
 Extended TnHexane::SatPressure(Extended T, Extended) {
@@ -240,12 +253,13 @@ TPropylene::TPropylene() {
                100, 325, {196.2013L, -96733.38L, 14849900, 1304392000}};
   Ideal = &kPropyleneIdeal;
   Residual = &PropyleneResidual();
-  NumericResidualDerivatives = true;
-  NumericIdealDerivative = true;
   ReferenceState();
 }
 
 Extended TPropylene::Phi0(Extended tau, Extended delta) { return THelmholtzTableFluid::Phi0(tau, delta); }
+
+// the ideal-gas part is a table: its derivatives come from there
+bool TPropylene::IdealTauDerivatives(Extended, Extended&, Extended&) const { return false; }
 
 Extended TPropylene::SatPressure(Extended T, Extended) {
   static constexpr Extended a[4] = {-6.553517503L, 0.9576459287L, -4.747026377L, 1.931420851L};
@@ -291,31 +305,54 @@ THydrogen::THydrogen() {
                21, 18, 1000, {749528.5L, 35234.07L, -29.31211L, 0.01363444L},
                14, 32, {111.494L, -10.5763L, 0.3761205L, -0.004680285L}};
   Residual = &HydrogenResidual();
-  NumericResidualDerivatives = true;
-  NumericIdealDerivative = true;
   ReferenceState();
 }
 
+namespace {
+
+// Hydrogen's ideal-gas heat capacity cp0/R = sum g_k T^e_k and the constants of its ideal-gas part.
+constexpr Extended kHydrogenCpE[17] = {-7, -6, -5, -4, -3, -2, -1, 0, 0.5L, 1, 1.5L, 2, 2.5L, 3, 3.5L, 4, 5};
+constexpr Extended kHydrogenCpG[17] = {12155215170.0L, -3639676270.0L,  433752654.0L,     -23085817.38L,
+                                      -3868.09271L,   88240.13566L,    -7858.708525L,    724.8020909L,
+                                      -184.2680629L,  21.8015504L,     -1.305182L,       0.02100317522L,
+                                      0.002391160428L, -0.0001824054653L, 5.614956073e-6L, -7.380331013e-8L,
+                                      6.63577552e-12L};
+constexpr Extended kHydrogenH0 = 85119.5401409L;  // kJ/kg
+
+// The indefinite integrals H = integral of cp0/R dT and S = integral of cp0/(R T) dT (the e = -1 and
+// e = 0 terms logarithmic), and cp0/R itself.
+void HydrogenIntegrals(Extended T, Extended& H, Extended& S, Extended& heat) {
+  const Extended lnT = std::log(T);
+  H = S = heat = 0;
+  for (int k = 0; k < 17; ++k) {
+    const Extended e = kHydrogenCpE[k], g = kHydrogenCpG[k];
+    H += e == -1 ? g * lnT : g * std::exp((e + 1) * lnT) / (e + 1);
+    S += e == 0 ? g * lnT : g * std::exp(e * lnT) / e;
+    heat += g * std::exp(e * lnT);
+  }
+}
+
+}  // namespace
+
 Extended THydrogen::Phi0(Extended tau, Extended delta) {
-  // cp0/R = sum g_k T^e_k; H and S indefinite integrals (the e = -1 and e = 0 terms logarithmic)
-  static constexpr Extended e[17] = {-7, -6, -5, -4, -3, -2, -1, 0, 0.5L, 1, 1.5L, 2, 2.5L, 3, 3.5L, 4, 5};
-  static constexpr Extended g[17] = {12155215170.0L, -3639676270.0L,  433752654.0L,     -23085817.38L,
-                                     -3868.09271L,   88240.13566L,    -7858.708525L,    724.8020909L,
-                                     -184.2680629L,  21.8015504L,     -1.305182L,       0.02100317522L,
-                                     0.002391160428L, -0.0001824054653L, 5.614956073e-6L, -7.380331013e-8L,
-                                     6.63577552e-12L};
   constexpr Extended T0 = 273.15L, P0 = 100;
   const Extended R = GasConstant;
   const Extended T = Tc / tau;
-  const Extended lnT = std::log(T);
-  Extended H = 0, S = 0;
-  for (int k = 0; k < 17; ++k) {
-    H += e[k] == -1 ? g[k] * lnT : g[k] * std::exp((e[k] + 1) * lnT) / (e[k] + 1);
-    S += e[k] == 0 ? g[k] * lnT : g[k] * std::exp(e[k] * lnT) / e[k];
-  }
+  Extended H = 0, S = 0, heat = 0;
+  HydrogenIntegrals(T, H, S, heat);
   const Extended delta0 = P0 * Mw * vc / (R * T0);
-  return std::log(delta * T / (delta0 * T0)) + Mw * 85119.5401409L * tau / (R * Tc) + Mw * 4854.9269425L / R - 1 +
+  return std::log(delta * T / (delta0 * T0)) + Mw * kHydrogenH0 * tau / (R * Tc) + Mw * 4854.9269425L / R - 1 +
          H / T - S;
+}
+
+bool THydrogen::IdealTauDerivatives(Extended tau, Extended& phiTau, Extended& phiTauTau) const {
+  // tau Phi0_tau = (h0/R + H)/T - 1, tau^2 Phi0_tautau = 1 - cp0/R
+  const Extended T = Tc / tau;
+  Extended H = 0, S = 0, heat = 0;
+  HydrogenIntegrals(T, H, S, heat);
+  phiTau = ((Mw * kHydrogenH0 / GasConstant + H) / T - 1) / tau;
+  phiTauTau = (1 - heat) / (tau * tau);
+  return true;
 }
 
 Extended THydrogen::SatPressure(Extended T, Extended) {
@@ -364,14 +401,16 @@ TCarbonMonoxide::TCarbonMonoxide() {
                21, 70, 1000, {273744.5L, 71908.55L, -53.26172L, 0.02160956L},
                70, 130, {2095.326L, -51.0894L, 0.4480442L, -0.001354604L}};
   Residual = &CarbonMonoxideResidual();
-  NumericResidualDerivatives = true;
-  NumericIdealDerivative = true;
   ReferenceState();
 }
 
 Extended TCarbonMonoxide::Phi0(Extended tau, Extended delta) {
-  static constexpr Extended c[5] = {1.0394L, 4.6275e-6L, -5.7057e-8L, 1.2025e-10L, -5.5409e-14L};
-  return PolynomialCpPhi0(*this, {c, true, 298.15L, 101.325L, 8141.65L, 197.3312L}, tau, delta);
+  return PolynomialCpPhi0(*this, {kCarbonMonoxideCp, true, 298.15L, 101.325L, 8141.65L, 197.3312L}, tau, delta);
+}
+
+bool TCarbonMonoxide::IdealTauDerivatives(Extended tau, Extended& phiTau, Extended& phiTauTau) const {
+  PolynomialCpTauDerivatives(*this, {kCarbonMonoxideCp, true, 298.15L, 101.325L, 8141.65L, 197.3312L}, tau, phiTau, phiTauTau);
+  return true;
 }
 
 Extended TCarbonMonoxide::SatPressure(Extended T, Extended) {

@@ -15,6 +15,8 @@ inline namespace fluids {
     Name();                                                             \
     const char* ClassName() const override { return #Name; }            \
     Extended Phi0(Extended tau, Extended delta) override;               \
+    bool IdealTauDerivatives(Extended tau, Extended& phiTau, Extended& phiTauTau) const override; \
+    bool HasIdealTauDerivatives() const override { return true; }       \
     Extended SatPressure(Extended T, Extended x) override;              \
     Extended SatLiquidDensity(Extended T) override;                     \
     Extended SatVaporDensity(Extended T) override;                      \

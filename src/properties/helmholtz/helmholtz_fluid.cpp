@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <random>
 #include <string>
@@ -300,6 +301,22 @@ Extended THelmholtzFluid::SatTemperature(Extended P, Extended x) {
     // given by P and h (or s) outside its own saturated ends: the secant is followed down to the
     // pressure's rounding.
   } while (!(std::fabs(rn) < 1e-6L || std::fabs(rn) < 1e-13L * P || std::fabs(T0 - T1) < 1e-10L * T1 || pass > 100));
+  if (pass <= 100 && Tn > 0 && Tn < Tc) {
+    // The bound of 1E-6 kPa on the residual leaves the temperature of a pressure of some 1E-3 kPa off by
+    // parts in 1E4: a few secant steps in ln P (nearly straight in T) from there take it to the pressure's
+    // rounding, kept when they stay within a hundredth of it.
+    const auto logResidual = [&](Extended T) {
+      const Extended Ps = T > 0 && T <= Tc ? SatPressure(T, x) : Extended(0);
+      return Ps > 0 && Finite(Ps) ? std::log(P / Ps) : std::numeric_limits<Extended>::quiet_NaN();
+    };
+    Extended a = Tn, fa = logResidual(a), b = Tn * (1 - 1e-7L), fb = logResidual(b);
+    for (int k = 0; k < 20 && Finite(fa) && Finite(fb) && fa != fb && std::fabs(fb) >= 1e-14L; ++k) {
+      const Extended c = b - fb * (b - a) / (fb - fa);
+      a = b, fa = fb;
+      b = c, fb = logResidual(c);
+    }
+    if (Finite(fb) && std::fabs(fb) < 1e-12L && std::fabs(b - Tn) < 0.01L * Tn && b < Tc) Tn = b;
+  }
   if (pass > 100) {
     Extended userP = P;
     FromInternalUnits(HelmholtzKindP, userP);
@@ -502,7 +519,7 @@ void THelmholtzFluid::ShareAncillaryDensities() {
 // ---- The equation's own saturation state ----
 
 const THelmholtzFluid::TEquationSaturation* THelmholtzFluid::EquationSaturation(Extended T) {
-  if (PseudoPure || !EquationSaturationEnabled || !(T > 0 && T < Tc)) return nullptr;
+  if (PseudoPure || !EquationSaturationEnabled || !(T > 0 && T <= Tc)) return nullptr;
   if (!(EquationSat.valid && SameValue(EquationSat.T, T))) {
     TSharedEquationSaturation& shared = SharedListOf<TSharedEquationSaturation>().At(T, 2);
     const TFluidIdentity fluid = IdentityOf(*this);
@@ -514,7 +531,14 @@ const THelmholtzFluid::TEquationSaturation* THelmholtzFluid::EquationSaturation(
       sat.valid = true;
       // the solve reports nothing: where it fails the ancillary equations answer
       const std::int32_t saved = ErrorNumber;
-      sat.found = SolveEquationSaturation(T, sat);
+      const TSaturationJoin* join = T > JoinSearchShare * Tc ? &SaturationJoin() : nullptr;
+      if (join != nullptr && join->joined && T > join->T) {
+        JoinedSaturation(*join, T, sat);
+        sat.found = true;
+      } else {
+        sat.found = T < Tc && SolveEquationSaturation(T, sat);
+        if (!sat.found && join != nullptr && join->joined) sat.found = SaturationFromJoin(T, sat);
+      }
       ErrorNumber = saved;
       if (!sat.found) sat.P = sat.rhoL = sat.rhoV = 0;
       EquationSat = sat;
@@ -524,7 +548,7 @@ const THelmholtzFluid::TEquationSaturation* THelmholtzFluid::EquationSaturation(
   return EquationSat.found ? &EquationSat : nullptr;
 }
 
-bool THelmholtzFluid::SolveEquationSaturation(Extended T, TEquationSaturation& sat) {
+bool THelmholtzFluid::SaturationNewton(Extended Tt, Extended& dL, Extended& dV, Extended& P) {
   // In reduced form the two conditions are J(delta) = delta (1 + delta phir_delta) = P vc / (R T) and
   // K(delta) = phir + delta phir_delta + ln delta (the Gibbs energy less its ideal-gas part in T alone)
   // equal in both phases; dJ/ddelta = (dP/drho) / (R T) and dK/ddelta = (dJ/ddelta) / delta. Both phases
@@ -532,63 +556,66 @@ bool THelmholtzFluid::SolveEquationSaturation(Extended T, TEquationSaturation& s
   struct TPoint {
     Extended J = 0, K = 0, Jd = 0, P = 0;
   };
-  const auto at = [&](Extended Tt, Extended delta, TPoint& point) {
+  const auto at = [&](Extended delta, TPoint& point) {
     if (!(delta > 0) || !Finite(delta)) return false;
     const Extended tau = Tc / Tt, RT = SpecificGasConstant() * Tt;
-    Extended P = 0, slope = 0;
-    if (!PressureSlopeAt(tau, delta, P, slope)) {
+    Extended p = 0, slope = 0;
+    if (!PressureSlopeAt(tau, delta, p, slope)) {
       Extended cv, cp;
-      P = PressureAt(tau, delta);
+      p = PressureAt(tau, delta);
       CaloricDerivativesAt(tau, delta, cv, cp, slope);
     }
-    point.P = P;
-    point.J = P * vc / RT;
+    point.P = p;
+    point.J = p * vc / RT;
     point.Jd = slope / RT;
     point.K = PhiR(tau, delta) + point.J / delta - 1 + std::log(delta);
     return Finite(point.J) && Finite(point.K) && Finite(point.Jd) && slope > 0;
   };
-  // Newton steps on both reduced densities at Tt from (dL, dV), which they leave at the state found; a
-  // step that leaves a branch or crosses the densities is halved.
-  const auto solveAt = [&](Extended Tt, Extended& dL, Extended& dV, Extended& P) {
-    TPoint liquid, vapour;
-    if (!(dL > dV) || !at(Tt, dL, liquid) || !at(Tt, dV, vapour)) return false;
-    for (int step = 0; step < 60; ++step) {
-      const Extended KdL = liquid.Jd / dL, KdV = vapour.Jd / dV;
-      const Extended F1 = liquid.J - vapour.J, F2 = liquid.K - vapour.K;
-      const Extended det = vapour.Jd * KdL - liquid.Jd * KdV;
-      if (!(det != 0) || !Finite(det)) return false;
-      Extended stepL = (F1 * KdV - vapour.Jd * F2) / det;
-      Extended stepV = (KdL * F1 - liquid.Jd * F2) / det;
-      TPoint nextLiquid, nextVapour;
-      bool taken = false;
-      for (int halving = 0; halving < 40 && !taken; ++halving) {
-        const Extended nextL = dL + stepL, nextV = dV + stepV;
-        taken = nextL > 0.5L * dL && nextL < 2 * dL && nextV > 0.5L * dV && nextV < 2 * dV && nextL > nextV &&
-                at(Tt, nextL, nextLiquid) && at(Tt, nextV, nextVapour);
-        if (!taken) {
-          stepL /= 2;
-          stepV /= 2;
-        }
-      }
-      if (!taken) return false;
-      dL += stepL;
-      dV += stepV;
-      liquid = nextLiquid;
-      vapour = nextVapour;
-      // The steps converge quadratically: after one of 1E-9 the densities lie within some 1E-17 of the
-      // root, within the rounding of the relations (parts in 1E14 where a fluid takes its derivatives by
-      // differences, whose steps wander at that level).
-      if (std::fabs(stepL) <= 1E-9L * dL && std::fabs(stepV) <= 1E-9L * dV) {
-        // two phases that can be told apart, at one pressure
-        if (!(dL > (1 + 1E-9L) * dV) || !(std::fabs(liquid.P - vapour.P) <= 1E-9L * std::fabs(liquid.P)) ||
-            !(liquid.P > 0))
-          return false;
-        P = (liquid.P + vapour.P) / 2;
-        return true;
+  // Newton steps on both reduced densities from (dL, dV); a step that leaves a branch or crosses the
+  // densities is halved.
+  TPoint liquid, vapour;
+  if (!(dL > dV) || !at(dL, liquid) || !at(dV, vapour)) return false;
+  for (int step = 0; step < 60; ++step) {
+    const Extended KdL = liquid.Jd / dL, KdV = vapour.Jd / dV;
+    const Extended F1 = liquid.J - vapour.J, F2 = liquid.K - vapour.K;
+    const Extended det = vapour.Jd * KdL - liquid.Jd * KdV;
+    if (!(det != 0) || !Finite(det)) return false;
+    Extended stepL = (F1 * KdV - vapour.Jd * F2) / det;
+    Extended stepV = (KdL * F1 - liquid.Jd * F2) / det;
+    TPoint nextLiquid, nextVapour;
+    bool taken = false;
+    for (int halving = 0; halving < 40 && !taken; ++halving) {
+      const Extended nextL = dL + stepL, nextV = dV + stepV;
+      taken = nextL > 0.5L * dL && nextL < 2 * dL && nextV > 0.5L * dV && nextV < 2 * dV && nextL > nextV &&
+              at(nextL, nextLiquid) && at(nextV, nextVapour);
+      if (!taken) {
+        stepL /= 2;
+        stepV /= 2;
       }
     }
-    return false;
-  };
+    if (!taken) return false;
+    dL += stepL;
+    dV += stepV;
+    liquid = nextLiquid;
+    vapour = nextVapour;
+    // The steps converge quadratically: after one of 1E-9 the densities lie within some 1E-17 of the
+    // root, within the rounding of the relations.
+    if (std::fabs(stepL) <= 1E-9L * dL && std::fabs(stepV) <= 1E-9L * dV) {
+      // two phases that can be told apart, at one pressure
+      if (!(dL > (1 + 1E-9L) * dV) || !(vapour.P > 0)) return false;
+      // The liquid's pressure is a small difference of terms up to some 1E10 times larger (far below Tc),
+      // its rounding far above the vapour's: the pressure is the vapour's, a smooth function of T to the
+      // last digits, and the liquid's must agree with it within its own rounding.
+      const Extended rounding = 1E-16L * dL / vc * SpecificGasConstant() * Tt * (2 + std::fabs(liquid.J / dL));
+      if (!(std::fabs(liquid.P - vapour.P) <= 1E-9L * vapour.P + 1E3L * rounding)) return false;
+      P = vapour.P;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool THelmholtzFluid::SolveEquationSaturation(Extended T, TEquationSaturation& sat) {
   const auto found = [&](Extended dL, Extended dV, Extended P) {
     sat.P = P;
     sat.rhoL = dL / vc;
@@ -601,7 +628,7 @@ bool THelmholtzFluid::SolveEquationSaturation(Extended T, TEquationSaturation& s
   const bool ancillary = rhoV > 0 && rhoL > rhoV && Finite(rhoL);
   if (ancillary) {
     Extended dL = rhoL * vc, dV = rhoV * vc;
-    if (solveAt(T, dL, dV, P)) return found(dL, dV, P);
+    if (SaturationNewton(T, dL, dV, P)) return found(dL, dV, P);
   }
   // Where the steps do not get there (ancillary densities far off, near Tc where they bound an unstable
   // stretch of the isotherm), from the state of a lower temperature, carried up in steps that shrink
@@ -612,14 +639,14 @@ bool THelmholtzFluid::SolveEquationSaturation(Extended T, TEquationSaturation& s
   AncillaryDensities(Tk, rhoL, rhoV);
   dL = rhoL * vc;
   dV = rhoV * vc;
-  const bool started = rhoV > 0 && rhoL > rhoV && Finite(rhoL) && solveAt(Tk, dL, dV, P);
+  const bool started = rhoV > 0 && rhoL > rhoV && Finite(rhoL) && SaturationNewton(Tk, dL, dV, P);
   AncillaryDensities(T, rhoL, rhoV);  // this object's ancillary densities as they were
   if (!started) return false;
   Extended dT = (T - Tk) / 4;
   for (int k = 0; k < 200 && Tk < T; ++k) {
     const Extended Tn = std::min(T, Tk + dT);
     Extended nL = dL, nV = dV, Pn = 0;
-    if (solveAt(Tn, nL, nV, Pn)) {
+    if (SaturationNewton(Tn, nL, nV, Pn)) {
       Tk = Tn, dL = nL, dV = nV, P = Pn;
       dT *= 1.5L;
     } else {
@@ -628,6 +655,131 @@ bool THelmholtzFluid::SolveEquationSaturation(Extended T, TEquationSaturation& s
     }
   }
   return Tk == T && found(dL, dV, P);
+}
+
+bool THelmholtzFluid::SaturationFromJoin(Extended T, TEquationSaturation& sat) {
+  const TSaturationJoin& join = SaturationJoin();
+  if (!join.joined || !(T < join.T)) return false;
+  Extended Tk = join.T, dL = join.rhoL * vc, dV = join.rhoV * vc, P = join.P;
+  Extended dT = (Tk - T) / 4;
+  for (int k = 0; k < 400 && Tk > T; ++k) {
+    const Extended Tn = std::max(T, Tk - dT);
+    Extended nL = dL, nV = dV, Pn = 0;
+    if (SaturationNewton(Tn, nL, nV, Pn)) {
+      Tk = Tn, dL = nL, dV = nV, P = Pn;
+      dT *= 1.5L;
+    } else {
+      dT /= 4;
+      if (dT < 1E-12L * Tc) return false;
+    }
+  }
+  if (Tk != T) return false;
+  sat.P = P;
+  sat.rhoL = dL / vc;
+  sat.rhoV = dV / vc;
+  return true;
+}
+
+namespace {
+
+// The joins computed on this thread, one per fluid (a deque: the references handed out stay valid).
+struct TSharedJoin {
+  TFluidIdentity fluid;
+  THelmholtzFluid::TSaturationJoin join;
+};
+
+std::deque<TSharedJoin>& SharedJoins() {
+  thread_local std::deque<TSharedJoin> joins;
+  return joins;
+}
+
+}  // namespace
+
+const THelmholtzFluid::TSaturationJoin& THelmholtzFluid::SaturationJoin() {
+  const TFluidIdentity fluid = IdentityOf(*this);
+  std::deque<TSharedJoin>& joins = SharedJoins();
+  for (const TSharedJoin& entry : joins)
+    if (entry.fluid == fluid) return entry.join;
+  TSaturationJoin join;
+  if (!PseudoPure && EquationSaturationEnabled && Tc > 0 && Pc > 0 && vc > 0) {
+    // computing the join leaves nothing behind in the object
+    const TAncillaryDensities keptAncillary = Ancillary;
+    const std::int32_t saved = ErrorNumber;
+    Extended T = std::max(JoinSearchShare * Tc, TMin);
+    TEquationSaturation start;
+    if (T < Tc && SolveEquationSaturation(T, start)) {
+      // the equation's state carried up towards Tc while both densities stay clear of the critical one
+      constexpr Extended clear = 0.01L;
+      struct TPathState {
+        Extended T, dL, dV, P;
+      };
+      std::vector<TPathState> path{{T, start.rhoL * vc, start.rhoV * vc, start.P}};
+      Extended dT = (Tc - T) / 16;
+      for (int k = 0; k < 2000 && dT > 1E-10L * Tc; ++k) {
+        const TPathState& last = path.back();
+        const Extended Tn = last.T + dT;
+        Extended nL = last.dL, nV = last.dV, Pn = 0;
+        if (Tn < Tc && SaturationNewton(Tn, nL, nV, Pn) && nL > 1 + clear && nV < 1 - clear && Pn < Pc) {
+          path.push_back({Tn, nL, nV, Pn});
+          dT *= 1.5L;
+        } else {
+          dT /= 4;
+        }
+      }
+      // the highest state of the path from which a monotonic cubic with the line's slope there reaches Pc at
+      // Tc: the slope between a fifth and 2.5 times the secant to the critical point (the cubic then keeps
+      // its slope positive and turns no more sharply than the line does)
+      for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        const Extended tau = Tc / it->T;
+        THelmholtzWork liquid, vapour;
+        SinglePhaseAt(tau, it->dL, liquid);
+        SinglePhaseAt(tau, it->dV, vapour);
+        const Extended slope = (vapour.h - liquid.h) / (it->T * (vapour.v - liquid.v));
+        const Extended secant = (Pc - it->P) / (Tc - it->T);
+        if (Finite(slope) && slope > 0 && secant > 0 && slope <= 2.5L * secant && 2.5L * slope >= secant) {
+          join = TSaturationJoin{true, it->T, it->P, slope, it->dL / vc, it->dV / vc};
+          break;
+        }
+      }
+    }
+    Ancillary = keptAncillary;
+    ErrorNumber = saved;
+  }
+  joins.push_back(TSharedJoin{fluid, join});
+  return joins.back().join;
+}
+
+void THelmholtzFluid::JoinedSaturation(const TSaturationJoin& join, Extended T, TEquationSaturation& sat) const {
+  const Extended span = Tc - join.T;
+  const Extended t = std::clamp((T - join.T) / span, Extended(0), Extended(1));
+  const Extended secant = (Pc - join.P) / span;
+  // the cubic Hermite from (join.T, join.P) with the line's slope to (Tc, Pc) with the secant's
+  const Extended t2 = t * t, t3 = t2 * t;
+  sat.P = (2 * t3 - 3 * t2 + 1) * join.P + (t3 - 2 * t2 + t) * span * join.slope + (3 * t2 - 2 * t3) * Pc +
+          (t3 - t2) * span * secant;
+  const Extended root = std::sqrt(1 - t);
+  const Extended rhoc = 1 / vc;
+  sat.rhoL = rhoc + (join.rhoL - rhoc) * root;
+  sat.rhoV = rhoc + (join.rhoV - rhoc) * root;
+}
+
+Extended THelmholtzFluid::JoinedTemperature(const TSaturationJoin& join, Extended P) const {
+  if (!(P < Pc)) return Tc;
+  if (!(P > join.P)) return join.T;
+  // the cubic rises monotonically: bisection down to adjacent numbers
+  Extended lo = join.T, hi = Tc;
+  TEquationSaturation sat;
+  for (int k = 0; k < 200; ++k) {
+    const Extended middle = (lo + hi) / 2;
+    if (!(middle > lo && middle < hi)) break;
+    JoinedSaturation(join, middle, sat);
+    (sat.P < P ? lo : hi) = middle;
+  }
+  // the nearer of the two
+  TEquationSaturation low, high;
+  JoinedSaturation(join, lo, low);
+  JoinedSaturation(join, hi, high);
+  return std::fabs(low.P - P) <= std::fabs(high.P - P) ? lo : hi;
 }
 
 Extended THelmholtzFluid::SaturationPressure(Extended T, Extended x) {
@@ -650,9 +802,24 @@ Extended THelmholtzFluid::SaturationTemperature(Extended P, Extended x) {
 }
 
 Extended THelmholtzFluid::EquationSaturationTemperature(Extended P, Extended x) {
-  const Extended T0 = SatTemperature(P, x);
-  const bool fluidAnswered = NoError() && T0 > 0 && T0 < Tc;
-  const std::int32_t fluidError = ErrorNumber;
+  Extended T0 = SatTemperature(P, x);
+  bool fluidAnswered = NoError() && T0 > 0 && T0 < Tc;
+  std::int32_t fluidError = ErrorNumber;
+  if (P > 0 && P <= Pc && !(fluidAnswered && T0 < 0.85L * Tc)) {
+    // near the critical point: the joined line where the pressure lies on it, else the equation's own
+    // below the join
+    const TSaturationJoin& join = SaturationJoin();
+    if (join.joined && P >= join.P) {
+      ErrorNumber = 0;
+      return JoinedTemperature(join, P);
+    }
+    if (join.joined && fluidAnswered && T0 >= join.T) {
+      T0 = join.T;
+      fluidAnswered = true;
+      fluidError = 0;
+      ErrorNumber = 0;
+    }
+  }
   // Newton steps on the equation's own saturation pressure from the fluid's saturation temperature, the
   // slope dPsat/dT = (h'' - h') / (T (v'' - v')) from its saturated ends
   if (fluidAnswered) {

@@ -167,18 +167,40 @@ class THelmholtzFluid : public TPropertyObject {
   // RefineSaturationDensity moves them onto the equation of state: the liquid in rhoL, the vapour in
   // rhoV. A fluid whose ancillary is not refined gives its SatLiquidDensity (SatVaporDensity) itself.
   void AncillaryDensities(Extended T, Extended& rhoL, Extended& rhoV);
-  // The saturation state at T of the equation of state itself: the pressure and the liquid and vapour
-  // densities at which the two phases have equal pressures and equal Gibbs energies, found by Newton steps
-  // on the two densities from the ancillary ones. Null for a pseudo-pure fluid (its bubble and dew
-  // pressures stand), at and above Tc, and where the steps do not end at two distinct stable phases
-  // (within some hundredths of a kelvin of Tc, or above the equation's own critical point): the
-  // fluid's ancillary equations give the saturation state there. Kept for the last temperature and shared
-  // by the objects of a fluid on one thread.
+  // The saturation state at T of the state solver, one line from the triple point up to the critical point
+  // (Tc, Pc, 1/vc). Up to the join temperature (SaturationJoin) it is the equation of state's own: the
+  // pressure and the liquid and vapour densities at which the two phases have equal pressures and equal
+  // Gibbs energies, found by Newton steps on the two densities from the ancillary ones (or carried from a
+  // neighbouring temperature where those do not lead there). Above it the line is joined to the critical
+  // point: the pressure by a monotonic cubic that meets the equation's saturation pressure and its slope
+  // at the join and Pc at Tc, each density by a square root in Tc - T from the equation's saturated
+  // density at the join to 1/vc. Null for a pseudo-pure fluid (its bubble and dew pressures stand), above
+  // Tc, and where the equation's own state is not found (the fluid's ancillary equations give the
+  // saturation state there). Kept for the last temperature and shared by the objects of a fluid on one
+  // thread.
   struct TEquationSaturation {
     bool valid = false;  // computed for T
     bool found = false;  // the steps converged (P, rhoL, rhoV hold the state)
     Extended T = 0, P = 0, rhoL = 0, rhoV = 0;
   };
+  // Where the equation's own saturation line is left for the join to the critical point: the highest
+  // temperature, reached by carrying the equation's saturation state up from 0.9 Tc, at which the two
+  // saturated densities still lie a hundredth of the critical density on either side of it, below Pc,
+  // and from which a monotonic cubic reaches Pc at Tc. Fluids whose equation has its own critical point
+  // below Tc, or a saturation pressure that does not meet Pc at Tc, are joined from there; the others
+  // within some thousandths of a kelvin of Tc. A pure function of the fluid's equations, computed once
+  // per fluid and thread.
+  struct TSaturationJoin {
+    bool joined = false;  // false: no join (a pseudo-pure fluid, or no equation state found near Tc)
+    Extended T = 0, P = 0, slope = 0, rhoL = 0, rhoV = 0;  // the equation's state at the join, dP/dT there
+  };
+  const TSaturationJoin& SaturationJoin();
+  // The share of Tc above which the join is looked for.
+  static constexpr Extended JoinSearchShare = 0.9L;
+  // The joined state at T between the join and Tc (inclusive).
+  void JoinedSaturation(const TSaturationJoin& join, Extended T, TEquationSaturation& sat) const;
+  // The temperature of the joined line at a pressure between the join's and Pc.
+  Extended JoinedTemperature(const TSaturationJoin& join, Extended P) const;
   const TEquationSaturation* EquationSaturation(Extended T);
   // The saturation pressure at T and the saturation temperature at P of the state solver: the equation's
   // own where EquationSaturation answers, the fluid's SatPressure (SatTemperature) elsewhere and for a
@@ -314,6 +336,12 @@ class THelmholtzFluid : public TPropertyObject {
   Extended EquationSaturationTemperature(Extended P, Extended x);
   // The Newton steps of EquationSaturation: true with the state in sat.
   bool SolveEquationSaturation(Extended T, TEquationSaturation& sat);
+  // Newton steps on both reduced densities at T from (dL, dV), which they leave at the equation's
+  // saturation state found (pressure in P): false where they do not converge to two distinct phases.
+  bool SaturationNewton(Extended T, Extended& dL, Extended& dV, Extended& P);
+  // The equation's saturation state at T carried down from the join (for temperatures just below it where
+  // the other starts do not lead to it).
+  bool SaturationFromJoin(Extended T, TEquationSaturation& sat);
   // The last refined saturated density of each end (x = 0 liquid, 1 vapour), keyed by the temperature
   // and the ancillary starting density; the refinement is a pure function of both.
   struct TRefinedDensity {
@@ -502,6 +530,11 @@ class THelmholtzFluid : public TPropertyObject {
   // on the branch that solve starts from (liquid above the saturation pressure, gas below), or P is on
   // the saturation line.
   bool TPStateAt(Extended T, Extended rho, Extended P, THelmholtzWork& w);
+  // Newton steps in T (kindB V_: the volume stays) or in T and rho on the analytic slopes that take a
+  // single-phase state the secants left within their tolerance onto the targets to the arithmetic's
+  // rounding; the state is kept only when it stays single-phase on its side. True when the targets are
+  // met to 1E-12.
+  bool PolishSinglePhase(int kindA, Extended targetA, int kindB, Extended targetB, THelmholtzWork& w);
   // h-s and u-s when the secant on v does not converge: a secant on P around the P-h (P-u) solve.
   void SolveCaloricSByPressure(int kind, Extended target, Extended s, const TSolveInputs& in, THelmholtzWork& w);
 

@@ -168,6 +168,8 @@ class TR23 : public THelmholtzTableFluid {  // row 49
   Extended Viscosity(const TPropertyInputs& inputs) override;
   Extended Conductivity(const TPropertyInputs& inputs) override;
   Extended Phi0(Extended tau, Extended delta) override;
+  bool IdealTauDerivatives(Extended tau, Extended& phiTau, Extended& phiTauTau) const override;
+  bool HasIdealTauDerivatives() const override { return true; }
   Extended SatPressure(Extended T, Extended x) override;
   Extended SatLiquidDensity(Extended T) override;
   Extended SatVaporDensity(Extended T) override;

@@ -1056,7 +1056,7 @@ void THelmholtzFluid::SolveTX(Extended T, Extended x, THelmholtzWork& w) {
   THelmholtzWork liquid, vapour;
   EvaluateState(tau, vc * SaturatedDensity(0, T), liquid);
   EvaluateState(tau, vc * SaturatedDensity(1, T), vapour);
-  if (std::fabs(liquid.h - vapour.h) < 1e-6L) EvaluateState(tau, vc * SaturatedDensity(1, 1.0001L * T), vapour);
+  if (T < Tc && std::fabs(liquid.h - vapour.h) < 1e-6L) EvaluateState(tau, vc * SaturatedDensity(1, 1.0001L * T), vapour);
   const Extended P = SaturationPressure(T, x);
   MixEndsByEnthalpy(liquid, vapour, x, P, T, w);
 }
@@ -1447,6 +1447,7 @@ void THelmholtzFluid::SolveCaloricV(int kind, Extended target, Extended v, const
     return;
   }
   w.x = w.T <= Tc ? QualityFromVolume(w.T, v) : QualityVapour;
+  PolishSinglePhase(kind, target, V_, v, w);
 }
 
 // ---- h or u with s ----
@@ -1471,6 +1472,24 @@ void THelmholtzFluid::SolveCaloricS(int kind, Extended target, Extended s, const
     SolveCaloricSByPressure(kind, target, s, in, w);
     return;
   }
+  if (w.x >= 0 && w.x <= 1 && w.T < Tc && (w.x < 1E-3L || w.x > 1 - 1E-3L)) {
+    // A mixture next to a saturated end meets the targets within the secant's tolerance also where the
+    // state is the single phase just beyond that end (a liquid some 1E-5 above the saturation
+    // pressure): Newton steps from the end on that side decide, and the single phase is taken when they
+    // meet both targets to the rounding.
+    const int end = w.x < 0.5L ? 0 : 1;
+    THelmholtzWork single;
+    const Extended rhoEnd = EquationSaturatedDensity(end, w.T);
+    SinglePhaseAt(Tc / w.T, vc * rhoEnd * (end == 0 ? 1 + 1E-9L : 1 - 1E-9L), single);
+    single.x = end == 0 ? QualityLiquid : QualityVapour;
+    const std::int32_t saved = ErrorNumber;
+    if (PolishSinglePhase(kind, target, S_, s, single) && NoError())
+      w = single;
+    else
+      ErrorNumber = saved;
+    return;
+  }
+  PolishSinglePhase(kind, target, S_, s, w);
 }
 
 void THelmholtzFluid::SolveCaloricSByPressure(int kind, Extended target, Extended s, const TSolveInputs& in,
@@ -1496,6 +1515,72 @@ void THelmholtzFluid::SolveCaloricSByPressure(int kind, Extended target, Extende
     if (ErrorNumber != msg::CalculationsCancelledUser) SetNoConvergence(kind, in.UserValue(kind), S_, in.UserValue(S_));
     return;
   }
+  PolishSinglePhase(kind, target, S_, s, w);
+}
+
+bool THelmholtzFluid::PolishSinglePhase(int kindA, Extended targetA, int kindB, Extended targetB, THelmholtzWork& w) {
+  // only a single-phase state off the saturation line, where the equation itself is the state
+  if (HasError() || !HasSlopes() || !(w.x == QualityLiquid || w.x == QualityVapour) || !(w.T > 0 && w.v > 0))
+    return false;
+  const bool byVolume = kindB == V_;
+  const Extended R = SpecificGasConstant();
+  const auto scale = [&](int kind, Extended target) {
+    return kind == S_ ? std::max(std::fabs(target), R) : std::max(std::fabs(target), R * Tc);
+  };
+  const Extended scaleA = scale(kindA, targetA), scaleB = byVolume ? 1 : scale(kindB, targetB);
+  const auto value = [](const THelmholtzSlopes& sl, int kind) { return kind == H_ ? sl.h : kind == U_ ? sl.u : sl.s; };
+  const auto byT = [](const THelmholtzSlopes& sl, int kind) {
+    return kind == H_ ? sl.dhdT : kind == U_ ? sl.dudT : sl.dsdT;
+  };
+  const auto byRho = [](const THelmholtzSlopes& sl, int kind) {
+    return kind == H_ ? sl.dhdrho : kind == U_ ? sl.dudrho : sl.dsdrho;
+  };
+  Extended T = w.T, rho = 1 / w.v;
+  THelmholtzSlopes sl;
+  if (!SlopesAt(Tc / T, rho * vc, sl)) return false;
+  const auto misfit = [&](const THelmholtzSlopes& at) {
+    const Extended a = (value(at, kindA) - targetA) / scaleA;
+    const Extended b = byVolume ? 0 : (value(at, kindB) - targetB) / scaleB;
+    return std::max(std::fabs(a), std::fabs(b));
+  };
+  Extended error = misfit(sl);
+  bool moved = false;
+  for (int step = 0; step < 8 && error > 1E-15L; ++step) {
+    const Extended ra = value(sl, kindA) - targetA;
+    Extended dT = 0, dRho = 0;
+    if (byVolume) {
+      dT = -ra / byT(sl, kindA);
+    } else {
+      const Extended rb = value(sl, kindB) - targetB;
+      const Extended a11 = byT(sl, kindA), a12 = byRho(sl, kindA), a21 = byT(sl, kindB), a22 = byRho(sl, kindB);
+      const Extended det = a11 * a22 - a12 * a21;
+      if (!(det != 0) || !Finite(det)) break;
+      dT = (-ra * a22 + a12 * rb) / det;
+      dRho = (-a11 * rb + a21 * ra) / det;
+    }
+    const Extended nextT = T + dT, nextRho = rho + dRho;
+    // small corrections only: the secants leave the state within their tolerance of the answer
+    if (!(std::fabs(dT) <= 1E-3L * T && std::fabs(dRho) <= 1E-3L * rho) || !(nextT > 0 && nextRho > 0)) break;
+    THelmholtzSlopes next;
+    if (!SlopesAt(Tc / nextT, nextRho * vc, next)) break;
+    const Extended nextError = misfit(next);
+    if (!(nextError < error)) break;
+    T = nextT, rho = nextRho, sl = next, error = nextError;
+    moved = true;
+  }
+  if (!moved) return error <= 1E-12L;
+  // the state found must stay on its side of the saturation line
+  THelmholtzWork polished;
+  EvaluateState(Tc / T, rho * vc, polished);
+  const Extended x = T < Tc ? QualityFromVolume(T, 1 / rho) : QualityVapour;
+  if (HasError() || x != w.x || !Finite(polished.P)) {
+    ErrorNumber = 0;
+    return false;
+  }
+  polished.x = w.x;
+  if (byVolume) polished.v = w.v;
+  w = polished;
+  return error <= 1E-12L;
 }
 
 // ---- h, u, s or v with x ----

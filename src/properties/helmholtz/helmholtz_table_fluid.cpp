@@ -19,6 +19,25 @@ void THelmholtzTableFluid::ResidualValues(Extended tau, Extended delta, unsigned
     out = TPhiValues{};
 }
 
+bool THelmholtzTableFluid::IdealTauDerivatives(Extended, Extended&, Extended&) const { return false; }
+
+void THelmholtzTableFluid::IdealParts(Extended tau, Extended delta, unsigned want, TPhiValues& out) {
+  if (Ideal != nullptr) {
+    Ideal->Evaluate(tau, delta, want, out);
+    return;
+  }
+  out = TPhiValues{};
+  if ((want & PhiValue) != 0) out.phi = Phi0(tau, delta);
+  if ((want & PhiDelta) != 0) out.delta = 1 / delta;
+  if ((want & PhiDeltaDelta) != 0) out.deltadelta = -1 / (delta * delta);
+  if ((want & (PhiTau | PhiTauTau)) != 0) {
+    Extended phiTau = 0, phiTauTau = 0;
+    IdealTauDerivatives(tau, phiTau, phiTauTau);
+    if ((want & PhiTau) != 0) out.tau = phiTau;
+    if ((want & PhiTauTau) != 0) out.tautau = phiTauTau;
+  }
+}
+
 Extended THelmholtzTableFluid::Phi0(Extended tau, Extended delta) {
   TPhiValues values;
   IdealValues(tau, delta, PhiValue, values);
@@ -39,9 +58,9 @@ Extended THelmholtzTableFluid::dPhiRdDelta(Extended tau, Extended delta) {
 }
 
 Extended THelmholtzTableFluid::dPhi0dTau(Extended tau, Extended delta) {
-  if (NumericIdealDerivative || Ideal == nullptr) return THelmholtzFluid::dPhi0dTau(tau, delta);
+  if (!AnalyticIdeal()) return THelmholtzFluid::dPhi0dTau(tau, delta);
   TPhiValues values;
-  IdealValues(tau, delta, PhiTau, values);
+  IdealParts(tau, delta, PhiTau, values);
   return values.tau;
 }
 
@@ -53,12 +72,12 @@ Extended THelmholtzTableFluid::dPhiRdTau(Extended tau, Extended delta) {
 }
 
 void THelmholtzTableFluid::HelmholtzParts(Extended tau, Extended delta, THelmholtzParts& parts) {
-  if (NumericResidualDerivatives || NumericIdealDerivative || Ideal == nullptr) {
+  if (NumericResidualDerivatives || !AnalyticIdeal()) {
     THelmholtzFluid::HelmholtzParts(tau, delta, parts);
     return;
   }
   TPhiValues ideal, residual;
-  Ideal->Evaluate(tau, delta, PhiValue | PhiTau, ideal);
+  IdealParts(tau, delta, PhiValue | PhiTau, ideal);
   ResidualValues(tau, delta, PhiValue | PhiDelta | PhiTau, residual);
   parts.Phi0 = ideal.phi;
   parts.PhiR = residual.phi;
@@ -69,12 +88,12 @@ void THelmholtzTableFluid::HelmholtzParts(Extended tau, Extended delta, THelmhol
 
 void THelmholtzTableFluid::CaloricDerivativesAt(Extended tau, Extended delta, Extended& cv, Extended& cp,
                                                 Extended& dPdrho) {
-  if (NumericResidualDerivatives || NumericIdealDerivative || Ideal == nullptr) {
+  if (NumericResidualDerivatives || !AnalyticIdeal()) {
     THelmholtzFluid::CaloricDerivativesAt(tau, delta, cv, cp, dPdrho);
     return;
   }
   TPhiValues ideal, residual;
-  Ideal->Evaluate(tau, delta, PhiTauTau, ideal);
+  IdealParts(tau, delta, PhiTauTau, ideal);
   ResidualValues(tau, delta, PhiDelta | PhiDeltaDelta | PhiTauTau | PhiDeltaTau, residual);
   const Extended R = SpecificGasConstant();
   const Extended T = Tc / tau;
@@ -86,13 +105,13 @@ void THelmholtzTableFluid::CaloricDerivativesAt(Extended tau, Extended delta, Ex
 }
 
 bool THelmholtzTableFluid::AnalyticSlopes() const {
-  return !(NumericResidualDerivatives || NumericIdealDerivative || Ideal == nullptr);
+  return !NumericResidualDerivatives && AnalyticIdeal();
 }
 
 bool THelmholtzTableFluid::SlopesAt(Extended tau, Extended delta, THelmholtzSlopes& slopes) {
   if (!AnalyticSlopes()) return false;
   TPhiValues ideal, residual;
-  Ideal->Evaluate(tau, delta, (slopes.withEntropy ? PhiValue : 0u) | PhiTau | PhiTauTau, ideal);
+  IdealParts(tau, delta, (slopes.withEntropy ? PhiValue : 0u) | PhiTau | PhiTauTau, ideal);
   ResidualValues(tau, delta, PhiAll, residual);
   const Extended R = SpecificGasConstant();
   const Extended T = Tc / tau, rho = delta / vc;

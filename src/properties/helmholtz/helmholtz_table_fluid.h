@@ -27,10 +27,19 @@ class THelmholtzTableFluid : public THelmholtzFluid {
   // The analytic values of the ideal-gas and residual parts wanted (helmholtz::Phi* flags). A fluid with
   // residual terms beyond the table's types adds them in its own ResidualValues.
   void IdealValues(Extended tau, Extended delta, unsigned want, helmholtz::TPhiValues& out) const;
+  // The first and second tau-derivatives of the ideal-gas part of a fluid that supplies Phi0 itself (no
+  // Ideal table), in closed form from its ideal-gas heat capacity: false where the class has none.
+  virtual bool IdealTauDerivatives(Extended tau, Extended& phiTau, Extended& phiTauTau) const;
+  // Whether the class supplies IdealTauDerivatives (told without evaluating anything).
+  virtual bool HasIdealTauDerivatives() const { return false; }
   virtual void ResidualValues(Extended tau, Extended delta, unsigned want, helmholtz::TPhiValues& out) const;
 
  protected:
   THelmholtzTableFluid() = default;
+  // The ideal-gas values wanted at (tau, delta): the table's, or Phi0 with IdealTauDerivatives.
+  void IdealParts(Extended tau, Extended delta, unsigned want, helmholtz::TPhiValues& out);
+  // The ideal-gas part is analytic: a table, or IdealTauDerivatives.
+  bool AnalyticIdeal() const { return !NumericIdealDerivative && (Ideal != nullptr || HasIdealTauDerivatives()); }
 
   const helmholtz::THelmholtzIdeal* Ideal = nullptr;  // null: the class supplies Phi0 itself
   const helmholtz::THelmholtzResidual* Residual = nullptr;

@@ -20,4 +20,8 @@ struct TPolynomialCp {
 
 Extended PolynomialCpPhi0(const THelmholtzFluid& fluid, const TPolynomialCp& cp, Extended tau, Extended delta);
 
+// Its tau-derivatives in closed form: tau Phi0_tau = (h0/R + m H)/T - 1, tau^2 Phi0_tautau = 1 - m cp0(T).
+void PolynomialCpTauDerivatives(const THelmholtzFluid& fluid, const TPolynomialCp& cp, Extended tau, Extended& phiTau,
+                                Extended& phiTauTau);
+
 }  // namespace qor::helmholtz

@@ -296,8 +296,6 @@ TnPentane::TnPentane() {
                21,  290, 1000, {-1815619, 31842.51L, -10.88013L, 0},
                177, 470, {5969.232L, -46.79928L, 0.1258519L, -0.0001136323L}};
   Residual = &nPentaneResidual();
-  NumericResidualDerivatives = true;
-  NumericIdealDerivative = true;
   ReferenceState();
 }
 
@@ -318,6 +316,21 @@ Extended TnPentane::Phi0(Extended tau, Extended delta) {
   const Extended I1 = F1(tau) - F1(tau0), I2 = F2(tau) - F2(tau0);
   return std::log(delta * tau0 / (delta0 * tau)) + Mw * h0 * tau / (R * Tc) - Mw * s0 / R - 1 - Mw * tau / R * I1 +
          Mw / R * I2;
+}
+
+bool TnPentane::IdealTauDerivatives(Extended tau, Extended& phiTau, Extended& phiTauTau) const {
+  // Phi0_tau = -1/tau + Mw h0/(R Tc) - (Mw/R) F1 from tau0 to tau, Phi0_tautau = (1 - (Mw/R) cp0(tau))/tau^2
+  constexpr Extended c[5] = {6.212948L, -6.301861L, 3.180197L, -0.748372L, 0.06696589L};
+  constexpr Extended T0 = 273.15L, h0 = 328.016907988L;
+  const Extended R = GasConstant;
+  const Extended tau0 = Tc / T0;
+  auto F1 = [&](Extended t) {
+    return -c[0] / t + c[1] * std::log(t) + c[2] * t + c[3] * t * t / 2 + c[4] * t * t * t / 3;
+  };
+  const Extended heat = c[0] + tau * (c[1] + tau * (c[2] + tau * (c[3] + tau * c[4])));
+  phiTau = -1 / tau + Mw * h0 / (R * Tc) - Mw / R * (F1(tau) - F1(tau0));
+  phiTauTau = (1 - Mw / R * heat) / (tau * tau);
+  return true;
 }
 
 Extended TnPentane::SatPressure(Extended T, Extended) {
@@ -372,15 +385,21 @@ TCyclohexane::TCyclohexane() {
                23,      273.15L, 1273.15L, {-470500, 26320, -4.41L, 0},
                279.47L, Tc, {-4.398L, 1380, -0.00155L, 1.157e-6L}};
   Residual = &CyclohexaneResidual();
-  NumericResidualDerivatives = true;
-  NumericIdealDerivative = true;
   ReferenceState();
 }
 
+// cp0/R = c0 + c1 T + c2 T^2
+constexpr Extended kCyclohexaneCp[3] = {-6.235388L, 0.07168427L, -2.700306e-5L};
+
 Extended TCyclohexane::Phi0(Extended tau, Extended delta) {
   // cp0/R = c0 + c1 T + c2 T^2; ideal-gas enthalpy (kJ/kmol) and entropy (kJ/(kmol K)) at 279.47 K, 101.325 kPa
-  static constexpr Extended c[3] = {-6.235388L, 0.07168427L, -2.700306e-5L};
-  return PolynomialCpPhi0(*this, {c, false, 279.47L, 101.325L, 33884.7421195L, 96.6115664L}, tau, delta);
+  return PolynomialCpPhi0(*this, {kCyclohexaneCp, false, 279.47L, 101.325L, 33884.7421195L, 96.6115664L}, tau, delta);
+}
+
+bool TCyclohexane::IdealTauDerivatives(Extended tau, Extended& phiTau, Extended& phiTauTau) const {
+  PolynomialCpTauDerivatives(*this, {kCyclohexaneCp, false, 279.47L, 101.325L, 33884.7421195L, 96.6115664L}, tau,
+                             phiTau, phiTauTau);
+  return true;
 }
 
 Extended TCyclohexane::SatPressure(Extended T, Extended) {

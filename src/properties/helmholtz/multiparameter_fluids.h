@@ -46,6 +46,8 @@ class TnPentane : public TDenseTransportFluid {  // row 35
   TnPentane();
   const char* ClassName() const override { return "TnPentane"; }
   Extended Phi0(Extended tau, Extended delta) override;
+  bool IdealTauDerivatives(Extended tau, Extended& phiTau, Extended& phiTauTau) const override;
+  bool HasIdealTauDerivatives() const override { return true; }
   Extended SatPressure(Extended T, Extended x) override;
   Extended SatLiquidDensity(Extended T) override;
   Extended SatVaporDensity(Extended T) override;
@@ -56,6 +58,8 @@ class TCyclohexane : public TDenseTransportFluid {  // row 78
   TCyclohexane();
   const char* ClassName() const override { return "TCyclohexane"; }
   Extended Phi0(Extended tau, Extended delta) override;
+  bool IdealTauDerivatives(Extended tau, Extended& phiTau, Extended& phiTauTau) const override;
+  bool HasIdealTauDerivatives() const override { return true; }
   Extended SatPressure(Extended T, Extended x) override;
   Extended SatLiquidDensity(Extended T) override;
   Extended SatVaporDensity(Extended T) override;

@@ -350,8 +350,7 @@ TR23::TR23() {
   PlotTLow = 160;
   PlotTHigh = 400;
   CopySigmaRange(*this, 0.06562L, 1.29L);
-  Ideal = nullptr;  // Phi0 below; its tau derivative is the base's central difference
-  NumericIdealDerivative = true;
+  Ideal = nullptr;  // Phi0 and its tau-derivatives below
   Residual = &R23Residual();
   ReferenceState();
 }
@@ -374,6 +373,21 @@ Extended TR23::Phi0(Extended tau, Extended delta) {
   const Extended I1 = F1(tau) - F1(tau0), I2 = F2(tau) - F2(tau0);
   return std::log(delta * tau0 / (delta0 * tau)) + 26632.36993L * tau / (R * Tc) - 178.8420355L / R - 1 -
          Mw * tau / R * I1 + Mw / R * I2;
+}
+
+bool TR23::IdealTauDerivatives(Extended tau, Extended& phiTau, Extended& phiTauTau) const {
+  // Phi0_tau = -1/tau + h0/(R Tc) - (Mw/R) F1 from tau0 to tau, Phi0_tautau = (1 - (Mw/R) cp0(tau))/tau^2
+  constexpr Extended c[5] = {1.787316L, -1.921431L, 1.158205L, -0.3272369L, 0.03550747L};
+  constexpr Extended T0 = 273.15L;
+  const Extended R = GasConstant;
+  const Extended tau0 = Tc / T0;
+  auto F1 = [&](Extended t) {
+    return -c[0] / t + c[1] * std::log(t) + c[2] * t + c[3] * t * t / 2 + c[4] * t * t * t / 3;
+  };
+  const Extended heat = c[0] + tau * (c[1] + tau * (c[2] + tau * (c[3] + tau * c[4])));
+  phiTau = -1 / tau + 26632.36993L / (R * Tc) - Mw / R * (F1(tau) - F1(tau0));
+  phiTauTau = (1 - Mw / R * heat) / (tau * tau);
+  return true;
 }
 
 Extended TR23::SatPressure(Extended T, Extended) {

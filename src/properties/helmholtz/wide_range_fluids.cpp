@@ -229,7 +229,6 @@ TArgon::TArgon() {
   SetSigma(90, 145, {0.03797L, 0, 0}, {1.2804L, 1, 1});
   Ideal = &kArgonIdeal;
   Residual = &ArgonResidual();
-  NumericResidualDerivatives = true;
   ReferenceState();
 }
 
