@@ -61,8 +61,10 @@ struct TButtonServices {
   std::function<bool(std::int32_t plot, QWidget* returnTo)> ShowPlot;
   // Opens a document with its program, or starts a program.
   std::function<bool(const std::string& path)> OpenDocument;
-  // Plays a macro file with the parameters for "%%1", "%%2" ...
-  std::function<bool(const std::string& file, const std::vector<std::string>& parameters)> RunMacro;
+  // Plays a macro file with the parameters for "%%1", "%%2" ..., its log QORMacro.log beside it; false when
+  // it did not run to its end or a command logged a message on the way (what went wrong in failure).
+  std::function<bool(const std::string& file, const std::vector<std::string>& parameters, std::string& failure)>
+      RunMacro;
 };
 TButtonServices& ButtonServices();
 // The defaults for a registry (the program's commands).
