@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
@@ -142,7 +143,12 @@ void LoadEquationLibrary(const std::string& path, bool noReloadPrompt) {
     // The compile shows no box of its own: its error is left to the caller, who reports it once, naming
     // the library and the line.
     load.Mode.Silent = true;
-    const TCompileOutcome compiled = CompileProgram(OpenProblemRecords, load);
+    std::optional<TCompileOutcome> outcome;
+    {
+      const TKeptErrorBoxes kept(true);
+      outcome = CompileProgram(OpenProblemRecords, load);
+    }
+    const TCompileOutcome& compiled = *outcome;
     // The user's equations compile again against the library at the next check.
     const std::int32_t error = ErrorNumber;
     ClearCompiledEquations();

@@ -200,8 +200,8 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
     Printing = false;
     // a printer that is not there is told as such, not as a fault of a printer
     const QPrinter& printer = printing::ProgramPrinter();
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty();
-    if (!toFile && QPrinterInfo::availablePrinterNames().isEmpty()) {
+    // (without a printer Qt falls back to its PDF writer, which needs a file the job did not name)
+    if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
       std::string words;
       for (const std::string& w : q.Words) words += " " + w;
       SetError(msg::NotPrintedNoPrinter, "PRINT" + words);

@@ -381,7 +381,13 @@ bool CallArrayProcedure(const TSolveContext& context, TExternalProcedure& record
       record.CacheValid = false;
       return false;
     }
-    raised = outcome == TOutsideCall::Raised || outcome == TOutsideCall::TimedOut;
+    // a routine that does not return ends the calculation at its time limit, as any long calculation
+    if (outcome == TOutsideCall::TimedOut) {
+      record.CacheValid = false;
+      ErrorNumber = msg::MaximumTimeSpecifiedStop;
+      return false;
+    }
+    raised = outcome == TOutsideCall::Raised;
     if (!raised) {
       flag = reply.Flag;
       std::copy(values.begin(), values.end(), out.begin());

@@ -158,8 +158,8 @@ class TUnsavedMacro final : public TMacroRecorder {
 // that are not saved (the problem's or the macro window's): it is answered Error, and the program goes on,
 // unless the request says /DISCARD.
 TEST_F(CommandServerLines, QuitOverChangesNotSavedIsRefusedUnlessItDiscardsThem) {
-  Write("quit.qmf", "UNITS K\r\nQUIT\r\nUNITS C\r\n");
-  Write("discard.qmf", "UNITS K\r\nQUIT /DISCARD\r\nUNITS C\r\n");
+  Write("quit.qmf", "UNITS K\r\nQUIT\r\n");
+  Write("discard.qmf", "UNITS K\r\nQUIT /DISCARD\r\n");
   const TUnitSettings units = UnitSettings;
   TUnsavedMacro macro;
   struct Case {
@@ -173,10 +173,10 @@ TEST_F(CommandServerLines, QuitOverChangesNotSavedIsRefusedUnlessItDiscardsThem)
       {true, false, "[QUIT]", "Error", 0},
       {false, true, "QUIT", "Error", 0},
       {false, true, "[QUIT]", "Error", 0},
-      {false, false, "PLAY quit.qmf", "Error", 0},  // its UNITS line changes the problem
+      {true, false, "PLAY quit.qmf", "Error", 0},
       {true, true, "QUIT /DISCARD", std::nullopt, 1},
       {true, false, "[QUIT /discard]", "CalcsDone", 1},
-      {false, false, "PLAY discard.qmf", "CalcsDone", 1},
+      {true, false, "PLAY discard.qmf", "CalcsDone", 1},
       {false, false, "QUIT", std::nullopt, 1},
       {false, false, "[QUIT]", "CalcsDone", 1},
   };

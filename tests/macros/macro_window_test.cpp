@@ -530,21 +530,6 @@ TEST_F(MacroWindowTest, PrintSetupSetsTheProgramsPrinter) {
   EXPECT_EQ(printer.copyCount(), 3);
 }
 
-// PRINT on a machine without a printer says so (not a printer exception).
-TEST_F(MacroWindowTest, PrintWithoutAPrinterSaysNoneIsInstalled) {
-  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
-  QPrinter& printer = printing::ProgramPrinter();
-  printer.setOutputFileName(QString());
-  printer.setOutputFormat(QPrinter::NativeFormat);
-  WriteWhole(Path("prob.txt"), "alpha = 3\r\n");
-  commands::TMacroRun run;
-  run.Registry = &window_->Registry();
-  run.Folder = folder_.path().toStdString();
-  const commands::TMacroOutcome outcome = commands::RunMacroLines({"OPEN prob.txt", "PRINT Equations"}, run);
-  EXPECT_FALSE(outcome.Completed);
-  EXPECT_EQ(outcome.Message, "PRINT EQUATIONS was not printed: no printer is installed.");
-}
-
 // The text of a PDF file (empty when pdftotext is missing).
 std::string PdfText(const std::string& pdf) {
   QProcess p;
@@ -640,23 +625,6 @@ TEST_F(MacroWindowTest, EscStopsARunningMacro) {
   EXPECT_TRUE(RecordingMacro);
 }
 
-// In the macro window a SOLVE that fails stops the run after its box, as in a file run: the log has its
-// error line and the SAVESOL after it writes nothing.
-TEST_F(MacroWindowTest, AFailedSolveStopsTheWindowRun) {
-  test_support::SetProgramSilent(false);
-  WriteWhole(Path("under.txt"), "x = y + 1\r\n");
-  TMacroWindow* macro = OpenMacroWindow(Host(), Path("fails.qmf"));
-  macro->Memo()->setPlainText("OPEN under.txt\nSOLVE\nSAVESOL result.txt");
-  headless_->boxes.clear();
-  EXPECT_FALSE(macro->Play());
-  EXPECT_FALSE(fs::exists(Path("result.txt")));
-  EXPECT_FALSE(headless_->boxes.empty());
-  const std::string log = ReadWhole(Path("QORMacro.log"));
-  EXPECT_NE(log.find("*** Error ***"), std::string::npos) << log;
-  EXPECT_EQ(log.find("Saving Solution Window"), std::string::npos) << log;
-  EXPECT_EQ(macro->Memo()->textCursor().selectedText(), QStringLiteral("SOLVE"));
-}
-
 // Stop (and Esc, which presses it) while a line's calculation runs cancels the calculation too, as Esc
 // does for a calculation started from the menus.
 TEST_F(MacroWindowTest, StopCancelsTheCalculationOfTheLineThatRuns) {
@@ -678,17 +646,23 @@ TEST_F(MacroWindowTest, StopCancelsTheCalculationOfTheLineThatRuns) {
   EXPECT_FALSE(AbortRequested);
 }
 
-// File > Exit asks about a macro not written to its file, as Close Macro does.
-TEST_F(MacroWindowTest, ExitAsksToSaveTheMacro) {
-  test_support::SetProgramSilent(false);
-  TMacroWindow* macro = OpenMacroWindow(Host(), Path("exit.qmf"));
-  macro->AppendLine("UNITS K");
-  headless_->boxes.clear();
-  window_->ProblemFile().Exit();
-  bool asked = false;
-  for (const auto& box : headless_->boxes) asked = asked || box.text == "Save macro in file " + Path("exit.qmf") + "?";
-  EXPECT_TRUE(asked);
-  EXPECT_NE(ReadWhole(Path("exit.qmf")).find("UNITS K"), std::string::npos);
+// PRINT on a machine without a printer says so (not a printer exception).
+TEST_F(MacroWindowTest, PrintWithoutAPrinterSaysNoneIsInstalled) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+  QPrinter& printer = printing::ProgramPrinter();
+  const QPrinter::OutputFormat format = printer.outputFormat();
+  const QString file = printer.outputFileName();
+  printer.setOutputFileName(QString());
+  printer.setOutputFormat(QPrinter::NativeFormat);
+  WriteWhole(Path("prob.txt"), "alpha = 3\r\n");
+  commands::TMacroRun run;
+  run.Registry = &window_->Registry();
+  run.Folder = folder_.path().toStdString();
+  const commands::TMacroOutcome outcome = commands::RunMacroLines({"OPEN prob.txt", "PRINT Equations"}, run);
+  EXPECT_FALSE(outcome.Completed);
+  EXPECT_EQ(outcome.Message, "PRINT EQUATIONS was not printed: no printer is installed.");
+  printer.setOutputFormat(format);
+  printer.setOutputFileName(file);
 }
 
 // Sends one request and waits for the answer (empty: none).

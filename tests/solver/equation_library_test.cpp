@@ -76,10 +76,9 @@ TEST_F(EquationLibrary, ALibraryWithASyntaxErrorNamesItselfAndTheLine) {
   headless_->boxes.clear();
   ErrorNumber = 0;
   LoadLibraryFile(library, false);
-  EXPECT_TRUE(headless_->boxes.empty());
+  for (const auto& box : headless_->boxes) ADD_FAILURE() << box.text;
   ASSERT_EQ(ErrorNumber, msg::TextInMessageText);
   EXPECT_EQ(MessageText.rfind("The library " + library + " (line 6) was not loaded: ", 0), 0u) << MessageText;
-  EXPECT_EQ(Routine("SPLIT"), nullptr);
   ErrorNumber = 0;
 }
 

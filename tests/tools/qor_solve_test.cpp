@@ -285,7 +285,9 @@ TEST(QorSolve, ARoutineThatNeverReturnsEndsTheRunAtTheTimeLimit) {
   EXPECT_EQ(r.out.find("unresolvable"), std::string::npos) << r.out;
   RunResult check = RunSolve(file, "--check --time-limit=2 --library '" + library + "'");
   EXPECT_EQ(check.status, 0) << check.out;
-  EXPECT_EQ(check.out.find("error"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("No syntax errors"), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("error 50"), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("unresolvable"), std::string::npos) << check.out;
   fs::remove(file);
 }
 
