@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
                   "to another, --message the text of a message, --format a number as the program shows it.\n"
                   "Without requests it prints the number of unit definitions and a few sample conversions.\n"
                   "The data folder is DIR, else data/ beside the program, in the installed\n"
-                  "share/qorvant/data, or in the checkout above the program (never the current folder's).\n");
+                  "share/qorvant/data, or, for a program run inside its build folder, in the checkout's data/\n"
+                  "(never the current folder's).\n");
       return 0;
     } else if (arg == "--data" && i + 1 < argc) {
       dataFolder = argv[++i];

@@ -4,9 +4,10 @@
 //
 // The words of REQUEST are joined by blanks ("qor-send SOLVE", "qor-send RUN /data/case.qor",
 // "qor-send '[UNITS K]'"). The answer ("CalcsDone" or "Error") goes to standard output. Status: 0 for
-// CalcsDone, 1 for Error, 3 when the request got no answer (an unknown request, a missing file), 2 when
-// no running copy could be reached or the command line is wrong. QUIT gets no answer: the copy closing
-// the connection after it is its success (0). Without --timeout it waits for as long as the command runs.
+// CalcsDone, 1 for Error, 3 when the request got no answer (an unknown request, a missing file), 4 when a
+// copy was there but did not take the request or answer it within the time limit, 2 when no running copy
+// could be reached or the command line is wrong. QUIT gets no answer: the copy closing the connection
+// after it is its success (0). Without --timeout it waits for as long as the command runs.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -53,6 +54,12 @@ int main(int argc, char** argv) {
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(socketPath));
   if (!socket.waitForConnected(timeoutMs < 0 ? 5000 : timeoutMs)) {
+    // a copy that is there but does not take the connection in time is not the same as none at all
+    if (socket.error() == QLocalSocket::SocketTimeoutError) {
+      std::fprintf(stderr, "qor-send: the copy at %s did not take the request within the time limit\n",
+                   socketPath.c_str());
+      return 4;
+    }
     std::fprintf(stderr, "qor-send: no running copy answers at %s: %s\n", socketPath.c_str(),
                  socket.errorString().toLocal8Bit().constData());
     return 2;
@@ -63,8 +70,8 @@ int main(int argc, char** argv) {
   while (socket.state() == QLocalSocket::ConnectedState) {
     if (!socket.waitForReadyRead(timeoutMs)) {
       if (socket.state() != QLocalSocket::ConnectedState) break;
-      std::fprintf(stderr, "qor-send: no answer within the time limit\n");
-      return 2;
+      std::fprintf(stderr, "qor-send: the copy did not answer within the time limit\n");
+      return 4;
     }
     answer += socket.readAll();
   }

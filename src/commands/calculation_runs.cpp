@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "core/error_state.h"
+#include "core/external_routines.h"
 #include "core/problem_state.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
@@ -69,6 +70,7 @@ TCompileOutcome RefusedOutcome() {
 
 TCompileOutcome RunSolve(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
+  const TCalculationScope calculating;
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   OpenProblemSolution.TableRun = 0;
   OpenProblemSolution.UncertaintyResult = false;
@@ -80,6 +82,9 @@ TCompileOutcome RunSolve(const TCommandRequest& request) {
 
 TCompileOutcome RunCheck(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
+  const TCalculationScope calculating;
+  // a check compiles: no routine of a user's library runs (one that does not return would hold it)
+  const TUserRoutinesHold held;
   OpenProblemSolution.UncertaintyResult = false;
   OpenProblemSolution.UncertaintyTableResult = false;
   UseDiagramInput = true;
@@ -99,6 +104,7 @@ TCommandOutcome CheckOutcome(const TCompileOutcome& checked) {
 
 TCompileOutcome RunMinMax(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
+  const TCalculationScope calculating;
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   OpenProblemSolution.TableRun = 0;
   OpenProblemSolution.UncertaintyResult = false;
@@ -130,6 +136,7 @@ void MarkUncertaintyRun() {
 TCompileOutcome RunMinMaxSearch(const TCommandRequest& request, const TMinMaxRequest& search,
                                 std::int32_t* evaluations) {
   TSilentScope silent(request.Silent);
+  const TCalculationScope calculating;
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   OpenProblemSolution.TableRun = 0;
   OpenProblemSolution.UncertaintyResult = false;
@@ -140,6 +147,7 @@ TCompileOutcome RunMinMaxSearch(const TCommandRequest& request, const TMinMaxReq
 TCompileOutcome RunUncertaintyPropagation(const TCommandRequest& request, const TUncertaintyRequest& propagation,
                                           bool& propagated) {
   TSilentScope silent(request.Silent);
+  const TCalculationScope calculating;
   propagated = false;
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   MarkUncertaintyRun();
@@ -155,6 +163,7 @@ TCompileOutcome RunUncertaintyPropagation(const TCommandRequest& request, const 
 
 TCompileOutcome CompileForUncertainty(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
+  const TCalculationScope calculating;
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   MarkUncertaintyRun();
   TCompileRequest compile;
@@ -165,6 +174,7 @@ TCompileOutcome CompileForUncertainty(const TCommandRequest& request) {
 
 TCompileOutcome CompileForUncertaintyTable(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
+  const TCalculationScope calculating;
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   OpenProblemSolution.MinMaxResult = false;
   OpenProblemSolution.UncertaintyResult = true;
@@ -186,6 +196,7 @@ TCompileOutcome CompileForUncertaintyTable(const TCommandRequest& request) {
 
 TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
+  const TCalculationScope calculating;
   OpenProblemSolution.MinMaxResult = false;
   TTableRunOutcome outcome;
   if (DiagramInputRefused(outcome.MessageId, outcome.Text)) return outcome;

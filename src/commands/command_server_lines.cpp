@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include <QDir>
 #include <QStandardPaths>
@@ -10,8 +11,10 @@
 #include "commands/program_mode.h"
 #include "core/diagnostics.h"
 #include "core/error_state.h"
+#include "core/macro_recording.h"
 #include "core/problem_state.h"
 #include "core/message_ids.h"
+#include "core/message_ids_runs.h"
 #include "core/messages.h"
 #include "core/services.h"
 #include "files/solution_file.h"
@@ -163,6 +166,13 @@ std::optional<std::string> RunPlay(const TCommandRequest& q, TCommandServerHooks
                                                                               : "The macro " + q.File + " did not run to its end."));
 }
 
+// The result files RUN requests of this copy wrote: a later RUN of the same problem writes its results
+// there again, and no other file is written over.
+std::set<std::string>& RunResultFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+
 std::optional<std::string> RunProblem(const TCommandRequest& q, TCommandServerHooks& hooks) {
   std::string found;
   TServerSilence silence;
@@ -170,15 +180,22 @@ std::optional<std::string> RunProblem(const TCommandRequest& q, TCommandServerHo
   found = Absolute(found);
   // the open problem's changes that are not saved are never thrown away by a request
   if (!ProblemUnchanged) return AnswerOf(silence.Kept(RefusalToDiscardEdits(found)));
+  const std::string upperName = UpperCase1252(found);
+  const std::size_t qor = upperName.find(".QOR");
+  const std::string textFile = (qor == std::string::npos ? found : found.substr(0, qor)) + ".TXT";
+  // A file of that name that the run did not make (the problem's own text, a lookup file, the
+  // problem itself when it is named .TXT) is never written over: the request is refused before it acts.
+  std::error_code error;
+  if ((std::filesystem::exists(textFile, error) || std::filesystem::is_symlink(textFile, error)) &&
+      (textFile == found || !RunResultFiles().contains(textFile)))
+    return AnswerOf(silence.Kept(TCommandOutcome::FailedWith(msg::NotWrittenFileName, textFile)));
   TFlag edits(g_foundUnsavedEdits, false);
   TFlag serving(g_serving, true);
   TCommandOutcome outcome = RunKind(hooks, TCommandKind::Open, found);
   if (outcome.Ok) outcome = RunKind(hooks, TCommandKind::Solve);
   if (!outcome.Ok) return AnswerOf(silence.Kept(outcome));
-  const std::string upperName = UpperCase1252(found);
-  const std::size_t qor = upperName.find(".QOR");
-  const std::string textFile = (qor == std::string::npos ? found : found.substr(0, qor)) + ".TXT";
   SaveSolution(textFile, false, ProgramRunMode());
+  RunResultFiles().insert(textFile);
   return AnswerOf(silence.Kept(PendingOutcome()));
 }
 
@@ -188,7 +205,12 @@ std::optional<std::string> RunServerSolve(const TCommandRequest&, TCommandServer
   return AnswerOf(silence.Kept(RunKind(hooks, TCommandKind::Solve)));
 }
 
-std::optional<std::string> RunServerQuit(const TCommandRequest&, TCommandServerHooks& hooks) {
+std::optional<std::string> RunServerQuit(const TCommandRequest& q, TCommandServerHooks& hooks) {
+  if (const TCommandOutcome refused = RequestQuitRefusal(q.File); !refused.Ok) {
+    std::fprintf(stderr, "%s\n", refused.Message.c_str());
+    std::fflush(stderr);
+    return ErrorAnswer;
+  }
   if (hooks.Quit) hooks.Quit();
   return std::nullopt;
 }
@@ -215,6 +237,12 @@ bool ServingServerRequest() { return g_serving; }
 
 TCommandOutcome RefusalToDiscardEdits(const std::string& replacement) {
   return TCommandOutcome::FailedWith(msg::NotTakenProblemShown, replacement);
+}
+
+TCommandOutcome RequestQuitRefusal(const std::string& afterQuit) {
+  if (UpperCase1252(Trim(afterQuit)) == "/DISCARD") return TCommandOutcome::Done();
+  if (ProblemUnchanged && !UnsavedMacroLines()) return TCommandOutcome::Done();
+  return TCommandOutcome::FailedWith(msg::QUITNotCarriedOut);
 }
 
 TServerLine ParseServerLine(const std::string& text) {
@@ -247,6 +275,18 @@ std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandS
   const TServerLine parsed = ParseServerLine(text);
   ClearPendingError();
   if (!parsed.Known) return std::nullopt;
+  // A request that arrives while a calculation lets events run is refused, as a second Solve is: no line
+  // changes (or reads half-made) what the calculation works on.
+  if (CalculationRunning() && (parsed.Macro || parsed.Request.Kind != TCommandKind::Quit)) {
+    const std::string what = parsed.Macro ? "[" + parsed.Line + "]"
+                             : parsed.Request.Kind == TCommandKind::PlayMacro ? "PLAY " + parsed.Request.File
+                             : parsed.Request.Kind == TCommandKind::RunProblem ? "RUN " + parsed.Request.File
+                                                                               : std::string(MacroWordOf(parsed.Request.Kind));
+    const std::string text = DiagnosticOf(msg::NotCarriedOutCalculation, what.substr(0, 120)).Text;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    return ErrorAnswer;
+  }
   if (parsed.Macro) return RunServerMacroLine(parsed.Line, hooks);
   for (const TServerWord& word : ServerWords)
     if (word.Kind == parsed.Request.Kind) return word.Run(parsed.Request, hooks);

@@ -11,7 +11,8 @@
 //                 another one is ignored)
 //   RUN file      opens a problem, solves it and saves the solution text beside it (NAME.QOR -> NAME.TXT)
 //   SOLVE         solves the open problem
-//   QUIT          ends the program at once (no question, no save; no answer)
+//   QUIT          ends the program at once (no question, no save; no answer); over changes not saved it is
+//                 refused (answered "Error") unless it reads QUIT /DISCARD
 // Other lines are ignored without an answer. Nothing a line holds is ever run by a shell.
 #pragma once
 
@@ -41,6 +42,11 @@ bool ServerRequestFoundUnsavedEdits();
 bool ServingServerRequest();
 // The refusal of such a command: message 2142 naming what would have replaced the problem.
 TCommandOutcome RefusalToDiscardEdits(const std::string& replacement);
+
+// QUIT of a request (plain, in brackets, or a line of a PLAY): refused with message 2124 while the
+// problem or the macro window's macro has changes not saved, unless the words after QUIT are /DISCARD;
+// done when the program may end.
+TCommandOutcome RequestQuitRefusal(const std::string& afterQuit);
 
 inline constexpr const char* CalcsDoneAnswer = "CalcsDone";
 inline constexpr const char* ErrorAnswer = "Error";

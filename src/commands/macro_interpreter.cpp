@@ -12,6 +12,7 @@
 
 #include "commands/command_registry.h"
 #include "commands/command_requests.h"
+#include "commands/command_server_lines.h"
 #include "commands/macro_words.h"
 #include "commands/request_commands.h"
 #include "commands/word_macro_commands.h"
@@ -20,6 +21,7 @@
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
+#include "core/message_ids_runs.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/services.h"
@@ -343,6 +345,13 @@ std::optional<TCommandOutcome> RunMacroRequest(TMacroRun& run, TParsedMacroLine 
       LogLine(run, "Setting the Unit Sytem to " + q.LogText);
       break;
     case TCommandKind::Quit:
+      if (!run.WindowRun && (run.Flags.Server || ServingServerRequest())) {
+        // another program's run never throws away changes not saved unless its line says so
+        const std::string words = LeftTrimmed(forms.Line);
+        if (TCommandOutcome refused = RequestQuitRefusal(words.size() > 4 ? words.substr(4) : std::string());
+            !refused.Ok)
+          return refused;
+      }
       LogLine(run, "Quitting");
       if (!run.WindowRun) {
         if (run.Quit) run.Quit();
@@ -468,6 +477,14 @@ TCommandOutcome DoMacroCommand(const std::string& received, TMacroRun& run, bool
   forms.Upper = Upper(received.substr(0, MaxMacroLine));
   while (!forms.Upper.empty() && (forms.Upper.back() == '\r' || forms.Upper.back() == '\n')) forms.Upper.pop_back();
   TParsedMacroLine parsed = ParseMacroLine(received);
+  // A line that arrives while a calculation lets events run (the macro window played meanwhile, a link's
+  // macro) is refused as a second Solve is: it would change what the calculation works on.
+  if (CalculationRunning() && parsed.Status != TParsedMacroLine::TStatus::Foreign && !forms.Line.empty()) {
+    if (taken != nullptr) *taken = true;
+    const TCommandOutcome refused = TCommandOutcome::FailedWith(msg::NotCarriedOutCalculation, forms.Line.substr(0, 120));
+    RaiseDiagnostic(refused.Diagnostic);
+    return refused;
+  }
   std::optional<TCommandOutcome> outcome;
   if (parsed.Status != TParsedMacroLine::TStatus::Foreign) outcome = RunMacroRequest(run, std::move(parsed), forms);
   if (taken != nullptr) *taken = outcome.has_value();

@@ -3,6 +3,7 @@
 // (UNITS, STOPCRIT, SAVESOL, VARINFO, DEFVARINFO, LOADLIB, NEWTABLE, ALTERVAL, NEWLOOK, OPENLOOK, cell
 // assignments, SAVETABLE, SAVELOOK and SAVEARR).
 #include "commands/command_requests.h"
+#include "commands/settings_changes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -619,11 +620,15 @@ TParsedMacroLine ParseStopCriteriaLine(std::string_view received) {
       const auto number = WholeNumber(value);
       if (!number || *number < 0 || *number > INT32_MAX)
         return fault("STOPCRIT " + token + " needs a whole number, not '" + value + "'");
+      if (const std::string range = StopCriterionOutOfRange(token.c_str(), static_cast<long double>(*number)); !range.empty())
+        return fault("STOPCRIT " + token + " " + value + " is out of range: " + range);
       (token == "IT" ? stop.MaxIterations : stop.MaxElapsedTime) = static_cast<std::int32_t>(*number);
     } else if (token == "RES" || token == "VAR") {
       const std::string value = NextToken(rest);
       Extended number = 0;
       if (!StrToRealOK(value, number)) return fault("STOPCRIT " + token + " needs a number, not '" + value + "'");
+      if (const std::string range = StopCriterionOutOfRange(token.c_str(), number); !range.empty())
+        return fault("STOPCRIT " + token + " " + value + " is out of range: " + range);
       (token == "RES" ? stop.MaxResidual : stop.MaxChange) = number;
       (token == "RES" ? stop.ResidualText : stop.ChangeText) = value;
     }

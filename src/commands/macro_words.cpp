@@ -3,9 +3,12 @@
 
 #include "commands/plot_macro_commands.h"
 #include "commands/word_macro_commands.h"
+#include "core/diagnostics.h"
 #include "core/error_state.h"
+#include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
+#include "core/message_ids_runs.h"
 #include "core/messages.h"
 #include "core/variable_lookup.h"
 #include "files/solution_file.h"
@@ -103,6 +106,11 @@ void RegisterMacroWords(TCommandRegistry& registry) {
     UpdateGuesses(-1);
   });
   add("Macro.SaveSolution", TCommandKind::SaveSolution, [](const TCommandRequest& q) {
+    // a problem that was not solved (or whose last solve failed) has no values to write as a solution
+    if (!SolutionCurrent) {
+      RaiseDiagnostic(DiagnosticOf(msg::NotWrittenProblemNo, q.File));
+      return;
+    }
     TRunMode mode;
     mode.Silent = q.Silent;
     SaveSolution(q.File, q.Append, mode);

@@ -6,6 +6,7 @@ namespace qor::commands {
 
 namespace {
 TProgramMode g_mode;
+int g_calculations = 0;
 
 bool& FlagOf(TProgramModeScope::TFlag flag) {
   switch (flag) {
@@ -42,5 +43,11 @@ TProgramModeScope::~TProgramModeScope() {
 TProgramModeScope TProgramModeScope::SilentIf(bool silent) {
   return TProgramModeScope(TFlag::Silent, g_mode.Silent || silent);
 }
+
+bool CalculationRunning() { return g_calculations > 0; }
+
+TCalculationScope::TCalculationScope() { ++g_calculations; }
+
+TCalculationScope::~TCalculationScope() { --g_calculations; }
 
 }  // namespace qor::commands

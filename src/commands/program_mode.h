@@ -48,4 +48,19 @@ class TProgramModeScope {
   std::optional<TKeptErrorBoxes> boxes_;
 };
 
+// A calculation (a solve, a check, a table run, a Min/Max search, an uncertainty propagation) is going on.
+// It lets events run while it polls for Esc, so a request of another program can arrive meanwhile: such a
+// request is refused as a second Solve is, since any line it runs would change (or read half-made) what
+// the calculation works on.
+bool CalculationRunning();
+
+// Marks a calculation for its scope's length. Scopes nest.
+class TCalculationScope {
+ public:
+  TCalculationScope();
+  ~TCalculationScope();
+  TCalculationScope(const TCalculationScope&) = delete;
+  TCalculationScope& operator=(const TCalculationScope&) = delete;
+};
+
 }  // namespace qor::commands

@@ -102,6 +102,48 @@ bool NumberOf(const std::string& text, Extended& value) {
 
 }  // namespace
 
+namespace {
+
+// " 1.0E-0006": sign or blank, two significant digits, a signed four-digit exponent.
+std::string TwoDigitExponential(Extended value) {
+  std::string text(1, value < 0 ? '-' : ' ');
+  Extended magnitude = std::fabs(value);
+  int exponent = 0;
+  long long digits = 0;
+  if (magnitude > 0 && std::isfinite(magnitude)) {
+    exponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    digits = std::llround(magnitude / std::pow(10.0L, exponent) * 10);
+    if (digits >= 100) {
+      digits = std::llround(static_cast<Extended>(digits) / 10);
+      ++exponent;
+    }
+    if (digits < 10) {
+      digits *= 10;
+      --exponent;
+    }
+  }
+  text += std::to_string(digits / 10) + "." + std::to_string(digits % 10) + "E" + (exponent < 0 ? "-" : "+");
+  const std::string power = std::to_string(std::abs(exponent));
+  text += std::string(power.size() < 4 ? 4 - power.size() : 0, '0') + power;
+  return text;
+}
+
+}  // namespace
+
+std::string StopCriteriaMacroLine(const TStopCriteria& criteria) {
+  return "StopCrit  It=" + std::to_string(criteria.MaxIterations) + "  Time=" + std::to_string(criteria.MaxElapsedTime) +
+         "  Res=" + TwoDigitExponential(criteria.MaxResidual) + "  Var=" + TwoDigitExponential(criteria.MaxChange);
+}
+
+std::string StopCriterionOutOfRange(const char* item, long double value) {
+  const std::string name(item);
+  if (name == "IT" && !(value >= 1)) return "the number of iterations is a whole number of 1 or more";
+  if (name == "TIME" && !(value >= 1)) return "the elapsed time is a whole number of seconds, 1 or more";
+  if (name == "RES" && !(value > 0 && std::isfinite(value))) return "the relative residual is a number above 0";
+  if (name == "VAR" && !(value >= 0 && std::isfinite(value))) return "the change in variables is a number of 0 or more";
+  return {};
+}
+
 TToleranceEntries ToleranceEntriesOf(const TStopCriteria& criteria, const TIntegrationSettings& integration) {
   TToleranceEntries e;
   e.Iterations = std::to_string(criteria.MaxIterations);
@@ -124,10 +166,17 @@ TToleranceEntries ToleranceEntriesOf(const TStopCriteria& criteria, const TInteg
 }
 
 int TakeToleranceEntries(const TToleranceEntries& e) {
-  if (!IntegerOf(e.Iterations, StopCriteria.MaxIterations)) return 0;
-  if (!NumberOf(e.Residual, StopCriteria.MaxResidual)) return 1;
-  if (!NumberOf(e.Change, StopCriteria.MaxChange)) return 2;
-  if (!IntegerOf(e.ElapsedTime, StopCriteria.MaxElapsedTime)) return 3;
+  // a value out of range is refused as one that does not convert: the next solve would fail on it
+  std::int32_t whole = 0;
+  Extended number = 0;
+  if (!IntegerOf(e.Iterations, whole) || !StopCriterionOutOfRange("IT", whole).empty()) return 0;
+  StopCriteria.MaxIterations = whole;
+  if (!NumberOf(e.Residual, number) || !StopCriterionOutOfRange("RES", number).empty()) return 1;
+  StopCriteria.MaxResidual = number;
+  if (!NumberOf(e.Change, number) || !StopCriterionOutOfRange("VAR", number).empty()) return 2;
+  StopCriteria.MaxChange = number;
+  if (!IntegerOf(e.ElapsedTime, whole) || !StopCriterionOutOfRange("TIME", whole).empty()) return 3;
+  StopCriteria.MaxElapsedTime = whole;
   TIntegrationSettings& s = IntegrationSettings;
   s.FixedStepFraction = 1.0L / std::max(1, e.FixedSteps);
   s.UseRichardson = e.Richardson ? 1 : 0;

@@ -45,6 +45,13 @@ TToleranceEntries ToleranceEntriesOf(const TStopCriteria& criteria, const TInteg
 // field that does not convert (0 iterations, 1 residuals, 2 change, 3 elapsed time), in which case the
 // fields before it keep their new values and nothing after it is taken.
 int TakeToleranceEntries(const TToleranceEntries& entries);
+// The line the Tolerances dialog records: "StopCrit  It=" iterations "  Time=" seconds "  Res=" residual
+// "  Var=" change, the two numbers in exponential form with two digits and a four-digit exponent
+// (" 1.0E-0006").
+std::string StopCriteriaMacroLine(const TStopCriteria& criteria);
+// Where the stop criteria hold: iterations and seconds 1 or more, a relative residual above 0 and a change
+// of 0 or more (finite). Empty when they hold, else what is out of range.
+std::string StopCriterionOutOfRange(const char* item, long double value);
 // The stop criteria and the integration steps become the start-up defaults; QOR.DFT is written.
 bool StoreTolerancesAsDefaults();
 

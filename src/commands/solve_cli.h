@@ -17,7 +17,7 @@
 // (Windows-1252, LF or CR LF line ends). --save OUT writes the problem after the run to OUT in the form
 // its extension chooses (.QOR full problem file, .XPT text export, other: plain text). The engine starts without
 // windows with the program's data folder (DIR, else FindDataFolder: data/ beside the executable, the installed
-// share folder or the checkout above it; never the current folder's). Without the window's editor, problem files beyond
+// share folder or, inside its build folder, the checkout's; never the current folder's). Without the window's editor, problem files beyond
 // its character limit are read. Output: one line NAME = VALUE per main-program variable in the Solution window's
 // order (17 significant digits; a string variable's text in single quotes); --dump=code prints each
 // equation's code words instead, --dump=vars the variable table. With --check nothing is solved: the

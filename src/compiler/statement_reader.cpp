@@ -380,9 +380,9 @@ void DispatchStatement(std::string& text, TCompileState& state) {
         TEquationRecord* cursor = compiled;
         SolverInterface().SolveOneUnknownEquation(*state.Unit, cursor, solved, state.SolveCounter, false,
                                                   state.Uncertainty, state.Run, state.Mode);
-        // A failed attempt is no error of the compile; Esc pressed during it (a routine that did not
-        // return) ends the compile.
-        if (ErrorNumber != 0 && ErrorNumber != msg::CalculationsCancelledUser) {
+        // A failed attempt is no error of the compile; Esc pressed during it, or a routine that did not
+        // return within the time limit, ends the compile.
+        if (ErrorNumber != 0 && ErrorNumber != msg::CalculationsCancelledUser && ErrorNumber != msg::MaximumTimeSpecifiedStop) {
           ErrorNumber = 0;
           MessageHelpContext = 0;
         }

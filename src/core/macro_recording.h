@@ -12,6 +12,10 @@ class TMacroRecorder {
  public:
   virtual ~TMacroRecorder() = default;
   virtual void AppendLine(const std::string& line) = 0;
+  // The macro holds lines not written to its file.
+  virtual bool UnsavedLines() const { return false; }
+  // Asks the person whether to write those lines (the question of closing the macro), as the program ends.
+  virtual void AskToSaveLines() {}
 };
 
 // Keeps the recorded lines in order.
@@ -26,5 +30,7 @@ void SetMacroRecorder(TMacroRecorder* recorder);
 TMacroRecorder* MacroRecorder();
 // Appends the line to the macro window when RecordingMacro is set.
 void RecordMacroLine(const std::string& line);
+// The recorder in use holds macro lines not written to their file.
+bool UnsavedMacroLines();
 
 }  // namespace qor

@@ -724,6 +724,18 @@ constexpr TMessageEntry kMessageTable[] = {
     {2096, "%%1 was changed by another program since it was opened or saved, so it was not replaced."},
     {2097, "The unit-check listing of the Debug window is not available yet."},
     {2099, "%%1 is not built yet."},
+    {2121, "%%1 was not carried out: a calculation is going on.  Send the request again when the calculation "
+           "has ended."},
+    {2122, "%%1 was not written: the problem has no solution to save (it was not solved, or its last solve "
+           "failed)."},
+    {2123, "%%1 was not written: a file of that name exists, and a RUN request writes its results only over a "
+           "file an earlier RUN of this copy wrote.  Move the file away or rename the problem."},
+    {2124, "QUIT was not carried out: the problem shown or the macro in the macro window has changes that are "
+           "not saved, and a request from another program does not discard them.  Save them first, or send "
+           "QUIT /DISCARD to end the program without them."},
+    {2125, "The macro %%1 did not run to its end: %%2  Its log is %%3."},
+    {2126, "%%1 was not printed: no printer is installed."},
+    {2127, "The help file %%1 could not be shown: the desktop has no program that opens it."},
 };
 
 constexpr bool SortedWithUniqueIds() {

@@ -16,10 +16,12 @@
 #include "commands/command_requests.h"
 #include "commands/macro_interpreter.h"
 #include "core/file_dialogs.h"
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
+#include "core/message_ids_runs.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
@@ -194,7 +196,7 @@ void InstallButtonServices(commands::TCommandRegistry& registry) {
     return true;
   };
   s.OpenDocument = [](const std::string& path) { return RunOrOpenFile(path); };
-  s.RunMacro = [&registry](const std::string& file, const std::vector<std::string>& parameters) {
+  s.RunMacro = [&registry](const std::string& file, const std::vector<std::string>& parameters, std::string& failure) {
     commands::TMacroRun run;
     run.SourceName = file;
     run.Parameters = &parameters;
@@ -202,8 +204,17 @@ void InstallButtonServices(commands::TCommandRegistry& registry) {
     // relative names of its lines are taken in the macro file's folder, as in a command-line run
     std::error_code error;
     run.Folder = std::filesystem::absolute(file, error).parent_path().string();
-    const commands::TMacroOutcome outcome = commands::RunMacroFile(file, ProgramFolder, run);
-    return outcome.Completed;
+    // the log goes beside the macro, where its user looks for it (the program's folder may be read only)
+    const commands::TMacroOutcome outcome = commands::RunMacroFile(file, run.Folder, run);
+    if (commands::MacroExitStatus(outcome) == 0) return true;
+    const std::string what = !outcome.Message.empty()       ? outcome.Message
+                             : !outcome.LoggedErrors.empty() ? outcome.LoggedErrors.front()
+                                                             : std::string("it was stopped.");
+    failure = DiagnosticOf(msg::MacroNotRunEnd, file,
+                           outcome.ErrorLine >= 0 ? "line " + std::to_string(outcome.ErrorLine + 1) + ": " + what : what,
+                           (std::filesystem::path(run.Folder) / "QORMacro.log").string())
+                  .Text;
+    return false;
   };
 }
 
@@ -547,8 +558,19 @@ void RunAddedButton(TDiagramForm& form, std::int32_t record) {
             ErrorNumber = 0;
             break;
           }
-          const commands::TProgramModeScope silent(commands::TProgramModeScope::TFlag::Silent, true);
-          if (s.RunMacro) s.RunMacro(call.File, call.Parameters);
+          // The macro runs without boxes; once it has ended, the person who clicked is told that it failed.
+          std::string failure;
+          bool ran = true;
+          {
+            const commands::TProgramModeScope silent(commands::TProgramModeScope::TFlag::Silent, true);
+            if (s.RunMacro) ran = s.RunMacro(call.File, call.Parameters, failure);
+          }
+          if (!ran) {
+            ShowMessageBox(failure.empty() ? DiagnosticOf(msg::MacroNotRunEnd, call.File, "it failed.", "beside it").Text
+                                           : failure,
+                           MsgError, true);
+            ErrorNumber = 0;
+          }
           break;
         }
         default:

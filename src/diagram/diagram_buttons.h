@@ -66,8 +66,10 @@ struct TButtonServices {
   // Shows a help file that is text or HTML in the program's own help window, captioned "Help for " +
   // title; false when it was not shown (it has been reported).
   std::function<bool(const std::string& path, const std::string& title)> ShowHelpFile;
-  // Plays a macro file with the parameters for "%%1", "%%2" ...
-  std::function<bool(const std::string& file, const std::vector<std::string>& parameters)> RunMacro;
+  // Plays a macro file with the parameters for "%%1", "%%2" ..., its log QORMacro.log beside it; false when
+  // it did not run to its end or a command logged a message on the way (what went wrong in failure).
+  std::function<bool(const std::string& file, const std::vector<std::string>& parameters, std::string& failure)>
+      RunMacro;
 };
 TButtonServices& ButtonServices();
 // The defaults for a registry (the program's commands).

@@ -6,6 +6,8 @@
 #include <QLocale>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "core/constants_list.h"
@@ -35,6 +37,7 @@
 #include "files/lookup_file_reader.h"
 #include "files/lookup_open.h"
 #include "files/defaults_file.h"
+#include "files/distributable.h"
 #include "files/startup_defaults.h"
 #include "platform/headless.h"
 #include "platform/services.h"
@@ -252,29 +255,84 @@ TEngine& StartEngine(const TEngineOptions& options) {
   return engine;
 }
 
-std::string FindDataFolder() {
-  namespace fs = std::filesystem;
-  const auto hasUnits = [](const fs::path& folder) {
-    std::error_code ec;
-    return fs::is_directory(folder, ec) && !FindUnitsFile(folder.string()).empty();
-  };
-  // The folder the program merely runs in is never asked: a data folder there (as an archive unpacks)
-  // would bring its own libraries to every start.
+namespace {
+
+bool HasUnitsFile(const std::filesystem::path& folder) {
   std::error_code ec;
-  const fs::path exeFolder = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  return std::filesystem::is_directory(folder, ec) && !FindUnitsFile(folder.string()).empty();
+}
+
+// The source checkout a build folder was configured from, as the CMakeCache.txt the configuration wrote
+// there names it (CMAKE_HOME_DIRECTORY); empty when the folder holds no such file, or the file was made for
+// another folder (CMAKE_CACHEFILE_DIR: a build folder copied or unpacked elsewhere).
+std::filesystem::path CheckoutOfBuildFolder(const std::filesystem::path& buildFolder) {
+  std::ifstream cache(buildFolder / "CMakeCache.txt");
+  if (!cache) return {};
+  std::string line;
+  std::filesystem::path source;
+  bool ownFolder = false;
+  const auto valueOf = [&line](const char* key) -> std::optional<std::string> {
+    const std::string prefix = std::string(key) + ":INTERNAL=";
+    if (line.rfind(prefix, 0) != 0) return std::nullopt;
+    std::string value = line.substr(prefix.size());
+    while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+    return value;
+  };
+  std::error_code ec;
+  while (std::getline(cache, line)) {
+    if (const auto home = valueOf("CMAKE_HOME_DIRECTORY")) source = *home;
+    if (const auto own = valueOf("CMAKE_CACHEFILE_DIR"))
+      ownFolder = std::filesystem::equivalent(*own, buildFolder, ec);
+  }
+  return ownFolder && source.is_absolute() ? source : std::filesystem::path();
+}
+
+// Whether folder lies in (or is) base, both taken as the file system resolves them.
+bool LiesIn(const std::filesystem::path& folder, const std::filesystem::path& base) {
+  std::error_code ec;
+  const std::filesystem::path a = std::filesystem::weakly_canonical(folder, ec);
+  const std::filesystem::path b = std::filesystem::weakly_canonical(base, ec);
+  if (a.empty() || b.empty()) return false;
+  const std::filesystem::path relative = a.lexically_relative(b);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+}  // namespace
+
+std::string FindDataFolderFrom(const std::string& programFolder, const std::string& buildFolder, bool distributable) {
+  namespace fs = std::filesystem;
+  const fs::path exeFolder(programFolder);
   // without the program's own folder there is no data folder (a name that is never a folder)
   if (exeFolder.empty()) return "/nonexistent/qorvant/data";
-  if (hasUnits(exeFolder / "data")) return (exeFolder / "data").string();
-  if (const fs::path installed = exeFolder.parent_path() / "share" / "qorvant" / "data"; hasUnits(installed))
+  if (HasUnitsFile(exeFolder / "data")) return (exeFolder / "data").string();
+  if (const fs::path installed = exeFolder.parent_path() / "share" / "qorvant" / "data"; HasUnitsFile(installed))
     return installed.lexically_normal().string();
-  fs::path dir = exeFolder.parent_path();
-  for (int level = 0; level < 6 && !dir.empty(); ++level) {
-    if (hasUnits(dir / "data")) return (dir / "data").string();
-    if (dir == dir.parent_path()) break;
-    dir = dir.parent_path();
+  // The checkout's data folder belongs to a program run where it was built: inside the build folder it was
+  // compiled for, whose CMakeCache.txt (written there by the configuration) names that folder and the
+  // checkout. A program copied anywhere else (installed, unpacked, received) and a distributable program
+  // never look above their own folder.
+  if (!distributable && !buildFolder.empty() && LiesIn(exeFolder, buildFolder)) {
+    const fs::path checkout = CheckoutOfBuildFolder(buildFolder);
+    if (!checkout.empty() && HasUnitsFile(checkout / "data")) return (checkout / "data").string();
   }
   // none found: the one beside the program (StartEngine then reports what is missing there)
   return (exeFolder / "data").string();
+}
+
+std::string FindDataFolder() {
+  namespace fs = std::filesystem;
+  // The folder the program merely runs in is never asked: a data folder there (as an archive unpacks)
+  // would bring its own libraries to every start.
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  TDistributableBlock block;
+  const bool distributable = !exe.empty() && ReadDistributableBlock(exe.string(), block) != TDistributableState::Ordinary;
+#ifdef QOR_BUILD_DIR
+  const std::string buildFolder = QOR_BUILD_DIR;
+#else
+  const std::string buildFolder;
+#endif
+  return FindDataFolderFrom(exe.parent_path().string(), buildFolder, distributable);
 }
 
 TCompileOutcome CompileAndSolve(const TCompileRequest& request, const TSearchRunner& search) {

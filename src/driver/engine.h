@@ -210,10 +210,14 @@ class TScopedTokenHandler {
 
 // The program's data folder (the folder with the unit definitions) when no --data names one: data/
 // beside the executable, else the installed share folder (../share/qorvant/data from the folder of the
-// executable), else data/ in one of the folders above the executable (a build inside the source tree).
-// The current folder is never one of them. None found: data/ beside the executable (StartEngine then
-// reports what is missing).
+// executable), else, for a program run inside the build folder it was compiled for (that folder holds the
+// CMakeCache.txt the configuration wrote, naming the folder itself and the source checkout), the
+// checkout's data/. An installed, copied or distributable program reads no folder above its own, and the
+// current folder is never one of them. None found: data/ beside the executable (StartEngine then reports
+// what is missing).
 std::string FindDataFolder();
+// The same for a program in programFolder built in buildFolder (empty: none), distributable or not.
+std::string FindDataFolderFrom(const std::string& programFolder, const std::string& buildFolder, bool distributable);
 
 // Connects the solver to the compiler (part of StartEngine).
 void InstallSolver();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "driver/problem_records.h"
 #include "compiler/compile_driver.h"
@@ -139,9 +140,15 @@ void LoadEquationLibrary(const std::string& path, bool noReloadPrompt) {
     TCompileRequest load;
     load.ShowCheckResult = true;
     load.LoadingLibrary = true;
-    // the library loads in the mode of the run that loads it: a run that keeps its error boxes asks nothing
-    load.Mode.Silent = ErrorBoxesKept();
-    CompileProgram(OpenProblemRecords, load);
+    // The compile shows no box of its own: its error is left to the caller, who reports it once, naming
+    // the library and the line.
+    load.Mode.Silent = true;
+    std::optional<TCompileOutcome> outcome;
+    {
+      const TKeptErrorBoxes kept(true);
+      outcome = CompileProgram(OpenProblemRecords, load);
+    }
+    const TCompileOutcome& compiled = *outcome;
     // The user's equations compile again against the library at the next check.
     const std::int32_t error = ErrorNumber;
     ClearCompiledEquations();
@@ -149,6 +156,13 @@ void LoadEquationLibrary(const std::string& path, bool noReloadPrompt) {
     EquationsChecked = false;
     SolutionCurrent = false;
     ErrorNumber = error;
+    if (ErrorNumber > 0 && compiled.Failed()) {
+      const std::string text = !compiled.Text.empty() ? compiled.Text : MessageTextOf(compiled.MessageId);
+      MessageText = ("The library " + library + (compiled.Line > 0 ? " (line " + std::to_string(compiled.Line) + ")" : "") +
+                     " was not loaded: " + text)
+                        .substr(0, MaxTextLength);
+      ErrorNumber = msg::TextInMessageText;
+    }
   }
   if (ErrorNumber > 0) return;
   // What this load brought: library routines without an origin yet, and units beyond the old list.

@@ -201,6 +201,17 @@ TResult BuildDistributableProgram(const TDistributableSetup& setup, const std::s
   ::umask(mask);
   if (::chmod(target.c_str(), static_cast<mode_t>(0777 & ~mask)) != 0)
     return Fail(msg::IOErrorEncounteredWhile, "cannot make the file a program", target);
+  // The external routine libraries run in qor-routine-host beside the program that calls them: the one
+  // beside the program copied goes beside the copy.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path host = fs::path(programPath).parent_path() / RoutineHostProgramName;
+  const fs::path hostCopy = fs::absolute(target, ec).parent_path() / RoutineHostProgramName;
+  if (fs::is_regular_file(host, ec) && !fs::equivalent(host, hostCopy, ec)) {
+    fs::copy_file(host, hostCopy, fs::copy_options::overwrite_existing, ec);
+    if (ec || ::chmod(hostCopy.c_str(), static_cast<mode_t>(0777 & ~mask)) != 0)
+      return Fail(msg::IOErrorEncounteredWhile, "cannot write " + std::string(RoutineHostProgramName), hostCopy.string());
+  }
   if (built != nullptr) *built = info;
   return {};
 }

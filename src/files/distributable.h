@@ -52,6 +52,9 @@ std::string RelativeHelpPath(const std::string& path);
 // extension. false for an empty name or one that names a folder.
 bool DistributableTargetName(const std::string& exeName, std::string& target);
 
+// The process the external routine libraries run in, written beside a distributable program.
+inline constexpr const char* RoutineHostProgramName = "qor-routine-host";
+
 // Builds the program file: a copy of programPath with the units (UnitList), the problem files of the
 // filled pages (renumbered without gaps), the current defaults and the record appended, then made
 // a program (mode 0777 less the user's file-creation mask). runningProgram names the program that runs the

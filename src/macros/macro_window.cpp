@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "commands/macro_interpreter.h"
+#include "commands/program_mode.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/message_ids.h"
@@ -116,6 +117,14 @@ bool TMacroWindow::RunLines(const std::vector<std::string>& lines, int firstLine
   return outcome.Completed;
 }
 
+void TMacroWindow::Stop() {
+  stopRequested_ = true;
+  if (running_ && commands::CalculationRunning()) {
+    ErrorNumber = msg::CalculationsCancelledUser;
+    AbortRequested = true;
+  }
+}
+
 bool TMacroWindow::Play() {
   nextStep_ = 0;
   if (running_ || commands::MacroRunActive()) return false;
@@ -146,6 +155,8 @@ void TMacroWindow::SelectLine(int n) {
 void TMacroWindow::AppendLine(const std::string& line) {
   memo_->appendPlainText(platform::FromWindows1252(line));
 }
+
+bool TMacroWindow::UnsavedLines() const { return memo_->document()->isModified(); }
 
 bool TMacroWindow::SaveLines() {
   std::ofstream out(std::filesystem::path(fileName_), std::ios::binary | std::ios::trunc);

@@ -32,8 +32,9 @@ class TMacroWindow : public QWidget, public TMacroRecorder {
   bool Play();
   // Runs the line after the one run last (the first at the start) and selects it; false at an error.
   bool Step();
-  // Asks a run going on to end after its current line.
-  void Stop() { stopRequested_ = true; }
+  // Asks a run going on to end after its current line; a calculation the line started (a long SOLVE or
+  // SOLVETABLE) is cancelled as Esc cancels it from the menus.
+  void Stop();
   bool Running() const { return running_; }
   // Selects line n (counted from 0) of the memo.
   void SelectLine(int n);
@@ -48,6 +49,8 @@ class TMacroWindow : public QWidget, public TMacroRecorder {
 
   // TMacroRecorder: a recorded line goes at the end of the memo.
   void AppendLine(const std::string& line) override;
+  bool UnsavedLines() const override;
+  void AskToSaveLines() override { AskToSave(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

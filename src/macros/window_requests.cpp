@@ -15,6 +15,7 @@
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
+#include "core/message_ids_runs.h"
 #include "core/messages.h"
 #include "core/services.h"
 #include "debug/residual_form.h"
@@ -197,7 +198,16 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
   Printing = true;
   if (!job.BeginPrintJob(fileName + " from " + q.File, 1)) {
     Printing = false;
-    SetError(msg::PrinterExceptionEncounteredCheck);
+    // a printer that is not there is told as such, not as a fault of a printer
+    const QPrinter& printer = printing::ProgramPrinter();
+    // (without a printer Qt falls back to its PDF writer, which needs a file the job did not name)
+    if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+      std::string words;
+      for (const std::string& w : q.Words) words += " " + w;
+      SetError(msg::NotPrintedNoPrinter, "PRINT" + words);
+    } else {
+      SetError(msg::PrinterExceptionEncounteredCheck);
+    }
     return false;
   }
   const auto log = [&q](const std::string& piece) {

@@ -586,7 +586,12 @@ void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent
     r.Text = "Print Setup";
     r.Trigger = [parent] {
       QPageSetupDialog dialog(&ProgramPrinter(), parent);
-      dialog.exec();
+      if (dialog.exec() != QDialog::Accepted || !RecordingMacro) return;
+      // the choices, as the PRINTSETUP line repeats them
+      const QPrinter& printer = ProgramPrinter();
+      RecordMacroLine("PRINTSETUP  PRINTER='" + platform::ToWindows1252(printer.printerName()) + "'  ORIENTATION=" +
+                      (printer.pageLayout().orientation() == QPageLayout::Landscape ? "LANDSCAPE" : "PORTRAIT") +
+                      "  COPIES=" + std::to_string(std::clamp(printer.copyCount(), 1, 999)));
     };
     registry.Register(std::move(r));
   }

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/macro_recording.h"
 #include "commands/settings_changes.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -160,6 +161,7 @@ bool TStopCritDlg::GetV() {
 
 void TStopCritDlg::accept() {
   if (!GetV()) return;
+  RecordMacroLine(commands::StopCriteriaMacroLine(StopCriteria));
   ProblemUnchanged = false;
   EquationsChecked = false;
   QDialog::accept();
@@ -172,6 +174,7 @@ void TStopCritDlg::reject() {
 
 void TStopCritDlg::StoreClick() {
   if (!GetV()) return;
+  RecordMacroLine(commands::StopCriteriaMacroLine(StopCriteria));
   commands::StoreTolerancesAsDefaults();
   ProblemUnchanged = false;
   QDialog::accept();

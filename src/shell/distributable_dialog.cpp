@@ -337,7 +337,9 @@ TStdAloneMsgDlg::TStdAloneMsgDlg(QWidget* parent) : QDialog(parent) {
       "It does not carry the files listed below, which the problems may use: copy them beside the "
       "distributable program. At start the program loads the property data files (.MHE, .IDG) and the "
       "libraries (.LIB and the external routine libraries) of its USERLIB folder; holding Ctrl at start "
-      "prevents this, and running each problem after such a start shows which outside files it needs."));
+      "prevents this, and running each problem after such a start shows which outside files it needs. "
+      "qor-routine-host, the program the external routine libraries run in, is written beside the "
+      "distributable program: keep it there."));
   layout->addWidget(memo);
   auto* list = new QListWidget(this);
   list->setObjectName(QStringLiteral("FileList"));

@@ -14,10 +14,12 @@
 #include <utility>
 
 #include "commands/program_mode.h"
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
+#include "core/message_ids_runs.h"
 #include "core/messages.h"
 #include "core/write_targets.h"
 #include "driver/window_services.h"
@@ -176,7 +178,11 @@ bool ShowEmbeddedHelp() {
     return false;
   }
   platform::Services& services = platform::CurrentServices();
-  return services.openDocument && services.openDocument(path);
+  if (services.openDocument && services.openDocument(path)) return true;
+  // the desktop could not open it: the user is told, never left with a click that did nothing
+  ShowMessageBox(DiagnosticOf(msg::HelpFileNotShown, path).Text, MsgError, true);
+  ErrorNumber = 0;
+  return false;
 }
 
 void StartDistributableProgram(TQOR_D& window, int variant, bool silent) {

@@ -93,7 +93,8 @@ void RegisterHelpCommands(commands::TCommandRegistry& registry, TQOR_D& window) 
   Set(registry, "File.LoadTextbook", "&File", "File.Library", 20, "Load &Textbook", [textbooks] { textbooks->ChooseAndLoad(); });
   if (const commands::TCommandRecord* found = registry.Find("File.LoadTextbook")) {
     commands::TCommandRecord r = *found;
-    r.Enabled = [] { return !RecordingMacro; };
+    // a distributable program opens no problem but its own
+    r.Enabled = [] { return !RecordingMacro && !DistributableMode; };
     r.EnabledWhileMenuOpen = true;
     registry.Register(std::move(r));
   }

@@ -14,6 +14,7 @@
 #include "commands/command_server_lines.h"
 #include "commands/program_mode.h"
 #include "core/file_dialogs.h"
+#include "core/macro_recording.h"
 #include "commands/problem_files.h"
 #include "core/replace_file.h"
 #include "core/diagnostics.h"
@@ -421,6 +422,9 @@ void TProblemFileCommands::WriteListFiles() {
 
 void TProblemFileCommands::Exit() {
   if (!DistributableMode && !commands::ProgramMode().Silent && !CanClear()) return;
+  // the macro being written is asked about as Close Macro asks
+  if (!commands::ProgramMode().Silent)
+    if (TMacroRecorder* macro = MacroRecorder()) macro->AskToSaveLines();
   frame_.BeginClose();
   ResetProblem();
   WriteListFiles();

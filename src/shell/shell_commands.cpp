@@ -105,7 +105,15 @@ std::optional<TCompileOutcome> SolveAndShow(TQOR_D& w, const TCommandRequest& re
   return outcome;
 }
 
-bool Solve(TQOR_D& w, const TCommandRequest& request) { return SolveAndShow(w, request).has_value(); }
+// The failure the last calculation command ended with, also when its message was shown in a box (which
+// clears the pending error): a macro line of the command fails with it and stops the run.
+TDiagnostic g_calculationFailure;
+
+bool Solve(TQOR_D& w, const TCommandRequest& request) {
+  const std::optional<TCompileOutcome> outcome = SolveAndShow(w, request);
+  if (outcome && outcome->Failed()) g_calculationFailure = *outcome;
+  return outcome.has_value();
+}
 
 bool SolveTable(TQOR_D& w, const TCommandRequest& request) {
   if (TableForm(TableParametric) == nullptr) {
@@ -150,7 +158,7 @@ bool MinMax(TQOR_D& w, const TCommandRequest& request) {
   w.Calculating = true;
   w.Solution()->Hide();
   LastMinMaxChoice().reset();
-  commands::RunMinMax(request);
+  if (const TCompileOutcome searched = commands::RunMinMax(request); searched.Failed()) g_calculationFailure = searched;
   if (LastMinMaxChoice())
     if (const auto line = commands::MacroLineOf(*LastMinMaxChoice())) RecordMacroLine(*line);
   ShowSolveResult(w);
@@ -163,6 +171,8 @@ bool Uncertainty(TQOR_D& w, const TCommandRequest& request) {
   if (w.Calculating || MainModule == nullptr) return false;
   CloseCalculator();
   w.Calculating = true;
+  // the propagation runs from the dialog, after the compile
+  const commands::TCalculationScope calculating;
   w.Solution()->Hide();
   const TCompileOutcome compiled = commands::CompileForUncertainty(request);
   if (ErrorNumber <= 0 && compiled.DegreesOfFreedom == 0 && RunUncertaintyDialog(&w)) {
@@ -403,9 +413,13 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
       plots::RedrawPlotWindow();
     };
     r.Run = [w, run](const TCommandRequest& q) {
+      g_calculationFailure = {};
       const bool done = run(*w, q);
       plots::RedrawPlotWindow();
-      return commands::PendingOutcome(done);
+      const commands::TCommandOutcome outcome = commands::PendingOutcome(done);
+      // a failure whose box the user has seen (the macro window) still fails the line
+      if (outcome.Ok && g_calculationFailure.Failed()) return commands::TCommandOutcome::Of(g_calculationFailure);
+      return outcome;
     };
     return r;
   };

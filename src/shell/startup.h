@@ -21,7 +21,8 @@ struct TCommandLine {
   std::string StartMacroFile;
   std::string FirstParameter;
   // "--data DIR" (or "--data=DIR") anywhere: the data folder, as a whole path; empty: the program's own
-  // (beside it, the installed share/qorvant/data, the checkout above it), never the working folder's.
+  // (beside it, the installed share/qorvant/data, the checkout's when it runs inside its build folder),
+  // never the working folder's.
   std::string DataFolder;
 };
 

@@ -38,6 +38,7 @@ bool HaveParametricTable() {
 // The runs FirstRun..LastRun of the current table as the dialog set them (minMaxSearch: each run a
 // search; uncertainty: each run followed by the propagation chosen); the windows follow.
 void RunTable(bool minMaxSearch, bool uncertainty = false) {
+  const commands::TCalculationScope calculating;
   if (TTableForm* form = TableForm(TableParametric)) form->MultipleTableRefresh();
   ErrorNumber = 0;
   RunSolveTable(minMaxSearch, uncertainty, commands::ProgramRunMode());

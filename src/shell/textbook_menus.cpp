@@ -247,6 +247,9 @@ bool TTextbookMenus::Load(const std::string& path) {
 void TTextbookMenus::LoadFoundAtStartup(bool offerChoice) {
   const std::vector<std::string> menus = std::exchange(StartupTextbookFiles, {});
   const std::vector<std::string> found = std::exchange(TextbookFilesFound, {});
+  // A distributable program offers its own problems only: a textbook menu would open any problem file
+  // with its equations shown.
+  if (DistributableMode) return;
   for (const std::string& file : menus) Load(file);
   if (!offerChoice || LibraryManagerInUse || found.size() <= 1) return;
   TSelTXB dialog(&window_, found);
@@ -258,6 +261,7 @@ void TTextbookMenus::LoadFoundAtStartup(bool offerChoice) {
 }
 
 void TTextbookMenus::ChooseAndLoad() {
+  if (DistributableMode) return;
   QFileDialog dialog(&window_, QStringLiteral("Load Textbook (.TXB) File"));
   dialog.setObjectName(QStringLiteral("OpenTextBook"));
   dialog.setFileMode(QFileDialog::ExistingFile);

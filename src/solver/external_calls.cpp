@@ -98,7 +98,8 @@ double ToDouble(Extended value) {
 // How a call in the host process ended.
 enum class TOutsideCall {
   Returned,    // the routine returned; its answers are in the reply, the text buffer and the outputs
-  Raised,      // the routine threw, crashed or did not return within the time limit
+  Raised,      // the routine threw or crashed
+  TimedOut,    // the routine did not return within the time limit of the calculation (the host was stopped)
   Cancelled,   // the user pressed Esc while the routine ran; the host was stopped (ErrorNumber 58)
   Unavailable  // the host could not run it (ErrorNumber and MessageText say why)
 };
@@ -159,8 +160,9 @@ TOutsideCall CallOutside(const TCalculationClock* clock, const std::string& fold
       ErrorNumber = msg::CalculationsCancelledUser;
       return TOutsideCall::Cancelled;
     case THostOutcome::Died:
-    case THostOutcome::TimedOut:
       return TOutsideCall::Raised;
+    case THostOutcome::TimedOut:
+      return TOutsideCall::TimedOut;
     case THostOutcome::NotStarted:
       MessageText = ("The external routine " + name + " cannot run: its library could not be started in a process of "
                      "its own (" + host.Failure() + ").").substr(0, MaxTextLength);
@@ -248,6 +250,8 @@ void ExternalFunctionToken(TEvaluation& run, std::int32_t /*token*/) {
                     arguments, noOutputs, reply);
     if (outcome != TOutsideCall::Returned) {
       if (outcome == TOutsideCall::Raised) ReportException(record->Name);
+      // a routine that does not return ends the calculation at its time limit, as any long calculation
+      if (outcome == TOutsideCall::TimedOut) ErrorNumber = msg::MaximumTimeSpecifiedStop;
       Entry(run, 0) = NotAvailable;
       return;
     }
@@ -297,6 +301,7 @@ bool CallListProcedure(const TCalculationClock* clock, TExternalProcedure& recor
     const TOutsideCall outcome =
         CallOutside(clock, record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), inputs, values, reply);
     if (outcome == TOutsideCall::Raised) ReportException(record.Name);
+    if (outcome == TOutsideCall::TimedOut) ErrorNumber = msg::MaximumTimeSpecifiedStop;
     if (outcome != TOutsideCall::Returned) return false;
     for (std::size_t i = 0; i < out.size(); ++i) out[i].value = values[i];
   }
@@ -374,6 +379,12 @@ bool CallArrayProcedure(const TSolveContext& context, TExternalProcedure& record
         CallOutside(clock, record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), inputs, values, reply);
     if (outcome == TOutsideCall::Unavailable || outcome == TOutsideCall::Cancelled) {
       record.CacheValid = false;
+      return false;
+    }
+    // a routine that does not return ends the calculation at its time limit, as any long calculation
+    if (outcome == TOutsideCall::TimedOut) {
+      record.CacheValid = false;
+      ErrorNumber = msg::MaximumTimeSpecifiedStop;
       return false;
     }
     raised = outcome == TOutsideCall::Raised;
@@ -488,7 +499,7 @@ bool DescribeExternalRoutine(bool function, std::size_t index, std::string& exam
       const TOutsideCall outcome =
           CallOutside(nullptr, record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), {}, none, reply);
       if (outcome == TOutsideCall::Unavailable || outcome == TOutsideCall::Cancelled) return false;
-      raised = outcome == TOutsideCall::Raised;
+      raised = outcome == TOutsideCall::Raised || outcome == TOutsideCall::TimedOut;
     }
   } else {
     if (index >= ExternalProcedures.size() || ExternalProcedures[index] == nullptr) return false;
@@ -528,7 +539,7 @@ bool DescribeExternalRoutine(bool function, std::size_t index, std::string& exam
       const TOutsideCall outcome =
           CallOutside(nullptr, record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), {}, none, reply);
       if (outcome == TOutsideCall::Unavailable || outcome == TOutsideCall::Cancelled) return false;
-      raised = outcome == TOutsideCall::Raised;
+      raised = outcome == TOutsideCall::Raised || outcome == TOutsideCall::TimedOut;
     }
   }
   if (raised) {

@@ -59,9 +59,8 @@ QComboBox* ModeBox(QWidget* parent) {
 }
 
 // The Parametric macro line of a fill or clear.
-void RecordAlterLine(const TTableForm& form, const TTableColumn& column, std::int32_t first, std::int32_t last,
-                     bool clear, const QString& firstText, int mode, const QString& secondText) {
-  if (!RecordingMacro || form.Kind != TableParametric) return;
+std::string AlterLine(const TTableForm& form, const TTableColumn& column, std::int32_t first, std::int32_t last,
+                      bool clear, const QString& firstText, int mode, const QString& secondText) {
   const std::string tab = form.TabIndex >= 0 && form.TabIndex < static_cast<std::int32_t>(form.Tabs.size())
                               ? form.Tabs[static_cast<std::size_t>(form.TabIndex)]
                               : form.TableTitle;
@@ -72,7 +71,13 @@ void RecordAlterLine(const TTableForm& form, const TTableColumn& column, std::in
   else
     line += "First=" + platform::ToWindows1252(firstText) + " " + ModeKeys[std::clamp(mode, 0, 2)] +
             platform::ToWindows1252(secondText);
-  RecordMacroLine(line);
+  return line;
+}
+
+void RecordAlterLine(const TTableForm& form, const TTableColumn& column, std::int32_t first, std::int32_t last,
+                     bool clear, const QString& firstText, int mode, const QString& secondText) {
+  if (!RecordingMacro || form.Kind != TableParametric) return;
+  RecordMacroLine(AlterLine(form, column, first, last, clear, firstText, mode, secondText));
 }
 
 }  // namespace
@@ -289,6 +294,7 @@ void TAlterValuesDlg::TableChanged(int index) {
   TTableForm* form = TableForm(TableParametric);
   if (form == nullptr || index < 0) return;
   // the table left keeps what was applied to it; the table chosen gets its own undo copy
+  RecordKeptFills();
   form->DisposeUndo();
   form->TabIndex = index;
   form->TabControl1Change();
@@ -327,7 +333,17 @@ bool TAlterValuesDlg::FillTable() {
   }
   FirstRun = first_->value();
   LastRun = std::max(FirstRun, std::min(last_->value(), Rows(TableParametric)));
-  if (clear_->isChecked()) return ClearColumnRows(*form, col, FirstRun, LastRun, false);
+  const TTableColumn* column = FindColumn(form->FirstColumn, col);
+  const auto noteFill = [&] {
+    if (column != nullptr)
+      fills_.push_back(AlterLine(*form, *column, FirstRun, LastRun, clear_->isChecked(), firstValue_->text().trimmed(),
+                                 mode_->currentIndex(), second_->text().trimmed()));
+  };
+  if (clear_->isChecked()) {
+    if (!ClearColumnRows(*form, col, FirstRun, LastRun, false)) return false;
+    noteFill();
+    return true;
+  }
   TAlterSeries series;
   if (!ReadValue(firstValue_, series.First) || !ReadValue(second_, series.Second)) return false;
   series.Mode = static_cast<TAlterMode>(std::clamp(mode_->currentIndex(), 0, 2));
@@ -335,17 +351,27 @@ bool TAlterValuesDlg::FillTable() {
     RateLimitedBeep();
     return false;
   }
+  noteFill();
   return true;
+}
+
+void TAlterValuesDlg::RecordKeptFills() {
+  if (RecordingMacro)
+    for (const std::string& line : fills_) RecordMacroLine(line);
+  fills_.clear();
 }
 
 void TAlterValuesDlg::accept() {
   ProblemUnchanged = false;
   if (!FillTable()) return;
+  RecordKeptFills();
   // the undo copy stays: the table window's Undo gives the table back as it was before the dialog
   QDialog::accept();
 }
 
 void TAlterValuesDlg::reject() {
+  // the fills of the table shown are undone: their lines go with them
+  fills_.clear();
   if (TTableForm* form = TableForm(TableParametric)) {
     Undo(*form);
     form->DisposeUndo();

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QDialog>
+#include <string>
+#include <vector>
 
 #include <array>
 #include <cstdint>
@@ -82,7 +84,11 @@ class TAlterValuesDlg : public QDialog {
   void FillColumns();
   void FillFirstValue();
   void EnableValues();
+  // Records the macro lines of the fills the table keeps (OK, or a table left after Apply).
+  void RecordKeptFills();
   std::int32_t openedTable_ = 0;
+  // The macro lines of the fills applied to the table shown, recorded once the table keeps them.
+  std::vector<std::string> fills_;
   QComboBox* table_;
   QSpinBox* first_;
   QSpinBox* last_;

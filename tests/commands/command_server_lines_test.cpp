@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -11,6 +12,8 @@
 #include "commands/command_registry.h"
 #include "../headless_commands_for_tests.h"
 #include "core/error_state.h"
+#include "core/macro_recording.h"
+#include "platform/services.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/neighbours.h"
@@ -142,6 +145,142 @@ TEST_F(CommandServerLines, PlayRunsAMacroFileAndQuitEndsTheProgram) {
   EXPECT_EQ(quits_, 0);
   EXPECT_EQ(CarryOutServerLine("QUIT", hooks_), std::nullopt);
   EXPECT_EQ(quits_, 1);
+}
+
+// A recorder standing for the macro window with lines not written to their file.
+class TUnsavedMacro final : public TMacroRecorder {
+ public:
+  void AppendLine(const std::string&) override {}
+  bool UnsavedLines() const override { return true; }
+};
+
+// QUIT from another program (plain, in brackets, or a line of a PLAY) never ends the program over changes
+// that are not saved (the problem's or the macro window's): it is answered Error, and the program goes on,
+// unless the request says /DISCARD.
+TEST_F(CommandServerLines, QuitOverChangesNotSavedIsRefusedUnlessItDiscardsThem) {
+  Write("quit.qmf", "UNITS K\r\nQUIT\r\n");
+  Write("discard.qmf", "UNITS K\r\nQUIT /DISCARD\r\n");
+  const TUnitSettings units = UnitSettings;
+  TUnsavedMacro macro;
+  struct Case {
+    bool problemChanged, macroChanged;
+    const char* request;
+    std::optional<std::string> answer;
+    int quits;
+  };
+  const Case cases[] = {
+      {true, false, "QUIT", "Error", 0},
+      {true, false, "[QUIT]", "Error", 0},
+      {false, true, "QUIT", "Error", 0},
+      {false, true, "[QUIT]", "Error", 0},
+      {true, false, "PLAY quit.qmf", "Error", 0},
+      {true, true, "QUIT /DISCARD", std::nullopt, 1},
+      {true, false, "[QUIT /discard]", "CalcsDone", 1},
+      {true, false, "PLAY discard.qmf", "CalcsDone", 1},
+      {false, false, "QUIT", std::nullopt, 1},
+      {false, false, "[QUIT]", "CalcsDone", 1},
+  };
+  for (const Case& c : cases) {
+    quits_ = 0;
+    UnitSettings = TUnitSettings{};
+    ProblemUnchanged = !c.problemChanged;
+    SetMacroRecorder(c.macroChanged ? &macro : nullptr);
+    const std::string request =
+        std::string(c.request).starts_with("PLAY") ? "PLAY " + Path(std::string(c.request).substr(5)) : c.request;
+    EXPECT_EQ(CarryOutServerLine(request, hooks_), c.answer) << c.request;
+    EXPECT_EQ(quits_, c.quits) << c.request;
+  }
+  SetMacroRecorder(nullptr);
+  ProblemUnchanged = true;
+  UnitSettings = units;
+}
+
+// A request that arrives while a calculation lets events run (the Parametric table being solved) is
+// refused as a second SOLVE is: the table keeps its runs, and the calculation ends as it would have.
+TEST_F(CommandServerLines, RequestsThatArriveWhileACalculationRunsAreRefused) {
+  // an equation the solver iterates on in every run, so that the run polls for Esc and lets events run
+  neighbours_->Editor.SetText("y^3 + y = 2*x\r\n");
+  ASSERT_EQ(CarryOutServerLine("[NEWTABLE 'Big' 40 x y]", hooks_), "CalcsDone");
+  ASSERT_EQ(CarryOutServerLine("[ALTERVAL 'Big' x FIRST 1 INC 1]", hooks_), "CalcsDone");
+  ProblemUnchanged = true;
+  Write("during.qmf", "UNITS K\r\n");
+  const std::vector<std::string> during = {"[NEWTABLE 'Big' RUNS 2 P h T]",
+                                           "[ALTERVAL 'Big' x FIRST 100 INC 1]",
+                                           "[Parametric['Big',3,1]=77]",
+                                           "[NEW]",
+                                           "[OPEN " + Path("during.qmf") + "]",
+                                           "[UNITS K]",
+                                           "[SOLVETABLE]",
+                                           "SOLVE",
+                                           "RUN " + Path("during.qmf"),
+                                           "PLAY " + Path("during.qmf")};
+  std::vector<std::optional<std::string>> answers;
+  platform::Services& services = platform::CurrentServices();
+  const auto savedEvents = services.processEvents;
+  const auto savedKeys = services.takeKeyMessage;
+  const auto savedClock = services.tickCount;
+  const auto serve = [&] {
+    if (answers.empty())
+      for (const std::string& request : during) answers.push_back(CarryOutServerLine(request, hooks_));
+  };
+  // the clock moves on at each look, so that the run polls at once
+  std::uint32_t now = 0;
+  services.tickCount = [&now] { return now += 1000; };
+  services.processEvents = serve;
+  services.takeKeyMessage = [&serve]() -> std::optional<platform::KeyMessage> {
+    serve();
+    return std::nullopt;
+  };
+  TCommandRequest q;
+  q.Kind = TCommandKind::SolveTable;
+  const TCommandOutcome solved = registry_.Run(q);
+  services.processEvents = savedEvents;
+  services.takeKeyMessage = savedKeys;
+  services.tickCount = savedClock;
+  EXPECT_TRUE(solved.Ok) << solved.Message;
+  ASSERT_EQ(answers.size(), during.size()) << "no request came while the table ran";
+  for (std::size_t i = 0; i < during.size(); ++i) EXPECT_EQ(answers[i], "Error") << during[i];
+  EXPECT_EQ(UnitSettings.TemperatureUnit, 0);
+  EXPECT_EQ(TableRows[TableParametric], 40);
+  TTableForm* form = TableForm(TableParametric);
+  ASSERT_NE(form, nullptr);
+  std::string text;
+  std::uint8_t status = 0;
+  EXPECT_EQ(form->GetMyCell(form->CurrentTable, 3, 1, text, 40, status, 0), 3);
+  const double y = static_cast<double>(form->GetMyCell(form->CurrentTable, 40, 2, text, 40, status, 0));
+  EXPECT_NEAR(y * y * y + y, 80, 1e-6);
+  // once the calculation has ended requests are taken again
+  EXPECT_EQ(CarryOutServerLine("[Parametric['Big',3,1]=77]", hooks_), "CalcsDone");
+}
+
+// RUN writes its results beside the problem, but never over a file it did not write (the problem's own
+// notes of that name): such a RUN is refused before it does anything. Its own result it writes again.
+TEST_F(CommandServerLines, RunNeverWritesItsResultsOverAFileItDidNotMake) {
+  neighbours_->Editor.SetText("a = 4\r\nb = a * 2\r\n");
+  ASSERT_EQ(CarryOutServerLine("[SAVE " + Path("model.qor") + "]", hooks_), "CalcsDone");
+  Write("model.TXT", "notes of the model");
+  EXPECT_EQ(CarryOutServerLine("RUN " + Path("model.qor"), hooks_), "Error");
+  std::ifstream notes(folder_ / "model.TXT");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(notes)), std::istreambuf_iterator<char>()), "notes of the model");
+  fs::remove(folder_ / "model.TXT");
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(CarryOutServerLine("RUN " + Path("model.qor"), hooks_), "CalcsDone") << pass;
+    std::ifstream in(folder_ / "model.TXT");
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("b=8"), std::string::npos) << written;
+  }
+}
+
+// SAVESOL of a problem that has no solution (not solved, or its solve failed) writes nothing and fails.
+TEST_F(CommandServerLines, SaveSolOfAProblemWithoutASolutionFails) {
+  neighbours_->Editor.SetText("x = y + 1\r\n");
+  EXPECT_EQ(CarryOutServerLine("SOLVE", hooks_), "Error");
+  EXPECT_EQ(CarryOutServerLine("[SAVESOL " + Path("unsolved.txt") + "]", hooks_), "Error");
+  EXPECT_FALSE(fs::exists(folder_ / "unsolved.txt"));
+  neighbours_->Editor.SetText("x = 2\r\n");
+  ASSERT_EQ(CarryOutServerLine("SOLVE", hooks_), "CalcsDone");
+  EXPECT_EQ(CarryOutServerLine("[SAVESOL " + Path("solved.txt") + "]", hooks_), "CalcsDone");
+  EXPECT_TRUE(fs::exists(folder_ / "solved.txt"));
 }
 
 // A file run writes some command messages to its log and goes on with the next line; the run then did

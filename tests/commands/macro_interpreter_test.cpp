@@ -1,4 +1,5 @@
 #include "commands/macro_interpreter.h"
+#include "commands/settings_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,57 @@ TEST_F(MacroInterpreter, UnitsAndStopCriteriaSetTheirFields) {
   // a bad value changes nothing of the line
   EXPECT_NE(RunLine("STOPCRIT IT 5 TIME x"), "");
   EXPECT_EQ(StopCriteria.MaxIterations, 100);
+}
+
+// Stop criteria a solve cannot work with are refused with a message that names them, and change nothing.
+TEST_F(MacroInterpreter, StopCriteriaOutOfRangeAreRefused) {
+  StopCriteria = TStopCriteria{};
+  StopCriteria.MaxIterations = 100;
+  const TStopCriteria before = StopCriteria;
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"STOPCRIT IT 0 RES -1",
+       "STOPCRIT IT 0 is out of range: the number of iterations is a whole number of 1 or more: STOPCRIT IT 0 RES -1"},
+      {"STOPCRIT RES -1",
+       "STOPCRIT RES -1 is out of range: the relative residual is a number above 0: STOPCRIT RES -1"},
+      {"STOPCRIT RES 0", "STOPCRIT RES 0 is out of range: the relative residual is a number above 0: STOPCRIT RES 0"},
+      {"STOPCRIT VAR -1E-9",
+       "STOPCRIT VAR -1E-9 is out of range: the change in variables is a number of 0 or more: STOPCRIT VAR -1E-9"},
+      {"STOPCRIT IT 5 TIME 0",
+       "STOPCRIT TIME 0 is out of range: the elapsed time is a whole number of seconds, 1 or more: STOPCRIT IT 5 TIME 0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunLine(c.line), c.message) << c.line;
+    EXPECT_EQ(StopCriteria.MaxIterations, before.MaxIterations) << c.line;
+    EXPECT_EQ(StopCriteria.MaxResidual, before.MaxResidual) << c.line;
+    EXPECT_EQ(StopCriteria.MaxElapsedTime, before.MaxElapsedTime) << c.line;
+  }
+  EXPECT_EQ(RunLine("STOPCRIT IT 1 TIME 1 RES 1E-12 VAR 0"), "");
+  EXPECT_EQ(StopCriteria.MaxIterations, 1);
+  EXPECT_EQ(StopCriteria.MaxChange, 0);
+}
+
+// The line the Tolerances dialog records sets the same stop criteria when it is played (the residual and
+// the change rounded to two digits).
+TEST_F(MacroInterpreter, TheRecordedStopCriteriaLinePlaysBack) {
+  TStopCriteria chosen;
+  chosen.MaxIterations = 77;
+  chosen.MaxElapsedTime = 12;
+  chosen.MaxResidual = 1E-6L;
+  chosen.MaxChange = 2.5E-11L;
+  const std::string line = StopCriteriaMacroLine(chosen);
+  EXPECT_EQ(line, "StopCrit  It=77  Time=12  Res= 1.0E-0006  Var= 2.5E-0011");
+  StopCriteria = TStopCriteria{};
+  ASSERT_EQ(RunLine(line), "");
+  EXPECT_EQ(StopCriteria.MaxIterations, 77);
+  EXPECT_EQ(StopCriteria.MaxElapsedTime, 12);
+  EXPECT_DOUBLE_EQ(static_cast<double>(StopCriteria.MaxResidual), 1E-6);
+  EXPECT_DOUBLE_EQ(static_cast<double>(StopCriteria.MaxChange), 2.5E-11);
+  chosen.MaxResidual = 0.000996L;
+  EXPECT_EQ(StopCriteriaMacroLine(chosen), "StopCrit  It=77  Time=12  Res= 1.0E-0003  Var= 2.5E-0011");
 }
 
 TEST_F(MacroInterpreter, ParametersAreSubstitutedUntilANumberOutsideTheList) {
@@ -865,8 +917,10 @@ TEST_F(MacroInterpreter, ASilentRunOfEveryCommandShowsNoBox) {
                      "created."),
             std::string::npos)
       << log;
-  // the lines with relative names took them in the run's folder
-  EXPECT_TRUE(fs::exists(folder_ / "sol.txt"));
+  // the lines with relative names took them in the run's folder; the SOLVE before SAVESOL did not solve
+  // (y and a are both unknown), so SAVESOL wrote no guesses as a solution
+  EXPECT_FALSE(fs::exists(folder_ / "sol.txt"));
+  EXPECT_NE(log.find("sol.txt was not written: the problem has no solution to save"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(folder_ / "table.txt"));
 }
 

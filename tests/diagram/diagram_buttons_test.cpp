@@ -416,7 +416,7 @@ TEST_F(DiagramApplication, AddedButtonsActInRunModeOnly) {
     opened.push_back(path);
     return true;
   };
-  s.RunMacro = [&macroParameters](const std::string&, const std::vector<std::string>& parameters) {
+  s.RunMacro = [&macroParameters](const std::string&, const std::vector<std::string>& parameters, std::string&) {
     macroParameters = parameters;
     return true;
   };
@@ -573,6 +573,40 @@ TEST_F(DiagramApplication, ButtonsShowTheirPicturesWithOrWithoutACaption) {
   EXPECT_FALSE(button->icon().isNull());
   EXPECT_NE(LinkButtonGlyph(1).pixmap(24).toImage(), LinkButtonGlyph(2).pixmap(24).toImage());
   EXPECT_TRUE(LinkButtonGlyph(0).isNull());
+}
+
+// A macro link whose macro fails says so once the macro has ended (the run itself shows no box), and the
+// macro's log goes beside the macro, not into the program's data folder.
+TEST_F(DiagramApplication, AMacroLinkThatFailsSaysSoAndLogsBesideTheMacro) {
+  MakeDiagram();
+  QTemporaryDir dir;
+  const std::string macro = dir.filePath(QStringLiteral("Fails.qmf")).toStdString();
+  { std::ofstream(macro) << "UNITS K\r\nFROBNICATE\r\n"; }
+  const std::string good = dir.filePath(QStringLiteral("Works.qmf")).toStdString();
+  { std::ofstream(good) << "UNITS C\r\n"; }
+  TDiagram& d = DiagramModel();
+  for (const std::string& file : {macro, good}) {
+    TDiagramButtonRecord b;
+    b.Type = LinkButton;
+    b.Caption = "Go";
+    b.LinkKind = 5;
+    b.Target = file;
+    b.Bounds = {10, 320, 60, 345};
+    d.Buttons = {b};
+    form_->SyncControls();
+    headless_->boxes.clear();
+    QTest::mouseClick(form_->findChild<TPlotButton*>(), Qt::LeftButton);
+    const std::string log = dir.filePath(QStringLiteral("QORMacro.log")).toStdString();
+    if (file == macro) {
+      EXPECT_EQ(LastBox(), "The macro " + macro + " did not run to its end: line 2: Unrecognized command: FROBNICATE.  Its log is " +
+                               log + ".");
+    } else {
+      EXPECT_TRUE(headless_->boxes.empty());
+    }
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Starting execution of " + file), std::string::npos) << text;
+  }
 }
 
 TEST_F(DiagramApplication, APlotButtonShowsItsPlotAndThePlotWindowLeadsBackToItsDiagram) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +228,73 @@ TEST(ScopedTokenHandler, StandsInForOneTokenAndPutsTheHandlerBack) {
     EXPECT_EQ(GetTokenHandler(TokenUserFunction), nullptr);
   }
   EXPECT_EQ(GetTokenHandler(TokenUserFunction), installed);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The data folder a program finds without --data, for programs placed in several layouts: a copied or
+// distributable program never takes a data folder (and its USERLIB) from a folder above its own; only a
+// program inside the build folder it was compiled for, whose CMakeCache.txt names that folder and the
+// checkout, takes the checkout's.
+TEST(DataFolder, OnlyAProgramInItsOwnBuildFolderTakesTheCheckoutsData) {
+  const fs::path root = fs::temp_directory_path() / ("qor_data_layouts_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const auto dataFolder = [](const fs::path& folder) {
+    fs::create_directories(folder / "USERLIB");
+    std::ofstream(folder / "UNITS.TXT") << "units\n";
+  };
+  const auto cache = [](const fs::path& build, const fs::path& cacheDir, const fs::path& source) {
+    fs::create_directories(build);
+    std::ofstream(build / "CMakeCache.txt") << "# CMake cache\nCMAKE_CACHEFILE_DIR:INTERNAL=" << cacheDir.string()
+                                            << "\nCMAKE_HOME_DIRECTORY:INTERNAL=" << source.string() << "\n";
+  };
+  // a checkout with its build folder
+  const fs::path checkout = root / "checkout";
+  dataFolder(checkout / "data");
+  const fs::path build = checkout / "build" / "release";
+  cache(build, build, checkout);
+  fs::create_directories(build / "tools");
+  // a received folder: its data beside a copied program one, two and six levels below
+  dataFolder(root / "recv" / "data");
+  for (const char* below : {"app", "a/b", "a/b/c/d/e/f"}) fs::create_directories(root / "recv" / below);
+  // a build folder copied elsewhere with its cache, which names where it was made
+  cache(root / "copied" / "build", build, checkout);
+  // a received folder that looks like a build folder of its own
+  cache(root / "recv" / "fake", root / "recv" / "fake", root / "recv");
+  // an installed program with its share folder
+  dataFolder(root / "prefix" / "share" / "qorvant" / "data");
+  fs::create_directories(root / "prefix" / "bin");
+
+  struct Case {
+    fs::path program;
+    fs::path builtIn;
+    bool distributable;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {build, build, false, checkout / "data"},
+      {build / "tools", build, false, checkout / "data"},
+      {build, build, true, build / "data"},
+      {root / "recv" / "app", build, false, root / "recv" / "app" / "data"},
+      {root / "recv" / "a/b", build, false, root / "recv" / "a/b" / "data"},
+      {root / "recv" / "a/b/c/d/e/f", build, false, root / "recv" / "a/b/c/d/e/f" / "data"},
+      {root / "recv" / "app", {}, false, root / "recv" / "app" / "data"},
+      {root / "copied" / "build", root / "copied" / "build", false, root / "copied" / "build" / "data"},
+      {root / "recv" / "fake", build, false, root / "recv" / "fake" / "data"},
+      {root / "prefix" / "bin", build, false, root / "prefix" / "share" / "qorvant" / "data"},
+      {root / "recv", build, false, root / "recv" / "data"},  // its own data folder beside it
+  };
+  for (const Case& c : cases) {
+    const std::string found = FindDataFolderFrom(c.program.string(), c.builtIn.string(), c.distributable);
+    EXPECT_EQ(fs::path(found).lexically_normal(), c.expected.lexically_normal()) << c.program;
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace

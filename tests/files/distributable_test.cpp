@@ -98,6 +98,26 @@ class Distributable : public ::testing::Test {
   std::string program_;
 };
 
+// The process the external routine libraries run in is written beside the distributable program (a
+// program elsewhere finds it beside itself), as a program.
+TEST_F(Distributable, TheRoutineHostGoesBesideTheProgram) {
+  const fs::path from = dir_ / "build";
+  const fs::path to = dir_ / "recv" / "app";
+  fs::create_directories(from);
+  fs::create_directories(to);
+  const std::string program = (from / "qorvant").string();
+  WriteAll(program, std::string("\x7f" "ELF") + std::string(100, 'q'));
+  WriteAll((from / "qor-routine-host").string(), std::string("\x7f" "ELF") + std::string(50, 'h'));
+  TDistributableSetup s = Setup("recv/app/PUMP");
+  s.Pages[0].Path = Problem(1);
+  const mode_t mask = ::umask(022);
+  const TResult made = BuildDistributableProgram(s, program, "/nonexistent/running");
+  ::umask(mask);
+  ASSERT_TRUE(made) << made.Failure.Text;
+  EXPECT_EQ(ReadAll(to / "qor-routine-host"), ReadAll(from / "qor-routine-host"));
+  EXPECT_EQ(fs::status(to / "qor-routine-host").permissions(), static_cast<fs::perms>(0755));
+}
+
 TEST_F(Distributable, TheFileHoldsProgramUnitsProblemsDefaultsAndRecord) {
   TDistributableSetup s = Setup("PUMP");
   // Pages 1 and 3 filled, page 2 empty: page 3 becomes problem 2 with its own texts and options.

@@ -42,6 +42,7 @@
 #include "commands/command_registry.h"
 #include "commands/command_requests.h"
 #include "commands/macro_words.h"
+#include "commands/program_mode.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -622,6 +623,46 @@ TEST_F(MacroWindowTest, EscStopsARunningMacro) {
   EXPECT_EQ(UnitSettings.TemperatureUnit, 1);  // UNITS K ran, UNITS R did not
   EXPECT_FALSE(macro->Running());
   EXPECT_TRUE(RecordingMacro);
+}
+
+// Stop (and Esc, which presses it) while a line's calculation runs cancels the calculation too, as Esc
+// does for a calculation started from the menus.
+TEST_F(MacroWindowTest, StopCancelsTheCalculationOfTheLineThatRuns) {
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("long.qmf"));
+  macro->Memo()->setPlainText("UNITS K\nUNITS C");
+  AbortRequested = false;
+  bool cancelled = false;
+  QTimer::singleShot(0, macro, [&] {
+    const commands::TCalculationScope calculating;
+    macro->Stop();
+    cancelled = AbortRequested;
+  });
+  EXPECT_FALSE(macro->Play());
+  EXPECT_TRUE(cancelled);
+  AbortRequested = false;
+  ErrorNumber = 0;
+  // with no calculation going on Stop ends the run only
+  macro->Stop();
+  EXPECT_FALSE(AbortRequested);
+}
+
+// PRINT on a machine without a printer says so (not a printer exception).
+TEST_F(MacroWindowTest, PrintWithoutAPrinterSaysNoneIsInstalled) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+  QPrinter& printer = printing::ProgramPrinter();
+  const QPrinter::OutputFormat format = printer.outputFormat();
+  const QString file = printer.outputFileName();
+  printer.setOutputFileName(QString());
+  printer.setOutputFormat(QPrinter::NativeFormat);
+  WriteWhole(Path("prob.txt"), "alpha = 3\r\n");
+  commands::TMacroRun run;
+  run.Registry = &window_->Registry();
+  run.Folder = folder_.path().toStdString();
+  const commands::TMacroOutcome outcome = commands::RunMacroLines({"OPEN prob.txt", "PRINT Equations"}, run);
+  EXPECT_FALSE(outcome.Completed);
+  EXPECT_EQ(outcome.Message, "PRINT EQUATIONS was not printed: no printer is installed.");
+  printer.setOutputFormat(format);
+  printer.setOutputFileName(file);
 }
 
 // Sends one request and waits for the answer (empty: none).

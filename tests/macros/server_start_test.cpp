@@ -329,4 +329,39 @@ TEST(CommandServerStart, QorSendCountsTheCloseAfterQuitAsSuccess) {
   EXPECT_EQ(received, (QStringList{"QUIT", "quit", "PLAY nosuch.qmf", "[QUIT]"}));
 }
 
+// qor-send tells a copy that did not answer in time (status 4) from no copy at all (status 2).
+TEST(CommandServerStart, QorSendTellsACopyThatDoesNotAnswerFromNoCopy) {
+  EnsureCoreApplication();
+  const QString tools = QStringLiteral(QOR_TOOLS_DIR);
+  if (!QFileInfo::exists(tools + "/qor-send")) GTEST_SKIP() << "qor-send is not built";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // a stand-in copy that takes the request and never answers
+  QLocalServer server;
+  const QString path = dir.filePath("QOR");
+  ASSERT_TRUE(server.listen(path));
+  QObject::connect(&server, &QLocalServer::newConnection, &server, [&server] {
+    while (QLocalSocket* socket = server.nextPendingConnection())
+      QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+  });
+  const auto send = [&](const QString& socketPath) {
+    QProcess client;
+    client.start(tools + "/qor-send", QStringList{"--socket", socketPath, "--timeout", "1", "SOLVE"});
+    QElapsedTimer timer;
+    timer.start();
+    while (client.state() != QProcess::NotRunning && timer.elapsed() < 30000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      client.waitForFinished(20);
+    }
+    if (client.state() != QProcess::NotRunning) {
+      client.kill();
+      client.waitForFinished(5000);
+      return -1;
+    }
+    return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+  };
+  EXPECT_EQ(send(path), 4);
+  EXPECT_EQ(send(dir.filePath("none")), 2);
+}
+
 }  // namespace

@@ -551,6 +551,37 @@ TEST_F(SettingsDialogs, UnitSystemOkRecordsTheLineAndPropertiesFollowTheUnits) {
   EXPECT_LT(celsius - kelvin, 300);
 }
 
+// OK in the Tolerances dialog records the StopCrit line while a macro is recorded; values a solve cannot
+// work with (no iterations, a residual below 0) are refused as entries that do not convert.
+TEST_F(SettingsDialogs, TolerancesRecordTheirLineAndRefuseValuesOutOfRange) {
+  StopCriteria = TStopCriteria{};
+  THeadlessMacroRecorder recorder;
+  SetMacroRecorder(&recorder);
+  RecordingMacro = true;
+  const std::pair<QLineEdit* TStopCritDlg::*, const char*> refused[] = {
+      {&TStopCritDlg::IterationsEdit, "0"}, {&TStopCritDlg::ResidualEdit, "-1"},
+      {&TStopCritDlg::ChangeEdit, "-1E-9"}, {&TStopCritDlg::TimeEdit, "0"}};
+  for (const auto& [field, text] : refused) {
+    TStopCritDlg dialog(nullptr);
+    (dialog.*field)->setText(QString::fromLatin1(text));
+    dialog.setResult(-1);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), -1) << text;
+    dialog.reject();
+  }
+  EXPECT_TRUE(recorder.Lines.empty());
+  {
+    TStopCritDlg dialog(nullptr);
+    dialog.IterationsEdit->setText(QStringLiteral("40"));
+    dialog.TimeEdit->setText(QStringLiteral("90"));
+    dialog.ResidualEdit->setText(QStringLiteral("1E-8"));
+    dialog.ChangeEdit->setText(QStringLiteral("1E-10"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(recorder.Lines, std::vector<std::string>{"StopCrit  It=40  Time=90  Res= 1.0E-0008  Var= 1.0E-0010"});
+}
+
 TEST_F(SettingsDialogs, TolerancesShowTakeAndRestoreTheSettings) {
   StopCriteria = TStopCriteria{};
   IntegrationSettings.FixedStepFraction = 0.02L;

@@ -200,7 +200,7 @@ TEST_F(DistributableProgram, StartsFromItsOwnFileOffersItsTwoProblemsAndObeysThe
   const auto files = [this] { return std::distance(fs::directory_iterator(dir_), fs::directory_iterator()); };
   const auto before = files();
   for (const char* id : {"File.Save", "File.SaveAs", "File.Open", "File.New", "Options.VariableInfo",
-                         "Options.Preferences", "File.MakeDistributable"})
+                         "Options.Preferences", "File.MakeDistributable", "File.LoadTextbook"})
     EXPECT_FALSE(registry.Find(id)->Enabled()) << id;
   registry.Trigger("File.Save");
   EXPECT_FALSE(registry.RunMacroLine("SAVE '" + (dir_ / "copy.qor").string() + "'").Ok);
@@ -231,8 +231,18 @@ TEST_F(DistributableProgram, StartsFromItsOwnFileOffersItsTwoProblemsAndObeysThe
   ASSERT_EQ(headless_->boxes.size(), 1u);  // not there yet: message 374 as a warning
   EXPECT_EQ(headless_->boxes[0].text, "File " + (dir_ / "first help.txt").string() + " was not found.");
   WriteAll(dir_ / "first help.txt", "How to use it");
+  // the desktop cannot open it: the user is told so
+  headless_->documentOpener = false;
+  headless_->boxes.clear();
+  registry.Trigger("Help.EmbeddedHelp");
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, "The help file " + (dir_ / "first help.txt").string() +
+                                          " could not be shown: the desktop has no program that opens it.");
+  headless_->openedDocuments.clear();
+  headless_->boxes.clear();
   headless_->documentOpener = true;
   registry.Trigger("Help.EmbeddedHelp");
+  EXPECT_TRUE(headless_->boxes.empty());
   ASSERT_EQ(headless_->openedDocuments.size(), 1u);
   EXPECT_EQ(headless_->openedDocuments[0], (dir_ / "first help.txt").string());
   // Problem 2 has no help file: the item goes.

@@ -67,6 +67,21 @@ class EquationLibrary : public testing_support::TTextProblemTest {
   fs::path dir_;
 };
 
+// A library with an error is not loaded; its error is left once, naming the library and its line, and
+// the compile of the library shows no box of its own.
+TEST_F(EquationLibrary, ALibraryWithASyntaxErrorNamesItselfAndTheLine) {
+  const std::string library =
+      Write("Broken.lib", Lines({"FUNCTION TWICE(x)", "  TWICE := 2*x", "END", "", "PROCEDURE SPLIT(a : b, c)",
+                                 "  b := a/4 +* 2", "  c := 3*a/4", "END"}));
+  headless_->boxes.clear();
+  ErrorNumber = 0;
+  LoadLibraryFile(library, false);
+  for (const auto& box : headless_->boxes) ADD_FAILURE() << box.text;
+  ASSERT_EQ(ErrorNumber, msg::TextInMessageText);
+  EXPECT_EQ(MessageText.rfind("The library " + library + " (line 6) was not loaded: ", 0), 0u) << MessageText;
+  ErrorNumber = 0;
+}
+
 TEST_F(EquationLibrary, RoutinesComeFromTheLibraryAndTheEditorIsLeftAsItWas) {
   const std::string library = Write("Halves.lib", LibraryText);
   const std::string userText = Lines({"y = 3", "z = y + 1"});

@@ -1,6 +1,8 @@
 // External routines from shared libraries: registration, the calls of functions and procedures of both
 // conventions with their caches and error reports, compiled from text and solved.
 #include <gtest/gtest.h>
+
+#include "commands/calculation_runs.h"
 #include <sys/wait.h>
 #include <cstdio>
 #include <array>
@@ -208,7 +210,12 @@ TEST_F(ExternalRoutines, CrashOrHangInsideARoutineIsReportedAndTheNextSolveWorks
                         Case{"CALL SUMDIFF('hang', 5, 3 : y, d)", "CALL SUMDIFF(6, 3 : y, d)", "SUMDIFF", true}}) {
     SCOPED_TRACE(c.failing);
     headless_->boxes.clear();
-    if (c.arrayConvention) {
+    if (std::string(c.failing).find("'hang'") != std::string::npos) {
+      // A routine that never returns ends the calculation at the time limit, as any calculation that runs
+      // too long: message 50, never a crash of the routine.
+      EXPECT_EQ(Solve(std::string(c.failing) + "\r\n"), msg::MaximumTimeSpecifiedStop);
+      EXPECT_EQ(OpenProblemRecords.LastReported.Text, MessageTextOf(msg::MaximumTimeSpecifiedStop));
+    } else if (c.arrayConvention) {
       // The array convention shows the text in a box and stops the calculation as if cancelled.
       EXPECT_EQ(Solve(std::string(c.failing) + "\r\n"), msg::CalculationsCancelledUser);
       std::string text;
@@ -316,6 +323,21 @@ TEST_F(ExternalRoutines, HeldRoutinesAreNotRun) {
   EXPECT_FALSE(UserRoutinesHeld);
   ASSERT_EQ(Solve("y = EXTSQ(3)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_EQ(Value("y"), 9);
+}
+
+// A check compiles without running a routine of a library (the compile would otherwise solve an equation
+// whose only unknown a routine gives); the solve after it runs it.
+TEST_F(ExternalRoutines, ACheckRunsNoRoutine) {
+  Load("EXTSQ.dlf");
+  neighbours_->Editor.SetText("y = EXTSQ(3)\r\n");
+  commands::TCommandRequest check;
+  check.Kind = commands::TCommandKind::Check;
+  check.Silent = true;
+  commands::RunCheck(check);
+  EXPECT_EQ(ExternalFunctions.front()->CallCount, 0);
+  ErrorNumber = 0;
+  ASSERT_EQ(Solve("y = EXTSQ(3)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
+  EXPECT_GT(ExternalFunctions.front()->CallCount, 0);
 }
 
 TEST_F(ExternalRoutines, InsideTheProgramTheCallsGiveTheSameAnswers) {

@@ -20,6 +20,7 @@
 
 #include "commands/command_requests.h"
 #include "commands/request_commands.h"
+#include "core/macro_recording.h"
 #include "core/settings.h"
 #include "driver/engine.h"
 #include "driver/window_services.h"
@@ -639,6 +640,49 @@ TEST_F(ParametricWindow, AlterValuesFromTheWindowAndFromTheMenu) {
   });
   ASSERT_TRUE(Trigger("Tables.AlterValues"));
   for (std::int32_t row = 1; row <= 11; ++row) EXPECT_EQ(Cell(TableParametric, row, 1), row - 1) << row;
+}
+
+// Tables > Alter Values records the ALTERVAL line of each fill the table keeps (Apply and OK; Cancel
+// gives the table back and records nothing), and the recorded lines fill the table again when played.
+TEST_F(ParametricWindow, AlterValuesFromTheMenuRecordsTheFillsTheTableKeeps) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 6));
+  THeadlessMacroRecorder recorder;
+  SetMacroRecorder(&recorder);
+  RecordingMacro = true;
+  const auto fill = [this](bool keep) {
+    AnswerDialogs([keep](QDialog& d) {
+      auto& dialog = dynamic_cast<TAlterValuesDlg&>(d);
+      dialog.FirstRunBox()->setValue(2);
+      dialog.LastRunBox()->setValue(4);
+      dialog.Mode()->setCurrentIndex(1);
+      dialog.FirstValue()->setText("3");
+      dialog.Second()->setText("2");
+      EXPECT_TRUE(dialog.FillTable());  // Apply
+      dialog.FirstRunBox()->setValue(5);
+      dialog.LastRunBox()->setValue(6);
+      dialog.Mode()->setCurrentIndex(0);
+      dialog.FirstValue()->setText("10");
+      dialog.Second()->setText("20");
+      if (keep)
+        dialog.accept();
+      else
+        dialog.reject();
+      return dialog.result();
+    });
+    return Trigger("Tables.AlterValues");
+  };
+  ASSERT_TRUE(fill(false));
+  EXPECT_TRUE(recorder.Lines.empty());
+  ASSERT_TRUE(fill(true));
+  const std::vector<std::string> recorded = recorder.Lines;
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[0], "AlterValues  'Table 1'  x  Rows=2..4  First=3 Inc=2");
+  EXPECT_EQ(recorded[1], "AlterValues  'Table 1'  x  Rows=5..6  First=10 Last=20");
+  const Extended filled[] = {NoValue, 3, 5, 7, 10, 20};
+  for (std::int32_t row = 1; row <= 6; ++row) EXPECT_EQ(Cell(TableParametric, row, 1), filled[row - 1]) << row;
+  RecordingMacro = false;
+  SetMacroRecorder(nullptr);
 }
 
 TEST_F(ParametricWindow, InsertDeleteRunsVariablesAndTablesFromTheTablesMenu) {

@@ -272,6 +272,24 @@ TEST(QorSolve, ACrashingArrayProcedureIsReportedByName) {
   fs::remove(file);
 }
 
+// A routine that never returns ends the run at the time limit with error 50 (the limit of the Stop
+// Criteria), as any calculation that runs too long, never as a crash of the routine; a check compiles
+// without running it.
+TEST(QorSolve, ARoutineThatNeverReturnsEndsTheRunAtTheTimeLimit) {
+  const std::string library = std::string(QOR_EXTERNAL_TEST_DIR) + "/EXTSQ.dlf";
+  const std::string file = WriteProblem("hang_limit", "y = EXTSQ('hang', 3)\r\nz = y + 1\r\n");
+  RunResult r = RunSolve(file, "--time-limit=2 --library '" + library + "'");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error 50"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("unresolvable"), std::string::npos) << r.out;
+  RunResult check = RunSolve(file, "--check --time-limit=2 --library '" + library + "'");
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("No syntax errors"), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("error 50"), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("unresolvable"), std::string::npos) << check.out;
+  fs::remove(file);
+}
+
 // The process that runs a library's routines ends with the program that started it, even while the
 // routine never returns.
 TEST(QorSolve, TheRoutineProcessEndsWithTheProgram) {
