@@ -350,10 +350,8 @@ bool ReadEquationsFile(const std::string& file, std::string& text) {
   const bool tooLong = fs::is_regular_file(status) && fs::file_size(file, ec) > qor::MaxEquationsTextLength && !ec;
   const int code = tooLong ? 0 : qor::ReadFileText(file, text, qor::MaxEquationsTextLength);
   if (code != 0) {
-    std::string message;
-    qor::MessageParams[1] = std::to_string(code);
-    qor::GetMessageText(0, code == qor::IoAccessDenied ? 388 : 389, message);
-    std::fprintf(stderr, "error %d: %s\n", code == qor::IoAccessDenied ? 388 : 389, message.c_str());
+    std::fprintf(stderr, "error %d: %s\n", code == qor::IoAccessDenied ? 388 : 389,
+                 qor::IOReadErrorText(code, file).c_str());
     return false;
   }
   if (tooLong || text.size() > qor::MaxEquationsTextLength) {
@@ -460,9 +458,7 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
                    qor::MessageTextOf(msg::FileNotFound).c_str());
       return 1;
     }
-    qor::MessageParams[1] = std::to_string(code);
-    std::fprintf(stderr, "error 389: %s: %s\n", tableFile.c_str(),
-                 qor::MessageTextOf(msg::UnexpectedIOError).c_str());
+    std::fprintf(stderr, "error 389: %s\n", qor::IOReadErrorText(code, tableFile).c_str());
     return 1;
   }
   qor::ClearPendingError();
@@ -551,8 +547,8 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
     if (code != 0) {
       qor::SetIOError(code);
       const qor::TDiagnostic failure = qor::PendingDiagnostic();
-      std::fprintf(stderr, "error %d: %s (%s was not written)\n", static_cast<int>(failure.MessageId),
-                   failure.Text.c_str(), tableOut.c_str());
+      const int id = failure.MessageId == msg::TextInMessageText ? msg::UnexpectedIOError : failure.MessageId;
+      std::fprintf(stderr, "error %d: %s (%s was not written)\n", id, failure.Text.c_str(), tableOut.c_str());
       return 1;
     }
   }

@@ -715,7 +715,8 @@ TEST(ReadFileText, ReadsEveryByteAndStopsJustPastTheLimit) {
   EXPECT_NE(status.find("Pid:"), std::string::npos);
   EXPECT_GT(status.size(), 100u);
   std::string none;
-  EXPECT_EQ(ReadFileText(folder.string(), none), IoAccessDenied);
+  EXPECT_EQ(ReadFileText(folder.string(), none), IoIsFolder);
+  EXPECT_EQ(ReadFileText("/dev/null", none), IoNotRegularFile);
   EXPECT_EQ(ReadFileText((folder / "missing.txt").string(), none), IoFileNotFound);
   fs::remove_all(folder);
 }
