@@ -79,7 +79,7 @@ std::optional<TDiagnostic> BadColumnFormat(const std::string& path, std::size_t 
   std::size_t end = 1;
   while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
   if (end <= 2) return std::nullopt;
-  return TextDiagnostic("Column line " + std::to_string(lineNumber) + " of " + path + " gives the format " +
+  return TextDiagnostic("Line " + std::to_string(lineNumber) + " of " + path + " gives the column format " +
                         std::string(line.substr(0, std::min<std::size_t>(end, 12))) +
                         ": a column has a format letter and 0 to 9 digits (F3 Name).  The file was not read.");
 }

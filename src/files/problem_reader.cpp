@@ -138,7 +138,7 @@ TResult CheckSavedTextFits(const std::string& fileName, bool show) {
   const TDiagnostic limit = DiagnosticOf(MsgEditorLimit, std::to_string(EditorCharacterLimit));
   const TDiagnostic refused = TextDiagnostic(
       limit.Text + "  The Equations text has " + std::to_string(length) +
-      " characters (each line end counted as two): " + fileName + " was not saved, as it could not be opened again.");
+      " characters (each line end counted as two) and was not saved, as it could not be opened again: " + fileName);
   if (show && !ErrorBoxesKept()) ShowMessageBox(refused.Text, MsgError, false);
   return refused;
 }

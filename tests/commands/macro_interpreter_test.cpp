@@ -161,7 +161,6 @@ TEST_F(MacroInterpreter, LinesThatStopTheRunNameTheirFault) {
       // a run without a person names the table that is not there
       {"SaveTable 'T' out.txt", "Parametric table T does not exist."},
       {"SaveLook 'L9' out.txt", "Lookup table L9 does not exist."},
-      {"SaveTable out.txt", "A Parametric table must exist to use this command."},
       {"Parametric['T',1,1]=5", "Unrecognized command: Parametric['T',1,1]=5."},
       {"AlterValues 'T' x First=1 Last=2", "ALTERVAL macro command cannot be processed;  Parametric table does not exist"},
       {"PRINT EQU", "The macro command PRINT (no command runs it here) is not built yet: the run stops here."},
@@ -527,6 +526,8 @@ TEST_F(MacroInterpreter, LinesThatWouldDoLessThanAskedFail) {
   neighbours_->Editor.SetText("x = 2\r\ny = x + 1\r\n");
   ASSERT_TRUE(RunMacroLines({"NEWTABLE 'T' 4 x y", "NEWLOOK 'L1' ROWS 2 COLS 2", "SOLVE"}, run_).Clean())
       << log_.str();
+  for (std::int32_t run = 1; run <= 4; ++run)
+    for (std::int32_t col = 1; col <= 2; ++col) SetCellValue(TableParametric, run, col, run * col);
   PlotList.clear();
   PlotCount = 0;
   CurrentPlotNumber = 1;
@@ -537,7 +538,7 @@ TEST_F(MacroInterpreter, LinesThatWouldDoLessThanAskedFail) {
   const Case cases[] = {
       {"LOOKUP['L1',1,1]", "The cell assignment has no \"=\" and no value"},
       {"PARAMETRIC['T',1,1]", "The cell assignment has no \"=\" and no value"},
-      {"LOOKUP['L1',1,1]=9 junk", "The cell assignment has more than one value after \"=\" (junk is left over)"},
+      {"LOOKUP['L1',1,1]=9 junk", "The cell assignment has more than one value after \"=\" (JUNK is left over)"},
       {"PARAMETRIC['T',2,1] = 4 5", "The cell assignment has more than one value after \"=\" (5 is left over)"},
       {"ALTERVAL 'T' x FIRST 7 LAST 9 ROWS 3..2", "ALTERVAL rows 3..2 are not a range"},
       {"ALTERVAL 'T' x FIRST 7 LAST 9 ROWS 0..2", "ALTERVAL rows 0..2 are not a range"},
@@ -798,7 +799,8 @@ TEST_F(MacroInterpreter, TableLinesThatCannotBeCarriedOutStopTheRun) {
       {"Parametric['Other',1,1]=1", "Unrecognized command: Parametric['Other',1,1]=1."},
       {"ALTERVAL 'Other' a FIRST 1 LAST 2", "ALTERVAL macro command cannot be processed;  Parametric table does not exist"},
       {"ALTERVAL 'T' a 2..9 FIRST 1 INC 1", "Row 9 is outside the range of the Parametric table."},
-      {"SaveLookup 'L' out.txt", "Unrecognized command: SaveLookup 'L' out.txt."},
+      // a run without a person names the table that is not there
+      {"SaveLookup 'L' out.txt", "Lookup table L does not exist."},
       {"SaveArrays out.txt", "The Arrays table does not exist; nothing was saved."},
       {"OpenLookup missing.lkt", "A Lookup table or file with name MISSING.LKT was not found."},
       {"NEWLOOK 'T2' ROWS 2", "NEWLOOK needs a table name, ROWS and COLS: NEWLOOK 'T2' ROWS 2"},

@@ -593,7 +593,7 @@ TEST_F(FilesTest, TextBeyondTheEditorLimitGives399) {
 // limit in bytes but over it in the editor is refused on the way in, and a save of an editor text over
 // the limit is refused before anything is written, saying why; a text at the limit saves and opens again.
 TEST_F(FilesTest, TheEditorLimitCountsLineEndsAsTheEditorHoldsThem) {
-  EXPECT_EQ(EditorTextLength("a\nb\r\nc\rd"), 11);
+  EXPECT_EQ(EditorTextLength("a\nb\r\nc\rd"), 10);
   EXPECT_EQ(EditorTextLength("\n\n"), 4);
   EXPECT_EQ(EditorTextLength("abc"), 3);
   // 4,352 LF lines of 45 characters: under the limit as bytes, over it with CR LF

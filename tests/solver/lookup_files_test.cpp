@@ -119,9 +119,9 @@ TEST_F(LookupFiles, RowsWithExtraValuesAndFormatsOutOfRangeAreRefused) {
       {"2 2\n1 2\n3 4 5\n", "Row 2 of "},
       {"2 2\n1 2\n3 4 junk\n", "(junk is one too many)"},
       {"2 -2\nF3 T\nE4 P\n1 10\n2 20 30\n", "holds more values than its 2 columns"},
-      {"-1 -2\nS1 Name\nF2 X\nab 1\ncd e 2\n", "Row 2 of "},
-      {"1 -2\nF12 T\nA3 P\n1 2\n", "Column line 2 of "},
-      {"1 -2\nF3 T\nE99 P\n1 2\n", "gives the format E99"},
+      {"-1 -2\nS1 Name\nF2 X\nab 1\ncd 2 e\n", "Row 2 of "},
+      {"1 -2\nF12 T\nA3 P\n1 2\n", "Line 2 of "},
+      {"1 -2\nF3 T\nE99 P\n1 2\n", "gives the column format E99"},
   };
   for (const auto& c : cases) {
     const std::string path = WriteFile("bad.txt", c.bytes);
