@@ -107,7 +107,7 @@ bool ReadEquationsText(const std::string& name, std::string& text, const TEquati
   if (const int code = ReadFileText(name, text, limit); code != 0) {
     text.clear();
     // the message names the file and what kept it from being read (not there, a folder ...)
-    ShowFileReadError(code, name);
+    ShowFileReadFailure(code, name);
     // a run that keeps its error boxes has left the message pending; else it is left so here
     if (!HasError()) RaiseDiagnostic(TextDiagnostic(IOReadErrorText(code, name)));
     return false;

@@ -350,8 +350,10 @@ bool ReadEquationsFile(const std::string& file, std::string& text) {
   const bool tooLong = fs::is_regular_file(status) && fs::file_size(file, ec) > qor::MaxEquationsTextLength && !ec;
   const int code = tooLong ? 0 : qor::ReadFileText(file, text, qor::MaxEquationsTextLength);
   if (code != 0) {
-    std::fprintf(stderr, "error %d: %s\n", code == qor::IoAccessDenied ? 388 : 389,
-                 qor::IOReadErrorText(code, file).c_str());
+    std::string message;
+    qor::MessageParams[1] = std::to_string(code);
+    qor::GetMessageText(0, code == qor::IoAccessDenied ? 388 : 389, message);
+    std::fprintf(stderr, "error %d: %s\n", code == qor::IoAccessDenied ? 388 : 389, message.c_str());
     return false;
   }
   if (tooLong || text.size() > qor::MaxEquationsTextLength) {

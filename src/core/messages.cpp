@@ -210,6 +210,13 @@ std::string IOErrorText(int code) {
 
 std::string IOReadErrorText(int code, const std::string& path) {
   if (code == IoFileNotFound) return MessageTextWith(msg::FileNotFound, {path.substr(0, MessageParamLength), {}, {}, {}});
+  // a read refused as access denied: a folder or a device in the file's place is told as what it is
+  if (code == IoAccessDenied) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!error && std::filesystem::is_directory(status)) code = IoIsFolder;
+    else if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) code = IoNotRegularFile;
+  }
   if (const std::string meaning = IoCodeMeaning(code); !meaning.empty() || code == IoAccessDenied)
     return "File " + path.substr(0, MessageParamLength) + " cannot be read: " +
            (code == IoAccessDenied ? std::string("access is denied.") : meaning);
@@ -225,6 +232,11 @@ void ShowIOError(int code) {
 void ShowFileReadError(int code, const std::string& path) {
   MessageParams[1] = std::to_string(code).substr(0, MaxIOCodeLength);
   MessageParams[2] = path.substr(0, MessageParamLength);
+  ShowErrorOrKeepIt(MessageTextOf(msg::IOErrorEncounteredWhile));
+}
+
+void ShowFileReadFailure(int code, const std::string& path) {
+  MessageParams[1] = std::to_string(code).substr(0, MaxIOCodeLength);
   ShowErrorOrKeepIt(IOReadErrorText(code, path));
 }
 

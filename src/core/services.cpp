@@ -596,7 +596,7 @@ int ReadFileText(const std::string& path, std::string& data, std::size_t limit) 
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return S_ISDIR(st.st_mode) ? IoIsFolder : IoNotRegularFile;
+    return IoAccessDenied;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* file = ::fdopen(fd, "rb");

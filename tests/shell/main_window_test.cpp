@@ -532,7 +532,7 @@ TEST_F(MainWindowTest, TheEditorLimitCountsLineEndsAsTwoCharactersEverywhere) {
   QApplication::clipboard()->setText(QString::fromStdString(lines));
   Memo().paste();
   EXPECT_EQ(Memo().Text(), "a = 1\r\n");
-  std::string full(static_cast<std::size_t>(EditorCharacterLimit) - 4, 'c');
+  std::string full(static_cast<std::size_t>(EditorCharacterLimit) - 3, 'c');
   full.insert(10, "\r\n");
   Memo().SetText(full);
   ASSERT_EQ(Memo().Text().size(), static_cast<std::size_t>(EditorCharacterLimit) - 1);
