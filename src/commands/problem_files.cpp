@@ -107,9 +107,10 @@ bool ReadEquationsText(const std::string& name, std::string& text, const TEquati
   if (const int code = ReadFileText(name, text, limit); code != 0) {
     text.clear();
     // the message names the file and what kept it from being read (not there, a folder ...)
-    ShowFileReadFailure(code, name);
-    // a run that keeps its error boxes has left the message pending; else it is left so here
-    if (!HasError()) RaiseDiagnostic(TextDiagnostic(IOReadErrorText(code, name)));
+    const std::string why = IOReadErrorText(code, name);
+    // a run that keeps its error boxes leaves the message pending; else it is shown and left so too
+    if (!ErrorBoxesKept()) ShowMessageBox(why, MsgError, true);
+    RaiseDiagnostic(TextDiagnostic(why));
     return false;
   }
   // the editor's count: every line end as CR LF

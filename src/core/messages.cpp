@@ -235,11 +235,6 @@ void ShowFileReadError(int code, const std::string& path) {
   ShowErrorOrKeepIt(MessageTextOf(msg::IOErrorEncounteredWhile));
 }
 
-void ShowFileReadFailure(int code, const std::string& path) {
-  MessageParams[1] = std::to_string(code).substr(0, MaxIOCodeLength);
-  ShowErrorOrKeepIt(IOReadErrorText(code, path));
-}
-
 void SetIOError(int code) {
   if (code == IoAccessDenied) {
     SetError(msg::FileAccessDeniedEither);

@@ -103,8 +103,6 @@ std::string IOErrorText(int code);
 // The text for a file that could not be read: message 374 when it is not there, the meaning of a code the
 // program knows with the file's name, else message 355.
 std::string IOReadErrorText(int code, const std::string& path);
-// The error box (or the kept error of a run without a person) of IOReadErrorText.
-void ShowFileReadFailure(int code, const std::string& path);
 // Sets the error for a failed write's I/O result code (nothing shown): 5 access denied (message 388),
 // any other code message 389 with the code.
 void SetIOError(int code);
