@@ -24,7 +24,6 @@ namespace qor::commands {
 
 namespace {
 
-constexpr std::size_t MaxRequest = 255;
 bool g_playing = false;
 // Set for the length of a request that found the problem with changes not saved.
 bool g_foundUnsavedEdits = false;
@@ -133,7 +132,12 @@ std::optional<std::string> RunServerMacroLine(const std::string& line, TCommandS
 // A PLAY or RUN of a file that is not there: told without a box (the hook writes to standard error) and
 // answered "Error".
 std::string MissingFileAnswer(const std::string& file, TCommandServerHooks& hooks) {
-  const std::string text = DiagnosticOf(msg::FileNotFound, file).Text;
+  // a name that is there but is no file (a folder, a device) is told as what it is
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  const std::string text = file.empty() || !std::filesystem::exists(status)
+                               ? DiagnosticOf(msg::FileNotFound, file).Text
+                               : IOReadErrorText(std::filesystem::is_directory(status) ? IoIsFolder : IoNotRegularFile, file);
   if (hooks.ShowError) {
     hooks.ShowError(text);
   } else {
@@ -247,7 +251,8 @@ TCommandOutcome RequestQuitRefusal(const std::string& afterQuit) {
 
 TServerLine ParseServerLine(const std::string& text) {
   TServerLine parsed;
-  std::string request = text.substr(0, MaxRequest);
+  // the request is taken whole: a name in it is never cut
+  std::string request = text;
   while (!request.empty() && (request.back() == '\n' || request.back() == '\r')) request.pop_back();
   const std::string leading = request.substr(std::min(request.size(), request.find_first_not_of(" \t")));
   const std::string upper = UpperCase1252(leading);

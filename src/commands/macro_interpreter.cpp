@@ -33,7 +33,6 @@ namespace qor::commands {
 
 namespace {
 
-constexpr std::size_t MaxMacroLine = 255;
 // Bounds the substitution of a parameter whose text holds "%%" and a number again.
 constexpr int MaxSubstitutions = 1000;
 
@@ -54,7 +53,7 @@ std::string Trimmed(const std::string& text) {
 
 std::string NextToken(std::string& rest) {
   std::string token;
-  SplitFirstToken(rest, token);
+  SplitMacroWord(rest, token);
   return token;
 }
 
@@ -370,8 +369,16 @@ std::optional<TCommandOutcome> RunMacroRequest(TMacroRun& run, TParsedMacroLine 
       }
       break;
     case TCommandKind::SaveTable:
-      // SAVETABLE and SAVELOOK are taken only while their table window exists
-      if (parsed.Parsed() && q.TableKind != TRequestTable::Arrays && !TableOfRequestExists(q.TableKind)) return std::nullopt;
+      // SAVETABLE and SAVELOOK are taken only while their table window exists; a run without a person
+      // says which table is missing rather than call the line unknown
+      if (parsed.Parsed() && q.TableKind != TRequestTable::Arrays && !TableOfRequestExists(q.TableKind)) {
+        if (run.WindowRun) return std::nullopt;
+        const bool parametric = q.TableKind == TRequestTable::Parametric;
+        if (q.Table.empty())
+          return TCommandOutcome::FailedWith(msg::TableExistUseCommand, parametric ? "Parametric" : "Lookup");
+        return TCommandOutcome::FailedWith(parametric ? msg::ParametricTableNotExist : msg::LookupTableNotExist,
+                                           q.Table);
+      }
       if (!parsed.Parsed()) {
         std::string rest = forms.Upper;
         const std::string first = NextToken(rest);
@@ -442,7 +449,6 @@ std::optional<TCommandOutcome> RunMacroRequest(TMacroRun& run, TParsedMacroLine 
 }  // namespace
 
 bool PrepareMacroLine(std::string& line, const std::vector<std::string>* parameters, std::string& problem) {
-  if (line.size() > MaxMacroLine) line.resize(MaxMacroLine);
   if (line.find("//") != std::string::npos) {
     line = " ";
     return true;
@@ -465,7 +471,6 @@ bool PrepareMacroLine(std::string& line, const std::vector<std::string>* paramet
     }
     if (*n < 1 || *n > static_cast<std::int64_t>(parameters->size())) return true;
     line = line.substr(0, at) + (*parameters)[static_cast<std::size_t>(*n - 1)] + line.substr(end);
-    if (line.size() > MaxMacroLine) line.resize(MaxMacroLine);
   }
 }
 
@@ -473,8 +478,9 @@ TCommandOutcome DoMacroCommand(const std::string& received, TMacroRun& run, bool
   // the commands still read what the steps they call leave pending: each line starts without one
   ClearPendingError();
   TLineForms forms;
-  forms.Line = Trimmed(received.substr(0, MaxMacroLine));
-  forms.Upper = Upper(received.substr(0, MaxMacroLine));
+  // the line is taken whole: a name in it is never cut
+  forms.Line = Trimmed(received);
+  forms.Upper = Upper(received);
   while (!forms.Upper.empty() && (forms.Upper.back() == '\r' || forms.Upper.back() == '\n')) forms.Upper.pop_back();
   TParsedMacroLine parsed = ParseMacroLine(received);
   // A line that arrives while a calculation lets events run (the macro window played meanwhile, a link's
@@ -593,22 +599,30 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
 
 int MacroExitStatus(const TMacroOutcome& outcome) { return outcome.Clean() && !outcome.Stopped ? 0 : 1; }
 
-bool ReadMacroFile(const std::string& file, std::vector<std::string>& lines) {
-  std::ifstream in(std::filesystem::path(file), std::ios::binary);
-  if (!in) return false;
+int ReadMacroFileLines(const std::string& file, std::vector<std::string>& lines) {
   lines.clear();
-  std::string line;
-  while (std::getline(in, line)) {
+  std::string data;
+  if (const int code = ReadFileText(file, data); code != 0) return code;
+  // every line whole, however long: a line is never run cut
+  std::size_t at = 0;
+  while (at < data.size()) {
+    std::size_t end = data.find('\n', at);
+    if (end == std::string::npos) end = data.size();
+    std::string line = data.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > MaxMacroLine) line.resize(MaxMacroLine);
-    lines.push_back(line);
+    lines.push_back(std::move(line));
+    at = end + 1;
   }
-  return true;
+  return 0;
+}
+
+bool ReadMacroFile(const std::string& file, std::vector<std::string>& lines) {
+  return ReadMacroFileLines(file, lines) == 0;
 }
 
 TMacroOutcome RunMacroFile(const std::string& file, const std::string& logFolder, TMacroRun& run) {
   std::vector<std::string> lines;
-  if (!ReadMacroFile(file, lines)) lines.clear();
+  const int code = ReadMacroFileLines(file, lines);
   std::ofstream log;
   std::ostream* previous = run.Log;
   if (!logFolder.empty()) {
@@ -617,7 +631,17 @@ TMacroOutcome RunMacroFile(const std::string& file, const std::string& logFolder
   }
   if (run.SourceName.empty()) run.SourceName = file;
   run.WindowRun = false;
+  // a macro that cannot be read runs nothing, and the run says why and ends without success
+  if (code != 0) {
+    lines.clear();
+    const std::string why = IOReadErrorText(code, file);
+    run.StartMessages.emplace_back(why, true);
+  }
   TMacroOutcome outcome = RunMacroLines(lines, run);
+  if (code != 0 && outcome.Message.empty()) {
+    outcome.Completed = false;
+    outcome.Message = IOReadErrorText(code, file);
+  }
   run.Log = previous;
   return outcome;
 }

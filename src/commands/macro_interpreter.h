@@ -112,11 +112,13 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
 // the way, 1 otherwise.
 int MacroExitStatus(const TMacroOutcome& outcome);
 
-// Reads a macro file's lines (each cut at 255 characters); false when it cannot be read.
+// Reads a macro file's lines, each whole; false when it cannot be read.
 bool ReadMacroFile(const std::string& file, std::vector<std::string>& lines);
+// ReadMacroFile with the I/O code of the failure (0 when read).
+int ReadMacroFileLines(const std::string& file, std::vector<std::string>& lines);
 
 // Runs a macro file with its log QORMacro.log in logFolder (empty: no log). A file that cannot be read
-// writes the first and last log lines and runs nothing.
+// runs nothing: the log says why, and the run ends without success.
 TMacroOutcome RunMacroFile(const std::string& file, const std::string& logFolder, TMacroRun& run);
 
 // A run is going on (a second one is refused).

@@ -35,7 +35,7 @@ std::string Trimmed(std::string_view text) {
 
 std::string NextToken(std::string& rest) {
   std::string token;
-  SplitFirstToken(rest, token);
+  SplitMacroWord(rest, token);
   return token;
 }
 
@@ -278,6 +278,11 @@ TParsedMacroLine ParseAlterValuesLine(std::string_view received) {
       const auto first = Whole32(word.substr(0, dots));
       const auto last = Whole32(word.substr(dots + 2));
       if (!first || !last) return Fault(msg::UnrecognizedCommand, line);
+      // a range that holds no row would change nothing: the line is refused rather than done as nothing
+      if (*first < 1 || *last < *first)
+        return Fault(msg::TextInMessageText, "ALTERVAL rows " + std::to_string(*first) + ".." + std::to_string(*last) +
+                                                 " are not a range of rows from a first row of 1 or more to a last row "
+                                                 "at or after it");
       request.FirstRow = *first;
       request.LastRow = *last;
       log += std::to_string(*first) + ".." + std::to_string(*last) + "  ";
@@ -381,9 +386,24 @@ TParsedMacroLine ParseSetCellLine(std::string_view received) {
   request.Rows = *row;
   request.Columns = *column;
   // the value is what follows the "=", blanks around the "=" allowed (a blank ends the bracket's token
-  // before the "=" is reached: the "=" then still stands first in the rest)
-  if (!rest.empty() && rest.front() == '=') rest = Trimmed(rest.substr(1));
+  // before the "=" is reached: the "=" then still stands first in the rest). A line without the "=" asks
+  // for no value, and one with more than one value after it asks for more than a cell holds: both are
+  // refused rather than done in part.
+  const std::string upperLine = Upper(Trimmed(received));
+  const char ending = first.size() < upperLine.size() ? upperLine[first.size()] : '\0';
+  const bool blankBefore = ending == ' ' || ending == '\t';
+  const auto refused = [&request](const std::string& why) {
+    TParsedMacroLine fault = Fault(msg::TextInMessageText, why);
+    fault.Request = request;
+    return fault;
+  };
+  if (ending != '=' && !(blankBefore && !rest.empty() && rest.front() == '='))
+    return refused("The cell assignment has no \"=\" and no value; nothing was stored");
+  if (blankBefore) rest = Trimmed(rest.substr(1));
   request.CellText = Trimmed(NextToken(rest));
+  if (!Trimmed(rest).empty())
+    return refused("The cell assignment has more than one value after \"=\" (" + Trimmed(rest) +
+                   " is left over); nothing was stored");
   return Parsed(std::move(request));
 }
 
@@ -571,9 +591,6 @@ TParsedMacroLine ParsePrintLine(std::string_view received) {
 
 namespace {
 
-// The longest macro line; a longer one is cut there.
-constexpr std::size_t MaxMacroLine = 255;
-
 // A line of a command that cannot be read keeps the command it was meant for.
 TParsedMacroLine OfKind(TCommandKind kind, TParsedMacroLine parsed) {
   if (parsed.Status == TParsedMacroLine::TStatus::Malformed) parsed.Request.Kind = kind;
@@ -658,7 +675,6 @@ TParsedMacroLine ParseSaveSolutionLine(std::string_view received) {
 }
 
 TParsedMacroLine ParseMacroLine(std::string_view received) {
-  received = received.substr(0, MaxMacroLine);
   // upper keeps the leading blanks (the commands compared on the line's start are then not found);
   // line is the line without them, in its own case
   std::string upper = Upper(received);
@@ -703,10 +719,7 @@ TParsedMacroLine ParseMacroLine(std::string_view received) {
   if (starts("PROPPLOT")) return WholeLine(K::PropertyPlot, upper);
   if (upper.find("DELETEPLOT") != std::string::npos) return WholeLine(K::DeletePlot, upper);
   // a line whose table, row or column cannot be read is no command (no later one begins so either)
-  if (firstBegins("PARAMETRIC[") || firstBegins("LOOKUP[")) {
-    TParsedMacroLine cell = ParseSetCellLine(line);
-    return cell.Parsed() ? cell : TParsedMacroLine{};
-  }
+  if (firstBegins("PARAMETRIC[") || firstBegins("LOOKUP[")) return ParseSetCellLine(line);
   if (starts("COPY ")) return OfKind(K::Copy, ParseCopyLine(line));
   if (first == "SHOW") return OfKind(K::Show, ParseShowLine(line));
   if (starts("WORD")) return WholeLine(K::Word, line);

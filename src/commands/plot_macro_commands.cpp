@@ -47,7 +47,7 @@ class TTokens {
   }
   std::string Next() {
     std::string token;
-    SplitFirstToken(rest_, token);
+    SplitMacroWord(rest_, token);
     return token;
   }
   bool Done() const { return rest_.find_first_not_of(' ') == std::string::npos; }
@@ -178,6 +178,7 @@ void MacroNewPlot(const std::string& upperLine, const TPlotMacroLog& log) {
   std::int32_t tableNumber = 1;
   bool rowsSet = false, xSet = false, ySet = false;
   const auto rowsOfKind = [&curve] { return TableRows[static_cast<std::size_t>(curve.TableKind)]; };
+  std::optional<std::pair<std::int32_t, std::int32_t>> askedRows;
   const auto finish = [&] {
     if (log.Line) log.Line(logText);
   };
@@ -238,8 +239,8 @@ void MacroNewPlot(const std::string& upperLine, const TPlotMacroLog& log) {
         StopWith(log, msg::UnrecognizedPlotOption, "");
         break;
       }
-      if (*a >= 1 && *a <= rowsOfKind()) curve.FirstRow = *a;
-      if (*b >= 1 && *b <= rowsOfKind()) curve.LastRow = *b;
+      // checked against the table once the line is read (TABLE may follow the range)
+      askedRows = {*a, *b};
       rowsSet = true;
       logText += "  " + token.substr(0, dots) + ".." + token.substr(dots + 2);
     } else if (token == "LINE" || token == "SYMBOL") {
@@ -274,6 +275,33 @@ void MacroNewPlot(const std::string& upperLine, const TPlotMacroLog& log) {
   if (!rowsSet) {
     curve.FirstRow = 1;
     curve.LastRow = rowsOfKind();
+  }
+  // rows the table does not have are refused: a plot of fewer rows than the line names is not drawn
+  if (askedRows) {
+    const auto [a, b] = *askedRows;
+    const std::int32_t rows = rowsOfKind();
+    for (const std::int32_t row : {a, b}) {
+      if (row < 1 || row > rows) {
+        StopWith(log, msg::RowOutsideRangeTable, std::to_string(row), KindName(curve.TableKind));
+        finish();
+        return;
+      }
+    }
+    if (b < a) {
+      StopWithText(log, "The rows " + std::to_string(a) + ".." + std::to_string(b) +
+                            " of the plot line are not a range (the last row comes before the first): " + upperLine);
+      finish();
+      return;
+    }
+    curve.FirstRow = a;
+    curve.LastRow = b;
+  }
+  // a curve keeps its rows in 16-bit fields (the Plot Setup dialog's limit too)
+  if (curve.LastRow > 32767) {
+    StopWithText(log, "A plot line can take rows 1 to 32767 of a table: row " + std::to_string(curve.LastRow) +
+                          " is beyond them.  Name rows up to 32767 (a..b): " + upperLine);
+    finish();
+    return;
   }
   // a plot line holds as many points as its record counts (the Plot Setup dialog's limit too)
   if (static_cast<std::int64_t>(curve.LastRow) - curve.FirstRow + 1 > 32767) {
@@ -471,7 +499,7 @@ void MacroDeletePlot(const std::string& upperLine, const TPlotMacroLog& log) {
   const std::size_t at = upperLine.find("DELETEPLOT");
   std::string rest = at == std::string::npos ? std::string() : upperLine.substr(at + 10);
   std::string token;
-  SplitFirstToken(rest, token);
+  SplitMacroWord(rest, token);
   if (token.size() > 30) token.resize(30);
   int n = CurrentPlotNumber;
   if (!token.empty()) {

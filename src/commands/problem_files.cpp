@@ -106,12 +106,15 @@ bool ReadEquationsText(const std::string& name, std::string& text, const TEquati
       editor.KeepsCharacterLimit() ? static_cast<std::size_t>(EditorCharacterLimit) : static_cast<std::size_t>(-1) - 1;
   if (const int code = ReadFileText(name, text, limit); code != 0) {
     text.clear();
-    ShowIOError(code);
-    // a run that keeps its error boxes has left the message pending; else it is left so here
-    if (!HasError()) SetIOError(code);
+    // the message names the file and what kept it from being read (not there, a folder ...)
+    const std::string why = IOReadErrorText(code, name);
+    // a run that keeps its error boxes leaves the message pending; else it is shown and left so too
+    if (!ErrorBoxesKept()) ShowMessageBox(why, MsgError, true);
+    RaiseDiagnostic(TextDiagnostic(why));
     return false;
   }
-  if (const TResult fits = CheckEditorLimit(static_cast<std::int64_t>(text.size())); !fits) {
+  // the editor's count: every line end as CR LF
+  if (const TResult fits = CheckEditorLimit(EditorTextLength(text)); !fits) {
     text.clear();
     RaiseDiagnostic(fits.Failure);
     return false;
@@ -156,7 +159,8 @@ bool ReadMergeFile(const std::string& name, std::string& text) {
   TEquationEditor& editor = *CurrentNeighbours().Editor;
   if (!ReadEquationsText(name, text, editor)) return merged(false);
   // the text goes in beside what the editor holds: the two together must fit
-  if (const TResult fits = CheckEditorLimit(static_cast<std::int64_t>(editor.Text().size() + text.size()) + 1);
+  if (const TResult fits =
+          CheckEditorLimit(EditorTextLength(editor.Text()) + EditorTextLength(text) + 1);
       !fits) {
     text.clear();
     RaiseDiagnostic(fits.Failure);

@@ -460,9 +460,7 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
                    qor::MessageTextOf(msg::FileNotFound).c_str());
       return 1;
     }
-    qor::MessageParams[1] = std::to_string(code);
-    std::fprintf(stderr, "error 389: %s: %s\n", tableFile.c_str(),
-                 qor::MessageTextOf(msg::UnexpectedIOError).c_str());
+    std::fprintf(stderr, "error 389: %s\n", qor::IOReadErrorText(code, tableFile).c_str());
     return 1;
   }
   qor::ClearPendingError();
@@ -551,8 +549,8 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
     if (code != 0) {
       qor::SetIOError(code);
       const qor::TDiagnostic failure = qor::PendingDiagnostic();
-      std::fprintf(stderr, "error %d: %s (%s was not written)\n", static_cast<int>(failure.MessageId),
-                   failure.Text.c_str(), tableOut.c_str());
+      const int id = failure.MessageId == msg::TextInMessageText ? msg::UnexpectedIOError : failure.MessageId;
+      std::fprintf(stderr, "error %d: %s (%s was not written)\n", id, failure.Text.c_str(), tableOut.c_str());
       return 1;
     }
   }

@@ -3,6 +3,7 @@
 #include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/services.h"
 
 namespace qor {
 
@@ -21,7 +22,12 @@ TDiagnostic DiagnosticOf(std::int32_t id, const std::string& p1, const std::stri
 }
 
 TDiagnostic IOFailureOf(int code) {
-  if (code == 5) return DiagnosticOf(msg::FileAccessDeniedEither);
+  if (code == IoAccessDenied) return DiagnosticOf(msg::FileAccessDeniedEither);
+  if (code == 0 || code == 101 || !IoCodeMeaning(code).empty()) {
+    TDiagnostic diagnostic = TextDiagnostic(IOErrorText(code));
+    diagnostic.Params[0] = std::to_string(code);
+    return diagnostic;
+  }
   return DiagnosticOf(msg::UnexpectedIOError, std::to_string(code));
 }
 

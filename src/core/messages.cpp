@@ -9,6 +9,7 @@
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
+#include "core/services.h"
 #include "core/message_ids.h"
 #include "platform/services.h"
 
@@ -193,17 +194,39 @@ int ShowMessageBoxDefault(const std::string& text, int kind, bool beep, int defa
   return ShowBox(text.substr(0, MaxMessageLength), kind, beep, defaultResult);
 }
 
-void ShowIOError(int code) {
-  MessageParams[1] = std::to_string(code).substr(0, MaxIOCodeLength);
+std::string IOErrorText(int code) {
   std::string text;
-  if (code == 5) {
+  if (code == IoAccessDenied) {
     GetMessageText(0, msg::FileAccessDeniedEither, text);
   } else if (code == 0 || code == 101) {
-    text = "I/O error " + MessageParams[1] + ":  Disk full";
+    text = "I/O error " + std::to_string(code) + ":  Disk full";
+  } else if (const std::string meaning = IoCodeMeaning(code); !meaning.empty()) {
+    text = meaning + " (I/O error " + std::to_string(code) + ")";
   } else {
-    GetMessageText(0, msg::UnexpectedIOError, text);
+    text = MessageTextWith(msg::UnexpectedIOError, {std::to_string(code).substr(0, MaxIOCodeLength), {}, {}, {}});
   }
-  ShowErrorOrKeepIt(text);
+  return text;
+}
+
+std::string IOReadErrorText(int code, const std::string& path) {
+  if (code == IoFileNotFound) return MessageTextWith(msg::FileNotFound, {path.substr(0, MessageParamLength), {}, {}, {}});
+  // a read refused as access denied: a folder or a device in the file's place is told as what it is
+  if (code == IoAccessDenied) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!error && std::filesystem::is_directory(status)) code = IoIsFolder;
+    else if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) code = IoNotRegularFile;
+  }
+  if (const std::string meaning = IoCodeMeaning(code); !meaning.empty() || code == IoAccessDenied)
+    return "File " + path.substr(0, MessageParamLength) + " cannot be read: " +
+           (code == IoAccessDenied ? std::string("access is denied.") : meaning);
+  return MessageTextWith(msg::IOErrorEncounteredWhile,
+                         {std::to_string(code).substr(0, MaxIOCodeLength), path.substr(0, MessageParamLength), {}, {}});
+}
+
+void ShowIOError(int code) {
+  MessageParams[1] = std::to_string(code).substr(0, MaxIOCodeLength);
+  ShowErrorOrKeepIt(IOErrorText(code));
 }
 
 void ShowFileReadError(int code, const std::string& path) {
@@ -213,8 +236,12 @@ void ShowFileReadError(int code, const std::string& path) {
 }
 
 void SetIOError(int code) {
-  if (code == 5) {
+  if (code == IoAccessDenied) {
     SetError(msg::FileAccessDeniedEither);
+  } else if (code == 0 || code == 101 || !IoCodeMeaning(code).empty()) {
+    MessageParams[1] = std::to_string(code).substr(0, MaxIOCodeLength);
+    ErrorNumber = msg::TextInMessageText;
+    MessageText = IOErrorText(code);
   } else {
     SetError(msg::UnexpectedIOError, std::to_string(code));
   }

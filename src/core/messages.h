@@ -96,6 +96,13 @@ int ShowListingBox(const std::string& text, int kind, bool beep);
 // run keeps its error boxes (TKeptErrorBoxes) no box is shown: ErrorNumber becomes 100 with the text in
 // MessageText (so does ShowFileReadError's).
 void ShowIOError(int code);
+// The text of a failed input/output's code: 388 for access denied, the disk-full text for 0 and 101, the
+// meaning of a code the program knows (a full disk, a folder, a name too long ...), else message 389 with
+// the code.
+std::string IOErrorText(int code);
+// The text for a file that could not be read: message 374 when it is not there, the meaning of a code the
+// program knows with the file's name, else message 355.
+std::string IOReadErrorText(int code, const std::string& path);
 // Sets the error for a failed write's I/O result code (nothing shown): 5 access denied (message 388),
 // any other code message 389 with the code.
 void SetIOError(int code);

@@ -71,7 +71,8 @@ int CheckWritableTarget(const std::string& path) {
   const std::string target = ResolveSaveTarget(path);
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : IoCodeOfErrno(errno);
-  if (!S_ISREG(st.st_mode)) return IoAccessDenied;
+  if (S_ISDIR(st.st_mode)) return IoIsFolder;
+  if (!S_ISREG(st.st_mode)) return IoNotRegularFile;
   // The write bits are checked as well as access(): a privileged user may write any file, but a file
   // marked read-only is still not replaced.
   if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return IoAccessDenied;
@@ -128,8 +129,15 @@ int CreateTemporaryBeside(const std::string& path, std::string& tempName) {
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   RemoveStaleTemporaries(folder.string());
-  const std::string pattern = (folder / (TemporaryPrefix + target.filename().string() + "." +
-                                         std::to_string(::getpid()) + ".XXXXXX")).string();
+  // The temporary name holds as much of the target's name as the folder's name limit leaves room for, so
+  // that every name the file system takes for the target can be saved.
+  const std::string suffix = "." + std::to_string(::getpid()) + ".XXXXXX";
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  const std::size_t nameMax = limit > 0 ? static_cast<std::size_t>(limit) : 255;
+  const std::size_t fixed = std::char_traits<char>::length(TemporaryPrefix) + suffix.size();
+  std::string stem = target.filename().string();
+  if (fixed + stem.size() > nameMax) stem.resize(nameMax > fixed + 1 ? nameMax - fixed : 1);
+  const std::string pattern = (folder / (TemporaryPrefix + stem + suffix)).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);

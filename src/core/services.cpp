@@ -643,9 +643,33 @@ int IoCodeOfErrno(int error) {
     case ENOENT: return IoFileNotFound;
     case ENOTDIR: return IoPathNotFound;
     case EACCES:
-    case EPERM:
-    case EISDIR: return IoAccessDenied;
+    case EPERM: return IoAccessDenied;
+    case EISDIR: return IoIsFolder;
+    // the device's own failure: its number would read as "access denied"
+    case EIO: return IoReadError;
     default: return error > 0 ? error : IoReadError;
+  }
+}
+
+std::string IoCodeMeaning(int code) {
+  switch (code) {
+    case IoFileNotFound: return "The file, or a folder of its path, does not exist.";
+    case IoPathNotFound: return "A part of the file's path is not a folder.";
+    case IoIsFolder: return "The name is that of a folder, not of a file.";
+    case IoNotRegularFile: return "The name is that of a device, a pipe or a socket, not of a regular file.";
+    case ENOSPC: return "The disk is full.";
+    case EDQUOT: return "The disk quota is used up.";
+    case EROFS: return "The file system is read-only.";
+    case ENAMETOOLONG: return "The file name is too long for the file system.";
+    case ELOOP: return "The path has too many symbolic links, or a loop of them.";
+    case EMFILE:
+    case ENFILE: return "Too many files are open.";
+    case EFBIG: return "The file would be larger than the file system allows.";
+    case ETXTBSY: return "The file is a program that is running.";
+    case EBUSY: return "The file is in use by the system.";
+    case ENXIO:
+    case ENODEV: return "The device of the file is not there.";
+    default: return {};
   }
 }
 

@@ -80,8 +80,15 @@ inline constexpr int IoFileNotFound = 2;
 inline constexpr int IoPathNotFound = 3;
 inline constexpr int IoAccessDenied = 5;
 inline constexpr int IoReadError = 100;
+// A name that is a folder where a file was meant (the system's own number for it).
+inline constexpr int IoIsFolder = 21;
+// A name that is a device, a named pipe or a socket where a regular file was meant.
+inline constexpr int IoNotRegularFile = 1021;
 // The I/O result code of a system error number (errno).
 int IoCodeOfErrno(int error);
+// The text that tells what an I/O result code means (a full disk, a name too long ...), for the codes that
+// have one; empty for a code the program has no words for.
+std::string IoCodeMeaning(int code);
 
 // Reads a whole file into data without throwing. Returns 0, or the I/O result code of the failure (a
 // folder, a named pipe, a device or any other file that is no regular file gives IoAccessDenied). Reading stops once more than `limit` bytes were read: data then holds

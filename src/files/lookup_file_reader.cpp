@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "core/diagnostics.h"
@@ -70,6 +71,17 @@ std::string_view TrimView(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
+}
+
+// A column line whose format field is the letter and a number of more than one figure: a column shows 0
+// to 9 digits, so the field is no format the reader could take (the rest would be read as the name).
+std::optional<TDiagnostic> BadColumnFormat(const std::string& path, std::size_t lineNumber, std::string_view line) {
+  std::size_t end = 1;
+  while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+  if (end <= 2) return std::nullopt;
+  return TextDiagnostic("Line " + std::to_string(lineNumber) + " of " + path + " gives the column format " +
+                        std::string(line.substr(0, std::min<std::size_t>(end, 12))) +
+                        ": a column has a format letter and 0 to 9 digits (F3 Name).  The file was not read.");
 }
 
 // A column line of a text file: format letter, digits, a blank, the name and optionally " [units]".
@@ -167,6 +179,7 @@ TResult ReadTextForm(const std::string& path, const std::string& bytes, TLookupF
       file.Loaded = 1;
       return {};
     }
+    if (std::optional<TDiagnostic> bad = BadColumnFormat(path, line + 1, text)) return *bad;
     ReadColumnLine(text, *cols[static_cast<std::size_t>(c)]);
   }
 
@@ -211,7 +224,16 @@ TResult ReadTextForm(const std::string& path, const std::string& bytes, TLookupF
       if (!StrToRealOK(field, value)) return ReadFailure(path, r, InvalidNumber);
       column->Values[static_cast<std::size_t>(r - 1)] = value;
     }
-    while (at < bytes.size() && bytes[at] != '\n') ++at;
+    // the rest of the row's last line: a value there is one more than the columns take, and dropping it
+    // would read the row as other than the file holds
+    while (at < bytes.size() && bytes[at] != '\n' && isGap(bytes[at])) ++at;
+    if (at < bytes.size() && bytes[at] != '\n') {
+      std::size_t end = at;
+      while (end < bytes.size() && !isGap(bytes[end])) ++end;
+      return TextDiagnostic("Row " + std::to_string(r) + " of " + path + " holds more values than its " +
+                            std::to_string(cols.size()) + " columns (" + bytes.substr(at, std::min<std::size_t>(end - at, 40)) +
+                            " is one too many).  The file was not read.");
+    }
     if (at < bytes.size()) ++at;
   }
   file.Loaded = 1;

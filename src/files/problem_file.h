@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <sys/types.h>
 
@@ -129,6 +130,13 @@ bool OpenProblemFile(bool merge, const std::string& fileName, bool loadingLibrar
 // An Equations text of length characters for the editor: more than EditorCharacterLimit while the
 // editor keeps that limit fails with message 399, its box shown (never a text cut to fit).
 TResult CheckEditorLimit(std::int64_t length);
+// The length of a text as the editor holds it: every line end counts as CR LF (two characters), so a
+// lone LF or CR counts once more than it stands in the text.
+std::int64_t EditorTextLength(std::string_view text);
+// A save of the Equations text refused before anything is written when the text (as the editor holds it)
+// is longer than the editor takes: the file could not be opened again. Message 399's text with the reason;
+// its box is shown when show is set and the run keeps no error boxes.
+TResult CheckSavedTextFits(const std::string& fileName, bool show);
 // The same for a file already in memory (the fuzz target and the distributable program use it).
 bool OpenProblemBytes(const std::string& fileName, const std::uint8_t* data, std::size_t size, bool merge,
                       bool loadingLibrary = false);

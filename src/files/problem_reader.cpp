@@ -94,6 +94,9 @@ bool ReadBinarySections(TProblemFileReader& r) {
   if (r.Below(6.151) && Preferences.Byte(TPreferences::OffClipboardCopyFormat) >= 1)
     Preferences.SetByte(TPreferences::OffClipboardCopyFormat, 2);
   if (!control && r.From(6.38) && !r.In.AtEnd() && !ReadLocalVariableInfo(r)) return false;
+  // The file ends where its last section does: bytes left over mean that a section was read from the
+  // wrong place (bytes inserted or lost before it), and nothing read after that place can be trusted.
+  if (!control && r.From(6.38) && !r.In.AtEnd()) return r.Truncated();
   return true;
 }
 
@@ -104,7 +107,9 @@ bool CheckLibraryLocalSection(TProblemFileReader& r) {
   std::int32_t count = 0;
   if (!r.In.I32(count)) return r.Truncated();
   if (count < 0 || static_cast<std::size_t>(count) > r.In.Remaining() / LocalRecordBytes) return r.Truncated();
-  return r.In.Skip(static_cast<std::size_t>(count) * LocalRecordBytes) || r.Truncated();
+  if (!r.In.Skip(static_cast<std::size_t>(count) * LocalRecordBytes)) return r.Truncated();
+  // the section ends the file: bytes after it mean a damaged file
+  return r.In.AtEnd() || r.Truncated();
 }
 
 }  // namespace
@@ -114,6 +119,28 @@ TResult CheckEditorLimit(std::int64_t length) {
   const TDiagnostic tooLong = DiagnosticOf(MsgEditorLimit, std::to_string(EditorCharacterLimit));
   ShowMessageBox(tooLong.Text, MsgInfo, false);
   return tooLong;
+}
+
+std::int64_t EditorTextLength(std::string_view text) {
+  std::int64_t length = static_cast<std::int64_t>(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++length;
+    if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) ++length;
+  }
+  return length;
+}
+
+TResult CheckSavedTextFits(const std::string& fileName, bool show) {
+  TEquationEditor* editor = CurrentNeighbours().Editor;
+  if (editor == nullptr) return {};
+  const std::int64_t length = EditorTextLength(editor->Text());
+  if (length <= EditorCharacterLimit) return {};
+  const TDiagnostic limit = DiagnosticOf(MsgEditorLimit, std::to_string(EditorCharacterLimit));
+  const TDiagnostic refused = TextDiagnostic(
+      limit.Text + "  The Equations text has " + std::to_string(length) +
+      " characters (each line end counted as two) and was not saved, as it could not be opened again: " + fileName);
+  if (show && !ErrorBoxesKept()) ShowMessageBox(refused.Text, MsgError, false);
+  return refused;
 }
 
 bool TProblemFileReader::Truncated() {
@@ -291,7 +318,6 @@ bool ReadProblemBytes(TProblemFileReader& r, const std::string& fileName, const 
       textLength = static_cast<std::int32_t>(std::min<std::size_t>(size, INT32_MAX));
     }
   }
-  if (TResult fits = CheckEditorLimit(textLength); !fits) return r.Fail(fits.Failure);
   if (textLength < 0 || !r.In.Has(static_cast<std::size_t>(textLength))) return r.Truncated();
   const std::uint8_t* textBytes = r.In.Take(static_cast<std::size_t>(textLength));
   std::string text(reinterpret_cast<const char*>(textBytes), static_cast<std::size_t>(textLength));
@@ -305,9 +331,10 @@ bool ReadProblemBytes(TProblemFileReader& r, const std::string& fileName, const 
   if (!r.LibraryForm) RemoveNoUnitCheckDirective(text);
 
   TEquationEditor* editor = CurrentNeighbours().Editor;
+  // the limit holds for the text as the editor will hold it (its line ends counted as CR LF)
   if (merge) {
     const std::string old = editor->Text();
-    if (TResult fits = CheckEditorLimit(static_cast<std::int64_t>(old.size()) + textLength + 1); !fits)
+    if (TResult fits = CheckEditorLimit(static_cast<std::int64_t>(old.size()) + EditorTextLength(text) + 1); !fits)
       return r.Fail(fits.Failure);
     const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(editor->SelStart(), 0)), old.size());
     const std::size_t selEnd = std::min(old.size(), at + static_cast<std::size_t>(std::max(editor->SelLength(), 0)));
@@ -315,6 +342,7 @@ bool ReadProblemBytes(TProblemFileReader& r, const std::string& fileName, const 
     ProblemUnchanged = false;
     return true;
   }
+  if (TResult fits = CheckEditorLimit(EditorTextLength(text)); !fits) return r.Fail(fits.Failure);
   editor->SetText(r.Typed ? text : WithLineFeeds(text));
 
   bool ok = true;

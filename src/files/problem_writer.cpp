@@ -249,6 +249,14 @@ bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars
   w.OldForm = saveAsOld;
   w.PurgeVars = purgeVars;
   const TProblemFileForm form = FileFormOf(fileName);
+  // a text longer than the editor takes would make a file that cannot be opened again: refused before a
+  // byte is written
+  if (form != TProblemFileForm::Xpt) {
+    if (const TResult fits = CheckSavedTextFits(fileName, !autosave); !fits) {
+      RaiseDiagnostic(fits.Failure);
+      return false;
+    }
+  }
   if (!OpenTemporary(w)) return false;
   switch (form) {
     case TProblemFileForm::Xpt:

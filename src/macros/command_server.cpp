@@ -18,7 +18,8 @@ namespace qor::macros {
 
 namespace {
 
-constexpr qint64 MaxRequestBytes = 4096;
+// The longest request taken: room for a line that names files of the longest paths the system allows.
+constexpr qint64 MaxRequestBytes = 65536;
 constexpr int TickMilliseconds = 500;
 constexpr int Backlog = 50;
 
@@ -158,18 +159,24 @@ void TCommandServer::Accept() {
 }
 
 void TCommandServer::Read(QLocalSocket* socket) {
-  if (!socket->canReadLine()) {
-    // a line longer than any request is refused without being run
-    if (socket->bytesAvailable() > MaxRequestBytes) socket->disconnectFromServer();
-    return;
-  }
-  const QByteArray line = socket->readLine(MaxRequestBytes);
+  const bool whole = socket->canReadLine();
+  if (!whole && socket->bytesAvailable() <= MaxRequestBytes) return;  // the rest of the line is to come
   // one request per connection: later lines are not read
   disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-  // The request may show a message box whose event loop runs while the client gives up: its socket is then
-  // closed and deleted under us, and the answer has nowhere to go.
+  const QByteArray line = socket->readLine(MaxRequestBytes + 1);
   const QPointer<QLocalSocket> alive(socket);
-  const std::optional<std::string> answer = commands::CarryOutServerLine(line.toStdString(), hooks_);
+  std::optional<std::string> answer;
+  if (!whole || !line.endsWith('\n')) {
+    // a line longer than any request is refused without being run, never run cut
+    std::fprintf(stderr, "The request is longer than %lld characters and was not carried out.\n",
+                 static_cast<long long>(MaxRequestBytes));
+    std::fflush(stderr);
+    answer = commands::ErrorAnswer;
+  } else {
+    // The request may show a message box whose event loop runs while the client gives up: its socket is
+    // then closed and deleted under us, and the answer has nowhere to go.
+    answer = commands::CarryOutServerLine(line.toStdString(), hooks_);
+  }
   if (alive.isNull() || socket->state() != QLocalSocket::ConnectedState) return;
   if (answer) {
     socket->write(QByteArray::fromStdString(*answer + "\n"));

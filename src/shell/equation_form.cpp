@@ -42,6 +42,19 @@ namespace qor::shell {
 
 namespace {
 
+// The length of a text as the editor counts it: every line end (CR LF, LF, CR or the paragraph mark of
+// a selection) is two characters, as the Equations text is saved.
+qsizetype CrLfLength(const QString& text) {
+  qsizetype length = text.size();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\u2029' || (c == u'\n' && (i == 0 || text[i - 1] != u'\r')) ||
+        (c == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+      ++length;
+  }
+  return length;
+}
+
 // Preference offsets read by the editor.
 constexpr std::size_t OffHideSolutionAfterChange = 7;
 constexpr std::size_t OffWordWrapEquations = 20;
@@ -396,9 +409,11 @@ void TOwnerDrawMemo::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const QString typed = event->text();
-  if (!typed.isEmpty() && typed[0].isPrint()) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if ((!typed.isEmpty() && typed[0].isPrint()) || enter) {
+    // the limit counts the text as it is saved: a line end is two characters
     const QTextCursor c = textCursor();
-    const qsizetype after = toPlainText().size() - (c.selectionEnd() - c.selectionStart()) + typed.size();
+    const qsizetype after = CrLfLength(toPlainText()) - CrLfLength(c.selectedText()) + (enter ? 2 : CrLfLength(typed));
     if (after > MaxEquationTextLength) {
       RateLimitedBeep();
       return;
@@ -416,7 +431,7 @@ void TOwnerDrawMemo::keyPressEvent(QKeyEvent* event) {
 void TOwnerDrawMemo::insertFromMimeData(const QMimeData* source) {
   if (source == nullptr || !source->hasText()) return;
   const QTextCursor c = textCursor();
-  const qsizetype after = toPlainText().size() - (c.selectionEnd() - c.selectionStart()) + source->text().size();
+  const qsizetype after = CrLfLength(toPlainText()) - CrLfLength(c.selectedText()) + CrLfLength(source->text());
   if (after > MaxEquationTextLength) {
     RateLimitedBeep();
     return;

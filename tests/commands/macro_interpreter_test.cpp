@@ -159,7 +159,9 @@ TEST_F(MacroInterpreter, LinesThatStopTheRunNameTheirFault) {
       {"SOLVETABLE 'T' Rows=5..2", "SOLVETABLE runs are not a range of whole numbers: 5..2: SOLVETABLE 'T' Rows=5..2"},
       {"MERGE file.txt /end", "MERGE position is not a whole number: end: MERGE file.txt /end"},
       // the table commands need their table window
-      {"SaveTable 'T' out.txt", "Unrecognized command: SaveTable 'T' out.txt."},
+      // a run without a person names the table that is not there
+      {"SaveTable 'T' out.txt", "Parametric table T does not exist."},
+      {"SaveLook 'L9' out.txt", "Lookup table L9 does not exist."},
       {"Parametric['T',1,1]=5", "Unrecognized command: Parametric['T',1,1]=5."},
       {"AlterValues 'T' x First=1 Last=2", "ALTERVAL macro command cannot be processed;  Parametric table does not exist"},
       {"PRINT EQU", "The macro command PRINT (no command runs it here) is not built yet: the run stops here."},
@@ -420,7 +422,7 @@ TEST_F(MacroInterpreter, FileNamesInQuotesLoseThemAndASaveThatFailsStopsTheRunWi
       {"SAVE " + Path("it's.qor"), "Unmatched quote marks. " + Path("it's.qor")},
       {"OPEN '" + Path("in put.txt"), "Unmatched quote marks. '" + Path("in put.txt")},
       {"SAVESOL " + Path("x.txt") + "'", "Unmatched quote marks. " + Path("x.txt") + "'"},
-      {"SAVE '" + Path("no folder/out.qor") + "'", "Unexpected I/O error: number 2"},
+      {"SAVE '" + Path("no folder/out.qor") + "'", "The file, or a folder of its path, does not exist. (I/O error 2)"},
   };
   for (const Case& c : cases) {
     const std::string message = RunLine(c.line);
@@ -502,6 +504,155 @@ TEST_F(MacroInterpreter, ASaveOfANameTooShortToWriteIsAFailureOnlyInARunWithoutA
   EXPECT_TRUE(saved.Clean()) << saved.Message;
   EXPECT_TRUE(fs::exists(folder_ / "abcd"));
   EXPECT_TRUE(fs::exists(folder_ / "sol1"));
+}
+
+// A cell of the current table of a kind (NoValue when the table is not there).
+Extended CellValue(std::int32_t kind, std::int32_t row, std::int32_t col) {
+  TTableForm* form = TableForm(kind);
+  if (form == nullptr) return NoValue;
+  std::string text;
+  std::uint8_t status = 0;
+  return form->GetMyCell(form->CurrentTable, row, col, text, 60, status, CellModeAny);
+}
+
+void SetCellValue(std::int32_t kind, std::int32_t row, std::int32_t col, Extended value) {
+  if (TTableForm* form = TableForm(kind)) form->SetmyCell(form->CurrentTable, 0, value, row, col, 0);
+}
+
+// A line longer than 255 characters is taken whole: every word that names a file writes the file it names,
+// never the one a cut line would name, in a macro file, a macro run with parameters and a server request.
+TEST_F(MacroInterpreter, LongLinesAreRunWholeAndNeverCut) {
+  WriteWhole(folder_ / "m.txt", "x = 3\r\ny = x^2\r\n");
+  // a folder whose path and "SAVE " take 249 characters: a line cut at 255 names the file "result"
+  fs::path deep = folder_;
+  const std::size_t length = folder_.string().size();
+  ASSERT_LT(length, 200U);
+  deep /= std::string(249 - std::string("SAVE ").size() - length - 2, 'd');
+  fs::create_directories(deep);
+  ASSERT_EQ(("SAVE " + (deep / "").string()).size(), 249U);
+  WriteWhole(deep / "result", "kept");
+  struct Case {
+    std::string word;
+    std::string name;
+  };
+  const Case cases[] = {{"SAVE", "result_v2.qor"},       {"SAVESOL", "result_v2.txt"},
+                        {"SAVETABLE 'T'", "result_t.txt"}, {"SAVELOOK 'L'", "result_l.txt"}};
+  for (const Case& c : cases) {
+    neighbours_->Editor.SetText("x = 3\r\ny = x^2\r\n");
+    DisposeAllTableWindows();
+    const std::string line = c.word + " " + (deep / c.name).string();
+    ASSERT_GT(line.size(), 255U) << line;
+    const TMacroOutcome outcome =
+        RunMacroLines({"NEWTABLE 'T' 2 x y", "NEWLOOK 'L' ROWS 2 COLS 2", "SOLVE", line}, run_);
+    EXPECT_TRUE(outcome.Clean()) << c.word << ": " << outcome.Message << "\n" << log_.str();
+    EXPECT_TRUE(fs::exists(deep / c.name)) << c.word;
+    EXPECT_EQ(ReadWhole(deep / "result"), "kept") << c.word;
+    EXPECT_NE(log_.str().find(deep / c.name), std::string::npos) << log_.str();
+  }
+  // a parameter that makes the line long
+  std::vector<std::string> parameters{(deep / "param_v2.txt").string()};
+  run_.Parameters = &parameters;
+  EXPECT_TRUE(RunMacroLines({"SAVESOL %%1"}, run_).Clean()) << log_.str();
+  run_.Parameters = nullptr;
+  EXPECT_TRUE(fs::exists(deep / "param_v2.txt"));
+  // a macro file's long line, and a server request: the bracketed line keeps its last character too
+  WriteWhole(folder_ / "long.qmf", "SAVESOL " + (deep / "file_v2.txt").string() + "\r\n");
+  EXPECT_EQ(MacroExitStatus(RunMacroFile(Path("long.qmf"), "", run_)), 0) << log_.str();
+  EXPECT_TRUE(fs::exists(deep / "file_v2.txt"));
+  TCommandServerHooks hooks;
+  hooks.Macro.Registry = &registry_;
+  EXPECT_EQ(CarryOutServerLine("[SAVESOL " + (deep / "server_v2.txt").string() + "]\n", hooks), "CalcsDone");
+  EXPECT_TRUE(fs::exists(deep / "server_v2.txt"));
+  EXPECT_EQ(CarryOutServerLine("[SAVE " + (deep / "server_v2.qor").string() + "]", hooks), "CalcsDone");
+  EXPECT_TRUE(fs::exists(deep / "server_v2.qor"));
+  EXPECT_EQ(ReadWhole(deep / "result"), "kept");
+  // a long OPEN finds the file it names
+  WriteWhole(deep / "open_me_v2.txt", "z = 11\r\n");
+  ASSERT_EQ(RunLine("OPEN " + (deep / "open_me_v2.txt").string()), "") << log_.str();
+  EXPECT_EQ(neighbours_->Editor.Text(), "z = 11\r\n");
+}
+
+// Lines that would do less than they ask fail with a message that names what is wrong: a cell assignment
+// without "=" or with more than one value, a reversed row range, plot rows the table does not have.
+TEST_F(MacroInterpreter, LinesThatWouldDoLessThanAskedFail) {
+  neighbours_->Editor.SetText("x = 2\r\ny = x + 1\r\n");
+  ASSERT_TRUE(RunMacroLines({"NEWTABLE 'T' 4 x y", "NEWLOOK 'L1' ROWS 2 COLS 2", "SOLVE"}, run_).Clean())
+      << log_.str();
+  for (std::int32_t run = 1; run <= 4; ++run)
+    for (std::int32_t col = 1; col <= 2; ++col) SetCellValue(TableParametric, run, col, run * col);
+  PlotList.clear();
+  PlotCount = 0;
+  CurrentPlotNumber = 1;
+  struct Case {
+    const char* line;
+    const char* message;  // the start of the message
+  };
+  const Case cases[] = {
+      {"LOOKUP['L1',1,1]", "The cell assignment has no \"=\" and no value"},
+      {"PARAMETRIC['T',1,1]", "The cell assignment has no \"=\" and no value"},
+      {"LOOKUP['L1',1,1]=9 junk", "The cell assignment has more than one value after \"=\" (JUNK is left over)"},
+      {"PARAMETRIC['T',2,1] = 4 5", "The cell assignment has more than one value after \"=\" (5 is left over)"},
+      {"ALTERVAL 'T' x FIRST 7 LAST 9 ROWS 3..2", "ALTERVAL rows 3..2 are not a range"},
+      {"ALTERVAL 'T' x FIRST 7 LAST 9 ROWS 0..2", "ALTERVAL rows 0..2 are not a range"},
+      {"NEWPLOT TABLE PAR1 X X Y Y 1..99999", "Row 99999 is outside the range of the Parametric table."},
+      {"NEWPLOT 1..7 TABLE PAR1 X X Y Y", "Row 7 is outside the range of the Parametric table."},
+      {"NEWPLOT TABLE PAR1 X X Y Y 3..2", "The rows 3..2 of the plot line are not a range"},
+  };
+  for (const Case& c : cases) {
+    SetCellValue(TableLookup, 1, 1, 1.5L);
+    const std::string message = RunLine(c.line);
+    EXPECT_EQ(message.substr(0, std::string(c.message).size()), c.message) << c.line << "\n" << message;
+    // nothing was stored or drawn
+    EXPECT_EQ(CellValue(TableLookup, 1, 1), 1.5L) << c.line;
+    EXPECT_TRUE(PlotList.empty() || PlotList[0].Curves.empty()) << c.line;
+  }
+  // the server answers Error for the same lines
+  TCommandServerHooks hooks;
+  hooks.Macro.Registry = &registry_;
+  EXPECT_EQ(CarryOutServerLine("[LOOKUP['L1',1,1]]", hooks), "Error");
+  EXPECT_EQ(CarryOutServerLine("[ALTERVAL 'T' x FIRST 7 LAST 9 ROWS 3..2]", hooks), "Error");
+  // what works goes on working: an explicit empty value empties the cell, a blank before the "=" is taken
+  EXPECT_EQ(RunLine("LOOKUP['L1',1,1]=7"), "");
+  EXPECT_EQ(CellValue(TableLookup, 1, 1), 7.0L);
+  EXPECT_EQ(RunLine("LOOKUP['L1',1,1] = 8"), "");
+  EXPECT_EQ(CellValue(TableLookup, 1, 1), 8.0L);
+  EXPECT_EQ(RunLine("LOOKUP['L1',1,1]="), "");
+  EXPECT_EQ(CellValue(TableLookup, 1, 1), NoValue);
+  EXPECT_EQ(RunLine("NEWPLOT TABLE PAR1 X X Y Y 2..4"), "") << log_.str();
+}
+
+// The messages of files that cannot be read or written say what happened: a file not there, a folder.
+TEST_F(MacroInterpreter, FileFailuresAreToldAsWhatHappened) {
+  fs::create_directories(folder_ / "afolder");
+  struct Case {
+    std::string line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"MERGE " + Path("missing"), "File " + Path("missing") + " was not found."},
+      {"SAVE " + Path("afolder"), "The name is that of a folder, not of a file. (I/O error 21)"},
+      {"SAVESOL " + Path("afolder"), "The name is that of a folder, not of a file. (I/O error 21)"},
+      {"SAVE /dev/null", "The name is that of a device, a pipe or a socket, not of a regular file."},
+  };
+  for (const Case& c : cases) {
+    neighbours_->Editor.SetText("x = 2\r\n");
+    const std::string message = RunLine(c.line);
+    EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.line << "\n" << message;
+  }
+  // a macro file that is a folder runs nothing and fails, saying so
+  const TMacroOutcome folder = RunMacroFile(Path("afolder"), "", run_);
+  EXPECT_NE(MacroExitStatus(folder), 0);
+  EXPECT_NE(folder.Message.find("is that of a folder"), std::string::npos) << folder.Message;
+  // the server's PLAY and RUN of a folder say it is one
+  TCommandServerHooks hooks;
+  hooks.Macro.Registry = &registry_;
+  for (const char* word : {"PLAY ", "RUN "}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(CarryOutServerLine(word + Path("afolder"), hooks), "Error");
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("is that of a folder"), std::string::npos) << word << told;
+    EXPECT_EQ(told.find("was not found"), std::string::npos) << word << told;
+  }
 }
 
 TEST_F(MacroInterpreter, ASecondRunIsRefusedWhileOneIsGoing) {
@@ -708,7 +859,8 @@ TEST_F(MacroInterpreter, TableLinesThatCannotBeCarriedOutStopTheRun) {
       {"Parametric['Other',1,1]=1", "Unrecognized command: Parametric['Other',1,1]=1."},
       {"ALTERVAL 'Other' a FIRST 1 LAST 2", "ALTERVAL macro command cannot be processed;  Parametric table does not exist"},
       {"ALTERVAL 'T' a 2..9 FIRST 1 INC 1", "Row 9 is outside the range of the Parametric table."},
-      {"SaveLookup 'L' out.txt", "Unrecognized command: SaveLookup 'L' out.txt."},
+      // a run without a person names the table that is not there
+      {"SaveLookup 'L' out.txt", "Lookup table L does not exist."},
       {"SaveArrays out.txt", "The Arrays table does not exist; nothing was saved."},
       {"OpenLookup missing.lkt", "A Lookup table or file with name MISSING.LKT was not found."},
       {"NEWLOOK 'T2' ROWS 2", "NEWLOOK needs a table name, ROWS and COLS: NEWLOOK 'T2' ROWS 2"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -133,8 +135,9 @@ TEST_F(ProblemFiles, AFileChangedByAnotherProgramIsNotReplacedUnasked) {
   ASSERT_TRUE(ReadProblem(file, neighbours_->Editor));
   EXPECT_EQ(neighbours_->Editor.Text(), "x = 2\r\n");
 
-  // a file read anew is the new reference
-  std::ofstream(file, std::ios::binary | std::ios::app) << " ";
+  // a file read anew is the new reference (a later time on the file: bytes added to it would make it a
+  // damaged problem file)
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
   EXPECT_TRUE(ChangedOnDiskSinceRead(file));
   ASSERT_TRUE(ReadProblem(file, neighbours_->Editor));
   EXPECT_FALSE(ChangedOnDiskSinceRead(file));

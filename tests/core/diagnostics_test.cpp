@@ -98,7 +98,7 @@ TEST_F(Diagnostics, AResultIsItsFailureAndOnlyAFailureIsLeftPending) {
   EXPECT_EQ(MessageParams[1], "foo");
 
   // an input/output failure says what SetIOError leaves pending
-  for (const int code : {5, 32}) {
+  for (const int code : {5, 32, 28, 36, 21}) {
     ErrorNumber = 0;
     SetIOError(code);
     const TDiagnostic io = IOFailureOf(code);

@@ -322,7 +322,18 @@ TEST_F(MessagesTest, ProgramFolderIsCurrentWhileTheBoxShows) {
 TEST_F(MessagesTest, ShowIOErrorChoosesTheText) {
   const std::pair<int, std::string> cases[] = {
       {5, "File access denied.  Either the file is marked read-only or the drive is write-protected."},
-      {2, "Unexpected I/O error: number 2"},
+      // what happened, for every code the system reports for a file
+      {2, "The file, or a folder of its path, does not exist. (I/O error 2)"},
+      {3, "A part of the file's path is not a folder. (I/O error 3)"},
+      {21, "The name is that of a folder, not of a file. (I/O error 21)"},
+      {1021, "The name is that of a device, a pipe or a socket, not of a regular file. (I/O error 1021)"},
+      {28, "The disk is full. (I/O error 28)"},
+      {122, "The disk quota is used up. (I/O error 122)"},
+      {30, "The file system is read-only. (I/O error 30)"},
+      {36, "The file name is too long for the file system. (I/O error 36)"},
+      {40, "The path has too many symbolic links, or a loop of them. (I/O error 40)"},
+      {24, "Too many files are open. (I/O error 24)"},
+      {27, "The file would be larger than the file system allows. (I/O error 27)"},
       {103, "Unexpected I/O error: number 103"},
       {-1, "Unexpected I/O error: number -1"},
       {0, "I/O error 0:  Disk full"},

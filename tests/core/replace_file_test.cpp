@@ -86,11 +86,12 @@ TEST_F(ReplaceFile, ReadOnlyAndNonRegularTargetsAreRefused) {
 
   const fs::path sub = folder_ / "sub.txt";
   fs::create_directories(sub);
-  EXPECT_EQ(WriteFileReplacing(sub.string(), "x"), IoAccessDenied);
+  EXPECT_EQ(WriteFileReplacing(sub.string(), "x"), IoIsFolder);
   EXPECT_TRUE(fs::is_directory(sub));
   const fs::path fifo = folder_ / "fifo.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  EXPECT_EQ(WriteFileReplacing(fifo.string(), "x"), IoAccessDenied);
+  EXPECT_EQ(WriteFileReplacing(fifo.string(), "x"), IoNotRegularFile);
+  EXPECT_EQ(WriteFileReplacing("/dev/null", "x"), IoNotRegularFile);
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(Temporaries(folder_).empty());
 
@@ -100,6 +101,26 @@ TEST_F(ReplaceFile, ReadOnlyAndNonRegularTargetsAreRefused) {
   EXPECT_EQ(CheckWritableTarget((folder_ / "new.txt").string()), 0);
   EXPECT_EQ(WriteFileReplacing(writable, "b"), 0);
   EXPECT_EQ(Read(writable), "b");
+}
+
+// Every name the file system takes can be written: the temporary file beside it keeps within the
+// folder's name limit however long the target's name is, and the files of a loop of links are told as such.
+TEST_F(ReplaceFile, NamesUpToTheLimitAreWrittenAndLoopsOfLinksAreTold) {
+  for (const std::size_t length : {200U, 241U, 242U, 250U, 255U}) {
+    const fs::path target = folder_ / std::string(length, 'n');
+    EXPECT_EQ(WriteFileReplacing(target.string(), "first"), 0) << length;
+    EXPECT_EQ(WriteFileReplacing(target.string(), "second"), 0) << length;
+    EXPECT_EQ(AppendToFile(target.string(), "+"), 0) << length;
+    EXPECT_EQ(Read(target), "second+") << length;
+  }
+  EXPECT_TRUE(Temporaries(folder_).empty());
+  // a name longer than the file system takes is told as too long
+  const int tooLong = WriteFileReplacing((folder_ / std::string(256, 'n')).string(), "x");
+  EXPECT_EQ(tooLong, ENAMETOOLONG);
+  fs::create_symlink(folder_ / "loop_b", folder_ / "loop_a");
+  fs::create_symlink(folder_ / "loop_a", folder_ / "loop_b");
+  EXPECT_EQ(WriteFileReplacing((folder_ / "loop_a").string(), "x"), ELOOP);
+  EXPECT_TRUE(Temporaries(folder_).empty());
 }
 
 // Saving through a link (or a chain of them, relative or absolute) replaces the file the link points

@@ -716,6 +716,13 @@ TEST(ReadFileText, ReadsEveryByteAndStopsJustPastTheLimit) {
   EXPECT_GT(status.size(), 100u);
   std::string none;
   EXPECT_EQ(ReadFileText(folder.string(), none), IoAccessDenied);
+  EXPECT_EQ(ReadFileText("/dev/null", none), IoAccessDenied);
+  // the message of such a read tells what stands in the file's place
+  EXPECT_EQ(IOReadErrorText(IoAccessDenied, folder.string()),
+            "File " + folder.string() + " cannot be read: The name is that of a folder, not of a file.");
+  EXPECT_EQ(IOReadErrorText(IoAccessDenied, "/dev/null"),
+            "File /dev/null cannot be read: The name is that of a device, a pipe or a socket, not of a regular file.");
+  EXPECT_EQ(IOReadErrorText(IoFileNotFound, "gone.txt"), "File gone.txt was not found.");
   EXPECT_EQ(ReadFileText((folder / "missing.txt").string(), none), IoFileNotFound);
   fs::remove_all(folder);
 }

@@ -280,7 +280,9 @@ TEST_F(ResultsSteps, ExportErrorsAreShownAndKept) {
   EXPECT_EQ(Read(Path("e.csv")), "4.00000000E+00\r\n");
 
   // A folder that does not exist: the export is an error, not a silent skip.
-  EXPECT_EQ(Solve("$Export '" + Path("no/such/folder.csv") + "' x\r\nx = 4"), msg::UnexpectedIOError);
+  // (told as what happened: the folder is not there)
+  EXPECT_EQ(Solve("$Export '" + Path("no/such/folder.csv") + "' x\r\nx = 4"), msg::TextInMessageText);
+  EXPECT_EQ(MessageText, "The file, or a folder of its path, does not exist. (I/O error 2)");
   // A target that cannot be written leaves the good file as it was.
   const std::string good = Path("locked/keep.csv");
   std::filesystem::create_directories(folder_ / "locked");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/message_ids.h"
 #include "files/table_block.h"
 #include "files_fixture.h"
 
@@ -569,12 +570,101 @@ TEST_F(FilesTest, NewerVersionAsksAndCanBeDeclined) {
   EXPECT_EQ(headless_->boxes.size(), 1u);
 }
 
+// A saved problem whose Equations text is replaced by text (the length word set to match).
+std::string WithText(const std::string& saved, const std::string& text) {
+  const std::uint32_t old = static_cast<std::uint8_t>(saved[16]) | static_cast<std::uint8_t>(saved[17]) << 8 |
+                            static_cast<std::uint8_t>(saved[18]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(saved[19])) << 24;
+  const std::uint32_t length = static_cast<std::uint32_t>(text.size() + 1);
+  std::string word(4, '\0');
+  for (int i = 0; i < 4; ++i) word[static_cast<std::size_t>(i)] = static_cast<char>(length >> (8 * i));
+  return saved.substr(0, 16) + word + text + '\0' + saved.substr(20 + old);
+}
+
 TEST_F(FilesTest, TextBeyondTheEditorLimitGives399) {
-  SetText(std::string(EditorCharacterLimit + 1, 'a'));
-  ASSERT_TRUE(SaveProblemFile(Path("big.qor"), false, false, false));
+  SetText("x = 1");
+  ASSERT_TRUE(SaveProblemFile(Path("small.qor"), false, false, false));
+  WriteAll(Path("big.qor"), WithText(ReadAll(Path("small.qor")), std::string(EditorCharacterLimit + 1, 'a')));
   SetText("");
   EXPECT_FALSE(OpenProblemFile(false, Path("big.qor")));
   EXPECT_EQ(ErrorNumber, MsgEditorLimit);
+}
+
+// The limit counts the text as the editor holds it, each line end as CR LF: a text of LF lines under the
+// limit in bytes but over it in the editor is refused on the way in, and a save of an editor text over
+// the limit is refused before anything is written, saying why; a text at the limit saves and opens again.
+TEST_F(FilesTest, TheEditorLimitCountsLineEndsAsTheEditorHoldsThem) {
+  EXPECT_EQ(EditorTextLength("a\nb\r\nc\rd"), 10);
+  EXPECT_EQ(EditorTextLength("\n\n"), 4);
+  EXPECT_EQ(EditorTextLength("abc"), 3);
+  // 4,352 LF lines of 45 characters: under the limit as bytes, over it with CR LF
+  std::string lines;
+  while (lines.size() + 46 <= 195764) lines += "a = 2 {a comment line that fills the line up}\n";
+  ASSERT_LT(static_cast<std::int64_t>(lines.size()), EditorCharacterLimit);
+  ASSERT_GT(EditorTextLength(lines), EditorCharacterLimit);
+  SetText("x = 1");
+  ASSERT_TRUE(SaveProblemFile(Path("small.qor"), false, false, false));
+  WriteAll(Path("lf.qor"), WithText(ReadAll(Path("small.qor")), lines));
+  headless_->boxes.clear();
+  EXPECT_FALSE(OpenProblemFile(false, Path("lf.qor")));
+  EXPECT_EQ(ErrorNumber, MsgEditorLimit);
+  EXPECT_FALSE(OpenProblemFile(true, Path("lf.qor")));  // merged too
+  EXPECT_EQ(ErrorNumber, MsgEditorLimit);
+
+  // an editor text over the limit is not saved: the old file stays, no temporary file is left
+  for (const char* name : {"over.qor", "over.txt", "over.lib"}) {
+    WriteAll(Path(name), "old");
+    SetText(lines);
+    headless_->boxes.clear();
+    ErrorNumber = 0;
+    EXPECT_FALSE(SaveProblemFile(Path(name), false, false, false)) << name;
+    EXPECT_EQ(ReadAll(Path(name)), "old") << name;
+    ASSERT_EQ(headless_->boxes.size(), 1u) << name;
+    EXPECT_NE(headless_->boxes[0].text.find("was not saved, as it could not be opened again"), std::string::npos)
+        << headless_->boxes[0].text;
+    EXPECT_EQ(ErrorNumber, msg::TextInMessageText);
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"lf.qor", "over.lib", "over.qor", "over.txt", "small.qor"}));
+
+  // a text of exactly the limit, as the editor holds it, saves and opens again
+  std::string fits((EditorCharacterLimit - 2) / 2, 'b');
+  fits += "\r\n";
+  fits += std::string(static_cast<std::size_t>(EditorCharacterLimit) - fits.size(), 'c');
+  ASSERT_EQ(EditorTextLength(fits), EditorCharacterLimit);
+  SetText(fits);
+  ASSERT_TRUE(SaveProblemFile(Path("fits.qor"), false, false, false));
+  SetText("");
+  EXPECT_TRUE(OpenProblemFile(false, Path("fits.qor")));
+  EXPECT_EQ(Text(), fits);
+}
+
+// A file with bytes inserted (or added at its end) does not end where its sections say: it is refused as
+// damaged, as a cut file is, and nothing of it is taken as read.
+TEST_F(Rich, AFileWithBytesInsertedIsRefusedAsDamaged) {
+  std::int32_t x = 0, y = 0, s = 0;
+  BuildRich(*this, x, y, s);
+  ASSERT_TRUE(SaveProblemFile(Path("p.qor"), false, false, false));
+  const std::string bytes = ReadAll(Path("p.qor"));
+  const auto open = [&](const std::string& b) {
+    headless_->boxes.clear();
+    ErrorNumber = 0;
+    return OpenProblemBytes("p.qor", reinterpret_cast<const std::uint8_t*>(b.data()), b.size(), false);
+  };
+  ASSERT_TRUE(open(bytes));
+  const std::size_t textEnd = 20 + Text().size() + 1;
+  for (const std::size_t length : {std::size_t{1}, std::size_t{7}, std::size_t{359}}) {
+    for (std::size_t at = textEnd; at <= bytes.size(); at += 5) {
+      // a piece of the file itself, duplicated where it stands
+      const std::string piece = bytes.substr(std::min(at, bytes.size() - length), length);
+      ASSERT_FALSE(open(bytes.substr(0, at) + piece + bytes.substr(at))) << length << " bytes at " << at;
+      ASSERT_GT(ErrorNumber, 0) << at;
+      EXPECT_FALSE(ProblemUnchanged);
+    }
+  }
+  // bytes added after the last section
+  EXPECT_FALSE(open(bytes + std::string(4, '\0')));
+  EXPECT_EQ(ErrorNumber, MsgReadError);
+  EXPECT_FALSE(open(bytes + bytes.substr(100, 359)));
+  EXPECT_EQ(ErrorNumber, MsgReadError);
 }
 
 TEST_F(FilesTest, MissingFileIsReported) {

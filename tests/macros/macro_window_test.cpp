@@ -824,7 +824,7 @@ TEST_F(MacroWindowTest, AStartMacroSavesUnderAQuotedNameAndEndsWithAFailureStatu
       {"OPEN " + Path("p.txt") + "\r\nSOLVE\r\nSAVE '" + Path("my problem.qor") + "'\r\n", 0, "Saving "},
       // a folder that does not exist: the run stops with the message, and no box waits for an answer
       {"OPEN " + Path("p.txt") + "\r\nSAVE '" + Path("none/out.qor") + "'\r\nSOLVE\r\n", 1,
-       "*** Error *** Unexpected I/O error: number 2"},
+       "*** Error *** The file, or a folder of its path, does not exist. (I/O error 2)"},
       // a message a command only logs ends the run's program with a failure status all the same
       {"OPEN " + Path("p.txt") + "\r\nWORD.INSERT 'x'\r\nSOLVE\r\nSAVESOL " + Path("after.txt") + "\r\n", 1,
        "WORD must be opened"},

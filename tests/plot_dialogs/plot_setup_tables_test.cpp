@@ -132,6 +132,42 @@ TEST_F(PlotSetupTables, ArraysRowsAreShownAsSubscripts) {
   EXPECT_EQ(plot.Curves.size(), 1u);
 }
 
+// A curve keeps its rows in 16-bit fields: the dialog refuses rows past 32767 with a message naming the
+// limit rather than draw fewer rows than it offered; rows within it are drawn whole.
+TEST_F(PlotSetupTables, RowsPastTheCurveLimitAreRefusedWithAMessage) {
+  ASSERT_NE(NewTable(TableLookup, 40000, 2), nullptr);
+  for (int r = 1; r <= 40000; ++r) {
+    Column(TableLookup, 0)->Values[static_cast<std::size_t>(r)] = r;
+    Column(TableLookup, 1)->Values[static_cast<std::size_t>(r)] = 2 * r;
+  }
+  const std::pair<int, int> refused[] = {{1, 40000}, {39990, 40000}, {1, 32768}};
+  for (const auto& [first, last] : refused) {
+    headless_->boxes.clear();
+    plots::TPlotSetupState s;
+    s.TableKind = TableLookup;
+    TPlotRecord& plot = CreatePlotRecord();
+    plots::TSetupEntries e = Entries(0, {1}, "40000", "80000");
+    e.FirstRow = first;
+    e.LastRow = last;
+    const plots::TSetupOutcome outcome = plots::PlotSetupOK(s, e, plot);
+    EXPECT_FALSE(outcome.Accepted) << first << ".." << last;
+    EXPECT_EQ(outcome.Field, plots::TSetupField::LastRow);
+    EXPECT_TRUE(plot.Curves.empty());
+    ASSERT_EQ(headless_->boxes.size(), 1u) << first << ".." << last;
+    EXPECT_NE(headless_->boxes[0].text.find("rows 1 to 32767"), std::string::npos) << headless_->boxes[0].text;
+  }
+  plots::TPlotSetupState s;
+  s.TableKind = TableLookup;
+  TPlotRecord& plot = CreatePlotRecord();
+  plots::TSetupEntries e = Entries(0, {1}, "40000", "80000");
+  e.FirstRow = 2;
+  e.LastRow = 32767;
+  ASSERT_TRUE(plots::PlotSetupOK(s, e, plot).Accepted);
+  ASSERT_EQ(plot.Curves.size(), 1u);
+  EXPECT_EQ(plot.Curves[0].LastRow, 32767);
+  EXPECT_EQ(plot.Curves[0].YValues.size(), 32766u);
+}
+
 TEST_F(PlotSetupTables, ErrorBarsFromARelativeUncertainty) {
   const std::int32_t x = AppendVariable(*MainModule, "x"), y = AppendVariable(*MainModule, "y");
   ParametricColumnVars[0] = static_cast<std::int16_t>(x);

@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QClipboard>
 #include <QTest>
 #include <QTableView>
 #include <QHeaderView>
@@ -605,6 +606,61 @@ TEST_F(MainWindowTest, OpenAndMergeRefuseATextBeyondTheEditorLimit) {
   const commands::TCommandOutcome merged = window_->Registry().Run(merge);
   EXPECT_FALSE(merged.Ok);
   EXPECT_EQ(merged.Message, limitMessage);
+}
+
+// The editor's limit counts line ends as the editor holds them (CR LF, two characters), on every way in
+// and on the save: a text of LF lines under the limit in bytes but over it in the editor does not open,
+// paste or type its way in; a text the window holds saves and opens again, and a save of more is refused
+// before anything is written.
+TEST_F(MainWindowTest, TheEditorLimitCountsLineEndsAsTwoCharactersEverywhere) {
+  // 4,352 LF lines: 195,764 characters as bytes, 200,116 as the editor holds them
+  std::string lines;
+  for (int i = 0; lines.size() < 195764 - 46; ++i) lines += i % 3 == 0 ? "{ a comment line that fills up the line ... }\n" : i % 3 == 1 ? "a = 2                                        \n" : "b = a*3                                      \n";
+  while (lines.size() < 195764) lines.insert(lines.size() - 1, " ");
+  ASSERT_EQ(lines.size(), 195764u);
+  ASSERT_GT(EditorTextLength(lines), EditorCharacterLimit);
+  const std::string lf = Write("lf.txt", lines);
+  Memo().SetText("a = 1\r\n");
+  headless_->boxes.clear();
+  EXPECT_FALSE(window_->ProblemFile().OpenChosenFile(lf));
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text.rfind("This operation exceeds the 196608 maximum character limit", 0), 0u);
+  EXPECT_EQ(Memo().Text(), "a = 1\r\n");
+  EXPECT_FALSE(window_->ProblemFile().MergeChosenFile(lf));
+  EXPECT_EQ(Memo().Text(), "a = 1\r\n");
+
+  // pasting the same text, and typing a line end past the limit, are refused
+  QApplication::clipboard()->setText(QString::fromStdString(lines));
+  Memo().paste();
+  EXPECT_EQ(Memo().Text(), "a = 1\r\n");
+  std::string full(static_cast<std::size_t>(EditorCharacterLimit) - 3, 'c');
+  full.insert(10, "\r\n");
+  Memo().SetText(full);
+  ASSERT_EQ(Memo().Text().size(), static_cast<std::size_t>(EditorCharacterLimit) - 1);
+  QTextCursor end = Memo().textCursor();
+  end.movePosition(QTextCursor::End);
+  Memo().setTextCursor(end);
+  Type(QStringLiteral("\n"));
+  EXPECT_EQ(Memo().Text().size(), static_cast<std::size_t>(EditorCharacterLimit) - 1);
+  Type(QStringLiteral("d"));  // one character still fits
+  EXPECT_EQ(Memo().Text().size(), static_cast<std::size_t>(EditorCharacterLimit));
+
+  // what the window holds saves and opens again
+  const std::string saved = (folder_ / "full.qor").string();
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(saved));
+  const std::string held = Memo().Text();
+  Memo().SetText("");
+  ASSERT_TRUE(window_->ProblemFile().OpenChosenFile(saved));
+  EXPECT_EQ(Memo().Text(), held);
+  // a text past the limit (set from outside the editor's ways in) is not saved: the old file stays
+  Memo().SetText(lines);
+  headless_->boxes.clear();
+  EXPECT_FALSE(window_->ProblemFile().SaveAsFile(saved));
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_NE(headless_->boxes.back().text.find("could not be opened again"), std::string::npos) << headless_->boxes.back().text;
+  Memo().SetText("");
+  ASSERT_TRUE(window_->ProblemFile().OpenChosenFile(saved));
+  EXPECT_EQ(Memo().Text(), held);
 }
 
 TEST_F(MainWindowTest, AutosaveWritesTheTildeCopyAndLeavesCaptionAndChangedState) {

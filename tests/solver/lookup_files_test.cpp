@@ -23,7 +23,7 @@ class LookupFiles : public TableProblem {};
 TEST_F(LookupFiles, TheThreeFormsReadTheSameTable) {
   WriteFile("steam.txt",
             "4 -2\r\nf3 T [C]\r\nE4 P [kPa]\r\n1 10\r\n2 20\r\n3\r\n30\r\n"  // a row may run over its line
-            "4 40 extra text\r\n");
+            "4 40\r\n");
   WriteFile("steam.csv", "1, 10\n2,20,\n3,30\n4,40\n");
   // The binary form: a 16-byte header, then the table block of a Lookup table.
   LookupTable("Bin", {"T\r[C]", "P"}, {{1, 10}, {2, 20}, {3, 30}, {4, 40}});
@@ -106,6 +106,39 @@ TEST_F(LookupFiles, DamagedFilesGiveAMessageNamingTheFileAndRow) {
     EXPECT_EQ(LookupFileList, nullptr) << c.name;  // a file that fails to load is not kept
   }
   EXPECT_EQ(Solve("y = Lookup('missing.txt', 1, 1)"), msg::LookupTableFileName);
+}
+
+// A row with more values than the file has columns, and a column line whose format has a number of
+// digits no column takes, are refused with a message naming the row or line, for the equations and in the
+// Lookup window alike: nothing is read with values dropped or with a format read as the name.
+TEST_F(LookupFiles, RowsWithExtraValuesAndFormatsOutOfRangeAreRefused) {
+  const struct {
+    const char* bytes;
+    const char* message;
+  } cases[] = {
+      {"2 2\n1 2\n3 4 5\n", "Row 2 of "},
+      {"2 2\n1 2\n3 4 junk\n", "(junk is one too many)"},
+      {"2 -2\nF3 T\nE4 P\n1 10\n2 20 30\n", "holds more values than its 2 columns"},
+      {"-1 -2\nS1 Name\nF2 X\nab 1\ncd 2 e\n", "Row 2 of "},
+      {"1 -2\nF12 T\nA3 P\n1 2\n", "Line 2 of "},
+      {"1 -2\nF3 T\nE99 P\n1 2\n", "gives the column format E99"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteFile("bad.txt", c.bytes);
+    EXPECT_NE(Solve("y = Lookup('bad.txt', 1, 1)"), 0) << c.bytes;
+    EXPECT_EQ(LookupFileList, nullptr) << c.bytes;
+    DisposeAllTableWindows();
+    const TResult opened = OpenLookupFile(path);
+    ASSERT_FALSE(opened) << c.bytes;
+    EXPECT_NE(opened.Failure.Text.find(c.message), std::string::npos) << c.bytes << ": " << opened.Failure.Text;
+    EXPECT_EQ(TableForm(TableLookup), nullptr) << c.bytes;
+  }
+  // what the writer writes, a row running over its line and a separator after the last value still read
+  const std::string good = WriteFile("good.txt", "3 -2\nF3 T [C]\nE4 P\n1 10,\n2\n20\n3 30 \t\n");
+  ASSERT_EQ(Solve("y = Lookup('good.txt', 3, 2)"), 0);
+  EXPECT_EQ(Value("y"), 30);
+  DisposeAllTableWindows();
+  EXPECT_TRUE(OpenLookupFile(good));
 }
 
 // A file cut inside its column lines is refused in the Lookup window too, and nothing is added there.

@@ -124,6 +124,9 @@ std::int32_t TickLabelWidth(const TPlotCurve& c, Extended value) {
   return static_cast<std::int32_t>(FormatNumber(f, value).size()) * ScreenCharWidth + 20;
 }
 
+// The last table row a plot curve can name (its rows are 16-bit fields).
+constexpr std::int32_t PlotRowLimit = 32767;
+
 std::int16_t S16(std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767)); }
 
 }  // namespace
@@ -616,6 +619,14 @@ TSetupOutcome PlotSetupOK(TPlotSetupState& s, TSetupEntries& e, TPlotRecord& plo
     return reject(TSetupField::LastRow);
   }
   if (l > rows - s.RowOffset) l = rows - s.RowOffset;
+  // A curve keeps its rows in 16-bit fields: rows past 32767 are refused, never drawn as fewer.
+  if (l + s.RowOffset > PlotRowLimit) {
+    ShowMessageBox("A plot curve can take rows 1 to " + std::to_string(PlotRowLimit) + " of a table: row " +
+                       std::to_string(l) + " is beyond them.  Choose a last row of " +
+                       std::to_string(PlotRowLimit - s.RowOffset) + " or less.",
+                   MsgError, true);
+    return reject(TSetupField::LastRow);
+  }
   t.LastRow = S16(l + s.RowOffset);
   // Styles.
   t.SplineFit = e.Spline;
