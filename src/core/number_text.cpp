@@ -627,4 +627,15 @@ char* GeneralText17(char* first, char* last, Extended value) {
   return out;
 }
 
+std::string OutsideRangeText(Extended value, Extended low, Extended high, int digits) {
+  const bool outside = value < low || value > high;
+  std::string text = FormatNumber(TNumberFormat{StyleAutomatic, static_cast<std::int16_t>(digits)}, value);
+  for (int d = digits + 1; outside && d <= 21; ++d) {
+    Extended shown = 0;
+    if (StrToRealOK(text, shown) && (shown < low || shown > high)) break;
+    text = FormatNumber(TNumberFormat{StyleAutomatic, static_cast<std::int16_t>(d)}, value);
+  }
+  return text;
+}
+
 }  // namespace qor

@@ -905,7 +905,7 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
     f.Style = StyleAutomatic;
     f.Digits = 4;
     SetError(msg::TemperatureOutRangeAllowable, "0 < T [K] < " + FormatNumber(f, HighestTemperature),
-             FormatNumber(f, w.T) + " K", "");
+             OutsideRangeText(w.T, 0, HighestTemperature, 4) + " K", "");
   }
   if (ErrorNumber == msg::ThermodynamicFunctionCallNot && kind2 != X_) {
     SetError(msg::ThermodynamicFunctionCallNotConverge, KindLetter(kind1), ValueWithUnits(kind1, value1), KindLetter(kind2),

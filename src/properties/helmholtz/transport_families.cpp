@@ -37,7 +37,7 @@ bool TDenseTransportFluid::InRange(Extended T, Extended low, Extended high, cons
   }
   if (!(T >= low && T <= high)) {
     SetError(msg::TemperatureOutRangeAllowable, FormatNumber(AutomaticFormat(3), low) + " < T [K] < " + FormatNumber(AutomaticFormat(3), high),
-             FormatNumber(AutomaticFormat(3), T) + " K", "");
+             OutsideRangeText(T, low, high, 3) + " K", "");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return false;
   }

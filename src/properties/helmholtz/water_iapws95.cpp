@@ -353,7 +353,7 @@ Extended TSteam_IAPWS::SurfaceTension(const TPropertyInputs& inputs) {
   Extended T = inputs[0];
   ToInternalUnits(HelmholtzKindT, T);
   if (!(T >= TMin && T <= Tc)) {
-    SetError(msg::TemperatureOutRangeAllowable, "273.15 K < T < 647.09 K", FormatNumber(AutomaticFormat(3), T) + " K", "");
+    SetError(msg::TemperatureOutRangeAllowable, "273.15 K < T < 647.09 K", OutsideRangeText(T, TMin, Tc, 3) + " K", "");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return result;
   }
