@@ -9,6 +9,7 @@
 // every text here fits in 255 characters.
 
 #include "core/number_text.h"
+#include "core/range_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -629,12 +630,19 @@ char* GeneralText17(char* first, char* last, Extended value) {
 
 std::string OutsideRangeText(Extended value, Extended low, Extended high, int digits) {
   const bool outside = value < low || value > high;
-  std::string text = FormatNumber(TNumberFormat{StyleAutomatic, static_cast<std::int16_t>(digits)}, value);
+  // the automatic style takes its digits from the setting
+  const int savedDigits = AutoFormatDigits;
+  auto written = [&](int d) {
+    AutoFormatDigits = d;
+    return FormatNumber(TNumberFormat{StyleAutomatic, static_cast<std::int16_t>(d)}, value);
+  };
+  std::string text = written(digits);
   for (int d = digits + 1; outside && d <= 21; ++d) {
     Extended shown = 0;
     if (StrToRealOK(text, shown) && (shown < low || shown > high)) break;
-    text = FormatNumber(TNumberFormat{StyleAutomatic, static_cast<std::int16_t>(d)}, value);
+    text = written(d);
   }
+  AutoFormatDigits = savedDigits;
   return text;
 }
 

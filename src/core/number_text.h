@@ -51,10 +51,6 @@ void ChooseScaleFormat(TNumberFormat& format, int digits, Extended value);
 void StrToReal(const std::string& text, Extended& value, int& errorPosition);
 // StrToReal as a Boolean; the value is written only on success.
 bool StrToRealOK(const std::string& text, Extended& value);
-// The text of a value that lies outside [low, high] in the automatic style: at least `digits` digits, and
-// as many more as it takes for the text itself to read outside the range (1000.1 against an upper limit
-// of 1000 reads 1000.1, not 1000). A value inside the range keeps `digits`.
-std::string OutsideRangeText(Extended value, Extended low, Extended high, int digits);
 // A typed number: blanks removed, a trailing separator allowed, INF... and -INF... as +/-Infinity.
 // NoValue with ok false when the text is not a number.
 Extended ParseReal(const std::string& text, bool& ok);

@@ -15,6 +15,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/range_text.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"

@@ -12,6 +12,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/range_text.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "properties/helmholtz/fluid_tables.h"

@@ -9,6 +9,7 @@
 
 #include "core/error_state.h"
 #include "core/number_text.h"
+#include "core/range_text.h"
 #include "core/property_caches.h"
 #include "core/message_ids.h"
 #include "core/messages.h"

@@ -7,6 +7,7 @@
 
 #include "core/error_state.h"
 #include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/property_caches.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -1195,9 +1196,15 @@ Extended SaturationTop() {
 
 // A value and a limit printed with the same number of digits, as few as show on which side of the limit
 // the value lies (at least `digits`).
-void TextsApart(Extended value, Extended limit, std::string& valueText, std::string& limitText, int digits = 5) {
+void TextsApart(Extended value, Extended limit, std::string& valueText, std::string& limitText, int digits = 4) {
+  const int savedDigits = AutoFormatDigits;  // the automatic style takes its digits from the setting
+  struct TRestore {
+    int digits;
+    ~TRestore() { AutoFormatDigits = digits; }
+  } restore{savedDigits};
   for (int d = digits;; ++d) {
     const TNumberFormat f{StyleAutomatic, static_cast<std::int16_t>(d)};
+    AutoFormatDigits = d;
     valueText = FormatNumber(f, value);
     limitText = FormatNumber(f, limit);
     if (d >= 18 || value == limit) return;
@@ -1505,7 +1512,7 @@ bool GasSearch(int k1, int k2, Extended a, Extended b, bool& beyond, bool& twin)
         ErrorNumber = saved;
         return s;
       };
-      const TScan scan = ScanRoots(f, 0.3L * tc, 30 * tc, 120, true);
+      const TScan scan = ScanRoots(f, 0.3L * tc, 2.5L * tc, 120, true);
       if (scan.roots >= 1) {
         T = scan.at;
         v = MHVaporVolumeOf(T, P);
@@ -1533,7 +1540,7 @@ bool GasSearch(int k1, int k2, Extended a, Extended b, bool& beyond, bool& twin)
         return s;
       };
       const bool twinBefore = twin;
-      const TScan scan = ScanRoots(f, 0.3L * tc, 30 * tc, 120, true);
+      const TScan scan = ScanRoots(f, 0.3L * tc, 2.5L * tc, 120, true);
       twin = twinBefore;
       if (scan.roots >= 1) {
         T = scan.at;
@@ -1638,7 +1645,20 @@ bool TwoPhaseSearch(int k1, int k2, Extended a, Extended b) {
       r = TwoPhaseValue(k2, Tt, e, xx) - b;
       return TSide::Valid;
     };
-    const TScan scan = ScanRoots(f, tLow, tHigh, 120, false);
+    // a blend's glide at P lies between its bubble and dew temperatures
+    Extended from = tLow, to = tHigh;
+    if (Zeo) {
+      const std::int32_t saved = ErrorNumber;
+      ErrorNumber = 0;
+      Extended Tb = 0, Td = 0;
+      MHBubbleDewTemperature(P, true, Tb, Td);
+      if (NoError() && Tb > 0 && Td > Tb) {
+        from = std::fmax(tLow, Tb * (1 - 1.0E-9L));
+        to = std::fmin(tHigh, Td * (1 + 1.0E-9L));
+      }
+      ErrorNumber = saved;
+    }
+    const TScan scan = ScanRoots(f, from, to, Zeo ? 40 : 120, false);
     if (scan.roots == 1) {
       T = scan.at;
       TSatEnds e;
@@ -1885,6 +1905,33 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
     } else {
       MHState = solved;
       ErrorNumber = msg::ThermodynamicFunctionCallNot;
+    }
+  }
+  // A compressed liquid from two inputs other than T and P: the gas may hold the same pair (the liquid's
+  // model reaches any pressure); the pair then names two states.
+  if (!refusedBeyond && NoError() && MHState.x == -100 && kind1 != T_ && kind2 != X_ &&
+      !(kind1 == H_ && kind2 == U_) && !AbortRequested) {
+    const TMHState liquid = MHState;
+    bool beyond = false, twin = false;
+    const bool gas = GasSearch(kind1, kind2, value1, value2, beyond, twin);
+    const TMHState gasState = MHState;
+    // a liquid is one where its pressure lies above its saturation pressure
+    const Extended psat = liquid.T > 0 && liquid.T <= SaturationTop() ? MHSatPressure(liquid.T) : -1;
+    const bool liquidHolds = psat > 0 && liquid.P >= psat * (1 - 1.0E-9L) && liquid.T >= 0.3L * Tc();
+    MHState = liquid;
+    ErrorNumber = 0;
+    if (gas && !twin && !liquidHolds) {
+      MHState = gasState;
+    } else if (gas || twin) {
+      auto text = [&](int kind, Extended value) {
+        FromEnglishUnits(kind, value, molarMass);
+        std::string t = FormatNumber(TNumberFormat{StyleAutomatic, 6}, value);
+        const std::string units = UnitsText(kind);
+        return units.empty() ? t : t + " " + units;
+      };
+      SetError(msg::StateNotDeterminedCompressed, KindLetter(kind1), text(kind1, value1), KindLetter(kind2),
+               text(kind2, value2));
+      refusedBeyond = true;
     }
   }
   if (refusedBeyond) {
