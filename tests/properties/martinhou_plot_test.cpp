@@ -69,8 +69,8 @@ TEST_F(MartinHouPlotTest, SaturationDomeOfTheTsDiagram) {
   const Extended top = MHSaturationLimit();
   ASSERT_GT(top, 0.98L * 693.3L);
   ASSERT_LT(top, 693.3L);
-  EXPECT_NEAR(liquid.y[34], top, 1E-6L);
-  EXPECT_NEAR(vapour.y[0], top, 1E-6L);
+  EXPECT_NEAR(liquid.y[34], top, 1E-6L * top);
+  EXPECT_NEAR(vapour.y[0], top, 1E-6L * top);
   EXPECT_GT(vapour.x[0], liquid.x[34]);
   for (int i = 1; i < 32; ++i) {
     EXPECT_GT(liquid.y[i], liquid.y[i - 1]) << i;  // rising temperature, rising entropy

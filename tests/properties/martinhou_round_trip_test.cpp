@@ -167,6 +167,9 @@ TEST_F(MartinHouRoundTripTest, BlendStatesInsideTheGlideAreOneStateFromEveryPair
       for (int k = P; k <= V; ++k) state[k] = Get(*f, Of[k], T, T0, X, 0.4L);
       ASSERT_EQ(ErrorNumber, 0) << name;
       const int pairs[][2] = {{T, P}, {P, H}, {P, S}, {P, U}, {P, V}, {T, H}, {T, S}, {T, V}, {H, S}, {U, V}, {S, V}};
+      // and (P, x) gives the state of (T, x)
+      EXPECT_NEAR(Get(*f, Of[H], P, state[P], X, 0.4L), state[H], 1E-6L * (1 + std::fabs(state[H]))) << name;
+      EXPECT_NEAR(Get(*f, Of[T], P, state[P], X, 0.4L), T0, 1E-6L * T0) << name;
       for (const auto& pair : pairs) {
         const std::string where = std::string(name) + " " + std::to_string(static_cast<double>(t)) + " Tc from " +
                                   std::to_string(pair[0]) + "," + std::to_string(pair[1]);

@@ -75,7 +75,8 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
   // end below Tc (its saturation limit), the dome ends there, open, without a critical point on top.
   const Extended satLimit = MHSaturationLimit();
   const bool open = satLimit > 0;
-  const Extended TS = open ? satLimit : Tc;
+  // (just inside the limit, so that the pressure of the top point gives back a temperature within it)
+  const Extended TS = open ? satLimit * (1 - 1.0E-7L) : Tc;
   const Extended PSl = open ? MHSatPressure(TS) : Pc;
   const Extended PSv = open ? (Zeotropic ? MHDewPressure(TS) : PSl) : Pc;
   auto LinTS = [&](Extended i) { return TL + (i / 32) * (TS - TL); };

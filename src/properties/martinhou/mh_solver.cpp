@@ -424,6 +424,17 @@ void StatePX(Extended P, Extended x) {
   Extended Tb = 0, Td = 0;
   MHBubbleDewTemperature(P, Zeo, Tb, Td);
   if (Failed()) return;
+  if (Zeo && Td > Tb) {
+    // a blend's state of quality x at P is the one whose pressure at (T, x) is P, as (T, x) gives it
+    Extended lo = Tb * (1 - 1.0E-6L), hi = Td * (1 + 1.0E-6L);
+    for (int k = 0; k < 200 && hi - lo > 1.0E-15L * hi; ++k) {
+      const Extended m = (lo + hi) / 2;
+      if (PressureAtTX(m, x) < P) lo = m; else hi = m;
+      if (Failed()) return;
+    }
+    TwoPhaseState((lo + hi) / 2, x, P);
+    return;
+  }
   const Extended T = Tb + x * (Td - Tb);
   const Extended vf = Vf(Tb);
   const Extended vg = MHVaporVolumeOf(T, P);
