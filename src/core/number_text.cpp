@@ -9,6 +9,7 @@
 // every text here fits in 255 characters.
 
 #include "core/number_text.h"
+#include "core/range_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -625,6 +626,24 @@ char* GeneralText17(char* first, char* last, Extended value) {
     for (int i = 0; i < used; ++i) *out++ = static_cast<char>('0' + digits[i]);
   }
   return out;
+}
+
+std::string OutsideRangeText(Extended value, Extended low, Extended high, int digits) {
+  const bool outside = value < low || value > high;
+  // the automatic style takes its digits from the setting
+  const int savedDigits = AutoFormatDigits;
+  auto written = [&](int d) {
+    AutoFormatDigits = d;
+    return FormatNumber(TNumberFormat{StyleAutomatic, static_cast<std::int16_t>(d)}, value);
+  };
+  std::string text = written(digits);
+  for (int d = digits + 1; outside && d <= 21; ++d) {
+    Extended shown = 0;
+    if (StrToRealOK(text, shown) && (shown < low || shown > high)) break;
+    text = written(d);
+  }
+  AutoFormatDigits = savedDigits;
+  return text;
 }
 
 }  // namespace qor

@@ -15,6 +15,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/range_text.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"
@@ -1091,7 +1092,7 @@ Extended TAir::Transport(bool viscosity, const TPropertyInputs& inputs) {
     AutoFormatDigits = 3;
     const TNumberFormat automatic{StyleAutomatic, 3};
     const std::string range = FormatNumber(automatic, tMin) + " < T [K] < " + FormatNumber(automatic, tMax);
-    const std::string given = FormatNumber(automatic, t) + " K";
+    const std::string given = OutsideRangeText(t, tMin, tMax, 3) + " K";
     AutoFormatDigits = savedDigits;
     MessageHelpContext = HelpContext;
     MessageParams[1] = range.substr(0, MessageParamLength);

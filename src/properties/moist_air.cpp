@@ -321,7 +321,7 @@ bool TAirH2O::Open(const TPropertyInputs& inputs, std::span<const std::uint32_t>
   if (HasError()) return false;
   std::uint32_t mask = 0;
   bool sound = InputCount == 3;
-  Extended r = 0, w = 0;
+  Extended r = 0, w = 0, b = 0, d = 0;
   for (int i = 0; i < std::min<std::int32_t>(InputCount, 3); ++i) {
     const int kind = InputKinds[static_cast<std::size_t>(i)];
     const Extended value = inputs[static_cast<std::size_t>(i)];
@@ -335,8 +335,8 @@ bool TAirH2O::Open(const TPropertyInputs& inputs, std::span<const std::uint32_t>
       case KindPressure: s.P = value, s.KnownP = true, s.PosP = i; break;
       case KindHumidityRatio: s.W = w = value, s.KnownW = true, s.PosW = i; break;
       case KindRelativeHumidity: s.R = r = value, s.KnownR = true, s.PosR = i; break;
-      case KindWetBulb: s.KnownB = true, s.PosB = i; break;
-      case KindDewPoint: s.KnownD = true; break;
+      case KindWetBulb: s.KnownB = true, s.PosB = i, b = value; break;
+      case KindDewPoint: s.KnownD = true, d = value; break;
       case KindEnthalpy: s.Knownh = true; break;
       default: break;
     }
@@ -356,6 +356,11 @@ bool TAirH2O::Open(const TPropertyInputs& inputs, std::span<const std::uint32_t>
   }
   if (s.KnownW && !(w >= 0)) {
     SetError(msg::NegativeHumidityRatioEncountered);
+    return false;
+  }
+  // A wet bulb or dew point above the dry bulb is air wetter than saturated: a relative humidity above 1.
+  if (CheckOnly == 0 && s.KnownT && ((s.KnownB && b > s.T) || (s.KnownD && d > s.T))) {
+    SetError(msg::RelativeHumidityValueSupplied);
     return false;
   }
   return CheckOnly == 0;
@@ -419,6 +424,7 @@ Extended TAirH2O::SolveTempForVolume(int position, bool skipCheck, const TProper
     values[static_cast<std::size_t>(position)] = t;
     const Extended r = Nested(&TPropertyObject::RelHum, kinds, values);
     MoistState.R = r;
+    if (ErrorNumber == msg::RelativeHumidityValueSupplied) ErrorNumber = 0;  // refused above saturation
     if (NoError() && !(r >= 0 && r <= 1)) SetError(msg::FunctionNotConvergeCheck, "Temperature");
   }
   return t;
@@ -960,6 +966,11 @@ Extended TAirH2O::RelHum(const TPropertyInputs& in) {
   const Extended pw = PartialPressure(s.W, s.P);
   if (pw >= s.P) {
     SetError(msg::ComputedWaterVaporPressure);
+    return NotAvailable;
+  }
+  // more water than saturated air holds at its temperature
+  if (pw > ps * (1 + 1.0E-9L)) {
+    SetError(msg::RelativeHumidityValueSupplied);
     return NotAvailable;
   }
   return pw / ps;

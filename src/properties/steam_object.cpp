@@ -13,6 +13,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/range_text.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "properties/state_pair.h"
@@ -905,7 +906,7 @@ void SolveSteamState(bool checkOnly, std::uint8_t iceFlag, std::int32_t inputCou
     f.Style = StyleAutomatic;
     f.Digits = 4;
     SetError(msg::TemperatureOutRangeAllowable, "0 < T [K] < " + FormatNumber(f, HighestTemperature),
-             FormatNumber(f, w.T) + " K", "");
+             OutsideRangeText(w.T, 0, HighestTemperature, 4) + " K", "");
   }
   if (ErrorNumber == msg::ThermodynamicFunctionCallNot && kind2 != X_) {
     SetError(msg::ThermodynamicFunctionCallNotConverge, KindLetter(kind1), ValueWithUnits(kind1, value1), KindLetter(kind2),

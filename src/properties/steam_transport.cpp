@@ -20,6 +20,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/range_text.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "properties/steam_nbs.h"
@@ -392,7 +393,7 @@ Extended TSteamNBS::SurfaceTension(const TPropertyInputs& inputs) {
   Extended T = inputs[0];
   ToInternalUnits(T_, T);
   if (!(T >= 273.15L && T <= 647.1L)) {
-    SetError(msg::TemperatureOutRangeAllowable, "273.15 K < T < 647.09 K", AutomaticText(T, 3) + " K", "");
+    SetError(msg::TemperatureOutRangeAllowable, "273.15 K < T < 647.09 K", OutsideRangeText(T, 273.15L, 647.1L, 3) + " K", "");
     return -999;
   }
   const Extended w = (0.999686L - T / ReferenceTemperature) / 0.999686L;

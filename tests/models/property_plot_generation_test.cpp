@@ -528,6 +528,54 @@ TEST_F(PropertyPlotTest, ChartLinesEndAtTheRangeOfTheSubstancesEquations) {
   SetWarningsView(nullptr);
 }
 
+// The saturation dome is drawn from the saturation the fluid's own calls use and ends where they end:
+// every point of its two lines is the saturated liquid or vapour those calls give at the point's
+// temperature or pressure, so a set whose saturated states end below Tc (R410A, Ammonia_mh) has an open
+// dome below its limit, neither rising above its critical pressure nor joined across the top.
+TEST_F(PropertyPlotTest, SaturationDomesEndWhereTheFluidsSaturationCallsEnd) {
+  for (const char* name : {"R410A", "AMMONIA_MH", "R134A_MH", "R12", "R404A"}) {
+    const std::int32_t row = Row(name);
+    for (const std::int32_t kind : {PlotTs, PlotPh}) {
+      SCOPED_TRACE(std::string(name) + (kind == PlotTs ? " T-s" : " P-h"));
+      TPropertyPlotChoice choice;
+      choice.Row = row;
+      choice.PlotKind = kind;
+      const TPropertyPlotResult r = BuildPropertyPlot(choice);
+      ASSERT_TRUE(r.Made);
+      const std::int16_t base = static_cast<std::int16_t>(kind == PlotTs ? -10 : -40);
+      std::unique_ptr<TPropertyObject> object = CreateSubstanceObject(row);
+      ConvertPropertyUnits = true;
+      const Extended top = kind == PlotTs ? object->T_crit() : object->P_crit();
+      int points = 0;
+      for (int line = 1; line <= 2; ++line) {
+        const auto curves = CurvesOf(r.Plot, static_cast<std::int16_t>(base - line));
+        ASSERT_EQ(curves.size(), 1u) << line;
+        const TPlotCurve& c = *curves.front();
+        const Extended x = line == 1 ? 0 : 1;
+        for (std::size_t k = 0; k < c.XValues.size(); ++k) {
+          const Extended y = c.YValues[k];
+          if (y >= top * (1 - 1E-9L)) {
+            // the critical point closes a dome only where the saturated states reach up to it
+            Property(row, kind == PlotTs ? &TPropertyObject::Entropy : &TPropertyObject::Enthalpy,
+                     {kind == PlotTs ? KindTemperature : KindPressure, KindQuality, 0}, {top * (1 - 1E-4L), x, 0});
+            EXPECT_EQ(ErrorNumber, 0) << "a dome closed above the end of the saturated states";
+            continue;
+          }
+          const Extended expected =
+              kind == PlotTs
+                  ? Property(row, &TPropertyObject::Entropy, {KindTemperature, KindQuality, 0}, {y, x, 0})
+                  : Property(row, &TPropertyObject::Enthalpy, {KindPressure, KindQuality, 0}, {y, x, 0});
+          ASSERT_EQ(ErrorNumber, 0) << "line " << line << " point " << k << " at " << static_cast<double>(y) << ": "
+                                    << MessageTextOf(ErrorNumber);
+          ExpectRelative(expected, c.XValues[k], 1E-6L);
+          ++points;
+        }
+      }
+      EXPECT_GT(points, 40);
+    }
+  }
+}
+
 TEST(PropertyPlotMacro, TsLineOfARealFluid) {
   TPropertyPlotMacro m;
   m.Substance = "R134a";

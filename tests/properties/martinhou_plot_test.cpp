@@ -63,7 +63,15 @@ TEST_F(MartinHouPlotTest, SaturationDomeOfTheTsDiagram) {
   ASSERT_EQ(liquid.count, 35);
   ASSERT_EQ(vapour.count, 35);
   EXPECT_NEAR(liquid.y[0], 420, 1E-9L);  // TL = 420 R (0.65 Tc is higher)
-  EXPECT_NEAR(liquid.y[34], 693.3L - 0.001L, 1E-6L);
+  // R12's form keeps its saturation line (vapour lighter than liquid) only up to its saturation limit
+  // below Tc: the dome ends there, open, on the states the calls give
+  ASSERT_TRUE(r12.Select());
+  const Extended top = MHSaturationLimit();
+  ASSERT_GT(top, 0.98L * 693.3L);
+  ASSERT_LT(top, 693.3L);
+  EXPECT_NEAR(liquid.y[34], top, 1E-6L * top);
+  EXPECT_NEAR(vapour.y[0], top, 1E-6L * top);
+  EXPECT_GT(vapour.x[0], liquid.x[34]);
   for (int i = 1; i < 32; ++i) {
     EXPECT_GT(liquid.y[i], liquid.y[i - 1]) << i;  // rising temperature, rising entropy
     EXPECT_GT(liquid.x[i], liquid.x[i - 1]) << i;
@@ -90,8 +98,8 @@ TEST_F(MartinHouPlotTest, LinesOfBothFamilies) {
   // P-h liquid line then vapour line from its top point
   TCurve liquid = Curve(r12, 41, v);
   TCurve vapour = Curve(r12, 42, v);
-  EXPECT_EQ(liquid.count, 34);
-  EXPECT_EQ(vapour.x[0], v[9]);
+  EXPECT_EQ(liquid.count, 33);
+  EXPECT_GT(vapour.x[0], liquid.x[32]);  // open at the top: the vapour line starts at the vapour
   EXPECT_GE(vapour.count, 32);
   // quality line and an isentrope
   v[0] = 0.5L;

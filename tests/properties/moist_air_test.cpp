@@ -347,6 +347,44 @@ TEST_F(MoistAirTest, WetBulbAndDewPointNeverExceedTheDryBulb) {
               static_cast<double>(0.3L * MoistSatPressure(278.15L)), 1E-9);
 }
 
+// Air wetter than saturated (a wet bulb or dew point above the dry bulb, or more water than saturated
+// air holds) is refused as a relative humidity above 1 is, by every function that meets it.
+TEST_F(MoistAirTest, AirWetterThanSaturatedIsRefused) {
+  struct TCase {
+    const char* what;
+    Operation op;
+    int k1;
+    Extended v1;
+    int k2;
+    Extended v2;
+    int k3;
+    Extended v3;
+  };
+  const Extended wSaturated30 = Call(&TPropertyObject::HumRat, T, 30, P, 101.325L, R, 1);
+  ASSERT_EQ(ErrorNumber, 0);
+  const TCase cases[] = {
+      {"RelHum from a wet bulb above the dry bulb", &TPropertyObject::RelHum, T, 30, P, 101.325L, B, 35},
+      {"HumRat from a wet bulb above the dry bulb", &TPropertyObject::HumRat, T, 30, P, 101.325L, B, 35},
+      {"Enthalpy from a wet bulb above the dry bulb", &TPropertyObject::Enthalpy, T, 30, P, 101.325L, B, 31},
+      {"DewPoint from a wet bulb above the dry bulb", &TPropertyObject::DewPoint, B, 40, T, 30, P, 101.325L},
+      {"RelHum from a dew point above the dry bulb", &TPropertyObject::RelHum, P, 101.325L, D, 32, T, 30},
+      {"Enthalpy from a dew point above the dry bulb", &TPropertyObject::Enthalpy, T, 30, P, 101.325L, D, 32},
+      {"RelHum of more water than saturated air holds", &TPropertyObject::RelHum, T, 30, P, 101.325L, W,
+       1.2L * wSaturated30},
+  };
+  for (const TCase& c : cases) {
+    ErrorNumber = 0;
+    const Extended value = Call(c.op, c.k1, c.v1, c.k2, c.v2, c.k3, c.v3);
+    EXPECT_EQ(ErrorNumber, msg::RelativeHumidityValueSupplied) << c.what << " gave " << static_cast<double>(value);
+  }
+  // saturated air itself still answers
+  ErrorNumber = 0;
+  EXPECT_NEAR(static_cast<double>(Call(&TPropertyObject::RelHum, T, 30, P, 101.325L, B, 30)), 1, 1E-9);
+  EXPECT_NEAR(static_cast<double>(Call(&TPropertyObject::RelHum, T, 30, P, 101.325L, W, wSaturated30)), 1, 1E-9);
+  EXPECT_NEAR(static_cast<double>(Call(&TPropertyObject::RelHum, P, 101.325L, D, 30, T, 30)), 1, 1E-9);
+  EXPECT_EQ(ErrorNumber, 0);
+}
+
 TEST_F(MoistAirTest, EnglishUnitsGiveTheSameStateConverted) {
   const Extended wSI = Call(&TPropertyObject::HumRat, T, 25, P, 101.325L, R, 0.5L);
   const Extended vSI = Call(&TPropertyObject::Volume, T, 25, P, 101.325L, R, 0.5L);

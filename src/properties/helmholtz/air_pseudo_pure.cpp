@@ -60,22 +60,17 @@ TAir_ha::TAir_ha() {
 Extended TAir_ha::T_crit() {
   TFloatFlagsGuard guard;
   ConvertPropertyUnits = true;
-  Extended value = 132.5306L;
-  FromInternalUnits(HelmholtzKindT, value);
-  return value;
+  return ConstantInUserUnits(HelmholtzKindT, 132.5306L);
 }
 
 Extended TAir_ha::P_crit() {
   TFloatFlagsGuard guard;
-  Extended value = 3786;
-  FromInternalUnits(HelmholtzKindP, value);
-  return value;
+  return ConstantInUserUnits(HelmholtzKindP, 3786);
 }
 
 Extended TAir_ha::v_crit() {
   TFloatFlagsGuard guard;
-  Extended value = 0.0844608861636176L / Mw;
-  FromInternalUnits(HelmholtzKindV, value);
+  Extended value = ConstantInUserUnits(HelmholtzKindV, 0.0844608861636176L / Mw);
   if (UnitSettings.MolarUnits) value *= Mw;
   return value;
 }

@@ -12,6 +12,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/range_text.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "properties/helmholtz/fluid_tables.h"
@@ -103,7 +104,7 @@ Extended TCarbonDioxide::SatVaporDensity(Extended T) {
 
 Extended TCarbonDioxide::ViscosityCorrelation(Extended rho, Extended T) {
   if (T < 200 || T > 1500) {
-    SetError(msg::TemperatureOutRangeAllowable, "200 K <= T <= 1500 K", FormatNumber(AutomaticFormat(3), T) + " K", "");
+    SetError(msg::TemperatureOutRangeAllowable, "200 K <= T <= 1500 K", OutsideRangeText(T, 200, 1500, 3) + " K", "");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return NotAvailable;
   }
@@ -170,7 +171,7 @@ Extended TCarbonDioxide::DifferenceChi(Extended P, Extended T) {
 
 Extended TCarbonDioxide::ConductivityCorrelation(Extended rho, Extended P, Extended T) {
   if (T < 200 || T > 1000) {
-    SetError(msg::TemperatureOutRangeAllowable, "200 K <= T <= 1000 K", FormatNumber(AutomaticFormat(3), T) + " K", "");
+    SetError(msg::TemperatureOutRangeAllowable, "200 K <= T <= 1000 K", OutsideRangeText(T, 200, 1000, 3) + " K", "");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return NotAvailable;
   }

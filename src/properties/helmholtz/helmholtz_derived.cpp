@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "core/error_state.h"
+#include "core/number_text.h"
+#include "core/range_text.h"
 #include "core/program_settings.h"
 #include "core/property_caches.h"
 #include "core/message_ids.h"
@@ -267,7 +269,7 @@ Extended THelmholtzFluid::SurfaceTension(const TPropertyInputs& inputs) {
       return FormatNumber(TNumberFormat{StyleFixed, static_cast<std::int16_t>(decimals)}, value);
     };
     SetError(msg::TemperatureOutRangeAllowable, written(SigmaTLow) + " K < T < " + written(SigmaTHigh) + " K",
-             written(T) + " K", "");
+             (SigmaRangeExact ? written(T) : OutsideRangeText(T, SigmaTLow, SigmaTHigh, 3)) + " K", "");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return NotAvailable;
   }

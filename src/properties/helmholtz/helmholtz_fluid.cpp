@@ -1014,25 +1014,22 @@ Extended THelmholtzFluid::IsIdealGas() { return 0; }
 
 Extended THelmholtzFluid::MolarMass() { return Mw; }
 
+// The critical constants are asked for outside the property calls that switch the unit conversion on,
+// so each converts to the user's units whatever the switch holds.
 Extended THelmholtzFluid::T_crit() {
   TFloatFlagsGuard guard;
   ConvertPropertyUnits = true;
-  Extended value = Tc;
-  FromInternalUnits(HelmholtzKindT, value);
-  return value;
+  return ConstantInUserUnits(HelmholtzKindT, Tc);
 }
 
 Extended THelmholtzFluid::P_crit() {
   TFloatFlagsGuard guard;
-  Extended value = Pc;
-  FromInternalUnits(HelmholtzKindP, value);
-  return value;
+  return ConstantInUserUnits(HelmholtzKindP, Pc);
 }
 
 Extended THelmholtzFluid::v_crit() {
   TFloatFlagsGuard guard;
-  Extended value = vc;
-  FromInternalUnits(HelmholtzKindV, value);
+  Extended value = ConstantInUserUnits(HelmholtzKindV, vc);
   if (UnitSettings.MolarUnits) value *= Mw;
   return value;
 }

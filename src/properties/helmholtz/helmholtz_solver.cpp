@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "core/error_state.h"
+#include "core/number_text.h"
+#include "core/range_text.h"
 #include "core/property_caches.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -280,7 +282,7 @@ bool THelmholtzFluid::InputsInRange(int k1, Extended v1, int k2, Extended v2) {
       case T_:
         if (!(value >= TMin && value <= TMax)) {
           const TNumberFormat f = AutomaticFormat(4);
-          SetError(msg::TemperatureOutRangeAllowable, FormatNumber(f, TMin) + " < T [K] < " + FormatNumber(f, TMax), FormatNumber(f, value) + " K",
+          SetError(msg::TemperatureOutRangeAllowable, FormatNumber(f, TMin) + " < T [K] < " + FormatNumber(f, TMax), OutsideRangeText(value, TMin, TMax, 4) + " K",
                    "");
           if (HelpContext > 0) MessageHelpContext = HelpContext;
           return false;

@@ -10,6 +10,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/range_text.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "properties/helmholtz/helmholtz_support.h"
@@ -37,7 +38,7 @@ bool TDenseTransportFluid::InRange(Extended T, Extended low, Extended high, cons
   }
   if (!(T >= low && T <= high)) {
     SetError(msg::TemperatureOutRangeAllowable, FormatNumber(AutomaticFormat(3), low) + " < T [K] < " + FormatNumber(AutomaticFormat(3), high),
-             FormatNumber(AutomaticFormat(3), T) + " K", "");
+             OutsideRangeText(T, low, high, 3) + " K", "");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return false;
   }

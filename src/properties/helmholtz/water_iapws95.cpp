@@ -21,6 +21,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/range_text.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "properties/helmholtz/helmholtz_support.h"
@@ -353,7 +354,7 @@ Extended TSteam_IAPWS::SurfaceTension(const TPropertyInputs& inputs) {
   Extended T = inputs[0];
   ToInternalUnits(HelmholtzKindT, T);
   if (!(T >= TMin && T <= Tc)) {
-    SetError(msg::TemperatureOutRangeAllowable, "273.15 K < T < 647.09 K", FormatNumber(AutomaticFormat(3), T) + " K", "");
+    SetError(msg::TemperatureOutRangeAllowable, "273.15 K < T < 647.09 K", OutsideRangeText(T, TMin, Tc, 3) + " K", "");
     if (HelpContext > 0) MessageHelpContext = HelpContext;
     return result;
   }

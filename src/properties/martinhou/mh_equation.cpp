@@ -365,12 +365,69 @@ void MHEntropy(Extended T, Extended v, Extended& s) {
       W(mhslot::Y);
 }
 
+namespace {
+
+// True when the form holds a saturation line at T: the vapour root at the dew (or saturation) pressure is
+// lighter than the saturated liquid, and the pressures lie below Pc.
+bool SaturationLineHolds(Extended T) {
+  const Extended Pb = MHSatPressure(T);
+  const Extended Pd = W(mhslot::Glide) > 0.001L ? MHDewPressure(T) : Pb;
+  if (HasError() || !(Pb > 0) || !(Pd > 0) || Pb >= W(mhslot::Pc) || Pd >= W(mhslot::Pc)) return false;
+  const Extended vf = 1 / MHSatLiquidDensity(T);
+  Extended vg = 0;
+  MHVaporVolume(T, Pd, vg);
+  return NoError() && vf > 0 && vg > vf * (1 + 1.0E-6L);
+}
+
+struct TLimitCache {
+  std::int32_t set = -1;
+  Extended tc = 0, pc = 0, p1 = 0, rho1 = 0, limit = 0;
+};
+
+}  // namespace
+
+Extended MHSaturationLimit() {
+  const Extended fitted = mhdata::FittedSaturationLimit(MHSetNumber);
+  if (fitted > 0) return fitted;
+  static TLimitCache cache;
+  const Extended tc = Tc();
+  if (cache.set == MHSetNumber && cache.tc == tc && cache.pc == W(mhslot::Pc) && cache.p1 == W(8) &&
+      cache.rho1 == W(1))
+    return cache.limit;
+  const std::int32_t savedError = ErrorNumber;
+  // from 0.8 Tc towards Tc in steps that shrink with the distance to Tc; the first temperature without a
+  // line is bracketed with the last one that has it
+  Extended good = 0.8L * tc, bad = -1;
+  ErrorNumber = 0;
+  if (SaturationLineHolds(good)) {
+    for (Extended d = 0.16L * tc; d > 1.0E-7L * tc; d *= 0.8L) {
+      ErrorNumber = 0;
+      if (SaturationLineHolds(tc - d)) {
+        good = tc - d;
+      } else {
+        bad = tc - d;
+        break;
+      }
+    }
+    if (bad > 0) {
+      for (int k = 0; k < 60 && bad - good > 1.0E-9L * tc; ++k) {
+        const Extended middle = (good + bad) / 2;
+        ErrorNumber = 0;
+        if (SaturationLineHolds(middle)) good = middle; else bad = middle;
+      }
+    }
+  }
+  ErrorNumber = savedError;
+  cache = TLimitCache{MHSetNumber, tc, W(mhslot::Pc), W(8), W(1), bad > 0 ? good : 0};
+  return cache.limit;
+}
+
 Extended MHLatentHeat(Extended T, Extended vg, Extended vf, Extended P) {
   const Extended tc = Tc();
-  // A fitted set follows its reference only up to its saturation limit: every saturated or
+  // A set follows a saturation line only up to its saturation limit: every saturated or
   // compressed-liquid state takes its enthalpy of vaporization here and is refused above it (137,
   // completed by the state solver).
-  const Extended limit = mhdata::FittedSaturationLimit(MHSetNumber);
+  const Extended limit = MHSaturationLimit();
   if (limit > 0 && T > limit) {
     ErrorNumber = msg::TemperatureOutRangeAllowable;
     return 0;

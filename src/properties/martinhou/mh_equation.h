@@ -53,7 +53,12 @@ Extended MHSatTemperature(Extended P);
 void MHVaporVolume(Extended T, Extended P, Extended& v);
 void MHEnthalpy(Extended T, Extended v, Extended P, Extended& h);
 void MHEntropy(Extended T, Extended v, Extended& s);
+// Refused (137, completed by the state solver) above the saturation limit of the set.
 Extended MHLatentHeat(Extended T, Extended vg, Extended vf, Extended P);
+// The highest temperature (R) of the saturated states of the current set; 0 when they reach Tc. A fitted
+// set takes the limit of its reference tables; another set the highest temperature up to which its form
+// keeps a saturation line: the saturated vapour lighter than the liquid and both pressures below Pc.
+Extended MHSaturationLimit();
 // u = h - 0.18509 P v of MHState.
 Extended MHIntEnergy();
 

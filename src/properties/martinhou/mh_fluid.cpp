@@ -12,6 +12,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/range_text.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"
@@ -406,7 +407,8 @@ namespace {
 
 // Temperature range message 137 of a correlation (K).
 void RangeError(Extended low, Extended high, Extended T, int helpContext) {
-  SetError(msg::TemperatureOutRangeAllowable, Formatted(low, 3) + " < T [K] < " + Formatted(high, 3), Formatted(T, 3) + " K", "");
+  SetError(msg::TemperatureOutRangeAllowable, Formatted(low, 3) + " < T [K] < " + Formatted(high, 3),
+           OutsideRangeText(T, low, high, 3) + " K", "");
   MessageHelpContext = helpContext;
 }
 
@@ -578,7 +580,8 @@ Extended TMartinHouFluid::SurfaceTension(const TPropertyInputs& inputs) {
   Extended T = inputs[0];
   ToInternalUnits(T_, T);
   if (T < SigmaTLow || T > SigmaTHigh) {
-    SetError(msg::TemperatureOutRangeAllowable, Formatted(SigmaTLow, 3) + " K < T < " + Formatted(SigmaTHigh, 3) + " K", Formatted(T, 3) + " K", "");
+    SetError(msg::TemperatureOutRangeAllowable, Formatted(SigmaTLow, 3) + " K < T < " + Formatted(SigmaTHigh, 3) + " K",
+             OutsideRangeText(T, SigmaTLow, SigmaTHigh, 3) + " K", "");
     MessageHelpContext = HelpContext;
     return -999;
   }

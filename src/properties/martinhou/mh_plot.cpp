@@ -71,6 +71,16 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
   auto LogP = [&](Extended i) { return PL * std::pow(PH / PL, i / 32); };
   const bool blend = Zeotropic;
   const Extended Tcm = Tc - (blend ? 1.001L : 0.001L);
+  // The saturation line of the dome is the one the fluid's calls use: where the set's saturated states
+  // end below Tc (its saturation limit), the dome ends there, open, without a critical point on top.
+  const Extended satLimit = MHSaturationLimit();
+  const bool open = satLimit > 0;
+  // (just inside the limit, so that the pressure of the top point gives back a temperature within it)
+  const Extended TS = open ? satLimit * (1 - 1.0E-7L) : Tc;
+  const Extended PSl = open ? MHSatPressure(TS) : Pc;
+  const Extended PSv = open ? (Zeotropic ? MHDewPressure(TS) : PSl) : Pc;
+  auto LinTS = [&](Extended i) { return TL + (i / 32) * (TS - TL); };
+  auto LogPS = [&](Extended i, Extended top) { return PL * std::pow(top / PL, i / 32); };
   int xKind = S_, yKind = T_;
   Axes(diagram, xKind, yKind);
 
@@ -247,20 +257,30 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
     case 11:
     case 61: {
       allocate(35);
-      const Extended Tm = (TL + Tc) / 2;
+      const Extended Tm = (TL + TS) / 2;
       for (int i = 1; i <= 32; ++i) {
-        const Extended T = kind == 11 ? LinT(i - 1) : Tm + (i / 35.0L) * (Tc - Tm);
+        const Extended T = kind == 11 ? LinTS(i - 1) : Tm + (i / 35.0L) * (TS - Tm);
         satPointT(T, 0, static_cast<std::size_t>(i - 1));
       }
-      satPointT(TL + 0.96L * (Tc - TL), 0, 32);
-      satPointT(TL + 0.98L * (Tc - TL), 0, 33);
-      satPointT(Tcm, 0, 34);
+      satPointT(TL + 0.96L * (TS - TL), 0, 32);
+      satPointT(TL + 0.98L * (TS - TL), 0, 33);
+      satPointT(open ? TS : Tcm, 0, 34);
       pointCount = 35;
       break;
     }
     case 12:
     case 62: {
       allocate(35);
+      if (open) {
+        // from the vapour at the limit down, not from the liquid end
+        const Extended Tm = (TL + TS) / 2;
+        for (int i = 0; i <= 34; ++i) {
+          const Extended T = kind == 12 ? TS - (i / 34.0L) * (TS - TL) : TS - (i / 34.0L) * (TS - Tm);
+          satPointT(T, 1, static_cast<std::size_t>(i));
+        }
+        pointCount = 35;
+        break;
+      }
       const Extended T1 = Tc - (blend ? 1.0001L : 0.0001L);
       satPointT(T1, 0, 0);
       if (kind == 12) {
@@ -278,7 +298,12 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
     }
     case 21: {
       allocate(34);
-      for (int i = 1; i <= 32; ++i) satPointT(LinT(i - 1), 0, static_cast<std::size_t>(i - 1));
+      for (int i = 1; i <= 32; ++i) satPointT(LinTS(i - 1), 0, static_cast<std::size_t>(i - 1));
+      if (open) {
+        satPointT(TS, 0, 32);
+        pointCount = 33;
+        break;
+      }
       satPointT(0.99L * Tc, 0, 32);
       xPoints[33] = vcU;
       yPoints[33] = TcU;
@@ -287,6 +312,11 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
     }
     case 22: {
       allocate(34);
+      if (open) {
+        for (int i = 0; i <= 32; ++i) satPointT(LinTS(32 - i), 1, static_cast<std::size_t>(i));
+        pointCount = 33;
+        break;
+      }
       xPoints[0] = vcU;
       yPoints[0] = TcU;
       satPointT(LinT(31), 1, 1);
@@ -303,6 +333,12 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
     case 31:
     case 41: {
       allocate(34);
+      if (open) {
+        for (int i = 1; i <= 32; ++i) satPointP(LogPS(i - 1, PSl), 0, static_cast<std::size_t>(i - 1));
+        satPointT(TS, 0, 32);
+        pointCount = 33;
+        break;
+      }
       for (int i = 1; i <= 32; ++i) satPointP(LogP(i - 1), 0, static_cast<std::size_t>(i - 1));
       satPointP(0.985L * Pc, 0, 32);
       if (kind == 31) {
@@ -318,6 +354,12 @@ void TMartinHouFluid::PropertyPlotCurves(std::int32_t kind, std::int32_t& status
     case 32:
     case 42: {
       allocate(35);
+      if (open) {
+        satPointT(TS, 1, 0);
+        for (int i = 1; i <= 32; ++i) satPointP(LogPS(32 - i, PSv), 1, static_cast<std::size_t>(i));
+        pointCount = 33;
+        break;
+      }
       xPoints[0] = kind == 32 ? vcU : values[9];
       yPoints[0] = PcU;
       satPointP(LogP(31), 1, 1);

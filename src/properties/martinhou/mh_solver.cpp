@@ -7,6 +7,7 @@
 
 #include "core/error_state.h"
 #include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/property_caches.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -423,6 +424,17 @@ void StatePX(Extended P, Extended x) {
   Extended Tb = 0, Td = 0;
   MHBubbleDewTemperature(P, Zeo, Tb, Td);
   if (Failed()) return;
+  if (Zeo && Td > Tb) {
+    // a blend's state of quality x at P is the one whose pressure at (T, x) is P, as (T, x) gives it
+    Extended lo = Tb * (1 - 1.0E-6L), hi = Td * (1 + 1.0E-6L);
+    for (int k = 0; k < 200 && hi - lo > 1.0E-15L * hi; ++k) {
+      const Extended m = (lo + hi) / 2;
+      if (PressureAtTX(m, x) < P) lo = m; else hi = m;
+      if (Failed()) return;
+    }
+    TwoPhaseState((lo + hi) / 2, x, P);
+    return;
+  }
   const Extended T = Tb + x * (Td - Tb);
   const Extended vf = Vf(Tb);
   const Extended vg = MHVaporVolumeOf(T, P);
@@ -1186,25 +1198,40 @@ const char* KindLetter(int kind) {
   return kind >= 1 && kind <= 7 ? letters[kind] : "?";
 }
 
-// The highest temperature below Tc of the saturated states: above it either the equation has no
-// saturated (dew-point) vapour, or a fitted set leaves the range where it follows its reference; both
-// refuse the state with 137.
-Extended SaturationTemperatureLimit() {
-  Extended lo = 0.5L * Tc(), hi = Tc();
-  for (int k = 0; k < 40; ++k) {
-    const Extended middle = (lo + hi) / 2;
-    ErrorNumber = 0;
-    const Extended P = PressureAtTX(middle, 1);
-    const Extended vg = MHVaporVolumeOf(middle, P);
-    if (ErrorNumber != msg::TemperatureOutRangeAllowable) MHLatentHeat(middle, vg, Vf(middle), P);
-    if (ErrorNumber == msg::TemperatureOutRangeAllowable) {
-      hi = middle;
-    } else {
-      lo = middle;
+// The highest temperature of the saturated states: the set's saturation limit, or Tc where its line
+// reaches the critical point.
+Extended SaturationTop() {
+  const Extended limit = MHSaturationLimit();
+  return limit > 0 ? limit : Tc();
+}
+
+// A value and a limit printed with the same number of digits, as few as show on which side of the limit
+// the value lies (at least `digits`).
+void TextsApart(Extended value, Extended limit, std::string& valueText, std::string& limitText, int digits = 4) {
+  const int savedDigits = AutoFormatDigits;  // the automatic style takes its digits from the setting
+  struct TRestore {
+    int digits;
+    ~TRestore() { AutoFormatDigits = digits; }
+  } restore{savedDigits};
+  for (int d = digits;; ++d) {
+    const TNumberFormat f{StyleAutomatic, static_cast<std::int16_t>(d)};
+    AutoFormatDigits = d;
+    valueText = FormatNumber(f, value);
+    limitText = FormatNumber(f, limit);
+    if (d >= 18 || value == limit) return;
+    try {
+      const long double shownValue = std::stold(valueText), shownLimit = std::stold(limitText);
+      if ((value > limit) == (shownValue > shownLimit) && shownValue != shownLimit) return;
+    } catch (...) {
+      return;
     }
   }
-  ErrorNumber = 0;
-  return lo;
+}
+
+std::string FluidNameOfRow() {
+  std::string name = Row > 0 && Row < SubstanceTableRows ? SubstanceTable[Row].Name : std::string();
+  if (name.empty()) name = MHFluidName(MHSetNumber);
+  return name;
 }
 
 // Completes the range message of a state refused near saturation (137 from the vapour volume or the
@@ -1212,15 +1239,14 @@ Extended SaturationTemperatureLimit() {
 // the fluid.
 void RefuseBeyondSaturationRange(Extended molarMass) {
   Extended T = MHState.T;
-  Extended limit = SaturationTemperatureLimit();
+  Extended limit = SaturationTop();
   FromEnglishUnits(T_, T, molarMass);
   FromEnglishUnits(T_, limit, molarMass);
   const std::string units = UnitsText(T_);
-  const TNumberFormat f{StyleAutomatic, 5};
-  std::string name = Row > 0 && Row < SubstanceTableRows ? SubstanceTable[Row].Name : std::string();
-  if (name.empty()) name = MHFluidName(MHSetNumber);
-  SetError(msg::TemperatureOutRangeAllowable, "T <= " + FormatNumber(f, limit) + " " + units,
-           FormatNumber(f, T) + " " + units, " for " + name + " near saturation");
+  std::string tText, limitText;
+  TextsApart(T, limit, tText, limitText);
+  SetError(msg::TemperatureOutRangeAllowable, "T <= " + limitText + " " + units, tText + " " + units,
+           " for " + FluidNameOfRow() + " near saturation");
 }
 
 // A fitted set follows its reference equation in the gas above the critical temperature only up to the
@@ -1232,17 +1258,52 @@ Extended FittedGasLimit() {
   return reference > 0 ? std::fmax(reference, Pc()) : 0;
 }
 
-// Also a state denser than the gas at the limit: there the isotherm of the form folds back, and a lower
-// pressure of the equation belongs to no state of the reference.
-bool BeyondFittedGasRange() {
-  const Extended limit = FittedGasLimit();
-  if (!(limit > 0) || !(MHState.x > 1) || !(MHState.T >= Tc())) return false;
-  if (MHState.P > limit * (1 + 1.0E-9L)) return true;
+// The smallest volume of the gas at T >= Tc that the set describes: for a fitted set the gas at its limit
+// pressure; for another set the critical volume, or where the isotherm still folds back beyond it, the
+// volume from which on the pressure falls with the volume.
+Extended GasVolumeLimit(Extended T) {
+  static std::int32_t lastSet = -1;
+  static Extended lastT = -1, lastTc = -1, lastV = 0;
+  if (lastSet == MHSetNumber && lastT == T && lastTc == Tc()) return lastV;
   const std::int32_t saved = ErrorNumber;
-  const Extended vLimit = MHVaporVolumeOf(MHState.T, limit);
-  const bool denser = NoError() && MHState.v < vLimit * (1 - 1.0E-9L);
+  ErrorNumber = 0;
+  Extended v = Vc();
+  const Extended fitted = FittedGasLimit();
+  if (fitted > 0) {
+    v = MHVaporVolumeOf(T, fitted);
+  } else {
+    Extended rising = -1;
+    for (Extended trial = Vc(); trial < 50 * Vc(); trial *= 1.02L)
+      if (MHdPdv(T, trial) >= 0) rising = trial;
+    if (rising > 0) {
+      Extended a = rising, b = 1.02L * rising;
+      for (int k = 0; k < 80 && b - a > 1.0E-15L * b; ++k) {
+        const Extended m = (a + b) / 2;
+        if (MHdPdv(T, m) >= 0) a = m; else b = m;
+      }
+      v = std::fmax(v, b);
+    }
+  }
   ErrorNumber = saved;
-  return denser;
+  lastSet = MHSetNumber;
+  lastT = T;
+  lastTc = Tc();
+  lastV = v;
+  return v;
+}
+
+// The highest pressure of the gas at T >= Tc.
+Extended GasPressureLimit(Extended T) {
+  const Extended fitted = FittedGasLimit();
+  return fitted > 0 ? fitted : MHPressure(T, GasVolumeLimit(T));
+}
+
+// A solved gas state at or above Tc denser than the set describes.
+bool BeyondGasRange() {
+  if (!(MHState.x > 1) || !(MHState.T >= Tc())) return false;
+  const Extended limit = FittedGasLimit();
+  if (limit > 0 && MHState.P > limit * (1 + 1.0E-9L)) return true;
+  return MHState.v < GasVolumeLimit(MHState.T) * (1 - 1.0E-9L);
 }
 
 // True when y of kind h, u, s or v at temperature T (R) at or above Tc lies on the dense side of its
@@ -1268,17 +1329,409 @@ bool DenseSideOfFittedLimit(int kind, Extended T, Extended y) {
   return dense;
 }
 
-// The range message of such a state: the pressures up to the limit above Tc, in the user's units, and
-// the fluid.
-void RefuseBeyondFittedGasRange(Extended molarMass) {
-  Extended P = FittedGasLimit(), T = Tc();
+// The range message of a gas state beyond the set's range: the pressures up to the limit above Tc (a
+// fitted set) or at the state's temperature T (R; another set), in the user's units, and the fluid.
+void RefuseBeyondGasRange(Extended molarMass, Extended T) {
+  const bool fitted = FittedGasLimit() > 0;
+  if (!(T >= Tc())) T = Tc();
+  Extended P = fitted ? FittedGasLimit() : GasPressureLimit(T);
+  Extended TU = fitted ? Tc() : T;
   FromEnglishUnits(P_, P, molarMass);
-  FromEnglishUnits(T_, T, molarMass);
+  FromEnglishUnits(T_, TU, molarMass);
   const TNumberFormat f{StyleAutomatic, 5};
-  std::string name = Row > 0 && Row < SubstanceTableRows ? SubstanceTable[Row].Name : std::string();
-  if (name.empty()) name = MHFluidName(MHSetNumber);
-  SetError(msg::PressureOutRangeAllowable, "0 < P <= " + FormatNumber(f, P) + " " + UnitsText(P_) + " for " + name +
-                                               " at or above " + FormatNumber(f, T) + " " + UnitsText(T_));
+  SetError(msg::PressureOutRangeAllowable, "0 < P <= " + FormatNumber(f, P) + " " + UnitsText(P_) + " for " +
+                                               FluidNameOfRow() + (fitted ? " at or above " : " at ") +
+                                               FormatNumber(TNumberFormat{StyleAutomatic, 7}, TU) + " " +
+                                               UnitsText(T_));
+}
+
+// ---- Searches over the gas and the two-phase states ----
+// The pair solvers above start from fixed guesses and can end on another root of the form, or on none.
+// A state they give is checked against its inputs; where it does not reproduce them, the state is
+// searched for over the gas region the set describes (T and v) and over its two-phase states (T and x).
+
+enum class TSide { Invalid, Valid, Beyond };
+
+Extended DewOrSaturationPressure(Extended T) { return Zeo ? MHDewPressure(T) : MHSatPressure(T); }
+
+Extended GasValue(int kind, Extended T, Extended v) {
+  if (kind == T_) return T;
+  if (kind == V_) return v;
+  const Extended P = MHPressure(T, v);
+  if (kind == P_) return P;
+  if (kind == S_) return MHEntropyOf(T, v);
+  const Extended h = MHEnthalpyOf(T, v, P);
+  return kind == H_ ? h : h - K_ * P * v;
+}
+
+// The smallest volume of the gas at T: the limit above Tc, the saturated (dew) vapour below; 0 when the
+// set has no vapour there.
+Extended GasVolumeFloor(Extended T) {
+  if (T >= Tc()) return GasVolumeLimit(T);
+  const std::int32_t saved = ErrorNumber;
+  ErrorNumber = 0;
+  const Extended Pd = DewOrSaturationPressure(T);
+  const Extended vg = NoError() && Pd > 0 ? MHVaporVolumeOf(T, Pd) : 0;
+  const bool ok = NoError() && vg > 0;
+  ErrorNumber = saved;
+  return ok ? vg : 0;
+}
+
+TSide GasSide(Extended T, Extended v) {
+  if (!(T > 0) || !(v > Wc(mhslot::B))) return TSide::Invalid;
+  const Extended floor = GasVolumeFloor(T);
+  if (!(floor > 0)) return TSide::Invalid;
+  if (v >= floor * (1 - 1.0E-12L)) return TSide::Valid;
+  return T >= Tc() ? TSide::Beyond : TSide::Invalid;
+}
+
+bool Close(Extended have, Extended want, Extended tolerance) {
+  return std::isfinite(have) && std::fabs(have - want) <= tolerance * (1 + std::fabs(want));
+}
+
+struct TScan {
+  int roots = 0;
+  bool beyond = false;
+  Extended at = 0;
+};
+
+// Roots of a residual over [lo, hi] (geometric steps when logScale): f(x, r) gives the side of x and the
+// residual r there. Sign changes between neighbouring samples of one side are roots; where the side
+// changes, the border is located first and the residual taken on each side of it.
+template <class F>
+TScan ScanRoots(F f, Extended lo, Extended hi, int n, bool logScale) {
+  TScan result;
+  auto between = [&](Extended a, Extended b) { return logScale ? std::sqrt(a * b) : (a + b) / 2; };
+  auto refine = [&](Extended a, Extended fa, Extended b) {
+    for (int k = 0; k < 200 && !AbortRequested; ++k) {
+      const Extended m = between(a, b);
+      if (m <= std::fmin(a, b) || m >= std::fmax(a, b) || std::fabs(b - a) <= 1.0E-16L * std::fabs(b)) break;
+      Extended fm = 0;
+      f(m, fm);
+      if (fm == 0) return m;
+      if ((fm < 0) == (fa < 0)) {
+        a = m;
+        fa = fm;
+      } else {
+        b = m;
+      }
+    }
+    return between(a, b);
+  };
+  auto sample = [&](Extended a, Extended fa, TSide sa, Extended b, Extended fb, TSide sb) {
+    if (sa != sb || sa == TSide::Invalid) return;
+    if (!(fa == 0 || fb == 0 || (fa < 0) != (fb < 0))) return;
+    if (sa == TSide::Beyond) {
+      result.beyond = true;
+      return;
+    }
+    ++result.roots;
+    if (result.roots == 1) result.at = fa == 0 ? a : fb == 0 ? b : refine(a, fa, b);
+  };
+  Extended xPrev = lo, fPrev = 0;
+  TSide sPrev = f(lo, fPrev);
+  for (int i = 1; i <= n && !AbortRequested; ++i) {
+    const Extended x = logScale ? lo * std::pow(hi / lo, static_cast<Extended>(i) / n) : lo + (hi - lo) * i / n;
+    Extended fx = 0;
+    const TSide s = f(x, fx);
+    if (s == sPrev) {
+      if (!(fPrev == 0 && result.roots > 0)) sample(xPrev, fPrev, sPrev, x, fx, s);
+    } else {
+      // the border between the sides
+      Extended a = xPrev, b = x;
+      for (int k = 0; k < 60; ++k) {
+        const Extended m = between(a, b);
+        Extended fm = 0;
+        if (f(m, fm) == sPrev) a = m; else b = m;
+      }
+      Extended fa = 0, fb = 0;
+      const TSide sa = f(a, fa), sb = f(b, fb);
+      sample(xPrev, fPrev, sPrev, a, fa, sa);
+      sample(b, fb, sb, x, fx, s);
+    }
+    xPrev = x;
+    fPrev = fx;
+    sPrev = s;
+  }
+  return result;
+}
+
+// The gas state (T, v) from a pair without x; false when the gas region holds none (beyond: a root lies
+// in the gas denser than the range; twin: two roots).
+bool GasSearch(int k1, int k2, Extended a, Extended b, bool& beyond, bool& twin) {
+  beyond = twin = false;
+  const Extended tc = Tc(), vc = Vc(), bCo = Wc(mhslot::B);
+  const Extended vHigh = 1.0E6L * Wc(mhslot::R) * tc / (Pc() > 0 ? Pc() : 1);
+  Extended T = 0, v = 0;
+  // the volume of the gas at T with value y of kind (s, h, u, v or P); false where there is none
+  auto volumeAt = [&](Extended Tt, int kind, Extended y, TSide& side, Extended& vOut) {
+    const Extended floor = GasVolumeFloor(Tt);
+    if (!(floor > 0)) {
+      side = TSide::Invalid;
+      return false;
+    }
+    auto g = [&](Extended vv, Extended& r) {
+      r = GasValue(kind, Tt, vv) - y;
+      return vv >= floor * (1 - 1.0E-12L) ? TSide::Valid : TSide::Beyond;
+    };
+    const TScan valid = ScanRoots(g, floor, vHigh, kind == S_ || kind == V_ ? 24 : 48, true);
+    if (valid.roots >= 1) {
+      side = TSide::Valid;
+      vOut = valid.at;
+      if (valid.roots > 1) twin = true;
+      return true;
+    }
+    side = TSide::Invalid;
+    if (Tt >= tc && floor > bCo * 1.001L) {
+      const TScan dense = ScanRoots(g, bCo * 1.001L + 1.0E-9L, floor, 24, true);
+      if (dense.roots + (dense.beyond ? 1 : 0) > 0) side = TSide::Beyond;
+    }
+    return false;
+  };
+  auto clean = [&](auto&& body) {
+    const std::int32_t saved = ErrorNumber;
+    ErrorNumber = 0;
+    body();
+    const bool ok = NoError();
+    ErrorNumber = saved;
+    return ok;
+  };
+  bool found = false;
+  clean([&] {
+    if (k1 == T_) {
+      T = a;
+      TSide side = TSide::Invalid;
+      found = volumeAt(T, k2, b, side, v);
+      if (!found && side == TSide::Beyond) beyond = true;
+    } else if (k1 == P_) {
+      const Extended P = a;
+      // the isobar's gas from the dew point (below Tc) or from the limit (above Tc) upwards
+      auto side = [&](Extended Tt) {
+        if (Tt >= tc) return P <= GasPressureLimit(Tt) * (1 + 1.0E-12L) ? TSide::Valid : TSide::Beyond;
+        const Extended Pd = DewOrSaturationPressure(Tt);
+        return P < Pd ? TSide::Valid : TSide::Invalid;
+      };
+      auto f = [&](Extended Tt, Extended& r) {
+        const std::int32_t saved = ErrorNumber;
+        ErrorNumber = 0;
+        TSide s = side(Tt);
+        if (s != TSide::Invalid) {
+          const Extended vv = MHVaporVolumeOf(Tt, P);
+          r = GasValue(k2, Tt, vv) - b;
+          if (HasError() || !std::isfinite(r)) s = TSide::Invalid;
+        }
+        ErrorNumber = saved;
+        return s;
+      };
+      const TScan scan = ScanRoots(f, 0.3L * tc, 2.5L * tc, 120, true);
+      if (scan.roots >= 1) {
+        T = scan.at;
+        v = MHVaporVolumeOf(T, P);
+        found = NoError();
+        if (scan.roots > 1) twin = true;
+      }
+      beyond = scan.beyond;
+    } else {
+      // (h, s), (u, s): the volume from s at each T; (h, v), (u, v), (s, v): the volume given
+      const bool vGiven = k2 == V_;
+      auto f = [&](Extended Tt, Extended& r) {
+        const std::int32_t saved = ErrorNumber;
+        ErrorNumber = 0;
+        TSide s = TSide::Invalid;
+        Extended vv = b;
+        if (vGiven) {
+          s = GasSide(Tt, vv);
+        } else if (!volumeAt(Tt, S_, b, s, vv)) {
+          vv = 0;
+        }
+        if (s == TSide::Valid) r = GasValue(k1, Tt, vv) - a;
+        if (s == TSide::Beyond) r = vGiven ? GasValue(k1, Tt, vv) - a : 0;
+        if (HasError() || !std::isfinite(r)) s = TSide::Invalid;
+        ErrorNumber = saved;
+        return s;
+      };
+      const bool twinBefore = twin;
+      const TScan scan = ScanRoots(f, 0.3L * tc, 2.5L * tc, 120, true);
+      twin = twinBefore;
+      if (scan.roots >= 1) {
+        T = scan.at;
+        TSide s = TSide::Invalid;
+        if (vGiven) {
+          v = b;
+        } else {
+          volumeAt(T, S_, b, s, v);
+        }
+        found = v > 0;
+        if (scan.roots > 1) twin = true;
+      }
+      beyond = scan.beyond;
+    }
+  });
+  if (!found || !(T > 0) || !(v > 0)) return false;
+  if (twin) return false;
+  const std::int32_t saved = ErrorNumber;
+  ErrorNumber = 0;
+  VaporStateTV(T, v);
+  if (k1 == P_) MHState.P = a;
+  const bool ok = NoError();
+  ErrorNumber = saved;
+  return ok;
+}
+
+// The two ends of the saturation at T as the two-phase state takes them.
+struct TSatEnds {
+  Extended Pb = 0, Pd = 0, vf = 0, vg = 0, hfg = 0, hg = 0, sg = 0;
+};
+
+bool SatEndsAt(Extended T, TSatEnds& e) {
+  if (!(T > 0) || T > SaturationTop() || T >= Tc()) return false;
+  const std::int32_t saved = ErrorNumber;
+  ErrorNumber = 0;
+  e.Pb = MHSatPressure(T);
+  e.Pd = Zeo ? MHDewPressure(T) : e.Pb;
+  const Extended Pv = e.Pd;
+  e.vf = Vf(T);
+  e.vg = MHVaporVolumeOf(T, Pv);
+  e.hfg = MHLatentHeat(T, e.vg, e.vf, Pv);
+  e.hg = MHEnthalpyOf(T, e.vg, Pv);
+  e.sg = MHEntropyOf(T, e.vg);
+  const bool ok = NoError() && e.vg > e.vf && e.hfg > 0;
+  ErrorNumber = saved;
+  return ok;
+}
+
+Extended TwoPhaseValue(int kind, Extended T, const TSatEnds& e, Extended x) {
+  const Extended P = e.Pb + x * (e.Pd - e.Pb);
+  const Extended v = e.vf + x * (e.vg - e.vf);
+  const Extended h = e.hg - (1 - x) * e.hfg;
+  switch (kind) {
+    case T_: return T;
+    case P_: return P;
+    case H_: return h;
+    case U_: return h - K_ * P * v;
+    case S_: return e.sg - (1 - x) * e.hfg / T;
+    case V_: return v;
+    default: return x;
+  }
+}
+
+// The quality in [0, 1] at which the two-phase state at T has value y of kind; false when none.
+bool QualityAt(Extended T, const TSatEnds& e, int kind, Extended y, Extended& x) {
+  Extended lo = 0, hi = 1;
+  Extended flo = TwoPhaseValue(kind, T, e, lo) - y, fhi = TwoPhaseValue(kind, T, e, hi) - y;
+  if (flo == 0) { x = 0; return true; }
+  if (fhi == 0) { x = 1; return true; }
+  if ((flo < 0) == (fhi < 0)) return false;
+  for (int k = 0; k < 200 && hi - lo > 1.0E-18L; ++k) {
+    const Extended m = (lo + hi) / 2;
+    const Extended fm = TwoPhaseValue(kind, T, e, m) - y;
+    if ((fm < 0) == (flo < 0)) { lo = m; flo = fm; } else { hi = m; }
+  }
+  x = (lo + hi) / 2;
+  return true;
+}
+
+// The two-phase state (T, x) of a pair without x; false when none.
+bool TwoPhaseSearch(int k1, int k2, Extended a, Extended b) {
+  const Extended tc = Tc(), top = SaturationTop();
+  const Extended tLow = 0.3L * tc, tHigh = std::fmin(top, tc * (1 - 1.0E-9L));
+  Extended T = 0, x = 0;
+  bool found = false;
+  if (k1 == T_) {
+    TSatEnds e;
+    T = a;
+    found = SatEndsAt(T, e) && QualityAt(T, e, k2, b, x);
+  } else if (k1 == P_) {
+    const Extended P = a;
+    // the quality the pressure gives at T (its glide), or for a pure fluid its saturation temperature
+    auto f = [&](Extended Tt, Extended& r) {
+      TSatEnds e;
+      if (!SatEndsAt(Tt, e)) return TSide::Invalid;
+      if (!Zeo) {
+        r = e.Pb - P;
+        return TSide::Valid;
+      }
+      if (P > e.Pb || P < e.Pd) return TSide::Invalid;
+      const Extended xx = e.Pb > e.Pd ? (e.Pb - P) / (e.Pb - e.Pd) : 0;
+      r = TwoPhaseValue(k2, Tt, e, xx) - b;
+      return TSide::Valid;
+    };
+    // a blend's glide at P lies between its bubble and dew temperatures
+    Extended from = tLow, to = tHigh;
+    if (Zeo) {
+      const std::int32_t saved = ErrorNumber;
+      ErrorNumber = 0;
+      Extended Tb = 0, Td = 0;
+      MHBubbleDewTemperature(P, true, Tb, Td);
+      if (NoError() && Tb > 0 && Td > Tb) {
+        from = std::fmax(tLow, Tb * (1 - 1.0E-9L));
+        to = std::fmin(tHigh, Td * (1 + 1.0E-9L));
+      }
+      ErrorNumber = saved;
+    }
+    const TScan scan = ScanRoots(f, from, to, Zeo ? 40 : 120, false);
+    if (scan.roots == 1) {
+      T = scan.at;
+      TSatEnds e;
+      if (SatEndsAt(T, e)) {
+        if (Zeo) {
+          x = e.Pb > e.Pd ? (e.Pb - P) / (e.Pb - e.Pd) : 0;
+          found = x >= 0 && x <= 1;
+        } else {
+          found = QualityAt(T, e, k2, b, x);
+        }
+      }
+    }
+  } else {
+    // the quality from the first linear property (s or v), the residual in the other
+    const int first = k2 == S_ || k2 == V_ ? k2 : k1;
+    const int other = first == k2 ? k1 : k2;
+    const Extended yFirst = first == k2 ? b : a, yOther = first == k2 ? a : b;
+    auto f = [&](Extended Tt, Extended& r) {
+      TSatEnds e;
+      if (!SatEndsAt(Tt, e)) return TSide::Invalid;
+      Extended xx = 0;
+      if (!QualityAt(Tt, e, first, yFirst, xx)) return TSide::Invalid;
+      r = TwoPhaseValue(other, Tt, e, xx) - yOther;
+      return TSide::Valid;
+    };
+    const TScan scan = ScanRoots(f, tLow, tHigh, 120, false);
+    if (scan.roots == 1) {
+      T = scan.at;
+      TSatEnds e;
+      found = SatEndsAt(T, e) && QualityAt(T, e, first, yFirst, x);
+    }
+  }
+  if (!found) return false;
+  const std::int32_t saved = ErrorNumber;
+  ErrorNumber = 0;
+  TwoPhaseState(T, x, PressureAtTX(T, x));
+  const bool ok = NoError();
+  if (!ok) ErrorNumber = saved;
+  return ok;
+}
+
+// True when the solved state reproduces its two inputs (English units) within the tolerance: a gas in the
+// set's range, a two-phase state of the saturation, or a compressed liquid as the solvers build it.
+bool Reproduces(int k1, int k2, Extended a, Extended b, Extended tolerance) {
+  const TMHState s = MHState;
+  if (!(s.T > 0) || !(s.P > 0) || !(s.v > 0) || !std::isfinite(s.h) || !std::isfinite(s.s)) return false;
+  if (s.x == -100) return true;
+  const std::int32_t saved = ErrorNumber;
+  ErrorNumber = 0;
+  bool ok = false;
+  if (s.x == 100) {
+    ok = GasSide(s.T, s.v) == TSide::Valid && Close(GasValue(k1, s.T, s.v), a, tolerance) &&
+         Close(GasValue(k2, s.T, s.v), b, tolerance);
+  } else if (s.x >= 0 && s.x <= 1) {
+    TSatEnds e;
+    ok = SatEndsAt(s.T, e) && Close(TwoPhaseValue(k1, s.T, e, s.x), a, tolerance) &&
+         Close(TwoPhaseValue(k2, s.T, e, s.x), b, tolerance);
+  }
+  ok = ok && NoError();
+  ErrorNumber = saved;
+  MHState = s;
+  return ok;
 }
 
 void Dispatch(int k1, int k2, Extended a, Extended b) {
@@ -1405,7 +1858,7 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
   StateField(kind2) = value2;
   // a temperature and pressure of the dense gas beyond a fitted set's range need no solve to be refused
   if (kind1 == T_ && kind2 == P_ && FittedGasLimit() > 0 && value1 >= Tc() && value2 > FittedGasLimit() * (1 + 1.0E-9L)) {
-    RefuseBeyondFittedGasRange(molarMass);
+    RefuseBeyondGasRange(molarMass, value1);
     MHCacheSet = -99;
     return;
   }
@@ -1417,6 +1870,85 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
        !std::isfinite(MHState.v) || !std::isfinite(MHState.T) || !std::isfinite(MHState.P))) {
     ErrorNumber = msg::ThermodynamicFunctionCallNot;
   }
+  // A state that does not give back its inputs (or none) is searched for over the gas and the two-phase
+  // states the set describes.
+  bool refusedBeyond = false;
+  if (kind2 != X_ && !(kind1 == T_ && kind2 == P_) && !(kind1 == H_ && kind2 == U_) && !AbortRequested &&
+      (ErrorNumber <= 0 || ErrorNumber == msg::ThermodynamicFunctionCallNot ||
+       ErrorNumber == msg::TemperatureOutRangeAllowable) &&
+      !(NoError() && Reproduces(kind1, kind2, value1, value2, 1.0E-11L))) {
+    const TMHState solved = MHState;
+    const std::int32_t error = ErrorNumber;
+    const bool solvedClose = NoError() && Reproduces(kind1, kind2, value1, value2, 1.0E-6L);
+    bool beyond = false, twin = false;
+    const bool gas = GasSearch(kind1, kind2, value1, value2, beyond, twin);
+    const TMHState gasState = MHState;
+    ErrorNumber = 0;
+    const bool wet = !twin && TwoPhaseSearch(kind1, kind2, value1, value2);
+    const TMHState wetState = MHState;
+    ErrorNumber = 0;
+    if (twin || (gas && wet && !(Close(gasState.T, wetState.T, 1.0E-7L) && Close(gasState.P, wetState.P, 1.0E-6L)))) {
+      MHState = solved;
+      auto text = [&](int kind, Extended value) {
+        FromEnglishUnits(kind, value, molarMass);
+        std::string t = FormatNumber(TNumberFormat{StyleAutomatic, 6}, value);
+        const std::string units = UnitsText(kind);
+        return units.empty() ? t : t + " " + units;
+      };
+      SetError(msg::StateNotDeterminedCompressed, KindLetter(kind1), text(kind1, value1), KindLetter(kind2),
+               text(kind2, value2));
+      MHCacheSet = -99;
+      return;
+    }
+    if (wet) {
+      MHState = wetState;
+    } else if (gas) {
+      MHState = gasState;
+    } else if (beyond && !solvedClose) {
+      MHState = solved;
+      ErrorNumber = 0;
+      // the temperature of the refused state: given, or where the search found the dense root
+      RefuseBeyondGasRange(molarMass, kind1 == T_ ? value1 : solved.T);
+      refusedBeyond = true;
+    } else if (solvedClose || error > 0) {
+      MHState = solved;
+      ErrorNumber = error;
+    } else {
+      MHState = solved;
+      ErrorNumber = msg::ThermodynamicFunctionCallNot;
+    }
+  }
+  // A compressed liquid from two inputs other than T and P: the gas may hold the same pair (the liquid's
+  // model reaches any pressure); the pair then names two states.
+  if (!refusedBeyond && NoError() && MHState.x == -100 && kind1 != T_ && kind2 != X_ &&
+      !(kind1 == H_ && kind2 == U_) && !AbortRequested) {
+    const TMHState liquid = MHState;
+    bool beyond = false, twin = false;
+    const bool gas = GasSearch(kind1, kind2, value1, value2, beyond, twin);
+    const TMHState gasState = MHState;
+    // a liquid is one where its pressure lies above its saturation pressure
+    const Extended psat = liquid.T > 0 && liquid.T <= SaturationTop() ? MHSatPressure(liquid.T) : -1;
+    const bool liquidHolds = psat > 0 && liquid.P >= psat * (1 - 1.0E-9L) && liquid.T >= 0.3L * Tc();
+    MHState = liquid;
+    ErrorNumber = 0;
+    if (gas && !twin && !liquidHolds) {
+      MHState = gasState;
+    } else if (gas || twin) {
+      auto text = [&](int kind, Extended value) {
+        FromEnglishUnits(kind, value, molarMass);
+        std::string t = FormatNumber(TNumberFormat{StyleAutomatic, 6}, value);
+        const std::string units = UnitsText(kind);
+        return units.empty() ? t : t + " " + units;
+      };
+      SetError(msg::StateNotDeterminedCompressed, KindLetter(kind1), text(kind1, value1), KindLetter(kind2),
+               text(kind2, value2));
+      refusedBeyond = true;
+    }
+  }
+  if (refusedBeyond) {
+    MHCacheSet = -99;
+    return;
+  }
   // a solve from a pressure above the critical one of a fitted set with h, u, s or v that finds no state
   // (the saturation and the gas it passes lie beyond the fit) is outside the same range
   // likewise a solve from a temperature at or above Tc whose h, u, s or v lies beyond the value at the limit
@@ -1425,7 +1957,7 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
       ((kind1 == P_ && value1 > FittedGasLimit()) ||
        (kind1 == T_ && kind2 >= H_ && kind2 <= V_ && DenseSideOfFittedLimit(kind2, value1, value2)))) {
     ErrorNumber = 0;
-    RefuseBeyondFittedGasRange(molarMass);
+    RefuseBeyondGasRange(molarMass, kind1 == T_ ? value1 : Tc());
   }
   if (ErrorNumber == msg::TemperatureOutRangeAllowable) RefuseBeyondSaturationRange(molarMass);
   if (ErrorNumber == msg::ThermodynamicFunctionCallNot && !(kind1 == P_ && kind2 == H_)) {
@@ -1439,7 +1971,7 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
     };
     SetError(msg::ThermodynamicFunctionCallNotConverge, KindLetter(kind1), text(kind1, user1), KindLetter(kind2), text(kind2, user2));
   }
-  if (NoError() && !AbortRequested && BeyondFittedGasRange()) RefuseBeyondFittedGasRange(molarMass);
+  if (NoError() && !AbortRequested && BeyondGasRange()) RefuseBeyondGasRange(molarMass, MHState.T);
   if (HasError()) {
     MHCacheSet = -99;
     return;

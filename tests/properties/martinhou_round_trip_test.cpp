@@ -1,0 +1,237 @@
+// Round trips of every Martin-Hou fluid: a state that (T, P) gives comes back from every other input
+// pair, or every pair refuses it with the range in the message; the saturation line each set keeps
+// (liquid denser than vapour, pressure given back by its temperature) ends where its calls end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/message_ids.h"
+#include "core/messages.h"
+#include "martinhou_test_support.h"
+
+namespace qor::mhtest {
+namespace {
+
+struct TFluidMaker {
+  const char* name;
+  std::function<std::unique_ptr<TMartinHouFluid>()> make;
+};
+
+const std::vector<TFluidMaker>& Fluids() {
+  static const std::vector<TFluidMaker> fluids = {
+      {"R11", [] { return std::make_unique<TR11>(); }},
+      {"R12", [] { return std::make_unique<TR12>(); }},
+      {"R13", [] { return std::make_unique<TR13>(); }},
+      {"R14", [] { return std::make_unique<TR14>(); }},
+      {"R22_mh", [] { return std::make_unique<TR22_mh>(); }},
+      {"R114", [] { return std::make_unique<TR114>(); }},
+      {"R500", [] { return std::make_unique<TR500>(); }},
+      {"R502", [] { return std::make_unique<TR502>(); }},
+      {"R134a_mh", [] { return std::make_unique<TR134a_mh>(); }},
+      {"Ammonia_mh", [] { return std::make_unique<TAmmonia_mh>(); }},
+      {"Propane_mh", [] { return std::make_unique<TPropane_mh>(); }},
+      {"R141b", [] { return std::make_unique<TR141b>(); }},
+      {"R407C", [] { return std::make_unique<TR407C>(); }},
+      {"R410A", [] { return std::make_unique<TR410A>(); }},
+      {"R404A", [] { return std::make_unique<TR404A>(); }},
+      {"R507A", [] { return std::make_unique<TR507A>(); }},
+      {"R508B", [] { return std::make_unique<TR508B>(); }},
+  };
+  return fluids;
+}
+
+class MartinHouRoundTripTest : public MartinHouFixture {
+ protected:
+  void SetUp() override {
+    MartinHouFixture::SetUp();
+    UnitSettings = KelvinKPa();
+  }
+  static Extended Get(TMartinHouFluid& f, Operation op, int k1, Extended a, int k2, Extended b) {
+    ErrorNumber = 0;
+    MHCacheSet = -99;
+    return Call(f, op, k1, a, k2, b);
+  }
+};
+
+const Operation Of[8] = {nullptr,
+                         &TPropertyObject::Temperature,
+                         &TPropertyObject::Pressure,
+                         &TPropertyObject::Enthalpy,
+                         &TPropertyObject::IntEnergy,
+                         &TPropertyObject::Entropy,
+                         &TPropertyObject::Volume,
+                         &TPropertyObject::Quality};
+
+// The states of (T, P) on a grid scaled by each fluid's critical point come back from the other pairs:
+// the vapours and gases, the dense gas up to the set's limit, and a blend's states inside its glide.
+TEST_F(MartinHouRoundTripTest, EveryPairGivesBackTheStateOfTAndPOrRefusesItWithTheRange) {
+  const Extended Ts[] = {0.75L, 0.97L, 1.05L, 1.3L, 1.8L};
+  const Extended Ps[] = {0.1L, 0.9L, 1.1L, 2, 4};
+  const int pairs[][2] = {{P, H}, {P, S}, {P, U}, {T, H}, {T, S}, {T, V}, {H, S}, {U, V}};
+  int checked = 0;
+  for (const TFluidMaker& maker : Fluids()) {
+    std::unique_ptr<TMartinHouFluid> f = maker.make();
+    const Extended Tc = f->T_crit(), Pc = f->P_crit();
+    const Extended pMax = f->PMax > 0 ? f->PMax * 6.894757293168361L : 1E30L;
+    for (Extended t : Ts) {
+      for (Extended p : Ps) {
+        const Extended T0 = t * Tc, P0 = p * Pc;
+        const std::string at = std::string(maker.name) + " T=" + std::to_string(static_cast<double>(T0)) +
+                               " P=" + std::to_string(static_cast<double>(P0));
+        Extended state[8] = {0, T0, P0};
+        for (int k = H; k <= X; ++k) state[k] = Get(*f, Of[k], T, T0, P, P0);
+        if (ErrorNumber != 0) {
+          // refused from (T, P): beyond the set's range, with the range in the message
+          const std::string text = MessageTextOf(ErrorNumber);
+          EXPECT_TRUE(ErrorNumber == msg::PressureOutRangeAllowable || ErrorNumber == msg::TemperatureOutRangeAllowable ||
+                      ErrorNumber == msg::AppearsPSaturationPressure)
+              << at << ": " << text;
+          continue;
+        }
+        if (state[X] == -100 || P0 > pMax) continue;  // estimated liquid, or above the fluid's pressure limit
+        for (const auto& pair : pairs) {
+          const int k1 = pair[0], k2 = pair[1];
+          const std::string where = at + " from " + std::to_string(k1) + "," + std::to_string(k2);
+          const int want = k1 != T && k2 != T ? T : P;
+          const Extended got = Get(*f, Of[want], k1, state[k1], k2, state[k2]);
+          if (ErrorNumber == msg::StateNotDeterminedCompressed) continue;  // two states share the pair
+          ASSERT_EQ(ErrorNumber, 0) << where << ": " << MessageTextOf(ErrorNumber);
+          EXPECT_NEAR(got / state[want], 1, want == T ? 1E-6L : 1E-5L) << where;
+          if (want == T && k1 != P && k2 != P) {
+            const Extended gotP = Get(*f, Of[P], k1, state[k1], k2, state[k2]);
+            EXPECT_NEAR(gotP / P0, 1, 1E-5L) << where;
+          }
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 300);
+}
+
+// The examples: a fitted set's vapour from (P, u), its gas above Tc from (T, h) and (T, s); a classic
+// set's hot gas from (h, s); a dense gas beyond a classic set's form is refused from every pair.
+TEST_F(MartinHouRoundTripTest, FittedAndClassicSetsSolveTheirGasFromEveryPair) {
+  struct TCase {
+    const char* name;
+    Extended T, P;
+  };
+  const TCase cases[] = {{"R134a_mh", 300, 300}, {"R404A", 400, 2000}, {"R508B", 300, 1000}, {"Ammonia_mh", 450, 100},
+                         {"R11", 848.07L, 4848.57L}, {"R12", 700, 3000}, {"R22_mh", 700, 4000}, {"R410A", 250, 200},
+                         {"R141b", 300, 20}, {"Propane_mh", 500, 3000}};
+  for (const TCase& c : cases) {
+    std::unique_ptr<TMartinHouFluid> f;
+    for (const TFluidMaker& m : Fluids())
+      if (std::string(m.name) == c.name) f = m.make();
+    ASSERT_TRUE(f) << c.name;
+    const Extended h = Get(*f, Of[H], T, c.T, P, c.P), u = Get(*f, Of[U], T, c.T, P, c.P);
+    const Extended s = Get(*f, Of[S], T, c.T, P, c.P), v = Get(*f, Of[V], T, c.T, P, c.P);
+    ASSERT_EQ(ErrorNumber, 0) << c.name;
+    EXPECT_NEAR(Get(*f, Of[T], P, c.P, U, u), c.T, 1E-6L * c.T) << c.name << " P, u";
+    EXPECT_EQ(ErrorNumber, 0) << c.name << " P, u: " << MessageTextOf(ErrorNumber);
+    EXPECT_NEAR(Get(*f, Of[P], T, c.T, H, h), c.P, 1E-5L * c.P) << c.name << " T, h";
+    EXPECT_EQ(ErrorNumber, 0) << c.name << " T, h: " << MessageTextOf(ErrorNumber);
+    EXPECT_NEAR(Get(*f, Of[P], T, c.T, S, s), c.P, 1E-5L * c.P) << c.name << " T, s";
+    EXPECT_EQ(ErrorNumber, 0) << c.name << " T, s: " << MessageTextOf(ErrorNumber);
+    EXPECT_NEAR(Get(*f, Of[T], H, h, S, s), c.T, 1E-6L * c.T) << c.name << " h, s";
+    EXPECT_EQ(ErrorNumber, 0) << c.name << " h, s: " << MessageTextOf(ErrorNumber);
+    EXPECT_NEAR(Get(*f, Of[P], H, h, S, s), c.P, 1E-5L * c.P) << c.name << " h, s";
+    EXPECT_NEAR(Get(*f, Of[T], U, u, V, v), c.T, 1E-6L * c.T) << c.name << " u, v";
+    EXPECT_EQ(ErrorNumber, 0) << c.name << " u, v: " << MessageTextOf(ErrorNumber);
+  }
+  // R11 at 1.05 Tc denser than its critical volume lies beyond its form: every pair refuses it
+  TR11 r11;
+  const Extended Tc = r11.T_crit(), vc = r11.v_crit();
+  const Extended pDense = Get(r11, Of[P], T, 1.05L * Tc, V, 0.6L * vc);
+  EXPECT_EQ(ErrorNumber, msg::PressureOutRangeAllowable) << MessageTextOf(ErrorNumber);
+  EXPECT_NE(MessageTextOf(ErrorNumber).find("kPa for R11 at"), std::string::npos) << MessageTextOf(ErrorNumber);
+  (void)pDense;
+  Get(r11, Of[H], T, 1.05L * Tc, P, 10 * r11.P_crit());
+  EXPECT_EQ(ErrorNumber, msg::PressureOutRangeAllowable) << MessageTextOf(ErrorNumber);
+}
+
+// A blend's two-phase state inside its glide is one state from every pair.
+TEST_F(MartinHouRoundTripTest, BlendStatesInsideTheGlideAreOneStateFromEveryPair) {
+  for (const char* name : {"R407C", "R404A", "R410A"}) {
+    std::unique_ptr<TMartinHouFluid> f;
+    for (const TFluidMaker& m : Fluids())
+      if (std::string(m.name) == name) f = m.make();
+    const Extended Tc = f->T_crit();
+    for (Extended t : {0.7L, 0.75L, 0.8L}) {
+      const Extended T0 = t * Tc;
+      Extended state[8] = {0, T0};
+      for (int k = P; k <= V; ++k) state[k] = Get(*f, Of[k], T, T0, X, 0.4L);
+      ASSERT_EQ(ErrorNumber, 0) << name;
+      const int pairs[][2] = {{T, P}, {P, H}, {P, S}, {P, U}, {P, V}, {T, H}, {T, S}, {T, V}, {H, S}, {U, V}, {S, V}};
+      // and (P, x) gives the state of (T, x)
+      EXPECT_NEAR(Get(*f, Of[H], P, state[P], X, 0.4L), state[H], 1E-6L * (1 + std::fabs(state[H]))) << name;
+      EXPECT_NEAR(Get(*f, Of[T], P, state[P], X, 0.4L), T0, 1E-6L * T0) << name;
+      for (const auto& pair : pairs) {
+        const std::string where = std::string(name) + " " + std::to_string(static_cast<double>(t)) + " Tc from " +
+                                  std::to_string(pair[0]) + "," + std::to_string(pair[1]);
+        const Extended x = Get(*f, Of[X], pair[0], state[pair[0]], pair[1], state[pair[1]]);
+        ASSERT_EQ(ErrorNumber, 0) << where << ": " << MessageTextOf(ErrorNumber);
+        EXPECT_NEAR(x, 0.4L, 1E-6L) << where;
+        if (pair[0] != T) {
+          EXPECT_NEAR(Get(*f, Of[T], pair[0], state[pair[0]], pair[1], state[pair[1]]), T0, 1E-6L * T0) << where;
+        }
+      }
+    }
+  }
+}
+
+// Each set keeps one saturation line up to where its calls end: the liquid denser than the vapour, the
+// pressure of (T, x) given back as T by (P, x), and above the end every saturated call is refused with
+// the range in the message.
+TEST_F(MartinHouRoundTripTest, TheSaturationLineHoldsUpToWhereTheCallsEnd) {
+  for (const TFluidMaker& maker : Fluids()) {
+    std::unique_ptr<TMartinHouFluid> f = maker.make();
+    const Extended Tc = f->T_crit();
+    Extended last = 0;
+    bool ended = false;
+    for (Extended d : {0.3L, 0.1L, 0.03L, 0.01L, 3E-3L, 1E-3L, 3E-4L, 1E-4L, 1E-5L, 1E-6L}) {
+      const Extended T0 = Tc * (1 - d);
+      const std::string at = std::string(maker.name) + " T=" + std::to_string(static_cast<double>(T0));
+      const Extended p = Get(*f, Of[P], T, T0, X, 0);
+      if (ErrorNumber != 0) {
+        EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable) << at << ": " << MessageTextOf(ErrorNumber);
+        ended = true;
+        // the vapour and the pressure's own saturation end there too
+        Get(*f, Of[P], T, T0, X, 1);
+        EXPECT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable) << at;
+        continue;
+      }
+      EXPECT_FALSE(ended) << at << ": the line goes on above a refused temperature";
+      const Extended vl = Get(*f, Of[V], T, T0, X, 0), vv = Get(*f, Of[V], T, T0, X, 1);
+      EXPECT_LT(vl, vv) << at;
+      EXPECT_GT(p, last) << at;
+      last = p;
+      if (f->Zeotropic) continue;  // a blend's bubble temperature lies below its dew temperature
+      const Extended back = Get(*f, Of[T], P, p, X, 0);
+      EXPECT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(back, T0, 1E-6L * T0) << at;
+    }
+  }
+}
+
+// A range message shows the given value with digits enough to read outside the range it states.
+TEST_F(MartinHouRoundTripTest, RangeMessagesShowTheGivenValueOutsideTheRange) {
+  TR12 r12;
+  Get(r12, &TPropertyObject::Viscosity, T, 340.04L, P, 4000);  // the liquid correlation ends at 340 K
+  ASSERT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
+  EXPECT_NE(MessageTextOf(ErrorNumber).find("provided to this function is 340.04 K"), std::string::npos)
+      << MessageTextOf(ErrorNumber);
+  TR134a_mh r134a;
+  Get(r134a, &TPropertyObject::Pressure, T, 366.7004L, X, 0);  // the saturation ends at 366.7 K
+  ASSERT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable);
+  const std::string text = MessageTextOf(ErrorNumber);
+  EXPECT_NE(text.find("T <= 366.7"), std::string::npos) << text;
+  EXPECT_NE(text.find("provided to this function is 366.7004 K"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace qor::mhtest
