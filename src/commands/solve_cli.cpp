@@ -549,10 +549,9 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
   } else {
     const int code = qor::WriteFileReplacing(tableOut, solved);
     if (code != 0) {
-      qor::SetIOError(code);
-      const qor::TDiagnostic failure = qor::PendingDiagnostic();
-      std::fprintf(stderr, "error %d: %s (%s was not written)\n", static_cast<int>(failure.MessageId),
-                   failure.Text.c_str(), tableOut.c_str());
+      const qor::TDiagnostic failure = qor::WriteFailureOf(code, tableOut);
+      qor::RaiseDiagnostic(failure);
+      std::fprintf(stderr, "error %d: %s\n", static_cast<int>(failure.MessageId), failure.Text.c_str());
       return 1;
     }
   }

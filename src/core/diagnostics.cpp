@@ -1,5 +1,8 @@
 #include "core/diagnostics.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -23,6 +26,27 @@ TDiagnostic DiagnosticOf(std::int32_t id, const std::string& p1, const std::stri
 TDiagnostic IOFailureOf(int code) {
   if (code == 5) return DiagnosticOf(msg::FileAccessDeniedEither);
   return DiagnosticOf(msg::UnexpectedIOError, std::to_string(code));
+}
+
+std::string IOFailureReason(int code) {
+  switch (code) {
+    case 2: return "its folder does not exist (or a link on its path leads nowhere)";
+    case 3: return "a part of its path is not a folder";
+    case 5: return "access is denied";
+    case ELOOP: return "its path holds a loop of symbolic links";
+    case ENOSPC: return "the disk is full";
+    case EDQUOT: return "the disk quota is used up";
+    case EROFS: return "the file system is read-only";
+    case ENAMETOOLONG: return "its name is too long";
+    default: break;
+  }
+  const char* text = code > 0 ? std::strerror(code) : nullptr;
+  return "I/O error " + std::to_string(code) + (text != nullptr ? std::string(" (") + text + ")" : std::string());
+}
+
+TDiagnostic WriteFailureOf(int code, const std::string& path) {
+  if (code == 5) return DiagnosticOf(msg::FileAccessDeniedEither);
+  return DiagnosticOf(msg::NotWritten, path, IOFailureReason(code));
 }
 
 TDiagnostic TextDiagnostic(std::string text) {

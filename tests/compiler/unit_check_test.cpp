@@ -381,6 +381,20 @@ TEST_F(UnitCheckTest, EquationsWithoutUnitsAndWhatBringsUnitsIn) {
   ConstantsList = savedConstants;
 }
 
+// An expression is quoted with the parentheses its meaning needs: a divisor that is a product or a quotient
+// keeps them.
+TEST_F(UnitCheckTest, QuotedExpressionsKeepTheParenthesesOfTheirDivisors) {
+  const std::vector<Case> cases = {
+      {"n = P_0*V/(R*T_0)", {{"n", "kmol"}, {"P_0", "kPa"}, {"V", "m^3"}, {"R", "kJ/kmol-K"}, {"T_0", "C"}}, 100,
+       "QUOTE"},
+      {"x = a/(b*c)", {{"x", "m"}, {"a", "m"}, {"b", "s"}, {"c", "s"}}, 100, "QUOTE"},
+      {"x = a/(b/c)", {{"x", "m"}, {"a", "m"}, {"b", "s"}, {"c", "kg"}}, 100, "QUOTE"},
+      {"x = a*b/c", {{"x", "m"}, {"a", "m"}, {"b", "s"}, {"c", "kg"}}, 100, "QUOTE"},
+      {"x = a/sin(b*c)", {{"x", "m"}, {"a", "s"}, {"b", ""}, {"c", ""}}, 100, "QUOTE"},
+  };
+  RunCases(cases);
+}
+
 TEST(UnitCheckText, Parenthesizing) {
   EXPECT_EQ(ParenthesizeUnits("m/s"), "(m/s)");
   EXPECT_EQ(ParenthesizeUnits("(m/s)"), "(m/s)");

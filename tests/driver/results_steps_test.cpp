@@ -279,8 +279,11 @@ TEST_F(ResultsSteps, ExportErrorsAreShownAndKept) {
   // The unknown variable does not stop the others.
   EXPECT_EQ(Read(Path("e.csv")), "4.00000000E+00\r\n");
 
-  // A folder that does not exist: the export is an error, not a silent skip.
-  EXPECT_EQ(Solve("$Export '" + Path("no/such/folder.csv") + "' x\r\nx = 4"), msg::UnexpectedIOError);
+  // A folder that does not exist: the export is an error, not a silent skip, and it says so.
+  neighbours_->Editor.SetText("$Export '" + Path("no/such/folder.csv") + "' x\r\nx = 4");
+  const TCompileOutcome missing = CompileAndSolve(false, commands::ProgramRunMode());
+  EXPECT_EQ(missing.MessageId, msg::NotWritten);
+  EXPECT_NE(missing.Text.find("its folder does not exist"), std::string::npos) << missing.Text;
   // A target that cannot be written leaves the good file as it was.
   const std::string good = Path("locked/keep.csv");
   std::filesystem::create_directories(folder_ / "locked");
@@ -318,6 +321,39 @@ TEST_F(ResultsSteps, SaveLookupWritesTheNamedTableAfterTheSolve) {
   ASSERT_EQ(Solve("x = 1\r\n$SaveLookup 'Props' ?"), 0);
   EXPECT_TRUE(std::filesystem::exists(chosen));
   EXPECT_NE(neighbours_->Editor.RawText().find("$SaveLookup 'Props' '" + chosen + "'"), std::string::npos);
+}
+
+// A file the problem writes into a folder reached through a loop of links, or through a link that leads
+// nowhere, is refused with what happened and the file's name, as for any other write.
+TEST_F(ResultsSteps, WritesThroughBrokenLinksSayWhatHappened) {
+  namespace fs = std::filesystem;
+  ASSERT_NE(NewTable(TableLookup, 1, 1), nullptr);
+  TTableForm* form = TableForm(TableLookup);
+  form->Record(1)->Title = "Props";
+  form->Tabs[0] = "Props";
+  form->TableTitle = "Props";
+  fs::create_symlink(folder_ / "gone", folder_ / "dangling");
+  fs::create_symlink(folder_ / "loop1", folder_ / "loop2");
+  fs::create_symlink(folder_ / "loop2", folder_ / "loop1");
+  const struct {
+    std::string Directive;
+    std::string File;
+    std::string Said;
+  } cases[] = {
+      {"$Export '", Path("loop1/e.csv"), "its path holds a loop of symbolic links"},
+      {"$Export '", Path("dangling/e.csv"), "its folder does not exist"},
+      {"$SaveLookup 'Props' '", Path("loop1/t.lkt"), "its path holds a loop of symbolic links"},
+      {"$SaveLookup 'Props' '", Path("dangling/t.csv"), "its folder does not exist"},
+  };
+  for (const auto& c : cases) {
+    neighbours_->Editor.SetText(c.Directive + c.File + "'" + (c.Directive[1] == 'E' ? " x" : "") + "\r\nx = 4");
+    const TCompileOutcome outcome = CompileAndSolve(false, commands::ProgramRunMode());
+    EXPECT_GT(outcome.MessageId, 0) << c.Directive << c.File;
+    EXPECT_NE(outcome.Text.find(c.File), std::string::npos) << outcome.Text;
+    EXPECT_NE(outcome.Text.find(c.Said), std::string::npos) << outcome.Text;
+    EXPECT_EQ(outcome.Text.find("number"), std::string::npos) << outcome.Text;
+    ErrorNumber = 0;
+  }
 }
 
 // A problem received from someone else writes only in its own folder: a relative name is taken there,
