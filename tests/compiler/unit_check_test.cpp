@@ -385,12 +385,16 @@ TEST_F(UnitCheckTest, EquationsWithoutUnitsAndWhatBringsUnitsIn) {
 // keeps them.
 TEST_F(UnitCheckTest, QuotedExpressionsKeepTheParenthesesOfTheirDivisors) {
   const std::vector<Case> cases = {
-      {"n = P_0*V/(R*T_0)", {{"n", "kmol"}, {"P_0", "kPa"}, {"V", "m^3"}, {"R", "kJ/kmol-K"}, {"T_0", "C"}}, 100,
-       "QUOTE"},
-      {"x = a/(b*c)", {{"x", "m"}, {"a", "m"}, {"b", "s"}, {"c", "s"}}, 100, "QUOTE"},
-      {"x = a/(b/c)", {{"x", "m"}, {"a", "m"}, {"b", "s"}, {"c", "kg"}}, 100, "QUOTE"},
-      {"x = a*b/c", {{"x", "m"}, {"a", "m"}, {"b", "s"}, {"c", "kg"}}, 100, "QUOTE"},
-      {"x = a/sin(b*c)", {{"x", "m"}, {"a", "s"}, {"b", ""}, {"c", ""}}, 100, "QUOTE"},
+      {"n = P_0*V/(R*T_0)", {{"n", "kg"}, {"P_0", "kPa"}, {"V", "m^3"}, {"R", "kJ/kmol-K"}, {"T_0", "K"}}, 100,
+       "The dimensions of n [kg] and P_0*V/(R*T_0) [kPa*(m^3)/((kJ/kmol-K)*K)] are inconsistent."},
+      {"x = a/(b*c)", {{"x", "m"}, {"a", "m"}, {"b", "s"}, {"c", "s"}}, 100,
+       "The dimensions of x [m] and a/(b*c) [m/(s*s)] are inconsistent."},
+      {"x = a/(b/c)", {{"x", "m"}, {"a", "m"}, {"b", "s"}, {"c", "kg"}}, 100,
+       "The dimensions of x [m] and a/(b/c) [m/(s/kg)] are inconsistent."},
+      {"x = a*b/c", {{"x", "m"}, {"a", "m"}, {"b", "s"}, {"c", "kg"}}, 100,
+       "The dimensions of x [m] and a*b/c [m*(s/kg)] are inconsistent."},
+      {"x = a/(b^2*c)", {{"x", "m"}, {"a", "m"}, {"b", "s"}, {"c", "kg"}}, 100,
+       "The dimensions of x [m] and a/((b)^2*c) [m/((s^2)*kg)] are inconsistent."},
   };
   RunCases(cases);
 }

@@ -41,6 +41,8 @@ class ComplexProblems : public ::testing::Test {
     ReleaseProgressDlg();
     Preferences.SetComplexMode(false);
     DefaultPreferences.SetComplexMode(false);
+    DefaultPreferences.SetByte(TPreferences::OffImaginaryJ, 0);
+    ImaginaryUnit = "i";
     ModuleList.clear();
     MainModule = nullptr;
     ErrorNumber = 0;
