@@ -1,9 +1,11 @@
 // What a problem file carries besides its text and variables: complex mode with its imaginary unit, the
 // string variables of an export file, and the messages of a write that fails.
 #include <cerrno>
+#include <memory>
 
 #include "core/diagnostics.h"
 #include "core/message_ids.h"
+#include "core/run_mode.h"
 #include "files/xpt.h"
 
 #include "files_fixture.h"
@@ -63,6 +65,30 @@ TEST_F(ProblemSettings, StringVariablesOfAnExportFileAreStrings) {
   EXPECT_EQ(Var(2).IsString, 0);
   EXPECT_EQ(Var(2).Value, 2);
   EXPECT_EQ(Var(3).IsString, 1);
+}
+
+// The equations whose unit check the user switched off are a setting of the problem file: whatever
+// program reads the file applies them at its compile, and a save keeps the list.
+TEST_F(ProblemSettings, TheUnitCheckListAppliesAtTheCompileAndIsSavedAgain) {
+  SetText("x = 1\r\ny = 2\r\nz = x + y");
+  MainModule->Defined = 1;
+  auto e = std::make_unique<TEquationRecord>();
+  e->Line = 2;
+  e->CheckUnits = 0;
+  MainModule->FirstEquation = std::move(e);
+  ASSERT_TRUE(SaveProblemFile(Path("nc.qor"), false, false, false));
+  ASSERT_TRUE(OpenProblemFile(false, Path("nc.qor")));
+  ASSERT_EQ(NoUnitCheckLines, std::vector<std::int32_t>{2});
+  CompileAndSolve(true, TRunMode{});
+  EXPECT_TRUE(NoUnitCheckLines.empty());
+  std::int32_t seen = 0;
+  for (const TEquationRecord* q = MainModule->FirstEquation.get(); q != nullptr; q = q->Next.get()) {
+    ++seen;
+    EXPECT_EQ(q->CheckUnits, q->Line == 2 ? 0 : 1) << q->Text;
+  }
+  EXPECT_EQ(seen, 3);
+  ASSERT_TRUE(SaveProblemFile(Path("again.qor"), false, false, false));
+  EXPECT_NE(ReadAll(Path("again.qor")).find("z = x + y{$NC$ 2 }"), std::string::npos);
 }
 
 // A write that fails says what happened, with the file it was for.

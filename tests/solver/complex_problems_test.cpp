@@ -96,6 +96,45 @@ TEST_F(ComplexProblems, OutputsOfACallHaveImaginaryPartsOfZero) {
   }
 }
 
+// In complex mode a value the user typed, and every value known exactly, keeps its value: an AC circuit.
+TEST_F(ComplexProblems, TypedValuesKeepTheirValues) {
+  const std::string text =
+      "$COMPLEX ON\r\nf = 50\r\nomega = 2*pi*f\r\nR = 10\r\nL = 0.05\r\nC = 100e-6\r\nZ_L = i*omega*L\r\n"
+      "Z_C = 1/(i*omega*C)\r\nZ = R + Z_L + Z_C\r\nV = 120\r\nIcur = V/Z\r\n";
+  ASSERT_EQ(Solve(text), 0) << MessageText;
+  for (const auto& [name, value] : std::vector<std::pair<const char*, Extended>>{
+           {"f_r", 50}, {"f_i", 0}, {"R_r", 10}, {"L_r", 0.05L}, {"C_r", 100e-6L}, {"V_r", 120}, {"V_i", 0}})
+    EXPECT_EQ(Value(name), value) << name;
+  EXPECT_EQ(Value("Z_r"), 10);
+  EXPECT_EQ(Value("Z_L_r"), 0);
+}
+
+// A unit given fewer values for an array than the array holds names the unit and the array, in a CALL
+// statement and in an equation alike.
+TEST_F(ComplexProblems, AShortArrayGivenToAUnitNamesTheUnitAndTheArray) {
+  const std::string head = "x[1] = 1\r\nx[2] = 2\r\n";
+  const struct {
+    std::string Text;
+    const char* Said;
+  } cases[] = {
+      {"SUBPROGRAM S(a[1..3] : b)\r\n  b = a[1] + a[2] + a[3]\r\nEND\r\n" + head + "CALL S(x[1..2] : y)\r\n",
+       "The call of SUBPROGRAM S gives 2 values for Array a, which holds 3 values."},
+      {"SUBPROGRAM S(a[1..3] : b)\r\n  b = a[1] + a[2] + a[3]\r\nEND\r\n" + head + "y = S(x[1..2], 1)\r\n",
+       "The call of SUBPROGRAM S gives 2 values for Array a, which holds 3 values."},
+      {"MODULE M(a[1..3] : b)\r\n  b = a[1] + a[2] + a[3]\r\nEND\r\n" + head + "CALL M(x[1..2] : y)\r\n",
+       "The call of MODULE M gives 2 values for Array a, which holds 3 values."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(Solve(c.Text), msg::CallGivesValuesHolds);
+    std::string text;
+    GetMessageText(0, msg::CallGivesValuesHolds, text);
+    EXPECT_EQ(text, c.Said);
+    ErrorNumber = 0;
+    ResetProblem();
+  }
+}
+
 // A complex value given to a procedure is still refused, not run on its real part.
 TEST_F(ComplexProblems, AProcedureStillRefusesAComplexInput) {
   EXPECT_EQ(Solve("$COMPLEX ON\r\nPROCEDURE pp(a : b)\r\n  b := 3*a\r\nEND\r\nx = 5 + 2*i\r\nCALL pp(x : y)\r\n"),
