@@ -46,7 +46,7 @@ std::string IOFailureReason(int code) {
 
 TDiagnostic WriteFailureOf(int code, const std::string& path) {
   if (code == 5) return DiagnosticOf(msg::FileAccessDeniedEither);
-  return DiagnosticOf(msg::NotWritten, path, IOFailureReason(code));
+  return TextDiagnostic(path.substr(0, MessageParamLength) + " was not written: " + IOFailureReason(code) + ".");
 }
 
 TDiagnostic TextDiagnostic(std::string text) {

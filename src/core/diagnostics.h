@@ -48,7 +48,7 @@ TDiagnostic DiagnosticOf(std::int32_t id, const std::string& p1 = {}, const std:
 // denied), else 389 naming the code.
 TDiagnostic IOFailureOf(int code);
 // The record of a failure to write the file at path, by its I/O code: 388 for code 5 (access denied),
-// else 2133 with what went wrong in words (a folder of the path that does not exist or a link to one that
+// else a text (message 100) that says what went wrong in words (a folder of the path that does not exist or a link to one that
 // leads nowhere, a loop of symbolic links, a full disk, ...).
 TDiagnostic WriteFailureOf(int code, const std::string& path);
 // What the I/O code (the codes of IoCodeOfErrno) means, in words.

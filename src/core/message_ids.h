@@ -590,6 +590,5 @@ inline constexpr std::int32_t ChangedAnotherProgramSince = 2095;
 inline constexpr std::int32_t ChangedAnotherProgramSinceOpened = 2096;
 inline constexpr std::int32_t UnitCheckListingDebug = 2097;
 inline constexpr std::int32_t NotBuiltYet = 2099;
-inline constexpr std::int32_t NotWritten = 2133;
 
 }  // namespace qor::msg

@@ -724,7 +724,6 @@ constexpr TMessageEntry kMessageTable[] = {
     {2096, "%%1 was changed by another program since it was opened or saved, so it was not replaced."},
     {2097, "The unit-check listing of the Debug window is not available yet."},
     {2099, "%%1 is not built yet."},
-    {2133, "%%1 was not written: %%2."},
 };
 
 constexpr bool SortedWithUniqueIds() {

@@ -105,7 +105,7 @@ TEST(WriteFailureTest, SaysWhatHappened) {
   };
   for (const auto& c : cases) {
     const TDiagnostic d = WriteFailureOf(c.Code, "/x/out.csv");
-    EXPECT_EQ(d.MessageId, msg::NotWritten);
+    EXPECT_EQ(d.MessageId, msg::TextInMessageText);
     EXPECT_EQ(d.Text, std::string("/x/out.csv was not written: ") + c.Said + ".");
   }
   EXPECT_EQ(WriteFailureOf(5, "/x/out.csv").MessageId, msg::FileAccessDeniedEither);

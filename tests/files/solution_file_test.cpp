@@ -137,7 +137,7 @@ TEST_F(SolutionFileTest, ReplaceAppendAndFailures) {
   // A folder that does not exist: no file, and the failure is reported.
   const fs::path missing = dir_ / "missing" / "out.txt";
   EXPECT_NE(SaveSolution(missing.string(), false, commands::ProgramRunMode()), 0);
-  EXPECT_EQ(ErrorNumber, msg::NotWritten);
+  EXPECT_EQ(ErrorNumber, msg::TextInMessageText);
   EXPECT_FALSE(fs::exists(missing));
   ErrorNumber = 0;
   // Appending needs an existing file.
