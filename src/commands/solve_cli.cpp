@@ -547,10 +547,9 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
   } else {
     const int code = qor::WriteFileReplacing(tableOut, solved);
     if (code != 0) {
-      qor::SetIOError(code);
-      const qor::TDiagnostic failure = qor::PendingDiagnostic();
-      const int id = failure.MessageId == msg::TextInMessageText ? msg::UnexpectedIOError : failure.MessageId;
-      std::fprintf(stderr, "error %d: %s (%s was not written)\n", id, failure.Text.c_str(), tableOut.c_str());
+      const qor::TDiagnostic failure = qor::WriteFailureOf(code, tableOut);
+      qor::RaiseDiagnostic(failure);
+      std::fprintf(stderr, "error %d: %s\n", static_cast<int>(failure.MessageId), failure.Text.c_str());
       return 1;
     }
   }

@@ -136,6 +136,7 @@ bool TranslateProcedureCall(const std::string& text, std::size_t maxLength, cons
     record->ComplexPart = 2;
     records.push_back(record);
     if (k == 1) LinkPendingJump(state);
+    if (!CompileImaginaryPartOfOutput(name, *record, maxLength, state)) break;
   }
   FreeNameList(pending);
   if (ErrorNumber != 0) return true;

@@ -294,6 +294,9 @@ struct TCompileState {
   // from one) compiles; the arguments of a built-in call that takes arrays are read.
   bool CallStatementCompiling = false;
   bool ArrayRangeArguments = false;
+  // In complex mode: the first name of the equation being compiled stands for its imaginary part alone
+  // (the imaginary part of a CALL's output).
+  bool ImaginaryPartOnly = false;
 
   // Sets ErrorNumber to id (with its parameter texts) at the text range start .. end (0-based offsets,
   // end inclusive), where the error is reported and selected.

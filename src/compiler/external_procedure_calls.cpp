@@ -102,10 +102,11 @@ bool TranslateExternalProcedureCall(const std::string& text, std::size_t maxLeng
     record->ComplexPart = 2;
     LinkPendingJump(state);
     last = record;
+    if (!CompileImaginaryPartOfOutput(name, *record, maxLength, state)) break;
   }
   FreeNameList(pending);
   if (HasError() || last == nullptr) return true;
-  AppendCallList(state.CurrentEquation, std::move(head));
+  AppendCallList(last, std::move(head));
   return true;
 }
 

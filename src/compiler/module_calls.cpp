@@ -47,6 +47,70 @@ void ModuleError(const TModuleRecord& unit, std::int32_t id) {
   ErrorNumber = id;
 }
 
+// One parameter of a unit's header as the call gives it: a name, or all elements of one array.
+struct TParameterGroup {
+  std::string Title;  // "Array A" for an array, else "Argument n"
+  std::int32_t Size = 1;
+  bool IsArray = false;
+};
+
+// The unit's inputs, then (unless inputsOnly) its outputs, each array's elements (A[1], A[2], ...) as one
+// group.
+std::vector<TParameterGroup> ParameterGroups(const TModuleRecord& unit, bool inputsOnly) {
+  std::vector<TParameterGroup> groups;
+  std::string lastBase;
+  const auto add = [&](std::int32_t index, bool startsPart) {
+    const TVariableInfo* v = unit.Variable(index);
+    const std::string name = v != nullptr ? v->Name : std::string();
+    const std::size_t bracket = name.find('[');
+    const std::string base = bracket == std::string::npos ? std::string() : UpperText(name.substr(0, bracket));
+    if (!startsPart && !base.empty() && base == lastBase && !groups.empty()) {
+      ++groups.back().Size;
+      return;
+    }
+    lastBase = base;
+    TParameterGroup group;
+    group.IsArray = !base.empty();
+    group.Title = group.IsArray ? "Array " + name.substr(0, bracket) : "Argument " + std::to_string(groups.size() + 1);
+    groups.push_back(group);
+  };
+  for (std::int32_t k = 1; k <= unit.InputCount && k <= MaxParameters; ++k)
+    add(unit.ParameterVariables[static_cast<std::size_t>(k)], k == 1);
+  for (std::int32_t k = 1; !inputsOnly && k <= unit.OutputCount && k <= MaxParameters; ++k)
+    add(unit.ParameterVariables[static_cast<std::size_t>(MaxParameters + k)], k == 1);
+  return groups;
+}
+
+}  // namespace
+
+bool ReportArrayArgumentSize(const TModuleRecord& unit, const std::vector<std::int32_t>& sizes, bool inputsOnly) {
+  const std::vector<TParameterGroup> groups = ParameterGroups(unit, inputsOnly);
+  if (sizes.size() != groups.size()) return false;
+  const std::string routine = (unit.IsSubprogram != 0 ? "SUBPROGRAM " : "MODULE ") + unit.Name;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const std::int32_t given = sizes[g];
+    const TParameterGroup& declared = groups[g];
+    if (given == declared.Size || !declared.IsArray) continue;
+    if (given < declared.Size)
+      SetError(msg::CallGivesValuesHolds, routine, std::to_string(given), declared.Title, std::to_string(declared.Size));
+    else
+      SetError(msg::MaximumElementsButSupplied, declared.Title, routine, std::to_string(declared.Size),
+               std::to_string(given));
+    MessageHelpContext = HelpModules;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+bool ReportArrayArgumentSize(const TModuleRecord& unit, const TArgumentList& call) {
+  std::vector<std::int32_t> sizes;
+  for (std::int32_t g = 1; g <= call.GroupCount && g <= MaxArgumentGroups; ++g)
+    sizes.push_back(call.GroupSizes[static_cast<std::size_t>(g)]);
+  return ReportArrayArgumentSize(unit, sizes, false);
+}
+
 // The call's expanded input and output counts, tested against the unit's (messages 183 and 184). The
 // group marks go to the list when one is given. False after an error.
 bool CountModuleArguments(const TModuleRecord& unit, const std::string& text, std::size_t maxLength,
@@ -57,7 +121,10 @@ bool CountModuleArguments(const TModuleRecord& unit, const std::string& text, st
   std::size_t scan = 0;
   std::int32_t outputsWritten = 0, inputsWritten = 0;
   inputs = outputs = splitPosition = 0;
-  CountCallArguments(counted, maxLength, open + 1, list, scan, outputsWritten, inputsWritten, outputs, inputs,
+  // the groups are counted in any case, for the message of an array given the wrong number of values
+  TArgumentList scratch;
+  TArgumentList* groups = list != nullptr ? list : &scratch;
+  CountCallArguments(counted, maxLength, open + 1, groups, scan, outputsWritten, inputsWritten, outputs, inputs,
                      unit.InputCount, splitPosition, state);
   if (HasError()) return false;
   const bool colon = FindCallColon(text) != std::string::npos;
@@ -65,6 +132,9 @@ bool CountModuleArguments(const TModuleRecord& unit, const std::string& text, st
     outputs = inputs + outputs - unit.InputCount;
     inputs = unit.InputCount;
   }
+  if ((inputs != unit.InputCount || outputs != unit.OutputCount) && (colon || unit.HasColon == 0) &&
+      ReportArrayArgumentSize(unit, *groups))
+    return false;
   if (inputs != unit.InputCount) {
     ModuleError(unit, !colon && unit.HasColon != 0 ? msg::ColonSeparatingInputsOutputsUsed
                                                    : msg::NumberArgumentsCallStatement);
@@ -96,6 +166,33 @@ TEquationRecord* CompileGenerated(std::string text, std::size_t maxLength, bool 
     return nullptr;
   }
   return state.CurrentEquation;
+}
+
+bool CompileImaginaryPartOfOutput(const std::string& output, const TEquationRecord& real, std::size_t maxLength,
+                                  TCompileState& state) {
+  if (state.Unit == nullptr || state.Unit->ComplexMode == 0 || state.CurrentRoutine > 0 || output.empty())
+    return true;
+  const std::string upper = UpperText(output);
+  if (upper.back() == '$' || upper.find("$[") != std::string::npos) return true;
+  if (upper.size() >= 3 && upper[upper.size() - 2] == '_' && (upper.back() == 'R' || upper.back() == 'I')) return true;
+  TEquationRecord* before = state.CurrentEquation;
+  state.ImaginaryPartOnly = true;
+  std::string text = RestoreRanges(output) + "=0";
+  TranslateEquation(text, maxLength, state.StatementPosition, false, state.CompileLineCount, state);
+  state.ImaginaryPartOnly = false;
+  if (HasError()) return false;
+  TEquationRecord* twin = state.CurrentEquation;
+  if (twin == nullptr || twin == before) {
+    ErrorNumber = msg::SyntaxError;
+    return false;
+  }
+  twin->OneUnknownEligible = 0;
+  twin->ComplexPart = 1;
+  twin->Text = real.Text;
+  twin->Line = real.Line;
+  twin->FromInclude = real.FromInclude;
+  MarkEquationForRecompile(*twin);
+  return true;
 }
 
 namespace {
@@ -532,11 +629,12 @@ bool TranslateSubprogramCall(const std::string& text, std::size_t maxLength, con
       record->ComplexPart = 2;
       if (k == 1) LinkPendingJump(state);
       last = record;
+      if (!CompileImaginaryPartOfOutput(name, *record, maxLength, state)) break;
     }
     FreeNameList(pending);
     if (HasError() || last == nullptr) return true;
     list->Count = inputs + outputs;
-    AppendCallList(state.CurrentEquation, std::move(head));
+    AppendCallList(last, std::move(head));
     return true;
   }
   return false;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "compiler/argument_lists.h"
 #include "compiler/builtin_calls.h"
@@ -375,6 +376,40 @@ bool TranslatePropertyCall(std::string& text, std::size_t& position, TCallFrame&
 // The unit's kind and name as the messages about its calls name it.
 std::string UnitTitle(const TModuleRecord& unit) { return (unit.IsSubprogram != 0 ? "Subprogram " : "Module ") + unit.Name; }
 
+// The number of values an argument gives: 1, or the elements of an array range written with numbers
+// (X[1..3] gives 3, X[1..2,1..3] gives 6); 0 when the range is not written with numbers.
+std::int32_t ArgumentValueCount(const std::string& argument) {
+  if (argument.find("..") == std::string::npos) return 1;
+  const std::size_t open = argument.find('[');
+  const std::size_t close = argument.rfind(']');
+  if (open == std::string::npos || close == std::string::npos || close < open) return 0;
+  std::int64_t count = 1;
+  std::string inside = argument.substr(open + 1, close - open - 1);
+  std::size_t start = 0;
+  while (start <= inside.size()) {
+    const std::size_t comma = inside.find(ArgumentSeparator, start);
+    const std::string part = inside.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::size_t dots = part.find("..");
+    const auto whole = [](const std::string& t, std::int64_t& v) {
+      if (t.empty() || t.size() > 6 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+      v = std::stoll(t);
+      return true;
+    };
+    std::int64_t a = 0, b = 0;
+    if (dots == std::string::npos) {
+      if (!whole(part, a)) return 0;
+    } else {
+      if (!whole(part.substr(0, dots), a) || !whole(part.substr(dots + 2), b) || b < a) return 0;
+      count *= b - a + 1;
+      if (count > MaxParameters) return 0;
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return static_cast<std::int32_t>(count);
+}
+
 // A call of a MODULE or SUBPROGRAM in an equation gives the unit's inputs and then the number of the
 // output it returns. A call with another number of arguments, or whose last argument is a number that
 // names no output, is refused here with a message that shows the call (array ranges, which stand for
@@ -384,8 +419,22 @@ bool CheckModuleCallArguments(const std::string& text, const TCallFrame& frame, 
   std::size_t close = 0;
   if (!SplitArguments(text, frame.Open, close, arguments)) return false;
   if (arguments.size() == 1 && arguments[0].empty()) arguments.clear();
-  for (const std::string& argument : arguments)
-    if (argument.find("..") != std::string::npos) return true;
+  bool ranges = false;
+  for (const std::string& argument : arguments) ranges = ranges || argument.find("..") != std::string::npos;
+  if (ranges) {
+    // An array range gives the values of its elements: an array of the header given more or fewer values
+    // than it holds is named with the unit. Other counts are left to the run.
+    std::vector<std::int32_t> sizes;
+    std::int32_t total = 0;
+    for (std::size_t a = 0; a + 1 < arguments.size(); ++a) {
+      const std::int32_t n = ArgumentValueCount(arguments[a]);
+      if (n == 0) return true;
+      sizes.push_back(n);
+      total += n;
+    }
+    if (total != unit.InputCount && ReportArrayArgumentSize(unit, sizes, true)) return false;
+    return true;
+  }
   std::string call = text.substr(frame.Start, close + 1 - frame.Start);
   std::replace(call.begin(), call.end(), NegateChar, '-');
   call = call.substr(0, MessageParamLength);
@@ -595,6 +644,11 @@ void CompileComplexVariable(const std::string& name, std::int32_t window, TCompi
   const std::size_t i = upper.find("_I");
   const bool partName = upper.size() >= 3 && ((r != std::string::npos && r == upper.size() - 2) ||
                                               (i != std::string::npos && i == upper.size() - 2));
+  if (!stringName && !partName && state.ImaginaryPartOnly) {
+    // the imaginary part of a CALL's output, alone on the left
+    CompileComplexPart(name + "_i", window, true, state);
+    return;
+  }
   if (!stringName && !partName) {
     // A complex quantity: its real and imaginary parts.
     CompileComplexPart(name + "_r", window, false, state);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -63,14 +64,27 @@ std::string NumberText(TCheckCache* cache, Extended value) {
 
 std::string Cut(const std::string& text, std::size_t n) { return text.size() > n ? text.substr(0, n) : text; }
 
-// text := ParenthesizeSum(text) + op + ParenthesizeSum(right), cut to 255 characters.
+// Whether text holds one of chars outside parentheses.
+bool HoldsOutsideParentheses(const std::string& text, const char* chars) {
+  std::int32_t depth = 0;
+  for (const char c : text) {
+    if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (depth == 0 && std::strchr(chars, c) != nullptr) return true;
+  }
+  return false;
+}
+
+// text := ParenthesizeSum(text) + op + ParenthesizeSum(right), cut to 255 characters. A divisor that is
+// itself a product or a quotient keeps its parentheses: P*V/(R*T) is not P*V/R*T.
 void AppendProduct(std::string& text, const std::string& right, char op) {
   if (text.find_first_of("+-") != std::string::npos) {
     text.insert(text.begin(), '(');
     text += ')';
   }
   text += op;
-  const bool sum = right.find_first_of("+-") != std::string::npos;
+  const bool sum = right.find_first_of("+-") != std::string::npos ||
+                   (op == '/' && HoldsOutsideParentheses(right, "*/"));
   if (sum) text += '(';
   text += right;
   if (sum) text += ')';

@@ -1,5 +1,9 @@
 #include "core/diagnostics.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
 #include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -29,6 +33,34 @@ TDiagnostic IOFailureOf(int code) {
     return diagnostic;
   }
   return DiagnosticOf(msg::UnexpectedIOError, std::to_string(code));
+}
+
+std::string IOFailureReason(int code) {
+  switch (code) {
+    case 2: return "its folder does not exist (or a link on its path leads nowhere)";
+    case 3: return "a part of its path is not a folder";
+    case 5: return "access is denied";
+    case ELOOP: return "its path holds a loop of symbolic links";
+    case ENOSPC: return "the disk is full";
+    case EDQUOT: return "the disk quota is used up";
+    case EROFS: return "the file system is read-only";
+    case ENAMETOOLONG: return "its name is too long";
+    default: break;
+  }
+  // the other codes the program tells apart, in the words of a sentence's end
+  std::string meaning = IoCodeMeaning(code);
+  if (!meaning.empty()) {
+    if (meaning.back() == '.') meaning.pop_back();
+    meaning[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(meaning[0])));
+    return meaning;
+  }
+  const char* text = code > 0 ? std::strerror(code) : nullptr;
+  return "I/O error " + std::to_string(code) + (text != nullptr ? std::string(" (") + text + ")" : std::string());
+}
+
+TDiagnostic WriteFailureOf(int code, const std::string& path) {
+  if (code == 5) return DiagnosticOf(msg::FileAccessDeniedEither);
+  return TextDiagnostic(path.substr(0, MessageParamLength) + " was not written: " + IOFailureReason(code) + ".");
 }
 
 TDiagnostic TextDiagnostic(std::string text) {

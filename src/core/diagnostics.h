@@ -47,6 +47,12 @@ TDiagnostic DiagnosticOf(std::int32_t id, const std::string& p1 = {}, const std:
 // The record of an input/output failure by its code, as SetIOError raises it: 388 for code 5 (access
 // denied), else 389 naming the code.
 TDiagnostic IOFailureOf(int code);
+// The record of a failure to write the file at path, by its I/O code: 388 for code 5 (access denied),
+// else a text (message 100) that says what went wrong in words (a folder of the path that does not exist or a link to one that
+// leads nowhere, a loop of symbolic links, a full disk, ...).
+TDiagnostic WriteFailureOf(int code, const std::string& path);
+// What the I/O code (the codes of IoCodeOfErrno) means, in words.
+std::string IOFailureReason(int code);
 // The record of a failure told by its text alone (message 100 with the text given whole).
 TDiagnostic TextDiagnostic(std::string text);
 // The text of message id as GetMessageText gives it (cut to 255 characters), its placeholders filled from

@@ -229,6 +229,8 @@ void ShowIOError(int code) {
   ShowErrorOrKeepIt(IOErrorText(code));
 }
 
+void ShowWriteError(int code, const std::string& path) { ShowErrorOrKeepIt(WriteFailureOf(code, path).Text); }
+
 void ShowFileReadError(int code, const std::string& path) {
   MessageParams[1] = std::to_string(code).substr(0, MaxIOCodeLength);
   MessageParams[2] = path.substr(0, MessageParamLength);

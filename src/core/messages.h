@@ -106,6 +106,9 @@ std::string IOReadErrorText(int code, const std::string& path);
 // Sets the error for a failed write's I/O result code (nothing shown): 5 access denied (message 388),
 // any other code message 389 with the code.
 void SetIOError(int code);
+// The error box for a file that could not be written: what went wrong, in words, with the file's path
+// (WriteFailureOf); kept as ShowIOError's while the run keeps its error boxes.
+void ShowWriteError(int code, const std::string& path);
 // The box of message 355 for a file that could not be read: the I/O code and the file's path.
 void ShowFileReadError(int code, const std::string& path);
 // Sounds the message beep at most once per second.

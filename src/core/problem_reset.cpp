@@ -288,6 +288,13 @@ void ResetProblem(bool loadingLibrary) {
   UseDiagramInput = true;
   UnitSettings = DefaultUnitSettings;
   Preferences = DefaultPreferences;
+  // Complex mode and the imaginary unit belong to the problem: the next one starts from the defaults
+  // (a problem file then sets its own), nothing of the last one's mode is left.
+  MainModule->ComplexMode = Preferences.ComplexMode() ? 1 : 0;
+  ImaginaryUnit = Preferences.Byte(TPreferences::OffImaginaryJ) != 0 ? "j" : "i";
+  PolarSeparator = '<';
+  // the unit-check list of the last problem file read belongs to that problem
+  NoUnitCheckLines.clear();
 
   OpenProblemSolution.UncertaintyResult = false;
   OpenProblemSolution.UncertaintyTableResult = false;

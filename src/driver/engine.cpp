@@ -34,6 +34,7 @@
 #include "driver/include_services.h"
 #include "driver/integral_table_setup.h"
 #include "driver/solve_dispatch.h"
+#include "driver/window_services.h"
 #include "files/lookup_file_reader.h"
 #include "files/lookup_open.h"
 #include "files/defaults_file.h"
@@ -335,8 +336,23 @@ std::string FindDataFolder() {
   return FindDataFolderFrom(exe.parent_path().string(), buildFolder, distributable);
 }
 
+void ApplyNoUnitCheckLines() {
+  if (NoUnitCheckLines.empty()) return;
+  const std::vector<std::int32_t> lines = std::move(NoUnitCheckLines);
+  NoUnitCheckLines.clear();
+  // Every number is applied on its own: one that matches no equation does not drop the others.
+  for (const std::int32_t line : lines)
+    ForEachProblemUnit([line](TModuleRecord& unit) {
+      for (TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
+        if (e->Line == line) e->CheckUnits = 0;
+    });
+}
+
 TCompileOutcome CompileAndSolve(const TCompileRequest& request, const TSearchRunner& search) {
   TCompileOutcome outcome = CompileProgram(OpenProblemRecords, request);
+  // The equations whose unit check the problem file switched off are known once the problem is
+  // compiled: whatever program reads the file (the window, a macro, qor-solve) takes them so.
+  ApplyNoUnitCheckLines();
   if (outcome.SolveDue) {
     const std::int32_t freedom = SolveCompiled(outcome.Requests, request.MinMaxSearch, request.Uncertainty, search, request.Mode);
     // A solve that let go of the compiled equations (the Debug offer declined) leaves them to be compiled

@@ -226,6 +226,9 @@ void InstallSolver();
 // to solve (not a check, no library loading, no error, a main program with variables), runs the
 // after-compile solve (SolveCompiled); the outcome is that of the whole run. The compiler itself never
 // solves: every command that solves comes through here.
+// Clears the unit check of the equations on the lines a problem file listed as unchecked
+// (NoUnitCheckLines, which it empties). CompileAndSolve does so after each whole compile.
+void ApplyNoUnitCheckLines();
 TCompileOutcome CompileAndSolve(bool showCheckResult, bool solveCommand, const TRunMode& mode);
 // The same with everything the request asks of the compile; with MinMaxSearch the after-compile solve
 // runs the Min/Max search (search, or DispatchWindows().RunMinMax when it is empty). A solve command notes in the problem's solution

@@ -8,6 +8,7 @@
 
 #include "compiler/compile_state.h"
 #include "compiler/directives.h"
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
@@ -152,7 +153,7 @@ void ExportOne(const std::string& directive, std::int32_t run, std::int32_t firs
   }
   out += "\r\n";
   const int code = extend ? AppendToFile(path, out) : WriteFileReplacing(path, out);
-  if (code != 0) SetIOError(code);
+  if (code != 0) RaiseDiagnostic(WriteFailureOf(code, path));
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TResult SaveLookupFile(const std::string& name, TModuleRecord* unit) {
     bytes = LookupTableText(extension != ".CSV", extension == ".CSV");
   }
   const int code = WriteFileReplacing(NativePath(name), bytes);
-  if (code != 0) return IOFailureOf(code);
+  if (code != 0) return WriteFailureOf(code, NativePath(name));
   if (unit != nullptr)
     for (TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
       if (UsesLookupFunction(*e)) MarkEquationForRecompile(*e);

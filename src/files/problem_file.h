@@ -208,5 +208,8 @@ std::string NoUnitCheckDirective();
 // Takes a trailing "{$NC$ ...}" directive off a text read from a file; its line numbers go to
 // NoUnitCheckLines.
 void RemoveNoUnitCheckDirective(std::string& text);
+// A variable of this name holds a string: the name ends with "$", holds "$[", or (in a unit in complex
+// mode) holds "$_r".
+bool IsStringVariableName(const std::string& name, bool complexUnit);
 
 }  // namespace qor

@@ -280,10 +280,16 @@ bool ReadProblemBytes(TProblemFileReader& r, const std::string& fileName, const 
     std::string header;
     if (!r.In.ShortString(header, 15)) return r.Truncated();
     const char first = header.empty() ? '\0' : header[0];
-    r.Typed = first == 'W' || first == 'X' || first == 'C';
+    r.Typed = first == 'W' || first == 'X' || first == 'C' || first == 'J';
     if (r.Typed) {
-      Preferences.SetComplexMode(first == 'C');
-      MainModule->ComplexMode = first == 'C' ? 1 : 0;
+      // "C" and "J": complex mode, with i or j as the imaginary unit
+      const bool complex = first == 'C' || first == 'J';
+      Preferences.SetComplexMode(complex);
+      MainModule->ComplexMode = complex ? 1 : 0;
+      if (complex) {
+        Preferences.SetByte(TPreferences::OffImaginaryJ, first == 'J' ? 1 : 0);
+        ImaginaryUnit = first == 'J' ? "j" : "i";
+      }
       header.erase(0, 1);
       PrinterLandscape = !header.empty() && header.back() == 'L';
       if (PrinterLandscape) header.pop_back();
@@ -309,7 +315,7 @@ bool ReadProblemBytes(TProblemFileReader& r, const std::string& fileName, const 
         rest.erase(0, 1);
       }
       if (!rest.empty()) rest.pop_back();  // the CR
-      if (!rest.empty() && (rest[0] == 'C' || rest[0] == 'X')) rest.erase(0, 1);
+      if (!rest.empty() && (rest[0] == 'C' || rest[0] == 'J' || rest[0] == 'X')) rest.erase(0, 1);
       r.FileVersion = VersionOf(rest);
       if (!r.In.I32(textLength)) return r.Truncated();
     } else {

@@ -43,7 +43,12 @@ std::string EditorText() {
 void Fail(TProblemFileWriter& w, int code) {
   if (w.Aborted) return;
   w.Aborted = true;
-  ShowIOError(code);
+  // a short write (no system error) and a full disk keep their own texts; a system error says what went
+  // wrong with the file
+  if (code == 0 || code == 101 || code == MsgIoError || code == IoAccessDenied)
+    ShowIOError(code);
+  else
+    ShowWriteError(code, w.FileName);
 }
 
 // Opens the temporary file beside the target. False after the error was shown.
@@ -94,7 +99,8 @@ void WriteTextSection(TProblemFileWriter& w, const std::string& text) {
 }
 
 std::string FullHeader(bool oldForm) {
-  std::string h = Preferences.ComplexMode() ? "C" : "X";
+  // complex mode travels with the problem, and so does its imaginary unit: "C" for i, "J" for j
+  std::string h = !Preferences.ComplexMode() ? "X" : ImaginaryUnit == "j" ? "J" : "C";
   h += oldForm ? "5.182" : ProgramVersion;
   if (DecimalSeparator != '.') h += DecimalSeparator;
   if (PrinterLandscape) h += 'L';

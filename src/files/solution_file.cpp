@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/diagnostics.h"
 #include "core/display_attributes.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -64,7 +65,7 @@ int SaveSolution(const std::string& fileName, bool append, const TRunMode& mode,
   if (!folder.empty()) AddSearchDirectory(folder);
   const std::string text = SolutionFileText(mode, withArrays);
   const int code = append ? AppendToFile(path, text) : WriteFileReplacing(path, text);
-  if (code != 0) SetIOError(code);
+  if (code != 0) RaiseDiagnostic(WriteFailureOf(code, path));
   return code;
 }
 

@@ -49,11 +49,6 @@ void PutVariableRecord(TByteWriter& w, const TVariableInfo& v, std::int16_t gues
   w.I16(v.DisplayFormatCode);
 }
 
-bool IsStringVariableName(const std::string& name, bool complexUnit) {
-  return (!name.empty() && name.back() == '$') || name.find("$[") != std::string::npos ||
-         (complexUnit && name.find("$_r") != std::string::npos);
-}
-
 bool ValidReal(Extended v) { return std::isfinite(v); }
 
 // Flags 1..count: the variable is the variable of a column of some Parametric table (those columns keep
@@ -72,6 +67,11 @@ std::vector<std::uint8_t> ParametricColumnFlags(std::int32_t count) {
 }
 
 }  // namespace
+
+bool IsStringVariableName(const std::string& name, bool complexUnit) {
+  return (!name.empty() && name.back() == '$') || name.find("$[") != std::string::npos ||
+         (complexUnit && name.find("$_r") != std::string::npos);
+}
 
 std::int32_t CountUnusedVariables() {
   if (MainModule == nullptr) return 0;

@@ -368,7 +368,16 @@ bool ImportXptText(std::string raw, const std::string& fileName, bool merge) {
     v.DisplayFormatCode = 1;
     v.Uncertainty = NoValue;
     v.UncertaintyVar = NoUncertaintyVar;
-    v.IsString = 0;
+    // a string variable holds an index into the string values, which the file does not carry: it takes
+    // its text again when its equation is solved
+    if (IsStringVariableName(v.Name, unit.ComplexMode != 0)) {
+      v.Value = 1;
+      v.Guess = 1;
+      v.Format.Style = StyleString;
+      v.IsString = 1;
+    } else {
+      v.IsString = 0;
+    }
     v.DrawnRect = TRect{};
   }
 

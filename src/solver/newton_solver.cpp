@@ -199,12 +199,85 @@ void SingularRestart(TBlockSolve& solve) {
   }
 }
 
+// Whether the code after word `from` names variable v (as either part).
+static bool CodeNames(const TEquationRecord& eq, std::int32_t from, std::int32_t v) {
+  for (std::int32_t i = from; i <= eq.CodeCount; ++i) {
+    const std::int32_t word = eq.Code[i];
+    if (word == CodeEnd) break;
+    if ((word == CodeVariable || word == CodeImagVariable) && i < eq.CodeCount && eq.Code[i + 1] == v) return true;
+    if (CodeTakesOperand(word)) ++i;
+  }
+  return false;
+}
+
+// In complex mode, a block of the two parts of one equation whose complex unknown stands alone on its left
+// and nowhere else (f = 50, z = 1/(i*w*c)): the unknown takes the value of the right side itself, both
+// parts, so that a value the user typed or one known exactly is not left at the last rounding of the
+// Newton steps. The values are kept only when neither residual is larger than the iteration's.
+static void TakeComplexRightSideValue(TBlockSolve& solve) {
+  TModuleRecord& m = solve.Module();
+  if (m.RangeLast != m.RangeFirst + 1) return;
+  TEquationRecord* first = solve.RowEquation(m.RangeFirst);
+  TEquationRecord* second = solve.RowEquation(m.RangeLast);
+  if (first == nullptr || second == nullptr) return;
+  TEquationRecord* real = first->ComplexPart == 0 ? first : second;
+  TEquationRecord* imag = real == first ? second : first;
+  if (real->ComplexPart != 0 || imag->ComplexPart != 1) return;
+  for (const TEquationRecord* eq : {real, imag})
+    if (eq->CodeCount < 5 || eq->Code[1] != CodeVariable || eq->Code[3] != CodeImagVariable ||
+        eq->LhsIsRealPart != 0 || eq->LhsIsImagPart != 0)
+      return;
+  const std::int32_t vr = real->Code[2], vi = real->Code[4];
+  if (imag->Code[2] != vr || imag->Code[4] != vi) return;
+  const std::int32_t c1 = solve.ColumnVariable(m.RangeFirst), c2 = solve.ColumnVariable(m.RangeLast);
+  if (!((c1 == vr && c2 == vi) || (c1 == vi && c2 == vr))) return;
+  for (const TEquationRecord* eq : {real, imag})
+    if (CodeNames(*eq, 5, vr) || CodeNames(*eq, 5, vi)) return;
+  TVariableInfo* re = m.Variable(vr);
+  TVariableInfo* im = m.Variable(vi);
+  if (re == nullptr || im == nullptr || re->IsString != 0 || im->IsString != 0) return;
+  const std::int32_t realRow = real == first ? m.RangeFirst : m.RangeLast;
+  const std::int32_t imagRow = real == first ? m.RangeLast : m.RangeFirst;
+  TSolveContext& context = solve.Work.Context;
+  const Extended beforeRe = re->Value, beforeIm = im->Value;
+  const Extended residualRe = EvaluateResidual(real, solve.RowSlotCode(realRow), context);
+  const Extended rightRe = context.LastRightSide, rightIm = context.LastRightSideImag;
+  if (HasError()) return;
+  const Extended residualIm = EvaluateResidual(imag, solve.RowSlotCode(imagRow), context);
+  if (HasError() || (rightRe == beforeRe && rightIm == beforeIm) || !std::isfinite(rightRe) ||
+      !std::isfinite(rightIm) || rightRe < re->Lower || rightRe > re->Upper || rightIm < im->Lower ||
+      rightIm > im->Upper)
+    return;
+  re->Value = rightRe;
+  im->Value = rightIm;
+  const Extended takenRe = EvaluateResidual(real, solve.RowSlotCode(realRow), context);
+  const Extended takenIm = HasError() ? 0 : EvaluateResidual(imag, solve.RowSlotCode(imagRow), context);
+  if (HasError() || std::fabs(takenRe) > std::fabs(residualRe) || std::fabs(takenIm) > std::fabs(residualIm)) {
+    if (ErrorNumber > 0) {
+      ErrorNumber = 0;
+      MessageHelpContext = 0;
+    }
+    re->Value = beforeRe;
+    im->Value = beforeIm;
+    real->Residual = EvaluateResidual(real, solve.RowSlotCode(realRow), context);
+    imag->Residual = EvaluateResidual(imag, solve.RowSlotCode(imagRow), context);
+    return;
+  }
+  real->Residual = takenRe;
+  imag->Residual = takenIm;
+  m.LargestResidual = std::max(std::fabs(real->RelResidual), std::fabs(imag->RelResidual));
+}
+
 // A block of one equation whose unknown stands alone on its left and nowhere else: the unknown takes the
 // value of the right side itself, so that a value a user can work out by hand (z = f(y) with a user
 // FUNCTION, a library function or a SUBPROGRAM call) is not left at the last rounding of the Newton steps.
 // The value is kept only when its residual is no larger than the iteration's.
 static void TakeRightSideValue(TBlockSolve& solve) {
   TModuleRecord& m = solve.Module();
+  if (m.ComplexMode != 0 && m.RangeLast == m.RangeFirst + 1) {
+    TakeComplexRightSideValue(solve);
+    return;
+  }
   if (m.RangeFirst != m.RangeLast) return;
   const std::int32_t row = m.RangeFirst;
   TEquationRecord* eq = solve.RowEquation(row);
@@ -212,7 +285,8 @@ static void TakeRightSideValue(TBlockSolve& solve) {
   TVariableInfo* info = m.Variable(v);
   if (eq == nullptr || info == nullptr || info->IsString != 0 || eq->CodeCount < 3 || eq->Code[2] != v) return;
   const bool imagLeft = m.ComplexMode != 0 && eq->LhsIsImagPart != 0;
-  const bool realLeft = m.ComplexMode == 0 || eq->LhsIsRealPart != 0;
+  // an equation of a CALL statement names the real part alone on its left
+  const bool realLeft = m.ComplexMode == 0 || eq->LhsIsRealPart != 0 || eq->ComplexPart == 2;
   if (!((eq->Code[1] == CodeVariable && realLeft) || (eq->Code[1] == CodeImagVariable && imagLeft))) return;
   for (std::int32_t i = 3; i <= eq->CodeCount; ++i) {
     const std::int32_t word = eq->Code[i];

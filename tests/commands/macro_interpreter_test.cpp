@@ -422,7 +422,7 @@ TEST_F(MacroInterpreter, FileNamesInQuotesLoseThemAndASaveThatFailsStopsTheRunWi
       {"SAVE " + Path("it's.qor"), "Unmatched quote marks. " + Path("it's.qor")},
       {"OPEN '" + Path("in put.txt"), "Unmatched quote marks. '" + Path("in put.txt")},
       {"SAVESOL " + Path("x.txt") + "'", "Unmatched quote marks. " + Path("x.txt") + "'"},
-      {"SAVE '" + Path("no folder/out.qor") + "'", "The file, or a folder of its path, does not exist. (I/O error 2)"},
+      {"SAVE '" + Path("no folder/out.qor") + "'", Path("no folder/out.qor") + " was not written: its folder does not exist"},
   };
   for (const Case& c : cases) {
     const std::string message = RunLine(c.line);

@@ -381,6 +381,24 @@ TEST_F(UnitCheckTest, EquationsWithoutUnitsAndWhatBringsUnitsIn) {
   ConstantsList = savedConstants;
 }
 
+// An expression is quoted with the parentheses its meaning needs: a divisor that is a product or a quotient
+// keeps them.
+TEST_F(UnitCheckTest, QuotedExpressionsKeepTheParenthesesOfTheirDivisors) {
+  const std::vector<Case> cases = {
+      {"n = P_0*V/(R*T_0)", {{"n", "kg"}, {"P_0", "kPa"}, {"V", "m^3"}, {"R", "kJ/kmol-K"}, {"T_0", "K"}}, 100,
+       "The dimensions of n [kg] and P_0*V/(R*T_0) [kPa*(m^3)/((kJ/kmol-K)*K)] are inconsistent."},
+      {"x = a/(b*c)", {{"x", "m"}, {"a", "m"}, {"b", "s"}, {"c", "s"}}, 100,
+       "The dimensions of x [m] and a/(b*c) [m/(s*s)] are inconsistent."},
+      {"x = a/(b/c)", {{"x", "m"}, {"a", "m"}, {"b", "s"}, {"c", "kg"}}, 100,
+       "The dimensions of x [m] and a/(b/c) [m/(s/kg)] are inconsistent."},
+      {"x = a*b/c", {{"x", "m"}, {"a", "m"}, {"b", "s"}, {"c", "kg"}}, 100,
+       "The dimensions of x [m] and a*b/c [m*(s/kg)] are inconsistent."},
+      {"x = a/(b^2*c)", {{"x", "m"}, {"a", "m"}, {"b", "s"}, {"c", "kg"}}, 100,
+       "The dimensions of x [m] and a/((b)^2*c) [m/((s^2)*kg)] are inconsistent."},
+  };
+  RunCases(cases);
+}
+
 TEST(UnitCheckText, Parenthesizing) {
   EXPECT_EQ(ParenthesizeUnits("m/s"), "(m/s)");
   EXPECT_EQ(ParenthesizeUnits("(m/s)"), "(m/s)");

@@ -279,10 +279,11 @@ TEST_F(ResultsSteps, ExportErrorsAreShownAndKept) {
   // The unknown variable does not stop the others.
   EXPECT_EQ(Read(Path("e.csv")), "4.00000000E+00\r\n");
 
-  // A folder that does not exist: the export is an error, not a silent skip.
-  // (told as what happened: the folder is not there)
-  EXPECT_EQ(Solve("$Export '" + Path("no/such/folder.csv") + "' x\r\nx = 4"), msg::TextInMessageText);
-  EXPECT_EQ(MessageText, "The file, or a folder of its path, does not exist. (I/O error 2)");
+  // A folder that does not exist: the export is an error, not a silent skip, and it says so.
+  neighbours_->Editor.SetText("$Export '" + Path("no/such/folder.csv") + "' x\r\nx = 4");
+  const TCompileOutcome missing = CompileAndSolve(false, commands::ProgramRunMode());
+  EXPECT_EQ(missing.MessageId, msg::TextInMessageText);
+  EXPECT_NE(missing.Text.find("its folder does not exist"), std::string::npos) << missing.Text;
   // A target that cannot be written leaves the good file as it was.
   const std::string good = Path("locked/keep.csv");
   std::filesystem::create_directories(folder_ / "locked");
@@ -322,6 +323,39 @@ TEST_F(ResultsSteps, SaveLookupWritesTheNamedTableAfterTheSolve) {
   EXPECT_NE(neighbours_->Editor.RawText().find("$SaveLookup 'Props' '" + chosen + "'"), std::string::npos);
 }
 
+// A file the problem writes into a folder reached through a loop of links, or through a link that leads
+// nowhere, is refused with what happened and the file's name, as for any other write.
+TEST_F(ResultsSteps, WritesThroughBrokenLinksSayWhatHappened) {
+  namespace fs = std::filesystem;
+  ASSERT_NE(NewTable(TableLookup, 1, 1), nullptr);
+  TTableForm* form = TableForm(TableLookup);
+  form->Record(1)->Title = "Props";
+  form->Tabs[0] = "Props";
+  form->TableTitle = "Props";
+  fs::create_symlink(folder_ / "gone", folder_ / "dangling");
+  fs::create_symlink(folder_ / "loop1", folder_ / "loop2");
+  fs::create_symlink(folder_ / "loop2", folder_ / "loop1");
+  const struct {
+    std::string Directive;
+    std::string File;
+    std::string Said;
+  } cases[] = {
+      {"$Export '", Path("loop1/e.csv"), "its path holds a loop of symbolic links"},
+      {"$Export '", Path("dangling/e.csv"), "its folder does not exist"},
+      {"$SaveLookup 'Props' '", Path("loop1/t.lkt"), "its path holds a loop of symbolic links"},
+      {"$SaveLookup 'Props' '", Path("dangling/t.csv"), "its folder does not exist"},
+  };
+  for (const auto& c : cases) {
+    neighbours_->Editor.SetText(c.Directive + c.File + "'" + (c.Directive[1] == 'E' ? " x" : "") + "\r\nx = 4");
+    const TCompileOutcome outcome = CompileAndSolve(false, commands::ProgramRunMode());
+    EXPECT_GT(outcome.MessageId, 0) << c.Directive << c.File;
+    EXPECT_NE(outcome.Text.find(c.File), std::string::npos) << outcome.Text;
+    EXPECT_NE(outcome.Text.find(c.Said), std::string::npos) << outcome.Text;
+    EXPECT_EQ(outcome.Text.find("number"), std::string::npos) << outcome.Text;
+    ErrorNumber = 0;
+  }
+}
+
 // A problem received from someone else writes only in its own folder: a relative name is taken there,
 // whatever the working folder; a target elsewhere (absolute, "..", or a link that leads out) is asked
 // about in the window and refused in a silent run unless the user allowed the folder or every folder.
@@ -354,8 +388,8 @@ TEST_F(ResultsSteps, FilesTheProblemWritesStayInItsFolderUnlessAllowed) {
                                  "$SaveLookup 'Props' 'sub/../../" + outside.filename().string() + "/t.txt'",
                                  "$Export 'dangling.csv' x", "$Export 'chain.csv' x", "$SaveLookup 'Props' 'dangling.lkt'"};
   for (const std::string& directive : escapes) {
-    EXPECT_EQ(Solve(directive + "\r\nx = 4"), msg::NotWrittenLiesOutside) << directive;
-    EXPECT_NE(MessageTextOf(msg::NotWrittenLiesOutside).find("was not written: it lies outside the folder"), std::string::npos);
+    EXPECT_EQ(Solve(directive + "\r\nx = 4"), msg::TextInMessageTextLiesOutside) << directive;
+    EXPECT_NE(MessageTextOf(msg::TextInMessageTextLiesOutside).find("was not written: it lies outside the folder"), std::string::npos);
   }
   EXPECT_EQ(Read(victim), "private\r\n");
   EXPECT_FALSE(fs::exists(outside / "t.lkt"));
@@ -377,7 +411,7 @@ TEST_F(ResultsSteps, FilesTheProblemWritesStayInItsFolderUnlessAllowed) {
   // The window asks, naming the file: No refuses, Yes writes and is not asked again for that file.
   test_support::SetProgramSilent(false);
   headless_->scriptedAnswers = {platform::ResultNo};
-  EXPECT_EQ(Solve("$Export '" + victim + "' x\r\nx = 5"), msg::NotWrittenLiesOutside);
+  EXPECT_EQ(Solve("$Export '" + victim + "' x\r\nx = 5"), msg::TextInMessageTextLiesOutside);
   ASSERT_EQ(headless_->boxes.size(), 2u);  // the question, then the error
   EXPECT_EQ(headless_->boxes[0].text,
             "The problem asks to write " + victim + ", outside the folder of the problem.  Do you want to allow this?");

@@ -138,7 +138,6 @@ TEST_F(SolutionFileTest, ReplaceAppendAndFailures) {
   const fs::path missing = dir_ / "missing" / "out.txt";
   EXPECT_NE(SaveSolution(missing.string(), false, commands::ProgramRunMode()), 0);
   EXPECT_EQ(ErrorNumber, msg::TextInMessageText);
-  EXPECT_EQ(MessageText, "The file, or a folder of its path, does not exist. (I/O error 2)");
   EXPECT_FALSE(fs::exists(missing));
   ErrorNumber = 0;
   // Appending needs an existing file.

@@ -817,14 +817,14 @@ TEST_F(MacroWindowTest, AStartMacroSavesUnderAQuotedNameAndEndsWithAFailureStatu
   struct Case {
     std::string lines;
     int status;
-    const char* logged;  // in the log ("" for nothing particular)
+    std::string logged;  // in the log ("" for nothing particular)
   };
   const Case cases[] = {
       // the name in quotes, with a blank in it, as the window's file dialogs give them
       {"OPEN " + Path("p.txt") + "\r\nSOLVE\r\nSAVE '" + Path("my problem.qor") + "'\r\n", 0, "Saving "},
       // a folder that does not exist: the run stops with the message, and no box waits for an answer
       {"OPEN " + Path("p.txt") + "\r\nSAVE '" + Path("none/out.qor") + "'\r\nSOLVE\r\n", 1,
-       "*** Error *** The file, or a folder of its path, does not exist. (I/O error 2)"},
+       "*** Error *** " + Path("none/out.qor") + " was not written: its folder does not exist"},
       // a message a command only logs ends the run's program with a failure status all the same
       {"OPEN " + Path("p.txt") + "\r\nWORD.INSERT 'x'\r\nSOLVE\r\nSAVESOL " + Path("after.txt") + "\r\n", 1,
        "WORD must be opened"},
