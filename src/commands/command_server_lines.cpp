@@ -14,7 +14,6 @@
 #include "core/macro_recording.h"
 #include "core/problem_state.h"
 #include "core/message_ids.h"
-#include "core/message_ids_runs.h"
 #include "core/messages.h"
 #include "core/services.h"
 #include "files/solution_file.h"

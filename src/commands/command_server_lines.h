@@ -43,7 +43,7 @@ bool ServingServerRequest();
 // The refusal of such a command: message 2142 naming what would have replaced the problem.
 TCommandOutcome RefusalToDiscardEdits(const std::string& replacement);
 
-// QUIT of a request (plain, in brackets, or a line of a PLAY): refused with message 2124 while the
+// QUIT of a request (plain, in brackets, or a line of a PLAY): refused with message 2079 while the
 // problem or the macro window's macro has changes not saved, unless the words after QUIT are /DISCARD;
 // done when the program may end.
 TCommandOutcome RequestQuitRefusal(const std::string& afterQuit);

@@ -21,7 +21,6 @@
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
-#include "core/message_ids_runs.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/services.h"

@@ -8,7 +8,6 @@
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
-#include "core/message_ids_runs.h"
 #include "core/messages.h"
 #include "core/variable_lookup.h"
 #include "files/solution_file.h"

@@ -695,6 +695,8 @@ constexpr TMessageEntry kMessageTable[] = {
     {2066, "Min/Max and uncertainty propagation over the runs of the Parametric table are not carried out yet."},
     {2067, "The Integral over %%1 in the equation %%2 did not reach the accuracy asked for: its smallest step "
            "(the smallest step fraction of the interval) is too large near %%1 = %%3."},
+    {2068, "%%1 was not printed: no printer is installed."},
+    {2069, "The help file %%1 could not be shown: the desktop has no program that opens it."},
     {2071, "The procedure %%1 passes at most 200 inputs and 200 outputs; this call has %%2."},
     {2072, "%%1 was not saved: %%2 has %%3, and a problem file holds at most %%4.  An earlier file of that name "
            "was left as it was."},
@@ -705,6 +707,12 @@ constexpr TMessageEntry kMessageTable[] = {
            "the running copy, or start with /MULT."},
     {2076, "The distributable program needs a file name: '%%1' names none."},
     {2077, "The distributable program was written to %%1."},
+    {2078, "%%1 was not written: a file of that name exists, and a RUN request writes its results only over a "
+           "file an earlier RUN of this copy wrote.  Move the file away or rename the problem."},
+    {2079, "QUIT was not carried out: the problem shown or the macro in the macro window has changes that are "
+           "not saved, and a request from another program does not discard them.  Save them first, or send "
+           "QUIT /DISCARD to end the program without them."},
+    {2080, "The macro %%1 did not run to its end: %%2  Its log is %%3."},
     {2081, "Min/Max cannot start: %%1"},
     {2082, "Uncertainty propagation cannot start: %%1"},
     {2083, "%%1 is not a number.  Enter a numerical value or variable name."},
@@ -719,23 +727,15 @@ constexpr TMessageEntry kMessageTable[] = {
     {2090, "%%1 is evaluated in real numbers and cannot take the complex value given for %%2."},
     {2091, "%%1 was not loaded: a problem loads external routines only from the user-library folder (USERLIB) of the program.  Load it with Load Library, or place it in USERLIB."},
     {2092, "The curve fit stopped after %%1 iterations where the sum of squared residuals still falls, so the parameters found are not a least-squares fit."},
+    {2093, "%%1 was not carried out: a calculation is going on.  Send the request again when the calculation "
+           "has ended."},
     {2094, "The distributable program cannot be written over the running program %%1."},
     {2095, "%%1 was changed by another program since it was opened or saved.  Replace it with the problem?  (No saves the problem under another name.)"},
     {2096, "%%1 was changed by another program since it was opened or saved, so it was not replaced."},
     {2097, "The unit-check listing of the Debug window is not available yet."},
-    {2099, "%%1 is not built yet."},
-    {2121, "%%1 was not carried out: a calculation is going on.  Send the request again when the calculation "
-           "has ended."},
-    {2122, "%%1 was not written: the problem has no solution to save (it was not solved, or its last solve "
+    {2098, "%%1 was not written: the problem has no solution to save (it was not solved, or its last solve "
            "failed)."},
-    {2123, "%%1 was not written: a file of that name exists, and a RUN request writes its results only over a "
-           "file an earlier RUN of this copy wrote.  Move the file away or rename the problem."},
-    {2124, "QUIT was not carried out: the problem shown or the macro in the macro window has changes that are "
-           "not saved, and a request from another program does not discard them.  Save them first, or send "
-           "QUIT /DISCARD to end the program without them."},
-    {2125, "The macro %%1 did not run to its end: %%2  Its log is %%3."},
-    {2126, "%%1 was not printed: no printer is installed."},
-    {2127, "The help file %%1 could not be shown: the desktop has no program that opens it."},
+    {2099, "%%1 is not built yet."},
 };
 
 constexpr bool SortedWithUniqueIds() {
