@@ -211,5 +211,8 @@ void RemoveNoUnitCheckDirective(std::string& text);
 // A variable of this name holds a string: the name ends with "$", holds "$[", or (in a unit in complex
 // mode) holds "$_r".
 bool IsStringVariableName(const std::string& name, bool complexUnit);
+// Marks a variable read from a file as a string variable (by its name) or not; a string variable takes
+// its text again when its equation is solved, so its value is the first string's index until then.
+void MarkStringVariable(TVariableInfo& v, bool complexUnit);
 
 }  // namespace qor

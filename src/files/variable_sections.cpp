@@ -73,6 +73,17 @@ bool IsStringVariableName(const std::string& name, bool complexUnit) {
          (complexUnit && name.find("$_r") != std::string::npos);
 }
 
+void MarkStringVariable(TVariableInfo& v, bool complexUnit) {
+  if (IsStringVariableName(v.Name, complexUnit)) {
+    v.Value = 1;
+    v.Guess = 1;
+    v.Format.Style = StyleString;
+    v.IsString = 1;
+  } else {
+    v.IsString = 0;
+  }
+}
+
 std::int32_t CountUnusedVariables() {
   if (MainModule == nullptr) return 0;
   const std::int32_t count = MainModule->VariableCount;
@@ -195,14 +206,7 @@ bool ReadVariableInfo(TProblemFileReader& r, TModuleRecord* unit) {
       if (v.Upper >= OldLimit) v.Upper = Infinity;
       if (v.Lower <= -OldLimit) v.Lower = -Infinity;
     }
-    if (IsStringVariableName(v.Name, complexUnit)) {
-      v.Value = 1;
-      v.Guess = 1;
-      v.Format.Style = StyleString;
-      v.IsString = 1;
-    } else {
-      v.IsString = 0;
-    }
+    MarkStringVariable(v, complexUnit);
     const std::int32_t hashSlot = FindVariableIn(*unit, v.UpperName);
     if (hashSlot > 0 && unit->NameHash[static_cast<std::size_t>(hashSlot)] == 0)
       unit->NameHash[static_cast<std::size_t>(hashSlot)] = static_cast<std::int16_t>(i);

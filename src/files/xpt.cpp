@@ -370,14 +370,7 @@ bool ImportXptText(std::string raw, const std::string& fileName, bool merge) {
     v.UncertaintyVar = NoUncertaintyVar;
     // a string variable holds an index into the string values, which the file does not carry: it takes
     // its text again when its equation is solved
-    if (IsStringVariableName(v.Name, unit.ComplexMode != 0)) {
-      v.Value = 1;
-      v.Guess = 1;
-      v.Format.Style = StyleString;
-      v.IsString = 1;
-    } else {
-      v.IsString = 0;
-    }
+    MarkStringVariable(v, unit.ComplexMode != 0);
     v.DrawnRect = TRect{};
   }
 

@@ -1198,6 +1198,18 @@ const char* KindLetter(int kind) {
   return kind >= 1 && kind <= 7 ? letters[kind] : "?";
 }
 
+// Refuses a pair that two states share (206), naming both inputs in the user's units.
+void RefuseTwoStates(int kind1, Extended value1, int kind2, Extended value2, Extended molarMass) {
+  auto text = [&](int kind, Extended value) {
+    FromEnglishUnits(kind, value, molarMass);
+    std::string t = FormatNumber(TNumberFormat{StyleAutomatic, 6}, value);
+    const std::string units = UnitsText(kind);
+    return units.empty() ? t : t + " " + units;
+  };
+  SetError(msg::StateNotDeterminedCompressed, KindLetter(kind1), text(kind1, value1), KindLetter(kind2),
+           text(kind2, value2));
+}
+
 // The highest temperature of the saturated states: the set's saturation limit, or Tc where its line
 // reaches the critical point.
 Extended SaturationTop() {
@@ -1889,14 +1901,7 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
     ErrorNumber = 0;
     if (twin || (gas && wet && !(Close(gasState.T, wetState.T, 1.0E-7L) && Close(gasState.P, wetState.P, 1.0E-6L)))) {
       MHState = solved;
-      auto text = [&](int kind, Extended value) {
-        FromEnglishUnits(kind, value, molarMass);
-        std::string t = FormatNumber(TNumberFormat{StyleAutomatic, 6}, value);
-        const std::string units = UnitsText(kind);
-        return units.empty() ? t : t + " " + units;
-      };
-      SetError(msg::StateNotDeterminedCompressed, KindLetter(kind1), text(kind1, value1), KindLetter(kind2),
-               text(kind2, value2));
+      RefuseTwoStates(kind1, value1, kind2, value2, molarMass);
       MHCacheSet = -99;
       return;
     }
@@ -1934,14 +1939,7 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
     if (gas && !twin && !liquidHolds) {
       MHState = gasState;
     } else if (gas || twin) {
-      auto text = [&](int kind, Extended value) {
-        FromEnglishUnits(kind, value, molarMass);
-        std::string t = FormatNumber(TNumberFormat{StyleAutomatic, 6}, value);
-        const std::string units = UnitsText(kind);
-        return units.empty() ? t : t + " " + units;
-      };
-      SetError(msg::StateNotDeterminedCompressed, KindLetter(kind1), text(kind1, value1), KindLetter(kind2),
-               text(kind2, value2));
+      RefuseTwoStates(kind1, value1, kind2, value2, molarMass);
       refusedBeyond = true;
     }
   }
