@@ -388,8 +388,8 @@ TEST_F(ResultsSteps, FilesTheProblemWritesStayInItsFolderUnlessAllowed) {
                                  "$SaveLookup 'Props' 'sub/../../" + outside.filename().string() + "/t.txt'",
                                  "$Export 'dangling.csv' x", "$Export 'chain.csv' x", "$SaveLookup 'Props' 'dangling.lkt'"};
   for (const std::string& directive : escapes) {
-    EXPECT_EQ(Solve(directive + "\r\nx = 4"), msg::TextInMessageTextLiesOutside) << directive;
-    EXPECT_NE(MessageTextOf(msg::TextInMessageTextLiesOutside).find("was not written: it lies outside the folder"), std::string::npos);
+    EXPECT_EQ(Solve(directive + "\r\nx = 4"), msg::NotWrittenLiesOutside) << directive;
+    EXPECT_NE(MessageTextOf(msg::NotWrittenLiesOutside).find("was not written: it lies outside the folder"), std::string::npos);
   }
   EXPECT_EQ(Read(victim), "private\r\n");
   EXPECT_FALSE(fs::exists(outside / "t.lkt"));
@@ -411,7 +411,7 @@ TEST_F(ResultsSteps, FilesTheProblemWritesStayInItsFolderUnlessAllowed) {
   // The window asks, naming the file: No refuses, Yes writes and is not asked again for that file.
   test_support::SetProgramSilent(false);
   headless_->scriptedAnswers = {platform::ResultNo};
-  EXPECT_EQ(Solve("$Export '" + victim + "' x\r\nx = 5"), msg::TextInMessageTextLiesOutside);
+  EXPECT_EQ(Solve("$Export '" + victim + "' x\r\nx = 5"), msg::NotWrittenLiesOutside);
   ASSERT_EQ(headless_->boxes.size(), 2u);  // the question, then the error
   EXPECT_EQ(headless_->boxes[0].text,
             "The problem asks to write " + victim + ", outside the folder of the problem.  Do you want to allow this?");
