@@ -24,6 +24,8 @@ constexpr Extended FollowFactor = 16;
 // A residual seen elsewhere could have been lost here when it is no larger than this many times the
 // rounding here.
 constexpr Extended LostFactor = 1000;
+// How many steps of a thousand times farther out a point met with nothing unmet seen is looked beyond.
+constexpr int FartherProbes = 4;
 
 // A value as an unevaluated sum Hi + Lo: the arithmetic below keeps in Lo what rounding takes from Hi,
 // so that a term lost next to a large one (the 1 of x + 1 at x = 1E21) stays in the sum.
@@ -251,6 +253,22 @@ bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std:
       if (!RoundingAt(m, *v, t, e, context, r, noiseThere)) continue;
       // A residual the stop criteria do not accept there (the one at that point is the equation's own).
       if (std::fabs(e->RelResidual) >= StopCriteria.MaxResidual && couldBeLostHere(r) && r != 0) found = true;
+    }
+    // Values farther out, where a term lost next to larger ones here comes back as a residual no larger
+    // than that rounding could hide (x + 1E20 = 1E20 + 5 is 0 at x = 1, about 995 at x = 1000); a residual
+    // farther out that the rounding here could not have hidden (round(x) = 1 at x = 1000) leaves the
+    // point a root.
+    const Extended start = x != 0 ? x : 1;
+    for (int k = 1; k <= FartherProbes && !found; ++k) {
+      const Extended t = start * std::pow(1000.0L, k);
+      Extended r = 0, noiseThere = 0;
+      if (!RoundingAt(m, *v, t, e, context, r, noiseThere)) break;
+      // The first residual that is not 0 tells (the stop criteria, relative to the large terms, may
+      // accept it as well: the unknown is lost among them all the same).
+      if (r != 0) {
+        found = couldBeLostHere(r);
+        break;
+      }
     }
     if (!found) return false;
   }

@@ -115,6 +115,21 @@ TEST_F(RoundingAndStrings, CancellationsInsideOneSideAreRefusedNotMetByRounding)
   }
 }
 
+TEST_F(RoundingAndStrings, GuessesMetOnlyBecauseLargerTermsSwallowTheUnknownAreRefused) {
+  // At the guess 1 the unknown's term is lost next to the larger ones, so the residual is 0 there and does
+  // not move; farther out it comes back. The equation has no root the arithmetic can show.
+  for (const char* text :
+       {"x + 1E20 = 1E20 + 5\r\n", "x + 1E20 = 1E20\r\n", "y = 1E22\r\nx + y = y + 3\r\n",
+        "2*x + 1E20 = 1E20 + 7\r\n", "y = 1E-25\r\nx + 1E20 = 1E20*(1 + y)\r\n",
+        "L = 1E21 \"[m]\"\r\nx + L = L + 2 \"[m]\"\r\n", "DUPLICATE k=1,3\r\n x[k] + 1E20 = 1E20 + 4*k\r\nEND\r\n"}) {
+    SCOPED_TRACE(text);
+    SetUp();
+    test_support::SetProgramSilent(true);
+    EXPECT_EQ(Solve(text), msg::HighlightedEitherSingularNot);
+    TearDown();
+  }
+}
+
 TEST_F(RoundingAndStrings, RootsAmongLargeTermsAndTermsThatCancelAtTheRootAreSolved) {
   struct Case {
     const char* text;
