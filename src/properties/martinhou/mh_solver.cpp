@@ -1923,22 +1923,28 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
       ErrorNumber = msg::ThermodynamicFunctionCallNot;
     }
   }
-  // A compressed liquid from two inputs other than T and P: the gas may hold the same pair (the liquid's
-  // model reaches any pressure); the pair then names two states.
+  // A compressed liquid from two inputs other than T and P: the gas or a two-phase state may hold the
+  // same pair (the liquid's model reaches any pressure); the pair then names two states.
   if (!refusedBeyond && NoError() && MHState.x == -100 && kind1 != T_ && kind2 != X_ &&
       !(kind1 == H_ && kind2 == U_) && !AbortRequested) {
     const TMHState liquid = MHState;
     bool beyond = false, twin = false;
     const bool gas = GasSearch(kind1, kind2, value1, value2, beyond, twin);
     const TMHState gasState = MHState;
+    ErrorNumber = 0;
+    const bool wet = !twin && TwoPhaseSearch(kind1, kind2, value1, value2) &&
+                     Reproduces(kind1, kind2, value1, value2, 1.0E-9L);
+    const TMHState wetState = MHState;
     // a liquid is one where its pressure lies above its saturation pressure
+    ErrorNumber = 0;
     const Extended psat = liquid.T > 0 && liquid.T <= SaturationTop() ? MHSatPressure(liquid.T) : -1;
-    const bool liquidHolds = psat > 0 && liquid.P >= psat * (1 - 1.0E-9L) && liquid.T >= 0.3L * Tc();
+    const bool liquidHolds =
+        NoError() && psat > 0 && liquid.P >= psat * (1 - 1.0E-9L) && liquid.T >= 0.3L * Tc();
     MHState = liquid;
     ErrorNumber = 0;
-    if (gas && !twin && !liquidHolds) {
-      MHState = gasState;
-    } else if (gas || twin) {
+    if (!liquidHolds && !twin && gas != wet) {
+      MHState = gas ? gasState : wetState;
+    } else if (gas || wet || twin) {
       RefuseTwoStates(kind1, value1, kind2, value2, molarMass);
       refusedBeyond = true;
     }
