@@ -1376,10 +1376,11 @@ Extended GasValue(int kind, Extended T, Extended v) {
   return kind == H_ ? h : h - K_ * P * v;
 }
 
-// The smallest volume of the gas at T: the limit above Tc, the saturated (dew) vapour below; 0 when the
-// set has no vapour there.
+// The smallest volume of the gas at T: the limit above Tc and above the highest saturated temperature of
+// the set (where its gas reaches up to the same limit), the saturated (dew) vapour below; 0 when the set
+// has no vapour there.
 Extended GasVolumeFloor(Extended T) {
-  if (T >= Tc()) return GasVolumeLimit(T);
+  if (T >= Tc() || T > SaturationTop()) return GasVolumeLimit(T);
   const std::int32_t saved = ErrorNumber;
   ErrorNumber = 0;
   const Extended Pd = DewOrSaturationPressure(T);
@@ -1519,7 +1520,8 @@ bool GasSearch(int k1, int k2, Extended a, Extended b, bool& beyond, bool& twin)
       const Extended P = a;
       // the isobar's gas from the dew point (below Tc) or from the limit (above Tc) upwards
       auto side = [&](Extended Tt) {
-        if (Tt >= tc) return P <= GasPressureLimit(Tt) * (1 + 1.0E-12L) ? TSide::Valid : TSide::Beyond;
+        if (Tt >= tc || Tt > SaturationTop())
+          return P <= GasPressureLimit(Tt) * (1 + 1.0E-12L) ? TSide::Valid : TSide::Beyond;
         const Extended Pd = DewOrSaturationPressure(Tt);
         return P < Pd ? TSide::Valid : TSide::Invalid;
       };
