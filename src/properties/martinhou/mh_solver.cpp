@@ -1380,14 +1380,25 @@ Extended GasValue(int kind, Extended T, Extended v) {
 // the set (where its gas reaches up to the same limit), the saturated (dew) vapour below; 0 when the set
 // has no vapour there.
 Extended GasVolumeFloor(Extended T) {
-  if (T >= Tc() || T > SaturationTop()) return GasVolumeLimit(T);
+  if (T >= Tc()) return GasVolumeLimit(T);
   const std::int32_t saved = ErrorNumber;
   ErrorNumber = 0;
   const Extended Pd = DewOrSaturationPressure(T);
   const Extended vg = NoError() && Pd > 0 ? MHVaporVolumeOf(T, Pd) : 0;
-  const bool ok = NoError() && vg > 0;
+  bool ok = NoError() && vg > 0;
+  ErrorNumber = 0;
+  Extended floor = vg;
+  if (!ok && T > SaturationTop()) {
+    // above the end of the saturation line: the gas up to the limit, no denser than the saturated vapour
+    // where the line ends, so it does not reach into the volumes of the two-phase states below it
+    const Extended top = SaturationTop();
+    const Extended Pt = DewOrSaturationPressure(top);
+    const Extended vt = NoError() && Pt > 0 ? MHVaporVolumeOf(top, Pt) : 0;
+    ok = NoError() && vt > 0;
+    floor = std::fmax(GasVolumeLimit(T), vt);
+  }
   ErrorNumber = saved;
-  return ok ? vg : 0;
+  return ok ? floor : 0;
 }
 
 TSide GasSide(Extended T, Extended v) {
