@@ -184,6 +184,67 @@ TEST_F(MartinHouRoundTripTest, BlendStatesInsideTheGlideAreOneStateFromEveryPair
   }
 }
 
+// The gas of every set between the highest temperature of its saturation line and its critical
+// temperature, which (T, P) gives, comes back from every other pair.
+TEST_F(MartinHouRoundTripTest, GasBetweenTheSaturationLimitAndTcComesBackFromEveryPair) {
+  const int pairs[][2] = {{P, H}, {P, S}, {P, U}, {T, H}, {T, S}, {T, V}, {H, S}, {U, V}};
+  int checked = 0;
+  for (const TFluidMaker& maker : Fluids()) {
+    std::unique_ptr<TMartinHouFluid> f = maker.make();
+    const Extended Tc = f->T_crit(), Pc = f->P_crit();
+    const Extended T0 = 0.995L * Tc;
+    if (!(Get(*f, Of[P], T, T0, X, 1) == -999 || ErrorNumber != 0)) continue;  // its line reaches T0
+    for (Extended p : {0.1L, 0.5L, 0.9L}) {
+      const Extended P0 = p * Pc;
+      Extended state[8] = {0, T0, P0};
+      for (int k = H; k <= X; ++k) state[k] = Get(*f, Of[k], T, T0, P, P0);
+      if (ErrorNumber != 0 || state[X] == -100) continue;
+      for (const auto& pair : pairs) {
+        const int k1 = pair[0], k2 = pair[1];
+        const std::string where = std::string(maker.name) + " P=" + std::to_string(static_cast<double>(P0)) +
+                                  " from " + std::to_string(k1) + "," + std::to_string(k2);
+        const int want = k1 != T && k2 != T ? T : P;
+        const Extended got = Get(*f, Of[want], k1, state[k1], k2, state[k2]);
+        ASSERT_EQ(ErrorNumber, 0) << where << ": " << MessageTextOf(ErrorNumber);
+        EXPECT_NEAR(got / state[want], 1, 1E-6L) << where;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 20);
+}
+
+// A two-phase state of every set, up to near its critical point, is never taken for the estimated
+// compressed liquid that shares its pair: every pair gives the two-phase state back, or refuses the pair
+// as naming two states.
+TEST_F(MartinHouRoundTripTest, TwoPhaseStatesAreNotTakenForAnEstimatedLiquid) {
+  const int pairs[][2] = {{P, H}, {P, S}, {P, U}, {P, V}, {T, H}, {T, S}, {T, V}, {H, S}, {H, V}, {U, V}, {S, V}};
+  int checked = 0;
+  for (const TFluidMaker& maker : Fluids()) {
+    std::unique_ptr<TMartinHouFluid> f = maker.make();
+    const Extended Tc = f->T_crit();
+    for (Extended t : {0.6L, 0.8L, 0.9L, 0.95L}) {
+      for (Extended x0 : {0.1L, 0.5L, 0.9L}) {
+        const Extended T0 = t * Tc;
+        Extended state[8] = {0, T0};
+        for (int k = P; k <= V; ++k) state[k] = Get(*f, Of[k], T, T0, X, x0);
+        if (ErrorNumber != 0) continue;  // beyond the set's saturation range
+        for (const auto& pair : pairs) {
+          const std::string where = std::string(maker.name) + " " + std::to_string(static_cast<double>(t)) +
+                                    " Tc, x=" + std::to_string(static_cast<double>(x0)) + " from " +
+                                    std::to_string(pair[0]) + "," + std::to_string(pair[1]);
+          const Extended x = Get(*f, Of[X], pair[0], state[pair[0]], pair[1], state[pair[1]]);
+          if (ErrorNumber == msg::StateNotDeterminedCompressed) continue;  // two states share the pair
+          ASSERT_EQ(ErrorNumber, 0) << where << ": " << MessageTextOf(ErrorNumber);
+          EXPECT_NEAR(x, x0, 1E-6L) << where;
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000);
+}
+
 // Each set keeps one saturation line up to where its calls end: the liquid denser than the vapour, the
 // pressure of (T, x) given back as T by (P, x), and above the end every saturated call is refused with
 // the range in the message.

@@ -1376,17 +1376,29 @@ Extended GasValue(int kind, Extended T, Extended v) {
   return kind == H_ ? h : h - K_ * P * v;
 }
 
-// The smallest volume of the gas at T: the limit above Tc, the saturated (dew) vapour below; 0 when the
-// set has no vapour there.
+// The smallest volume of the gas at T: the limit above Tc and above the highest saturated temperature of
+// the set (where its gas reaches up to the same limit), the saturated (dew) vapour below; 0 when the set
+// has no vapour there.
 Extended GasVolumeFloor(Extended T) {
   if (T >= Tc()) return GasVolumeLimit(T);
   const std::int32_t saved = ErrorNumber;
   ErrorNumber = 0;
   const Extended Pd = DewOrSaturationPressure(T);
   const Extended vg = NoError() && Pd > 0 ? MHVaporVolumeOf(T, Pd) : 0;
-  const bool ok = NoError() && vg > 0;
+  bool ok = NoError() && vg > 0;
+  ErrorNumber = 0;
+  Extended floor = vg;
+  if (!ok && T > SaturationTop()) {
+    // above the end of the saturation line: the gas up to the limit, no denser than the saturated vapour
+    // where the line ends, so it does not reach into the volumes of the two-phase states below it
+    const Extended top = SaturationTop();
+    const Extended Pt = DewOrSaturationPressure(top);
+    const Extended vt = NoError() && Pt > 0 ? MHVaporVolumeOf(top, Pt) : 0;
+    ok = NoError() && vt > 0;
+    floor = std::fmax(GasVolumeLimit(T), vt);
+  }
   ErrorNumber = saved;
-  return ok ? vg : 0;
+  return ok ? floor : 0;
 }
 
 TSide GasSide(Extended T, Extended v) {
@@ -1519,7 +1531,8 @@ bool GasSearch(int k1, int k2, Extended a, Extended b, bool& beyond, bool& twin)
       const Extended P = a;
       // the isobar's gas from the dew point (below Tc) or from the limit (above Tc) upwards
       auto side = [&](Extended Tt) {
-        if (Tt >= tc) return P <= GasPressureLimit(Tt) * (1 + 1.0E-12L) ? TSide::Valid : TSide::Beyond;
+        if (Tt >= tc || Tt > SaturationTop())
+          return P <= GasPressureLimit(Tt) * (1 + 1.0E-12L) ? TSide::Valid : TSide::Beyond;
         const Extended Pd = DewOrSaturationPressure(Tt);
         return P < Pd ? TSide::Valid : TSide::Invalid;
       };
@@ -1923,22 +1936,28 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
       ErrorNumber = msg::ThermodynamicFunctionCallNot;
     }
   }
-  // A compressed liquid from two inputs other than T and P: the gas may hold the same pair (the liquid's
-  // model reaches any pressure); the pair then names two states.
+  // A compressed liquid from two inputs other than T and P: the gas or a two-phase state may hold the
+  // same pair (the liquid's model reaches any pressure); the pair then names two states.
   if (!refusedBeyond && NoError() && MHState.x == -100 && kind1 != T_ && kind2 != X_ &&
       !(kind1 == H_ && kind2 == U_) && !AbortRequested) {
     const TMHState liquid = MHState;
     bool beyond = false, twin = false;
     const bool gas = GasSearch(kind1, kind2, value1, value2, beyond, twin);
     const TMHState gasState = MHState;
+    ErrorNumber = 0;
+    const bool wet = !twin && TwoPhaseSearch(kind1, kind2, value1, value2) &&
+                     Reproduces(kind1, kind2, value1, value2, 1.0E-9L);
+    const TMHState wetState = MHState;
     // a liquid is one where its pressure lies above its saturation pressure
+    ErrorNumber = 0;
     const Extended psat = liquid.T > 0 && liquid.T <= SaturationTop() ? MHSatPressure(liquid.T) : -1;
-    const bool liquidHolds = psat > 0 && liquid.P >= psat * (1 - 1.0E-9L) && liquid.T >= 0.3L * Tc();
+    const bool liquidHolds =
+        NoError() && psat > 0 && liquid.P >= psat * (1 - 1.0E-9L) && liquid.T >= 0.3L * Tc();
     MHState = liquid;
     ErrorNumber = 0;
-    if (gas && !twin && !liquidHolds) {
-      MHState = gasState;
-    } else if (gas || twin) {
+    if (!liquidHolds && !twin && gas != wet) {
+      MHState = gas ? gasState : wetState;
+    } else if (gas || wet || twin) {
       RefuseTwoStates(kind1, value1, kind2, value2, molarMass);
       refusedBeyond = true;
     }
