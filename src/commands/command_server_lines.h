@@ -21,6 +21,7 @@
 #include <string>
 
 #include "commands/macro_interpreter.h"
+#include "commands/server_requests.h"
 
 namespace qor::commands {
 
@@ -38,15 +39,9 @@ struct TCommandServerHooks {
 // Whether the request being served found the open problem with changes not saved (a person's edits):
 // a command that would replace the problem (OPEN, NEW) refuses while they are still not saved.
 bool ServerRequestFoundUnsavedEdits();
-// Whether a request of another program is being carried out (its files are not the user's recent files).
-bool ServingServerRequest();
 // The refusal of such a command: message 2142 naming what would have replaced the problem.
 TCommandOutcome RefusalToDiscardEdits(const std::string& replacement);
 
-// QUIT of a request (plain, in brackets, or a line of a PLAY): refused with message 2079 while the
-// problem or the macro window's macro has changes not saved, unless the words after QUIT are /DISCARD;
-// done when the program may end.
-TCommandOutcome RequestQuitRefusal(const std::string& afterQuit);
 
 inline constexpr const char* CalcsDoneAnswer = "CalcsDone";
 inline constexpr const char* ErrorAnswer = "Error";

@@ -12,7 +12,7 @@
 
 #include "commands/command_registry.h"
 #include "commands/command_requests.h"
-#include "commands/command_server_lines.h"
+#include "commands/server_requests.h"
 #include "commands/macro_words.h"
 #include "commands/request_commands.h"
 #include "commands/word_macro_commands.h"

@@ -4,6 +4,7 @@
 // are made when their kind's table first exists and follow the engine's tables from then on.
 #pragma once
 
+#include "table_windows/table_window_actions.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,11 +39,5 @@ void RenameParametricColumns();
 // Brings every table window up to date with the engine's tables (new forms attached, released ones
 // hidden).
 void SyncTableWindows();
-// The Parametric column menu's Insert Column: the Insert/Delete Variables dialog, whose new variables go
-// in before column position (0: first); the table is stored and repainted.
-void InsertParametricColumns(int position);
-// The corner cell's Solve Table marker: the runs first..last of the current Parametric table are solved
-// through Solve Table's request path; FirstRun and LastRun keep their values.
-void SolveShownRuns(std::int32_t first, std::int32_t last);
 
 }  // namespace qor::table_windows

@@ -42,7 +42,7 @@
 #include "table_windows/alter_dialogs.h"
 #include "table_windows/table_dialogs.h"
 #include "table_windows/table_item_model.h"
-#include "table_windows/table_menu_commands.h"
+#include "table_windows/table_window_actions.h"
 #include "tables/table_commands.h"
 #include "tables/table_text.h"
 #include "window_kit/display_painting.h"

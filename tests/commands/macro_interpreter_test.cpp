@@ -630,12 +630,13 @@ TEST_F(MacroInterpreter, FileFailuresAreToldAsWhatHappened) {
   };
   const Case cases[] = {
       {"MERGE " + Path("missing"), "File " + Path("missing") + " was not found."},
-      {"SAVE " + Path("afolder"), "The name is that of a folder, not of a file. (I/O error 21)"},
-      {"SAVESOL " + Path("afolder"), "The name is that of a folder, not of a file. (I/O error 21)"},
-      {"SAVE /dev/null", "The name is that of a device, a pipe or a socket, not of a regular file."},
+      {"SAVE " + Path("afolder"), Path("afolder") + " was not written: the name is that of a folder, not of a file."},
+      {"SAVESOL " + Path("afolder"), Path("afolder") + " was not written: the name is that of a folder, not of a file."},
+      {"SAVE /dev/null", "/dev/null was not written: the name is that of a device, a pipe or a socket, not of a regular file."},
   };
   for (const Case& c : cases) {
     neighbours_->Editor.SetText("x = 2\r\n");
+    if (c.line.rfind("SAVESOL", 0) == 0) ASSERT_EQ(RunLine("SOLVE"), "");  // a solution to write
     const std::string message = RunLine(c.line);
     EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.line << "\n" << message;
   }

@@ -423,7 +423,8 @@ TEST_F(PreferencesEffects, UnitsSetInVariableInformationShowWholeInTheTableHeade
   });
   QTest::qWait(20);
   EXPECT_EQ(table->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "x\n[kPa]");
-  EXPECT_GT(header->height(), oneLine);
+  // the header is never lower than it was (it keeps room for the corner's run range) and shows both lines
+  EXPECT_GE(header->height(), oneLine);
   EXPECT_GE(header->height(), header->sizeHint().height());
   DisposeAllTableWindows();
 }

@@ -233,8 +233,7 @@ TEST(QorSolve, SolutionFileIsWrittenAndAppended) {
   EXPECT_EQ(text, "T=25 \r\nx=50 \r\n\r\nT=25 \r\nx=50 \r\n\r\n");
   RunResult noFolder = RunSolve(file, "--solution '" + (dir / "missing" / "sol.txt").string() + "'");
   EXPECT_EQ(noFolder.status, 1);
-  EXPECT_NE(noFolder.out.find("error 389: "), std::string::npos) << noFolder.out;
-  EXPECT_NE(noFolder.out.find("was not written"), std::string::npos) << noFolder.out;
+  EXPECT_NE(noFolder.out.find("was not written: its folder does not exist"), std::string::npos) << noFolder.out;
   fs::remove_all(dir);
 }
 
@@ -732,7 +731,7 @@ TEST(QorSolve, ATableColumnReachedOnlyThroughCommonIsAnInput) {
   fs::remove_all(dir);
 }
 
-TEST(QorSolve, AProblemBeyondTheEditorLimitOpensWhereItWasSaved) {
+TEST(QorSolve, AProblemBeyondTheEditorLimitIsSolvedButNotSavedWhereTheWindowCouldNotOpenIt) {
   // About 300,000 characters of Equations text: more than the window's editor takes.
   std::string text = "x[0] = 1\n";
   for (int k = 1; k <= 3000; ++k)
@@ -740,15 +739,16 @@ TEST(QorSolve, AProblemBeyondTheEditorLimitOpensWhereItWasSaved) {
             std::string(40, '.') + "}\n";
   ASSERT_GT(text.size(), 196608U);
   const std::string problem = WriteProblem("big", text);
-  for (const char* extension : {".qor", ".xpt"}) {
-    const std::string saved = fs::path(problem).replace_extension(extension).string();
-    const RunResult save = RunSolve(problem, "--save '" + saved + "'");
-    ASSERT_EQ(save.status, 0) << extension << save.out.substr(0, 300);
-    const RunResult open = RunSolve(saved);
-    ASSERT_EQ(open.status, 0) << extension << ": " << open.out.substr(0, 300);
-    EXPECT_EQ(Values(open.out)["x[3000]"], 3001) << extension;
-    fs::remove(saved);
-  }
+  // The text is read and solved; a problem file of it is refused before anything is written, since the
+  // window's editor could not open it again.
+  const RunResult solve = RunSolve(problem, "");
+  ASSERT_EQ(solve.status, 0) << solve.out.substr(0, 300);
+  EXPECT_EQ(Values(solve.out)["x[3000]"], 3001);
+  const std::string saved = fs::path(problem).replace_extension(".qor").string();
+  const RunResult save = RunSolve(problem, "--save '" + saved + "'");
+  EXPECT_NE(save.status, 0) << save.out.substr(0, 300);
+  EXPECT_NE(save.out.find("was not saved"), std::string::npos) << save.out.substr(0, 300);
+  EXPECT_FALSE(fs::exists(saved));
 }
 
 TEST(QorSolve, ProgramsFindTheirDataInTheInstalledShareFolder) {
