@@ -642,38 +642,33 @@ bool THelmholtzFluid::SolveEquationSaturation(Extended T, TEquationSaturation& s
   const bool started = rhoV > 0 && rhoL > rhoV && Finite(rhoL) && SaturationNewton(Tk, dL, dV, P);
   AncillaryDensities(T, rhoL, rhoV);  // this object's ancillary densities as they were
   if (!started) return false;
-  Extended dT = (T - Tk) / 4;
-  for (int k = 0; k < 200 && Tk < T; ++k) {
-    const Extended Tn = std::min(T, Tk + dT);
+  return CarrySaturation(Tk, T, dL, dV, P, 200, 1E-9L) && found(dL, dV, P);
+}
+
+// Carries the two-phase state (reduced densities dL, dV and pressure P) at Tk to T in steps that grow
+// while each converges and shrink where one does not, down to smallest * Tc; false when it does not get there.
+bool THelmholtzFluid::CarrySaturation(Extended Tk, Extended T, Extended& dL, Extended& dV, Extended& P, int steps,
+                                      Extended smallest) {
+  Extended dT = std::fabs(T - Tk) / 4;
+  for (int k = 0; k < steps && Tk != T; ++k) {
+    const Extended Tn = T > Tk ? std::min(T, Tk + dT) : std::max(T, Tk - dT);
     Extended nL = dL, nV = dV, Pn = 0;
     if (SaturationNewton(Tn, nL, nV, Pn)) {
       Tk = Tn, dL = nL, dV = nV, P = Pn;
       dT *= 1.5L;
     } else {
       dT /= 4;
-      if (dT < 1E-9L * Tc) return false;
+      if (dT < smallest * Tc) return false;
     }
   }
-  return Tk == T && found(dL, dV, P);
+  return Tk == T;
 }
 
 bool THelmholtzFluid::SaturationFromJoin(Extended T, TEquationSaturation& sat) {
   const TSaturationJoin& join = SaturationJoin();
   if (!join.joined || !(T < join.T)) return false;
   Extended Tk = join.T, dL = join.rhoL * vc, dV = join.rhoV * vc, P = join.P;
-  Extended dT = (Tk - T) / 4;
-  for (int k = 0; k < 400 && Tk > T; ++k) {
-    const Extended Tn = std::max(T, Tk - dT);
-    Extended nL = dL, nV = dV, Pn = 0;
-    if (SaturationNewton(Tn, nL, nV, Pn)) {
-      Tk = Tn, dL = nL, dV = nV, P = Pn;
-      dT *= 1.5L;
-    } else {
-      dT /= 4;
-      if (dT < 1E-12L * Tc) return false;
-    }
-  }
-  if (Tk != T) return false;
+  if (!CarrySaturation(Tk, T, dL, dV, P, 400, 1E-12L)) return false;
   sat.P = P;
   sat.rhoL = dL / vc;
   sat.rhoV = dV / vc;

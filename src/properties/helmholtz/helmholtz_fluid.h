@@ -342,6 +342,7 @@ class THelmholtzFluid : public TPropertyObject {
   // The equation's saturation state at T carried down from the join (for temperatures just below it where
   // the other starts do not lead to it).
   bool SaturationFromJoin(Extended T, TEquationSaturation& sat);
+  bool CarrySaturation(Extended Tk, Extended T, Extended& dL, Extended& dV, Extended& P, int steps, Extended smallest);
   // The last refined saturated density of each end (x = 0 liquid, 1 vapour), keyed by the temperature
   // and the ancillary starting density; the refinement is a pure function of both.
   struct TRefinedDensity {
