@@ -24,8 +24,10 @@ constexpr Extended FollowFactor = 16;
 // A residual seen elsewhere could have been lost here when it is no larger than this many times the
 // rounding here.
 constexpr Extended LostFactor = 1000;
-// How many steps of a thousand times farther out a point met with nothing unmet seen is looked beyond.
-constexpr int FartherProbes = 4;
+// How many doublings farther out a point met with nothing unmet seen is looked beyond (to about 1E12
+// times the point): each doubling, so that a term that grows fast (exp(x)) is seen before it outgrows
+// what rounding could hide at the point.
+constexpr int FartherProbes = 40;
 
 // A value as an unevaluated sum Hi + Lo: the arithmetic below keeps in Lo what rounding takes from Hi,
 // so that a term lost next to a large one (the 1 of x + 1 at x = 1E21) stays in the sum.
@@ -255,17 +257,17 @@ bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std:
       if (std::fabs(e->RelResidual) >= StopCriteria.MaxResidual && couldBeLostHere(r) && r != 0) found = true;
     }
     // Values farther out, where a term lost next to larger ones here comes back as a residual no larger
-    // than that rounding could hide (x + 1E20 = 1E20 + 5 is 0 at x = 1, about 995 at x = 1000); a residual
-    // farther out that the rounding here could not have hidden (round(x) = 1 at x = 1000) leaves the
+    // than that rounding could hide (x + 1E20 = 1E20 + 5 is 0 at x = 1, about 11 at x = 16); a residual
+    // farther out that the rounding here could not have hidden (round(x) = 1 at x = 2) leaves the
     // point a root.
     const Extended start = x != 0 ? x : 1;
     for (int k = 1; k <= FartherProbes && !found; ++k) {
-      const Extended t = start * std::pow(1000.0L, k);
+      const Extended t = start * std::ldexp(1.0L, k);
       Extended r = 0, noiseThere = 0;
       if (!RoundingAt(m, *v, t, e, context, r, noiseThere)) break;
-      // The first residual that is not 0 tells (the stop criteria, relative to the large terms, may
-      // accept it as well: the unknown is lost among them all the same).
-      if (r != 0) {
+      // The first residual that differs from the one here tells (the stop criteria, relative to the large
+      // terms, may accept it as well: the unknown is lost among them all the same).
+      if (r != here) {
         found = couldBeLostHere(r);
         break;
       }

@@ -84,7 +84,8 @@ TEST_F(RoundingAndStrings, EquationsMetAtTheirGuessAreSolvedThere) {
                         Case{"max(x, 3) = 3\r\n", "x"}, Case{"min(x, 0.5) = 0.5\r\n", "x"}, Case{"step(x) = 1\r\n", "x"},
                         Case{"abs(x) - x = 0\r\n", "x"}, Case{"trunc(x/2) = 0\r\n", "x"},
                         Case{"IF(x, 5, 2, 2, 3) = 2\r\n", "x"}, Case{"mod(x, 3) = 1\r\n", "x"},
-                        Case{"x - trunc(x) = 0\r\n", "x"}, Case{"max(x, 3)*1.1 = 3.3\r\n", "x"},
+                        Case{"x - trunc(x) = 0\r\n", "x"}, Case{"max(x, 3)*1.1 = 3.3\r\n", "x"}, Case{"max(x, 1E20) = 1E20\r\n", "x"},
+                        Case{"IF(x, 5, 1E20, 1E20, 3) = 1E20\r\n", "x"}, Case{"y = 1E20\r\nmin(x, 2)*y = y\r\n", "x"},
                         Case{"FUNCTION f(x)\r\n IF (x < 2) THEN f := 3 ELSE f := 4\r\nEND\r\nf(x) = 3\r\n", "x"},
                         // In a block of two: the matrix is singular at the guesses.
                         Case{"y + round(x) = 2\r\nmax(x, 3) + y = 4\r\n", "x"},
@@ -121,7 +122,8 @@ TEST_F(RoundingAndStrings, GuessesMetOnlyBecauseLargerTermsSwallowTheUnknownAreR
   for (const char* text :
        {"x + 1E20 = 1E20 + 5\r\n", "x + 1E20 = 1E20\r\n", "y = 1E22\r\nx + y = y + 3\r\n",
         "2*x + 1E20 = 1E20 + 7\r\n", "y = 1E-25\r\nx + 1E20 = 1E20*(1 + y)\r\n",
-        "L = 1E21 \"[m]\"\r\nx + L = L + 2 \"[m]\"\r\n", "DUPLICATE k=1,3\r\n x[k] + 1E20 = 1E20 + 4*k\r\nEND\r\n"}) {
+        "L = 1E21 \"[m]\"\r\nx + L = L + 2 \"[m]\"\r\n", "exp(x) + 1E20 = 1E20 + 7\r\n",
+        "DUPLICATE k=1,3\r\n x[k] + 1E20 = 1E20 + 4*k\r\nEND\r\n"}) {
     SCOPED_TRACE(text);
     SetUp();
     test_support::SetProgramSilent(true);
