@@ -127,6 +127,225 @@ bool CompensatedResidual(const TEquationRecord& e, const TModuleRecord& unit, Ex
   return true;
 }
 
+// The residual of an equation of arithmetic and one-argument functions, evaluated with what rounding
+// took from each operation carried along, and what it tells about a point the residual meets.
+struct TCarriedRun {
+  Extended Value = 0;  // the residual
+  Extended Bound = 0;  // what the carried evaluation itself may be off by
+  Extended Terms = 0;  // the largest of the terms added in it that read one of the variables asked about
+};
+
+// f(a) for a = Hi + Lo of the one-argument function token: f(Hi) and its slope there, which takes Lo
+// into account to first order. False for another token or an argument outside the function's range.
+bool CarriedFunction(std::int32_t token, TTwoPart a, TTwoPart& result, Extended& bound) {
+  const Extended w = a.Hi, angle = UnitSettings.AngleFactor;
+  Extended f = 0, slope = 0;
+  switch (token) {
+    case TokenExp:
+      if (std::fabs(w) > 10000) return false;
+      f = std::exp(w);
+      slope = f;
+      break;
+    case TokenLn:
+    case TokenLog10:
+      if (!(w > 0)) return false;
+      f = std::log(w);
+      slope = 1 / w;
+      if (token == TokenLog10) {
+        constexpr Extended Ln10 = 2.302585092994045684017991454684364208L;
+        f /= Ln10;
+        slope /= Ln10;
+      }
+      break;
+    case TokenSin:
+      f = std::sin(w * angle);
+      slope = angle * std::cos(w * angle);
+      break;
+    case TokenCos:
+      f = std::cos(w * angle);
+      slope = -angle * std::sin(w * angle);
+      break;
+    case TokenTan: {
+      const Extended c = std::cos(w * angle);
+      if (c == 0) return false;
+      f = std::tan(w * angle);
+      slope = angle / (c * c);
+      break;
+    }
+    case TokenSqrt:
+      if (w < 0 || (w == 0 && a.Lo != 0)) return false;
+      f = std::sqrt(w);
+      slope = f > 0 ? 1 / (2 * f) : 0;
+      break;
+    case TokenAbs:
+      result = (a.Hi < 0 || (a.Hi == 0 && a.Lo < 0)) ? Negated(a) : a;
+      return true;
+    case TokenArcsin:
+    case TokenArccos:
+      if (std::fabs(w) > 1 || (std::fabs(w) == 1 && a.Lo != 0)) return false;
+      f = (token == TokenArcsin ? std::asin(w) : std::acos(w)) / angle;
+      slope = std::fabs(w) < 1 ? (token == TokenArcsin ? 1 : -1) / (angle * std::sqrt(1 - w * w)) : 0;
+      break;
+    case TokenArctan:
+      f = std::atan(w) / angle;
+      slope = 1 / (angle * (1 + w * w));
+      break;
+    case TokenSinh:
+    case TokenCosh:
+    case TokenTanh:
+      if (std::fabs(w) > 10000) return false;
+      if (token == TokenSinh) {
+        f = std::sinh(w);
+        slope = std::cosh(w);
+      } else if (token == TokenCosh) {
+        f = std::cosh(w);
+        slope = std::sinh(w);
+      } else {
+        f = std::tanh(w);
+        slope = 1 - f * f;
+      }
+      break;
+    default:
+      return false;
+  }
+  result = Normalized(f, slope * a.Lo);
+  // The function's own rounding, and that of its argument's parts beyond the first order.
+  bound += 4 * LDBL_EPSILON * std::fabs(f) + LDBL_EPSILON * std::fabs(slope * a.Lo);
+  return true;
+}
+
+// The carried evaluation of equation e of a real unit at the current values: false for an equation with
+// words beyond the arithmetic operators and the one-argument functions, or a value that is not finite.
+bool CarriedResidual(const TEquationRecord& e, const TModuleRecord& unit, const std::vector<std::int32_t>& vars,
+                     TCarriedRun& run) {
+  if (unit.ComplexMode != 0) return false;
+  struct TEntry {
+    TTwoPart Value;
+    bool Reads = false;  // reads one of vars
+    bool Sum = false;    // the result of an addition or subtraction
+  };
+  std::vector<TEntry> stack;
+  Extended largest = 0;
+  std::int32_t operations = 0, constantCursor = 0;
+  bool equals = false;
+  const std::int32_t count = std::min<std::int32_t>(e.CodeCount, e.Code.Slots());
+  const std::int32_t constants = std::min<std::int32_t>(e.ConstantCount, e.Constants.Slots());
+  const auto term = [&](const TEntry& t) {
+    if (t.Reads && !t.Sum) run.Terms = std::max(run.Terms, std::fabs(t.Value.Hi));
+  };
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const std::int32_t word = e.Code[i];
+    if (word == CodeEnd) break;
+    if (word == OpArgumentSeparator) continue;
+    if (word == CodeConstant) {
+      if (constantCursor >= constants) return false;
+      stack.push_back({{e.Constants[++constantCursor], 0}, false, false});
+      continue;
+    }
+    if (word == CodeVariable) {
+      if (i >= count) return false;
+      const std::int32_t index = e.Code[++i];
+      const TVariableInfo* v = index >= 1 && index <= unit.VariableCount ? unit.Variable(index) : nullptr;
+      if (v == nullptr || v->IsString != 0) return false;
+      stack.push_back({{v->Value, 0}, std::find(vars.begin(), vars.end(), index) != vars.end(), false});
+      continue;
+    }
+    if (stack.empty()) return false;
+    TEntry& top = stack.back();
+    if (word == OpNegate) {
+      top.Value = Negated(top.Value);
+      continue;
+    }
+    if (word >= TokenExp && word <= TokenTanh) {
+      if (!CarriedFunction(word, top.Value, top.Value, run.Bound)) return false;
+      top.Sum = false;
+    } else {
+      if (stack.size() < 2) return false;
+      const TEntry b = stack.back();
+      stack.pop_back();
+      TEntry& a = stack.back();
+      TTwoPart r;
+      switch (word) {
+        case OpPlus:
+        case OpMinus:
+        case OpEquals:
+          term(a);
+          term(b);
+          r = Plus(a.Value, word == OpPlus ? b.Value : Negated(b.Value));
+          break;
+        case OpTimes: r = Times(a.Value, b.Value); break;
+        case OpDivide:
+          if (!Divided(a.Value, b.Value, r)) return false;
+          break;
+        case OpPower:
+          if (!Power(a.Value, b.Value, r)) return false;
+          break;
+        default:
+          return false;
+      }
+      if (word == OpEquals) equals = true;
+      a = {r, a.Reads || b.Reads, word == OpPlus || word == OpMinus};
+    }
+    ++operations;
+    const TTwoPart& now = stack.back().Value;
+    if (!std::isfinite(now.Hi) || !std::isfinite(now.Lo)) return false;
+    largest = std::max(largest, std::fabs(now.Hi));
+  }
+  if (stack.size() != 1 || !equals) return false;
+  run.Value = stack.back().Value.Hi + stack.back().Value.Lo;
+  run.Bound += 8 * LDBL_EPSILON * LDBL_EPSILON * largest * (operations + 1);
+  return true;
+}
+
+// The equation gives variable n directly: n stands alone on one side, read nowhere else, and the
+// residual is n less the other side, or the other side less n, as computed.
+bool GivesVariableDirectly(TModuleRecord& m, TEquationRecord* e, std::int32_t n, TSolveContext& context) {
+  TVariableInfo* v = m.Variable(n);
+  if (v == nullptr || v->IsString != 0 || e->CodeCount < 3) return false;
+  std::int32_t reads = 0, lastWord = 0, beforeLast = 0, beforeThat = 0;
+  for (std::int32_t i = 1; i <= e->CodeCount; ++i) {
+    const std::int32_t word = e->Code[i];
+    if (word == CodeEnd) break;
+    if ((word == CodeVariable || word == CodeImagVariable) && i < e->CodeCount && e->Code[i + 1] == n) ++reads;
+    beforeThat = beforeLast;
+    beforeLast = lastWord;
+    lastWord = word;
+    if (CodeTakesOperand(word)) {
+      ++i;
+      beforeThat = beforeLast;
+      beforeLast = lastWord;
+      lastWord = i <= e->CodeCount ? e->Code[i] : 0;
+    }
+  }
+  if (reads != 1 || lastWord != OpEquals) return false;
+  const bool left = e->Code[1] == CodeVariable && e->Code[2] == n;
+  const bool right = beforeThat == CodeVariable && beforeLast == n;
+  if (!left && !right) return false;
+  const std::int32_t warningLines = WarningLineCount();
+  // The right side is the last value the "=" takes; a left side that begins with the variable is that
+  // variable alone when the residual is its value less the right side, here and at another value
+  // (x*1E-30 + 1 = 1 begins with x as well).
+  const Extended x = v->Value;
+  bool gives = true;
+  for (const Extended t : {x, 2 * x + 1}) {
+    TKeptErrorState kept;
+    ErrorNumber = 0;
+    context.LastRightSide = 0;
+    v->Value = t;
+    const Extended r = EvaluateResidual(e, 0, context);
+    const Extended w = context.LastRightSide;
+    gives = gives && NoError() && std::isfinite(r) && (right ? w == t : r == t - w);
+  }
+  v->Value = x;
+  ClearWarningsAfter(warningLines);
+  {
+    TKeptErrorState kept;
+    EvaluateResidual(e, 0, context);
+  }
+  ClearWarningsAfter(warningLines);
+  return gives;
+}
+
 // Evaluates the residual with the floating-point unit rounding the given way, and back to nearest after.
 Extended ResidualRoundedTo(int mode, TEquationRecord* e, TSolveContext& context) {
   std::fesetround(mode);
@@ -226,6 +445,8 @@ bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std:
       ClearWarningsAfter(lines);
     }
   } again{e, context};
+  // A variable computed directly from the others is what their values give, whatever rounding took.
+  if (vars.size() == 1 && GivesVariableDirectly(m, e, vars.front(), context)) return false;
   Extended here = 0, noise = 0;
   if (!ResidualRounding(e, context, here, noise)) return false;
   const auto couldBeLostHere = [&](Extended r) { return std::fabs(r) <= LostFactor * noise + std::fabs(here); };
@@ -242,6 +463,16 @@ bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std:
       if (!RoundingAt(m, *v, t, e, context, r, noiseThere)) continue;
       if (std::fabs(r - here) > FollowFactor * std::max(noise, noiseThere)) return false;
     }
+  }
+
+  // Where the residual can be evaluated with what rounding takes carried along, that residual tells: 0
+  // within its own rounding, the equation holds ((x + 1E-20) - x = 1E-20 for every x); not met against the
+  // terms that read the variables, a term the equation needs was lost (sin(x) + 1E20 = 1E20 + 0.5 at
+  // x = 1 is sin(1) - 0.5 with the sine against 1, not against 1E20).
+  TCarriedRun carried;
+  if (CarriedResidual(*e, m, vars, carried)) {
+    if (std::fabs(carried.Value) <= 16 * carried.Bound) return false;
+    if (carried.Terms > 0 && std::fabs(carried.Value) >= StopCriteria.MaxResidual * carried.Terms) return true;
   }
 
   if (evidence < 0) {
