@@ -707,6 +707,16 @@ bool EvaluateLanes(TEquationRecord& eq, const TModuleRecord* unit, TLaneRuns& la
 
 namespace {
 
+// The relative residual of a residual top whose scale value (the right side, or 1 where a side is 0) is
+// scale: top / scale; where the right side is not 0 but no larger than 1E-30, top against the larger of
+// the two sides, so that a residual as large as the equation's own terms is not met (x*y = 1E-30 at
+// x*y = 1E-16).
+inline Extended RelativeResidual(Extended top, Extended scale) {
+  if (std::fabs(scale) > 1E-30L) return top / scale;
+  const Extended larger = std::max(std::fabs(top + scale), std::fabs(scale));
+  return scale != 0 && larger > 0 && std::isfinite(larger) ? top / larger : top;
+}
+
 // The start of a run of the equation, before its abort poll: an error the equation raised before is
 // cleared, and with no error pending no equation is named as the one that raised it; the scratch word is
 // reset; a run that reports its problems here names the equation as the unit's problem equation.
@@ -732,7 +742,7 @@ void ApplyLaneRun(TEquationRecord& eq, const TLaneRuns& lanes, int lane, TSolveC
     context.LastRightSideImag = 0;
   }
   const Extended result = lanes.Results[l], scale = eq.LhsValue;
-  eq.RelResidual = std::fabs(scale) > 1E-30L ? result / scale : result;
+  eq.RelResidual = RelativeResidual(result, scale);
 }
 
 // ---- TEvaluation ----------------------------------------------------------------------------------
@@ -831,7 +841,7 @@ namespace {
   if (ErrorNumber < 0 && ErrorEquation == nullptr) ErrorEquation = equation;
   const Extended scale = eq.LhsValue;
   Extended top = run.Real[1];
-  eq.RelResidual = std::fabs(scale) > 1E-30L ? top / scale : top;
+  eq.RelResidual = RelativeResidual(top, scale);
   if (run.ComplexMode && eq.ComplexPart == 1 && eq.LhsIsImagPart == 0) {
     if (run.ImagTop != 1) {
       ErrorNumber = msg::SyntaxErrorErrorOccur;
@@ -1004,7 +1014,7 @@ Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSol
   if (ErrorNumber < 0 && ErrorEquation == nullptr) ErrorEquation = equation;
   const Extended scale = eq.LhsValue;
   const Extended top = slots[code.ResultSlot];
-  eq.RelResidual = std::fabs(scale) > 1E-30L ? top / scale : top;
+  eq.RelResidual = RelativeResidual(top, scale);
   return top;
 }
 

@@ -428,8 +428,26 @@ static std::vector<Extended> RowEvidence(const TBlockSolve& solve) {
 // (MetWithoutRoot, with each row's evidence and the block's variables that the equation reads). Asked
 // only of a block whose last matrix was nearly singular: the row of such an equation follows none of the
 // variables.
+// Some equation of the block is met at the current values only because rounding lost a term it needs
+// (TermLostWithoutRoot, with the block's variables that the equation reads), whatever the matrix.
+static bool BlockTermLost(TBlockSolve& solve) {
+  TModuleRecord& m = solve.Module();
+  std::vector<std::int32_t> columns;
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) columns.push_back(solve.ColumnVariable(i));
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
+    TEquationRecord* eq = solve.RowEquation(i);
+    if (eq == nullptr || !std::isfinite(eq->Residual) || !(std::fabs(eq->RelResidual) < solve.Stop.MaxResidual)) continue;
+    std::vector<std::int32_t> vars;
+    for (const std::int32_t v : VariablesReadBy(*eq))
+      if (std::find(columns.begin(), columns.end(), v) != columns.end()) vars.push_back(v);
+    if (TermLostWithoutRoot(m, eq, vars, solve.Work.Context)) return true;
+  }
+  return false;
+}
+
 static bool BlockMetWithoutRoot(TBlockSolve& solve, const std::vector<Extended>& evidence) {
   TModuleRecord& m = solve.Module();
+  if (BlockTermLost(solve)) return true;
   if (!(solve.LastPivot < NearlySingularPivot)) return false;
   std::vector<std::int32_t> columns;
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) columns.push_back(solve.ColumnVariable(i));
@@ -479,6 +497,8 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
     EvaluateBlockResiduals(solve, false);
     if (HasError()) return TNewtonStatus::Failed;
     ClearWarningsAfter(warningLines);
+    // A start met only where rounding lost a term is no solution either.
+    if (BlockTermLost(solve)) return InconsistentStatus(m);
     solve.Converged = true;
     return TNewtonStatus::Converged;
   };

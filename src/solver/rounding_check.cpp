@@ -368,6 +368,40 @@ bool RoundingAt(TModuleRecord& m, TVariableInfo& v, Extended t, TEquationRecord*
   return ok;
 }
 
+// The residual of e, here with its rounding noise at the current values, follows one of the variables
+// vars: a move of it by a millionth of its value (of 1 below 1), inside its limits, changes the residual
+// by more than 16 times its rounding.
+bool FollowsAVariable(TModuleRecord& m, TEquationRecord* e, const std::vector<std::int32_t>& vars,
+                      TSolveContext& context, Extended here, Extended noise) {
+  for (const std::int32_t n : vars) {
+    TVariableInfo* v = m.Variable(n);
+    if (v == nullptr || v->IsString != 0) continue;
+    const Extended x = v->Value;
+    const Extended d = std::max<Extended>(std::fabs(x), 1) * RelativeMove;
+    for (const Extended t : {x + d, x - d}) {
+      Extended r = 0, noiseThere = 0;
+      if (!RoundingAt(m, *v, t, e, context, r, noiseThere)) continue;
+      if (std::fabs(r - here) > FollowFactor * std::max(noise, noiseThere)) return true;
+    }
+  }
+  return false;
+}
+
+// The evaluation of an equation again at the values as they are, whatever was evaluated last, when the
+// object goes.
+struct TEvaluateAgain {
+  TEquationRecord* E;
+  TSolveContext& Context;
+  ~TEvaluateAgain() {
+    const std::int32_t lines = WarningLineCount();
+    {
+      TKeptErrorState kept;
+      EvaluateResidual(E, 0, Context);
+    }
+    ClearWarningsAfter(lines);
+  }
+};
+
 }  // namespace
 
 bool ResidualRounding(TEquationRecord* e, TSolveContext& context, Extended& nearest, Extended& noise) {
@@ -433,18 +467,7 @@ bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std:
   // A search that saw the equation unmet nowhere, and may not look closer to 0, has nothing to compare.
   if (evidence < 0 && !probeSmaller) return false;
   // Whatever the trials evaluated last, the equation's residual is that of the values as they are.
-  struct TEvaluateAgain {
-    TEquationRecord* E;
-    TSolveContext& Context;
-    ~TEvaluateAgain() {
-      const std::int32_t lines = WarningLineCount();
-      {
-        TKeptErrorState kept;
-        EvaluateResidual(E, 0, Context);
-      }
-      ClearWarningsAfter(lines);
-    }
-  } again{e, context};
+  const TEvaluateAgain again{e, context};
   // A variable computed directly from the others is what their values give, whatever rounding took.
   if (vars.size() == 1 && GivesVariableDirectly(m, e, vars.front(), context)) return false;
   Extended here = 0, noise = 0;
@@ -453,17 +476,7 @@ bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std:
   if (evidence >= 0 && !couldBeLostHere(evidence)) return false;
 
   // The residual follows one of the variables: there is a root among the terms, whatever their size.
-  for (const std::int32_t n : vars) {
-    TVariableInfo* v = m.Variable(n);
-    if (v == nullptr || v->IsString != 0) continue;
-    const Extended x = v->Value;
-    const Extended d = std::max<Extended>(std::fabs(x), 1) * RelativeMove;
-    for (const Extended t : {x + d, x - d}) {
-      Extended r = 0, noiseThere = 0;
-      if (!RoundingAt(m, *v, t, e, context, r, noiseThere)) continue;
-      if (std::fabs(r - here) > FollowFactor * std::max(noise, noiseThere)) return false;
-    }
-  }
+  if (FollowsAVariable(m, e, vars, context, here, noise)) return false;
 
   // Where the residual can be evaluated with what rounding takes carried along, that residual tells: 0
   // within its own rounding, the equation holds ((x + 1E-20) - x = 1E-20 for every x); not met against the
@@ -506,6 +519,24 @@ bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std:
     if (!found) return false;
   }
   return true;
+}
+
+}  // namespace qor
+
+namespace qor {
+
+bool TermLostWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std::int32_t>& vars,
+                         TSolveContext& context) {
+  if (e == nullptr || vars.empty()) return false;
+  TCarriedRun carried;
+  if (!CarriedResidual(*e, m, vars, carried)) return false;
+  if (std::fabs(carried.Value) <= 16 * carried.Bound || !(carried.Terms > 0) ||
+      std::fabs(carried.Value) < StopCriteria.MaxResidual * carried.Terms)
+    return false;
+  const TEvaluateAgain again{e, context};
+  Extended here = 0, noise = 0;
+  if (!ResidualRounding(e, context, here, noise)) return false;
+  return !FollowsAVariable(m, e, vars, context, here, noise);
 }
 
 }  // namespace qor

@@ -41,6 +41,15 @@ bool ResidualRounding(TEquationRecord* e, TSolveContext& context, Extended& near
 bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std::int32_t>& vars, Extended evidence,
                     TSolveContext& context, bool probeSmaller);
 
+// Equation e, of arithmetic and one-argument functions, meets the stop criteria at the current values only
+// because rounding lost a term it needs: evaluated with what rounding takes from each operation carried
+// along, its residual is not met against the largest of its terms that read the variables vars (the x
+// and the y of x + 1E20 = y + 1E20 + 5 at x = 6.5, y = -3.5, where it is 5), and it follows none of them
+// (as MetWithoutRoot). False for an equation that cannot be evaluated so. The values are left as they
+// were, and the equation's residual is evaluated again at them.
+bool TermLostWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std::int32_t>& vars,
+                         TSolveContext& context);
+
 // The variables of the unit that equation e's code reads (each once, in the order of their first word).
 std::vector<std::int32_t> VariablesReadBy(const TEquationRecord& e);
 
