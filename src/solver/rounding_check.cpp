@@ -133,6 +133,7 @@ struct TCarriedRun {
   Extended Value = 0;  // the residual
   Extended Bound = 0;  // what the carried evaluation itself may be off by
   Extended Terms = 0;  // the largest of the terms added in it that read one of the variables asked about
+  Extended Smallest = 0;  // the smallest of its constants and values that are not 0 (0: none)
 };
 
 // f(a) for a = Hi + Lo of the one-argument function token: f(Hi) and its slope there, which takes Lo
@@ -230,6 +231,9 @@ bool CarriedResidual(const TEquationRecord& e, const TModuleRecord& unit, const 
   bool equals = false;
   const std::int32_t count = std::min<std::int32_t>(e.CodeCount, e.Code.Slots());
   const std::int32_t constants = std::min<std::int32_t>(e.ConstantCount, e.Constants.Slots());
+  const auto leaf = [&](Extended value) {
+    if (value != 0 && (run.Smallest == 0 || std::fabs(value) < run.Smallest)) run.Smallest = std::fabs(value);
+  };
   const auto term = [&](const TEntry& t) {
     if (t.Reads && !t.Sum) run.Terms = std::max(run.Terms, std::fabs(t.Value.Hi));
   };
@@ -240,6 +244,7 @@ bool CarriedResidual(const TEquationRecord& e, const TModuleRecord& unit, const 
     if (word == CodeConstant) {
       if (constantCursor >= constants) return false;
       stack.push_back({{e.Constants[++constantCursor], 0}, false, false});
+      leaf(stack.back().Value.Hi);
       continue;
     }
     if (word == CodeVariable) {
@@ -248,6 +253,7 @@ bool CarriedResidual(const TEquationRecord& e, const TModuleRecord& unit, const 
       const TVariableInfo* v = index >= 1 && index <= unit.VariableCount ? unit.Variable(index) : nullptr;
       if (v == nullptr || v->IsString != 0) return false;
       stack.push_back({{v->Value, 0}, std::find(vars.begin(), vars.end(), index) != vars.end(), false});
+      leaf(v->Value);
       continue;
     }
     if (stack.empty()) return false;
@@ -479,13 +485,17 @@ bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std:
   if (FollowsAVariable(m, e, vars, context, here, noise)) return false;
 
   // Where the residual can be evaluated with what rounding takes carried along, that residual tells: 0
-  // within its own rounding, the equation holds ((x + 1E-20) - x = 1E-20 for every x); not met against the
+  // within its own rounding, and that rounding far below its smallest constant or value, the equation
+  // holds ((x + 1E-20) - x = 1E-20 and sin(x)^2 + cos(x)^2 = 1 for every x); not met against the
   // terms that read the variables, a term the equation needs was lost (sin(x) + 1E20 = 1E20 + 0.5 at
   // x = 1 is sin(1) - 0.5 with the sine against 1, not against 1E20).
   TCarriedRun carried;
   if (CarriedResidual(*e, m, vars, carried)) {
-    if (std::fabs(carried.Value) <= 16 * carried.Bound) return false;
-    if (carried.Terms > 0 && std::fabs(carried.Value) >= StopCriteria.MaxResidual * carried.Terms) return true;
+    if (std::fabs(carried.Value) <= 16 * carried.Bound && 16 * carried.Bound <= StopCriteria.MaxResidual * carried.Smallest)
+      return false;
+    if (std::fabs(carried.Value) > 16 * carried.Bound && carried.Terms > 0 &&
+        std::fabs(carried.Value) >= StopCriteria.MaxResidual * carried.Terms)
+      return true;
   }
 
   if (evidence < 0) {

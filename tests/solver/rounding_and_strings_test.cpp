@@ -132,6 +132,53 @@ TEST_F(RoundingAndStrings, GuessesMetOnlyBecauseLargerTermsSwallowTheUnknownAreR
   }
 }
 
+TEST_F(RoundingAndStrings, BoundedTermsLostAtEveryValueNextToLargerOnesAreRefused) {
+  // The unknown's term is lost next to the large constants wherever it is, so the residual is 0 at every
+  // value; evaluated with what rounding takes carried along it is not met (the sine of the guess against
+  // 0.5, not against 1E20).
+  struct Case {
+    const char* text;
+    std::int32_t error;
+  };
+  for (const Case& c : {Case{"sin(x) + 1E20 = 1E20 + 0.5\r\n", msg::HighlightedEitherSingularNot},
+                        Case{"cos(x) + 1E20 = 1E20 + 2\r\n", msg::HighlightedEitherSingularNot},
+                        Case{"arctan(x)*1 + 1E25 = 1E25 + 3\r\n", msg::HighlightedEitherSingularNot},
+                        Case{"exp(-x^2) + 1E20 = 1E20 + 3\r\n", msg::HighlightedEitherSingularNot},
+                        Case{"abs(sin(x)) + 1E21 = 1E21 + 4\r\n", msg::HighlightedEitherSingularNot},
+                        // A block whose first equation loses x and y next to 1E20 (the truth is 4, -1).
+                        Case{"x + 1E20 = y + 1E20 + 5\r\nx + y = 3\r\n", msg::InconsistencyEncounteredBlockProblem},
+                        Case{"x + 1E20 = y + 1E20 + 5\r\nx + y = 2\r\n", msg::InconsistencyEncounteredBlockProblem}}) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    test_support::SetProgramSilent(true);
+    EXPECT_EQ(Solve(c.text), c.error);
+    TearDown();
+  }
+}
+
+TEST_F(RoundingAndStrings, IdentitiesAndVariablesGivenDirectlyAreAnswered) {
+  // True for every x (taken at the guess 1), or x computed from known values: never "no solution".
+  struct Case {
+    const char* text;
+    long double x;
+  };
+  for (const Case& c : {Case{"(x + 1E-20) - x = 1E-20\r\n", 1}, Case{"sin(x)^2 + cos(x)^2 = 1\r\n", 1},
+                        Case{"y = 1\r\nx = (1E20 + y) - 1E20\r\n", 0}, Case{"y = 1\r\n(1E20 + y) - 1E20 = x\r\n", 0},
+                        Case{"y = 2\r\nx = 1E20 + (y - 1E20)\r\n", 0}}) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_EQ(Value("x"), c.x);
+    TearDown();
+  }
+}
+
+TEST_F(RoundingAndStrings, ARightSideNearZeroJudgesTheResidualAgainstTheSides) {
+  // x*y = 1E-16 is not 1E-30: the residual is as large as the equation's own terms.
+  ASSERT_EQ(Solve("x*y = 1E-30\r\nx = 1E-15*y^0\r\n"), 0) << OpenProblemRecords.LastReported.Text;
+  EXPECT_NEAR(static_cast<double>(Value("y")), 1E-15, 1E-20);
+}
+
 TEST_F(RoundingAndStrings, RootsAmongLargeTermsAndTermsThatCancelAtTheRootAreSolved) {
   struct Case {
     const char* text;
