@@ -549,4 +549,35 @@ bool TermLostWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector
   return !FollowsAVariable(m, e, vars, context, here, noise);
 }
 
+bool UnmetAtEveryValue(TModuleRecord& m, TEquationRecord* e, std::int32_t n, [[maybe_unused]] TSolveContext& context) {
+  TVariableInfo* v = m.Variable(n);
+  if (e == nullptr || v == nullptr || v->IsString != 0) return false;
+  const Extended x = v->Value, guess = v->Guess;
+  bool unmet = true;
+  Extended first = 0, firstBound = 0;
+  bool any = false;
+  for (const Extended t : {guess, 2 * guess + 1, -guess - 3, 1000 * guess + 7}) {
+    bool clamped = false;
+    Extended u = t;
+    ClampToLimits(m, *v, u, clamped);
+    v->Value = u;
+    TCarriedRun carried;
+    const bool ok = CarriedResidual(*e, m, {n}, carried);
+    if (!ok || std::fabs(carried.Value) <= 1000 * 16 * carried.Bound) {
+      unmet = false;
+      break;
+    }
+    if (!any) {
+      first = carried.Value;
+      firstBound = carried.Bound;
+      any = true;
+    } else if (std::fabs(carried.Value - first) > 16 * (carried.Bound + firstBound)) {
+      unmet = false;
+      break;
+    }
+  }
+  v->Value = x;
+  return unmet && any;
+}
+
 }  // namespace qor

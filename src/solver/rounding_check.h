@@ -50,6 +50,12 @@ bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std:
 bool TermLostWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std::int32_t>& vars,
                          TSolveContext& context);
 
+// Equation e, of arithmetic and one-argument functions, has no root in variable n: evaluated with what
+// rounding takes from each operation carried along, its residual is one value, far from 0 against that
+// evaluation's own rounding, at the guess and at values away from it (1E10*x - 1E10*(x - 1E-10) = 2 is -1 everywhere). The
+// value of n is left as it was.
+bool UnmetAtEveryValue(TModuleRecord& m, TEquationRecord* e, std::int32_t n, TSolveContext& context);
+
 // The variables of the unit that equation e's code reads (each once, in the order of their first word).
 std::vector<std::int32_t> VariablesReadBy(const TEquationRecord& e);
 

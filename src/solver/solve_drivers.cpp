@@ -448,6 +448,16 @@ void AttemptOneUnknown(TEquationRecord*& equation, bool& solved, std::int32_t& b
     ErrorNumber = msg::HighlightedEitherSingularNot;
     return;
   }
+  const bool notConverged = (end == TSearchEnd::NotConverged && NoError()) ||
+                            (end == TSearchEnd::Failed && ErrorNumber == msg::ConvergenceNotObtainedAttempting);
+  if (notConverged && !cancelled && UnmetAtEveryValue(m, e, last, context)) {
+    // No solution: the residual is the same, not 0, wherever the variable is.
+    ErrorNumber = 0;
+    SetName(*v);
+    MessageHelpContext = HelpSingular;
+    ErrorNumber = msg::HighlightedEitherSingularNot;
+    return;
+  }
   if (end == TSearchEnd::NotConverged && NoError()) {
     SetName(*v);
     MessageHelpContext = HelpNoConvergence;

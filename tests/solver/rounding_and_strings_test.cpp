@@ -156,6 +156,25 @@ TEST_F(RoundingAndStrings, BoundedTermsLostAtEveryValueNextToLargerOnesAreRefuse
   }
 }
 
+TEST_F(RoundingAndStrings, ResidualsTheSameAtEveryValueThatTheSearchCannotMeetAreRefused) {
+  // Evaluated with what rounding takes carried along the residual is -1 (-3) wherever x is; the arithmetic
+  // without it jumps about and the search does not converge. Equations with no real root that do move
+  // stay reported as not converged.
+  struct Case {
+    const char* text;
+    std::int32_t error;
+  };
+  for (const Case& c : {Case{"1E10*x - 1E10*(x - 1E-10) = 2\r\n", msg::HighlightedEitherSingularNot},
+                        Case{"2E12*x - 2E12*(x - 1E-12) = 5\r\n", msg::HighlightedEitherSingularNot},
+                        Case{"x^2 + 1 = 0\r\n", msg::ConvergenceNotObtainedAttempting}}) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    test_support::SetProgramSilent(true);
+    EXPECT_EQ(Solve(c.text), c.error);
+    TearDown();
+  }
+}
+
 TEST_F(RoundingAndStrings, IdentitiesAndVariablesGivenDirectlyAreAnswered) {
   // True for every x (taken at the guess 1), or x computed from known values: never "no solution".
   struct Case {
