@@ -36,6 +36,9 @@ CASES = [
      lambda x, y: (x - 3) ** 2 + (y + 2) ** 2 + 0.5 * x * y),
     ("f = (x-3)^2 + (y+2)^2 + 0.5*x*y", "f", False, [("x", -1e15, 1e15, None), ("y", -1e15, 1e15, None)],
      lambda x, y: (x - 3) ** 2 + (y + 2) ** 2 + 0.5 * x * y),
+    # Searched from the middle of x's bounds (5E19), where a unit step is lost in rounding.
+    ("f = (x-3)^2 + (y-2)^2", "f", False, [("x", 5, 1e20, None), ("y", 0, 1e20, None)],
+     lambda x, y: (x - 3) ** 2 + (y - 2) ** 2),
 ]
 
 

@@ -165,9 +165,15 @@ void LineMinimize(TMinMaxSearch& s, Extended& f) {
     return;
   }
   ++s.LineSearches;
+  // The first step is a unit step along the direction, or a billionth of the largest of the base's
+  // components it moves where that is longer: next to a value of 5E19 a step of 1 is lost in rounding,
+  // and the objective's last digits would pass for a minimum beside the base.
+  Extended scale = 0;
+  for (std::int32_t i = 1; i <= s.Count; ++i)
+    if (s.SearchDirection[At(i)] != 0) scale = std::max(scale, std::fabs(s.SearchBase[At(i)]));
   TSearchRecord r;
   r.First.X = 0;
-  r.Second.X = 1 / std::sqrt(sum);
+  r.Second.X = std::max<Extended>(1, scale * 1E-9L) / std::sqrt(sum);
   BracketMinimum(s, r);
   Extended t = 0;
   f = QuadraticSearch(s, r, t);

@@ -490,7 +490,7 @@ TEST(QorSolve, SearchesInWideBoundsStayInsideThemAndFindTheReferenceOptimum) {
         EXPECT_LE(found, best + slack);
     }
   }
-  EXPECT_EQ(cases, 13);
+  EXPECT_EQ(cases, 14);
 }
 
 TEST(QorSolve, SearchAndUncertaintyOptions) {
