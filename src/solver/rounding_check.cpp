@@ -474,8 +474,6 @@ bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std:
   if (evidence < 0 && !probeSmaller) return false;
   // Whatever the trials evaluated last, the equation's residual is that of the values as they are.
   const TEvaluateAgain again{e, context};
-  // A variable computed directly from the others is what their values give, whatever rounding took.
-  if (vars.size() == 1 && GivesVariableDirectly(m, e, vars.front(), context)) return false;
   Extended here = 0, noise = 0;
   if (!ResidualRounding(e, context, here, noise)) return false;
   const auto couldBeLostHere = [&](Extended r) { return std::fabs(r) <= LostFactor * noise + std::fabs(here); };
@@ -483,6 +481,8 @@ bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std:
 
   // The residual follows one of the variables: there is a root among the terms, whatever their size.
   if (FollowsAVariable(m, e, vars, context, here, noise)) return false;
+  // A variable computed directly from the others is what their values give, whatever rounding took there.
+  if (vars.size() == 1 && GivesVariableDirectly(m, e, vars.front(), context)) return false;
 
   // Where the residual can be evaluated with what rounding takes carried along, that residual tells: 0
   // within its own rounding, and that rounding far below its smallest constant or value, the equation
