@@ -563,7 +563,10 @@ bool UnmetAtEveryValue(TModuleRecord& m, TEquationRecord* e, std::int32_t n, [[m
     v->Value = u;
     TCarriedRun carried;
     const bool ok = CarriedResidual(*e, m, {n}, carried);
-    if (!ok || std::fabs(carried.Value) <= 1000 * 16 * carried.Bound) {
+    // Only where that rounding is far below every constant and value of the equation does it tell
+    // (y = abs(-1E4932) has a root, beyond the limits, that no move from the guess shows).
+    if (!ok || !(16 * carried.Bound <= StopCriteria.MaxResidual * carried.Smallest) ||
+        std::fabs(carried.Value) <= 1000 * 16 * carried.Bound) {
       unmet = false;
       break;
     }
