@@ -36,8 +36,14 @@ bool ResidualRounding(TEquationRecord* e, TSolveContext& context, Extended& near
 // what rounding loses here (a thousand times the rounding) plus the residual here (which then met
 // the stop criteria only because their scale grew). With
 // probeSmaller, when the search gave no evidence, the variable vars[0] is also tried at values a thousand,
-// a million, ... times smaller (an equation met at a guess far out, x = x + 1 from x = 1E25). The values are
-// left as they were, and the equation's residual is evaluated again at them.
+// a million, ... times smaller (an equation met at a guess far out, x = x + 1 from x = 1E25). Where the
+// residual does not follow the variables, an equation of arithmetic and one-argument functions is judged
+// first by its residual evaluated with each operation's rounding carried along: 0 within that evaluation's
+// rounding (itself far below every constant and value of the equation), it holds (an identity); not met
+// against the largest of its terms that read the variables, it has no root here (sin(x) + 1E20 =
+// 1E20 + 0.5). A single variable alone on one side, read nowhere else, always has its root where the
+// other side puts it. The values are left as they were, and the equation's residual is evaluated again
+// at them.
 bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std::int32_t>& vars, Extended evidence,
                     TSolveContext& context, bool probeSmaller);
 
