@@ -39,6 +39,8 @@ CASES = [
     # Searched from the middle of x's bounds (5E19), where a unit step is lost in rounding.
     ("f = (x-3)^2 + (y-2)^2", "f", False, [("x", 5, 1e20, None), ("y", 0, 1e20, None)],
      lambda x, y: (x - 3) ** 2 + (y - 2) ** 2),
+    ("f = (x-3)^2 + (y-2)^2", "f", False, [("x", -1e20, 1e20, None), ("y", -1e20, 1e20, 3e19)],
+     lambda x, y: (x - 3) ** 2 + (y - 2) ** 2),
 ]
 
 

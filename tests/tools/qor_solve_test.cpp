@@ -490,7 +490,7 @@ TEST(QorSolve, SearchesInWideBoundsStayInsideThemAndFindTheReferenceOptimum) {
         EXPECT_LE(found, best + slack);
     }
   }
-  EXPECT_EQ(cases, 14);
+  EXPECT_EQ(cases, 15);
 }
 
 TEST(QorSolve, SearchAndUncertaintyOptions) {
