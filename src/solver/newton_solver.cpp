@@ -467,6 +467,70 @@ static TNewtonStatus InconsistentStatus(const TModuleRecord& m) {
   return m.RangeFirst == m.RangeLast ? TNewtonStatus::InconsistentSingle : TNewtonStatus::InconsistentBlock;
 }
 
+// At the values start some equation of the block meets the stop criteria while its residual evaluated with
+// rounding carried does not (a term it needs is lost next to larger ones). The values are left as they were.
+static bool StartMetOnlyByRounding(TBlockSolve& solve, const std::vector<Extended>& start, std::int32_t warningLines) {
+  TModuleRecord& m = solve.Module();
+  std::vector<std::int32_t> columns;
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) columns.push_back(solve.ColumnVariable(i));
+  const std::vector<Extended> now = BlockValues(solve);
+  const std::int32_t error = ErrorNumber, help = MessageHelpContext;
+  ErrorNumber = 0;
+  SetBlockValues(solve, start);
+  EvaluateBlockResiduals(solve, false);
+  bool lost = false;
+  if (NoError())
+    for (std::int32_t i = m.RangeFirst; i <= m.RangeLast && !lost; ++i) {
+      const TEquationRecord* eq = solve.RowEquation(i);
+      lost = eq != nullptr && std::isfinite(eq->RelResidual) && std::fabs(eq->RelResidual) < solve.Stop.MaxResidual &&
+             CarriedResidualUnmet(m, *eq, columns);
+    }
+  ErrorNumber = 0;
+  SetBlockValues(solve, now);
+  EvaluateBlockResiduals(solve, false);
+  ClearWarningsAfter(warningLines);
+  ErrorNumber = error;
+  MessageHelpContext = help;
+  return lost;
+}
+
+// A block met only where rounding lost a term that an equation needs: the root its terms give, searched
+// for on the residuals with that rounding carried from the values start, where it has one; else it is
+// inconsistent.
+static TNewtonStatus SolveOnCarriedOrInconsistent(TBlockSolve& solve, const std::vector<Extended>& start,
+                                                  std::int32_t warningLines) {
+  TModuleRecord& m = solve.Module();
+  if (AbortRequested || ErrorNumber == msg::CalculationsCancelledUser || ErrorNumber == msg::MaximumTimeSpecifiedStop)
+    return InconsistentStatus(m);
+  std::vector<TEquationRecord*> rows;
+  std::vector<std::int32_t> columns;
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
+    rows.push_back(solve.RowEquation(i));
+    columns.push_back(solve.ColumnVariable(i));
+  }
+  const std::vector<Extended> end = BlockValues(solve);
+  const std::int32_t error = ErrorNumber, help = MessageHelpContext;
+  if (ErrorNumber > 0) ErrorNumber = 0;
+  SetBlockValues(solve, start);
+  if (SolveBlockOnCarriedResiduals(m, rows, columns, solve.Work.Context)) {
+    MessageHelpContext = 0;
+    EvaluateBlockResiduals(solve, false);
+    if (HasError()) return TNewtonStatus::Failed;
+    ClearWarningsAfter(warningLines);
+    // The root holds in the ordinary arithmetic as well.
+    if (std::fabs(m.LargestResidual) < solve.Stop.MaxResidual) {
+      solve.Converged = true;
+      return TNewtonStatus::Converged;
+    }
+  }
+  SetBlockValues(solve, end);
+  EvaluateBlockResiduals(solve, false);
+  ClearWarningsAfter(warningLines);
+  ErrorNumber = error;
+  MessageHelpContext = help;
+  return InconsistentStatus(m);
+}
+
 // The Newton iteration of the block the object describes; the status says how it ended.
 static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   TModuleRecord& m = solve.Module();
@@ -498,7 +562,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
     if (HasError()) return TNewtonStatus::Failed;
     ClearWarningsAfter(warningLines);
     // A start met only where rounding lost a term is no solution either.
-    if (BlockTermLost(solve)) return InconsistentStatus(m);
+    if (BlockTermLost(solve)) return SolveOnCarriedOrInconsistent(solve, start, warningLines);
     solve.Converged = true;
     return TNewtonStatus::Converged;
   };
@@ -559,7 +623,8 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
       EvaluateBlockResiduals(solve, false);
       if (HasError()) return TNewtonStatus::Failed;
       ClearWarningsAfter(warningLines);
-      if (BlockMetWithoutRoot(solve, evidence)) return startCanBeTaken() ? takeStart() : InconsistentStatus(m);
+      if (BlockMetWithoutRoot(solve, evidence))
+        return startCanBeTaken() ? takeStart() : SolveOnCarriedOrInconsistent(solve, start, warningLines);
       solve.Converged = true;
       TakeRightSideValue(solve);
       if (HasError()) return TNewtonStatus::Failed;
@@ -583,7 +648,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   // Met only where rounding lost a term of an equation, or where its scale outgrew its residual.
   if (solve.Converged && NoError() && BlockMetWithoutRoot(solve, evidence)) {
     solve.Converged = false;
-    return startCanBeTaken() ? takeStart() : InconsistentStatus(m);
+    return startCanBeTaken() ? takeStart() : SolveOnCarriedOrInconsistent(solve, start, warningLines);
   }
   if (solve.Converged) {
     TakeRightSideValue(solve);
@@ -591,6 +656,14 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
     return TNewtonStatus::Converged;
   }
   if (startCanBeTaken()) return takeStart();
+  // Found inconsistent where an equation is met at the start only because rounding lost a term it needs:
+  // the root its terms give, where it has one.
+  if (ErrorNumber == msg::InconsistencyEncounteredBlockProblem && !AbortRequested &&
+      StartMetOnlyByRounding(solve, start, warningLines)) {
+    const auto params = MessageParams;
+    if (SolveOnCarriedOrInconsistent(solve, start, warningLines) == TNewtonStatus::Converged) return TNewtonStatus::Converged;
+    MessageParams = params;
+  }
   if (m.IterationCount > stop.MaxIterations && m.SolvingBlock > 0) return TNewtonStatus::IterationLimit;
   if (solve.Work.Context.ElapsedSeconds() > stop.MaxElapsedTime) return TNewtonStatus::TimeLimit;
   if (NoError() && !AbortRequested) return TNewtonStatus::Diverged;

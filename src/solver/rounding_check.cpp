@@ -549,6 +549,211 @@ bool TermLostWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector
   return !FollowsAVariable(m, e, vars, context, here, noise);
 }
 
+bool CarriedResidualUnmet(TModuleRecord& m, const TEquationRecord& e, const std::vector<std::int32_t>& vars) {
+  TCarriedRun carried;
+  return CarriedResidual(e, m, vars, carried) && std::fabs(carried.Value) > 16 * carried.Bound &&
+         carried.Terms > 0 && std::fabs(carried.Value) >= StopCriteria.MaxResidual * carried.Terms;
+}
+
+bool SolveOnCarriedResidual(TModuleRecord& m, TEquationRecord* e, std::int32_t n, TSolveContext& context) {
+  TVariableInfo* v = m.Variable(n);
+  if (e == nullptr || v == nullptr || v->IsString != 0) return false;
+  const Extended kept = v->Value;
+  // The carried residual at u (clamped to the limits), or false where it cannot be evaluated.
+  const auto at = [&](Extended& u, TCarriedRun& run) {
+    bool clamped = false;
+    ClampToLimits(m, *v, u, clamped);
+    v->Value = u;
+    run = TCarriedRun{};
+    return CarriedResidual(*e, m, {n}, run) && std::isfinite(run.Value);
+  };
+  // Met against the equation's own terms that read the variable, or 0 within the evaluation's rounding.
+  const auto met = [](const TCarriedRun& run) {
+    return std::fabs(run.Value) <= 16 * run.Bound ||
+           (run.Terms > 0 && std::fabs(run.Value) <= StopCriteria.MaxResidual * run.Terms);
+  };
+  Extended x = v->Guess;
+  TCarriedRun here;
+  bool found = false;
+  if (at(x, here)) {
+    constexpr int MaxSteps = 200, MaxHalvings = 60;
+    for (int step = 0; step < MaxSteps && !found; ++step) {
+      if (std::fabs(here.Value) <= 16 * here.Bound) {
+        found = true;
+        break;
+      }
+      // The slope from a difference of carried residuals, with a step the arithmetic sees in x.
+      Extended h = std::max<Extended>(std::fabs(x), 1) * 1E-8L;
+      Extended xh = x + h;
+      TCarriedRun there;
+      if (!at(xh, there) || xh == x) {
+        xh = x - h;
+        if (!at(xh, there) || xh == x) break;
+      }
+      const Extended slope = (there.Value - here.Value) / (xh - x);
+      if (!(slope != 0) || !std::isfinite(slope)) break;
+      Extended move = -here.Value / slope;
+      bool better = false;
+      TCarriedRun next;
+      Extended xn = x;
+      for (int k = 0; k < MaxHalvings && !better; ++k, move /= 2) {
+        xn = x + move;
+        if (!std::isfinite(xn) || !at(xn, next)) continue;
+        better = std::fabs(next.Value) < std::fabs(here.Value);
+      }
+      if (!better) break;
+      const bool settled = std::fabs(xn - x) <= 1E-15L * std::max<Extended>(std::fabs(xn), 1E-300L);
+      x = xn;
+      here = next;
+      if (settled) {
+        found = met(here);
+        break;
+      }
+      found = std::fabs(here.Value) <= 16 * here.Bound;
+    }
+    if (!found) found = met(here) && std::isfinite(x);
+  }
+  // The final point must be met where it stands, against its own terms.
+  if (found) {
+    Extended u = x;
+    found = at(u, here) && u == x && met(here);
+  }
+  v->Value = found ? x : kept;
+  const std::int32_t lines = WarningLineCount();
+  {
+    TKeptErrorState keptError;
+    EvaluateResidual(e, 0, context);
+  }
+  ClearWarningsAfter(lines);
+  return found;
+}
+
+bool SolveBlockOnCarriedResiduals(TModuleRecord& m, const std::vector<TEquationRecord*>& rows,
+                                  const std::vector<std::int32_t>& columns, TSolveContext& context) {
+  const std::size_t n = columns.size();
+  if (n == 0 || rows.size() != n) return false;
+  std::vector<TVariableInfo*> vars;
+  for (const std::int32_t c : columns) {
+    TVariableInfo* v = m.Variable(c);
+    if (v == nullptr || v->IsString != 0) return false;
+    vars.push_back(v);
+  }
+  for (TEquationRecord* e : rows)
+    if (e == nullptr) return false;
+  std::vector<Extended> kept, x;
+  for (TVariableInfo* v : vars) {
+    kept.push_back(v->Value);
+    x.push_back(v->Value);
+  }
+  std::vector<TCarriedRun> runs(n);
+  // The carried residuals at values u (clamped to the limits), or false where one cannot be evaluated.
+  const auto at = [&](std::vector<Extended>& u, std::vector<TCarriedRun>& out) {
+    for (std::size_t j = 0; j < n; ++j) {
+      bool clamped = false;
+      ClampToLimits(m, *vars[j], u[j], clamped);
+      vars[j]->Value = u[j];
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i] = TCarriedRun{};
+      if (!CarriedResidual(*rows[i], m, columns, out[i]) || !std::isfinite(out[i].Value)) return false;
+    }
+    return true;
+  };
+  const auto rowMet = [](const TCarriedRun& run) {
+    return std::fabs(run.Value) <= 16 * run.Bound ||
+           (run.Terms > 0 && std::fabs(run.Value) <= StopCriteria.MaxResidual * run.Terms);
+  };
+  const auto allMet = [&](const std::vector<TCarriedRun>& r) {
+    return std::all_of(r.begin(), r.end(), rowMet);
+  };
+  const auto norm = [](const std::vector<TCarriedRun>& r) {
+    Extended sum = 0;
+    for (const TCarriedRun& run : r) sum += run.Value * run.Value;
+    return sum;
+  };
+  bool found = false;
+  if (at(x, runs)) {
+    constexpr int MaxSteps = 200, MaxHalvings = 60;
+    for (int step = 0; step < MaxSteps; ++step) {
+      if (std::all_of(runs.begin(), runs.end(), [](const TCarriedRun& r) { return std::fabs(r.Value) <= 16 * r.Bound; })) {
+        found = true;
+        break;
+      }
+      // The matrix from differences of carried residuals, a column at a time, with steps the arithmetic
+      // sees in each value.
+      std::vector<std::vector<Extended>> a(n, std::vector<Extended>(n + 1, 0));
+      bool ok = true;
+      std::vector<TCarriedRun> moved(n);
+      for (std::size_t j = 0; j < n && ok; ++j) {
+        std::vector<Extended> u = x;
+        const Extended h = std::max<Extended>(std::fabs(x[j]), 1) * 1E-8L;
+        u[j] = x[j] + h;
+        if (!at(u, moved) || u[j] == x[j]) {
+          u = x;
+          u[j] = x[j] - h;
+          if (!at(u, moved) || u[j] == x[j]) ok = false;
+        }
+        if (!ok) break;
+        for (std::size_t i = 0; i < n; ++i) a[i][j] = (moved[i].Value - runs[i].Value) / (u[j] - x[j]);
+      }
+      if (!ok) break;
+      for (std::size_t i = 0; i < n; ++i) a[i][n] = -runs[i].Value;
+      // Gaussian elimination with the largest pivot of each column.
+      for (std::size_t k = 0; k < n && ok; ++k) {
+        std::size_t p = k;
+        for (std::size_t i = k + 1; i < n; ++i)
+          if (std::fabs(a[i][k]) > std::fabs(a[p][k])) p = i;
+        if (!(a[p][k] != 0) || !std::isfinite(a[p][k])) ok = false;
+        if (!ok) break;
+        std::swap(a[p], a[k]);
+        for (std::size_t i = k + 1; i < n; ++i) {
+          const Extended f = a[i][k] / a[k][k];
+          for (std::size_t j = k; j <= n; ++j) a[i][j] -= f * a[k][j];
+        }
+      }
+      if (!ok) break;
+      std::vector<Extended> move(n, 0);
+      for (std::size_t k = n; k-- > 0;) {
+        Extended sum = a[k][n];
+        for (std::size_t j = k + 1; j < n; ++j) sum -= a[k][j] * move[j];
+        move[k] = sum / a[k][k];
+        if (!std::isfinite(move[k])) ok = false;
+      }
+      if (!ok) break;
+      // The step, halved until it lowers the sum of the squared carried residuals.
+      const Extended before = norm(runs);
+      std::vector<Extended> xn = x;
+      std::vector<TCarriedRun> next(n);
+      bool better = false;
+      for (int k = 0; k < MaxHalvings && !better; ++k) {
+        for (std::size_t j = 0; j < n; ++j) xn[j] = x[j] + move[j];
+        if (at(xn, next)) better = norm(next) < before;
+        for (Extended& d : move) d /= 2;
+      }
+      if (!better) break;
+      bool settled = true;
+      for (std::size_t j = 0; j < n; ++j)
+        if (std::fabs(xn[j] - x[j]) > 1E-15L * std::max<Extended>(std::fabs(xn[j]), 1E-300L)) settled = false;
+      x = xn;
+      runs = next;
+      if (settled) break;
+    }
+  }
+  // The final point must be met where it stands, every row against its own terms.
+  if (!found) {
+    std::vector<Extended> u = x;
+    found = at(u, runs) && u == x && allMet(runs);
+  }
+  for (std::size_t j = 0; j < n; ++j) vars[j]->Value = found ? x[j] : kept[j];
+  const std::int32_t lines = WarningLineCount();
+  for (TEquationRecord* e : rows) {
+    TKeptErrorState keptError;
+    EvaluateResidual(e, 0, context);
+  }
+  ClearWarningsAfter(lines);
+  return found;
+}
+
 bool UnmetAtEveryValue(TModuleRecord& m, TEquationRecord* e, std::int32_t n, [[maybe_unused]] TSolveContext& context) {
   TVariableInfo* v = m.Variable(n);
   if (e == nullptr || v == nullptr || v->IsString != 0) return false;

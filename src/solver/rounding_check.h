@@ -63,6 +63,29 @@ bool TermLostWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector
 // value of n is left as it was.
 bool UnmetAtEveryValue(TModuleRecord& m, TEquationRecord* e, std::int32_t n, TSolveContext& context);
 
+// Equation e, of arithmetic and one-argument functions, evaluated with what rounding takes from each
+// operation carried along, is not met at the current values against the largest of its terms that read
+// the variables vars (nor is it 0 within that evaluation's own rounding). False for an equation that cannot
+// be evaluated so.
+bool CarriedResidualUnmet(TModuleRecord& m, const TEquationRecord& e, const std::vector<std::int32_t>& vars);
+
+// Searches for a root of equation e, of arithmetic and one-argument functions, in variable n on its
+// residual evaluated with what rounding takes from each operation carried along (Newton steps with the
+// slope from a difference of such residuals, halved until the residual shrinks), from the variable's
+// guess and within its limits: x + 1E20 = 1E20 + 5 has its root at 5 although at every value the
+// residual rounded to nearest is 0. True when the search ends at a point whose carried residual is met
+// against the equation's terms that read n (or is 0 within that evaluation's own rounding); the variable
+// then holds that point, else its value as it was. The equation's residual is evaluated again at the end.
+bool SolveOnCarriedResidual(TModuleRecord& m, TEquationRecord* e, std::int32_t n, TSolveContext& context);
+
+// The same search for a block: the equations rows in the variables columns, Newton steps on their carried
+// residuals with the matrix from differences of them, each step halved until the sum of their squares
+// shrinks (x + 1E20 = y + 1E20 + 5 with x + y = 3 has its root at 4, -1). False when an equation cannot
+// be evaluated so, or the search ends where a row is unmet against its own terms; the variables then keep
+// their values. The equations' residuals are evaluated again at the end.
+bool SolveBlockOnCarriedResiduals(TModuleRecord& m, const std::vector<TEquationRecord*>& rows,
+                                  const std::vector<std::int32_t>& columns, TSolveContext& context);
+
 // The variables of the unit that equation e's code reads (each once, in the order of their first word).
 std::vector<std::int32_t> VariablesReadBy(const TEquationRecord& e);
 

@@ -440,9 +440,23 @@ void AttemptOneUnknown(TEquationRecord*& equation, bool& solved, std::int32_t& b
     }
   }
   if (refused) {
+    if (ErrorNumber > 0) ErrorNumber = 0;
+    // Met only where rounding lost a term: the root the terms give, found on the residual with that
+    // rounding carried, where it has one (x + 1E20 = 1E20 + 5).
+    if (!cancelled && SolveOnCarriedResidual(m, e, last, context)) {
+      MessageHelpContext = 0;
+      ClearWarningsAfter(warningLines);
+      const Extended x = v->Value;
+      const Extended r = EvaluateResidual(e, 0, context);
+      if (HasError()) return;
+      // The root holds in the ordinary arithmetic as well.
+      if (std::fabs(e->RelResidual) < StopCriteria.MaxResidual) {
+        take(x, r);
+        return;
+      }
+    }
     // No solution: the equation holds only where its terms are lost in rounding, or where its scale
     // outgrew a residual that stayed.
-    if (ErrorNumber > 0) ErrorNumber = 0;
     SetName(*v);
     MessageHelpContext = HelpSingular;
     ErrorNumber = msg::HighlightedEitherSingularNot;

@@ -116,38 +116,86 @@ TEST_F(RoundingAndStrings, CancellationsInsideOneSideAreRefusedNotMetByRounding)
   }
 }
 
-TEST_F(RoundingAndStrings, GuessesMetOnlyBecauseLargerTermsSwallowTheUnknownAreRefused) {
-  // At the guess 1 the unknown's term is lost next to the larger ones, so the residual is 0 there and does
-  // not move; farther out it comes back. The equation has no root the arithmetic can show.
-  for (const char* text :
-       {"x + 1E20 = 1E20 + 5\r\n", "x + 1E20 = 1E20\r\n", "y = 1E22\r\nx + y = y + 3\r\n",
-        "2*x + 1E20 = 1E20 + 7\r\n", "y = 1E-25\r\nx + 1E20 = 1E20*(1 + y)\r\n",
-        "L = 1E21 \"[m]\"\r\nx + L = L + 2 \"[m]\"\r\n", "exp(x) + 1E20 = 1E20 + 7\r\n",
-        "DUPLICATE k=1,3\r\n x[k] + 1E20 = 1E20 + 4*k\r\nEND\r\n"}) {
-    SCOPED_TRACE(text);
+TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesAreSolvedWhereTheirRootIs) {
+  // At every value near the guess the unknown's term is lost next to the larger ones, so the residual
+  // rounded to nearest is 0 and does not move; these equations still have a root, found on the residual
+  // with what rounding takes from each operation carried along. The right side 1E20 + 5 rounds to
+  // 1E20 + 8 in long double (its last unit is 8), but its two constants are carried apart and their sum
+  // keeps the 5 exactly: x = 5 to the last bit, as are the other roots of sums of whole numbers.
+  struct Case {
+    const char* text;
+    const char* name;
+    long double value;
+    long double tolerance;
+  };
+  for (const Case& c :
+       {Case{"x + 1E20 = 1E20 + 5\r\n", "x", 5, 0}, Case{"x + 1E20 = 1E20\r\n", "x", 0, 0},
+        Case{"y = 1E22\r\nx + y = y + 3\r\n", "x", 3, 0}, Case{"2*x + 1E20 = 1E20 + 7\r\n", "x", 3.5L, 0},
+        // 1E-25 is not exact in binary: the root is 1E20 times the constant as held, to its last digits.
+        Case{"y = 1E-25\r\nx + 1E20 = 1E20*(1 + y)\r\n", "x", 1E-5L, 1E-17L},
+        Case{"L = 1E21 \"[m]\"\r\nx + L = L + 2 \"[m]\"\r\n", "x", 2, 0},
+        Case{"Q = 1E20 \"[W]\"\r\nx^2 + Q = Q + 16 \"[W]\"\r\n", "x", 4, 1E-15L},
+        Case{"exp(x) + 1E20 = 1E20 + 7\r\n", "x", 1.94591014905531330510535274344318L, 1E-15L},
+        Case{"x^2 + 1E22 = 1E22 + 9\r\n", "x", 3, 1E-15L},
+        // Angles in degrees: sin 30 = 0.5, tan 3 = 0.0524...
+        Case{"sin(x) + 1E20 = 1E20 + 0.5\r\n", "x", 30, 1E-12L},
+        Case{"arctan(x)*1 + 1E25 = 1E25 + 3\r\n", "x", 0.0524077792830412040388058244740L, 1E-15L},
+        Case{"DUPLICATE k=1,3\r\n x[k] + 1E20 = 1E20 + 4*k\r\nEND\r\n", "x[3]", 12, 0},
+        Case{"DUPLICATE k=1,3\r\n x[k]^2 + 1E20 = 1E20 + 4*k\r\nEND\r\n", "x[2]", 2.82842712474619009760337744842L,
+             1E-15L},
+        // Blocks whose first equation loses x and y next to the large constants.
+        Case{"x + 1E20 = y + 1E20 + 5\r\nx + y = 3\r\n", "x", 4, 1E-15L},
+        Case{"x + 1E20 = y + 1E20 + 5\r\nx + y = 2\r\n", "y", -1.5L, 1E-15L},
+        Case{"x^2 + 1E22 = y + 1E22 + 5\r\nx + y = 7\r\n", "y", 4, 1E-14L},
+        Case{"exp(x) + 1E20 = y + 1E20\r\ny = 3 + z\r\nz*x = 1\r\n", "x", 1.32327491646784L, 1E-13L}}) {
+    SCOPED_TRACE(c.text);
     SetUp();
-    test_support::SetProgramSilent(true);
-    EXPECT_EQ(Solve(text), msg::HighlightedEitherSingularNot);
+    ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_LE(std::fabs(Value(c.name) - c.value), c.tolerance) << static_cast<double>(Value(c.name));
+    TearDown();
+  }
+  // A periodic term: any root will do, cos x = 0.3.
+  ASSERT_EQ(Solve("cos(x) + 1E25 = 1E25 + 0.3\r\n"), 0) << OpenProblemRecords.LastReported.Text;
+  EXPECT_NEAR(static_cast<double>(std::cos(Value("x") * 3.14159265358979323846L / 180)), 0.3, 1E-12);
+}
+
+TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesAreSolvedWithinTheLimits) {
+  // x^2 = 9 has two roots: the search stays within the limits, which hold one of them.
+  struct Case {
+    long double guess, lower, upper, x;
+  };
+  for (const Case& c : {Case{1, 0, 10, 3}, Case{-1, -10, 0, -3}, Case{-50, -100, -1, -3}, Case{8, 2.5L, 10, 3},
+                        Case{0.1L, -1, 1E6, 3}}) {
+    SCOPED_TRACE(static_cast<double>(c.guess));
+    SetUp();
+    const std::string text = "x^2 + 1E22 = 1E22 + 9\r\n";
+    neighbours_->Editor.SetText(text);
+    CompileAndSolve(true, commands::ProgramRunMode());
+    ASSERT_EQ(ErrorNumber, 0);
+    TVariableInfo* x = MainModule->Variable(LookupVariable(*MainModule, "x"));
+    ASSERT_NE(x, nullptr);
+    x->Guess = c.guess;
+    x->Lower = c.lower;
+    x->Upper = c.upper;
+    ASSERT_EQ(Solve(text), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_NEAR(static_cast<double>(Value("x")), static_cast<double>(c.x), 1E-12);
     TearDown();
   }
 }
 
-TEST_F(RoundingAndStrings, BoundedTermsLostAtEveryValueNextToLargerOnesAreRefused) {
+TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesWithNoRootAreRefused) {
   // The unknown's term is lost next to the large constants wherever it is, so the residual is 0 at every
-  // value; evaluated with what rounding takes carried along it is not met (the sine of the guess against
-  // 0.5, not against 1E20).
+  // value; evaluated with what rounding takes carried along it is not met, and no value meets it (a cosine
+  // is never 2, exp(-x^2) never 3, x^2 never -9; the block needs x - y to be 5 and 3).
   struct Case {
     const char* text;
     std::int32_t error;
   };
-  for (const Case& c : {Case{"sin(x) + 1E20 = 1E20 + 0.5\r\n", msg::HighlightedEitherSingularNot},
-                        Case{"cos(x) + 1E20 = 1E20 + 2\r\n", msg::HighlightedEitherSingularNot},
-                        Case{"arctan(x)*1 + 1E25 = 1E25 + 3\r\n", msg::HighlightedEitherSingularNot},
+  for (const Case& c : {Case{"cos(x) + 1E20 = 1E20 + 2\r\n", msg::HighlightedEitherSingularNot},
                         Case{"exp(-x^2) + 1E20 = 1E20 + 3\r\n", msg::HighlightedEitherSingularNot},
                         Case{"abs(sin(x)) + 1E21 = 1E21 + 4\r\n", msg::HighlightedEitherSingularNot},
-                        // A block whose first equation loses x and y next to 1E20 (the truth is 4, -1).
-                        Case{"x + 1E20 = y + 1E20 + 5\r\nx + y = 3\r\n", msg::InconsistencyEncounteredBlockProblem},
-                        Case{"x + 1E20 = y + 1E20 + 5\r\nx + y = 2\r\n", msg::InconsistencyEncounteredBlockProblem}}) {
+                        Case{"x^2 + 1E22 = 1E22 - 9\r\n", msg::HighlightedEitherSingularNot},
+                        Case{"x + 1E20 = y + 1E20 + 5\r\nx - y = 3\r\n", msg::InconsistencyEncounteredBlockProblem}}) {
     SCOPED_TRACE(c.text);
     SetUp();
     test_support::SetProgramSilent(true);
