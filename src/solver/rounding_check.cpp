@@ -645,8 +645,17 @@ bool SolveBlockOnCarriedResiduals(TModuleRecord& m, const std::vector<TEquationR
     kept.push_back(v->Value);
     x.push_back(v->Value);
   }
+  // Each equation that cannot be evaluated with rounding carried is evaluated as usual, and met as usual
+  // against its right side; at least one must be carried.
+  std::vector<bool> carries(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    TCarriedRun probe;
+    carries[i] = CarriedResidual(*rows[i], m, columns, probe);
+  }
+  if (std::none_of(carries.begin(), carries.end(), [](bool b) { return b; })) return false;
+  const std::int32_t warningLines = WarningLineCount();
   std::vector<TCarriedRun> runs(n);
-  // The carried residuals at values u (clamped to the limits), or false where one cannot be evaluated.
+  // The residuals at values u (clamped to the limits), or false where one cannot be evaluated.
   const auto at = [&](std::vector<Extended>& u, std::vector<TCarriedRun>& out) {
     for (std::size_t j = 0; j < n; ++j) {
       bool clamped = false;
@@ -655,7 +664,16 @@ bool SolveBlockOnCarriedResiduals(TModuleRecord& m, const std::vector<TEquationR
     }
     for (std::size_t i = 0; i < n; ++i) {
       out[i] = TCarriedRun{};
-      if (!CarriedResidual(*rows[i], m, columns, out[i]) || !std::isfinite(out[i].Value)) return false;
+      if (carries[i]) {
+        if (!CarriedResidual(*rows[i], m, columns, out[i]) || !std::isfinite(out[i].Value)) return false;
+        continue;
+      }
+      TKeptErrorState keptError;
+      ErrorNumber = 0;
+      out[i].Value = EvaluateResidual(rows[i], 0, context);
+      const Extended scale = std::fabs(rows[i]->LhsValue);
+      out[i].Terms = scale > 1E-30L ? scale : 1;
+      if (!NoError() || !std::isfinite(out[i].Value)) return false;
     }
     return true;
   };
@@ -745,12 +763,11 @@ bool SolveBlockOnCarriedResiduals(TModuleRecord& m, const std::vector<TEquationR
     found = at(u, runs) && u == x && allMet(runs);
   }
   for (std::size_t j = 0; j < n; ++j) vars[j]->Value = found ? x[j] : kept[j];
-  const std::int32_t lines = WarningLineCount();
   for (TEquationRecord* e : rows) {
     TKeptErrorState keptError;
     EvaluateResidual(e, 0, context);
   }
-  ClearWarningsAfter(lines);
+  ClearWarningsAfter(warningLines);
   return found;
 }
 

@@ -2,8 +2,10 @@
 // lost one of its terms next to the others ((x + 1) - x = 0 far out, where the 1 is below the last digit
 // of x) or because its scale grew while its residual stayed (x = x + 1 at x = 1E9: a residual of -1 is
 // small against 1E9). The one-unknown pass and the Newton blocks refuse such a point with message 55 (19
-// for a block of several equations); an equation met at its guess, or met by its own shape (round(x) = 3),
-// or with a root among large terms (x - 1E20 = 0) is not refused.
+// for a block of several equations), unless the residual evaluated with each operation's rounding carried
+// has a root that a search on it reaches (x + 1E20 = 1E20 + 5 at 5), which is taken instead; an equation
+// met at its guess, or met by its own shape (round(x) = 3), or with a root among large terms (x - 1E20 = 0)
+// is not refused.
 //
 // The rounding of a residual is measured three ways, the largest counting: by evaluating it again with
 // the floating-point unit rounding upward and downward instead of to nearest (where every operation is
@@ -80,9 +82,10 @@ bool SolveOnCarriedResidual(TModuleRecord& m, TEquationRecord* e, std::int32_t n
 
 // The same search for a block: the equations rows in the variables columns, Newton steps on their carried
 // residuals with the matrix from differences of them, each step halved until the sum of their squares
-// shrinks (x + 1E20 = y + 1E20 + 5 with x + y = 3 has its root at 4, -1). False when an equation cannot
-// be evaluated so, or the search ends where a row is unmet against its own terms; the variables then keep
-// their values. The equations' residuals are evaluated again at the end.
+// shrinks (x + 1E20 = y + 1E20 + 5 with x + y = 3 has its root at 4, -1). An equation that cannot be
+// evaluated so is evaluated as usual and met against its right side, but one at least must be. False when
+// none can, or the search ends where a row is unmet against its own terms; the variables then keep their
+// values. The equations' residuals are evaluated again at the end.
 bool SolveBlockOnCarriedResiduals(TModuleRecord& m, const std::vector<TEquationRecord*>& rows,
                                   const std::vector<std::int32_t>& columns, TSolveContext& context);
 

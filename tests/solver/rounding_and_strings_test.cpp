@@ -147,7 +147,9 @@ TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesAreSolvedWhereTheirRootIs) {
         Case{"x + 1E20 = y + 1E20 + 5\r\nx + y = 3\r\n", "x", 4, 1E-15L},
         Case{"x + 1E20 = y + 1E20 + 5\r\nx + y = 2\r\n", "y", -1.5L, 1E-15L},
         Case{"x^2 + 1E22 = y + 1E22 + 5\r\nx + y = 7\r\n", "y", 4, 1E-14L},
-        Case{"exp(x) + 1E20 = y + 1E20\r\ny = 3 + z\r\nz*x = 1\r\n", "x", 1.32327491646784L, 1E-13L}}) {
+        Case{"exp(x) + 1E20 = y + 1E20\r\ny = 3 + z\r\nz*x = 1\r\n", "x", 1.32327491646784L, 1E-13L},
+        // With an equation of a two-argument function, evaluated as usual.
+        Case{"sin(x) + 1E20 = y + 1E20\r\ny = min(0.5, x)\r\n", "x", 30, 1E-12L}}) {
     SCOPED_TRACE(c.text);
     SetUp();
     ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
@@ -195,7 +197,9 @@ TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesWithNoRootAreRefused) {
                         Case{"exp(-x^2) + 1E20 = 1E20 + 3\r\n", msg::HighlightedEitherSingularNot},
                         Case{"abs(sin(x)) + 1E21 = 1E21 + 4\r\n", msg::HighlightedEitherSingularNot},
                         Case{"x^2 + 1E22 = 1E22 - 9\r\n", msg::HighlightedEitherSingularNot},
-                        Case{"x + 1E20 = y + 1E20 + 5\r\nx - y = 3\r\n", msg::InconsistencyEncounteredBlockProblem}}) {
+                        Case{"x + 1E20 = y + 1E20 + 5\r\nx - y = 3\r\n", msg::InconsistencyEncounteredBlockProblem},
+                        Case{"x + 1E20 = y + 1E20 + 5\r\nx - max(y, -100) = 3\r\n",
+                             msg::InconsistencyEncounteredBlockProblem}}) {
     SCOPED_TRACE(c.text);
     SetUp();
     test_support::SetProgramSilent(true);
