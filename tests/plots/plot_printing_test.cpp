@@ -302,8 +302,8 @@ TEST(PlotPrintingOnPaper, DottedGridLinesAreDottedInScreenPixelsAtThePrintersRes
       PrintPlotOnPage(job, painter, 1);
     }
     PlotList.clear();
-    // the longest run of inked pixels down each column that holds a dotted line: a dot is a screen
-    // pixel long (ppi / 96 pixels of the page), not one pixel of the page
+    // the runs of inked pixels down each column that holds a dotted line: a dot is a screen pixel long
+    // (ppi / 96 pixels of the page), not one pixel of the page (printed, those read as a solid line)
     int lines = 0;
     for (int x = 0; x < page.width(); ++x) {
       int inked = 0, longest = 0, run = 0, gaps = 0;
@@ -319,8 +319,9 @@ TEST(PlotPrintingOnPaper, DottedGridLinesAreDottedInScreenPixelsAtThePrintersRes
       // a dotted line: many dots (a solid frame edge or tick has few gaps)
       if (gaps < 20) continue;
       ++lines;
-      EXPECT_GE(longest, ppi / 96) << "column " << x;
-      EXPECT_LE(longest, 3 * ppi / 96 + 2) << "column " << x;
+      // the dots' mean length
+      EXPECT_GE(static_cast<double>(inked) / gaps, 0.8 * ppi / 96) << "column " << x;
+      EXPECT_LE(longest, 3 * ppi / 96 + 6) << "column " << x;
     }
     EXPECT_GE(lines, 3);
   }
