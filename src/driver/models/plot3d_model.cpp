@@ -247,7 +247,9 @@ TView3DState RestoreViewState(const TPlotRecord& plot) {
   s.ResolutionBar = std::clamp(positions[4], 0, 100);
   s.ColorBar = std::clamp(positions[5], 0, ColorBarMax);
   s.FocalLength = FocalLengthOf(s.Perspective, s.FocalLengthBar);
-  if (positions[FocalLengthEntry] > 0) s.FocalLength = positions[FocalLengthEntry] / 1000.0;
+  // a kept focal length is taken when it is one a view can have (0.01 to 100000)
+  if (positions[FocalLengthEntry] >= 10 && positions[FocalLengthEntry] <= 100000000)
+    s.FocalLength = positions[FocalLengthEntry] / 1000.0;
   return s;
 }
 
