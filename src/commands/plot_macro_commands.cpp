@@ -676,12 +676,14 @@ void MacroPropertyPlot(const std::string& upperLine, const TPlotMacroLog& log) {
     RememberPropertyPlotForm(form);
     return;
   }
+  const std::string undrawn = UndrawnPropertyPlotLinesMessage(result, form, name);
   PlotList.push_back(std::move(result.Plot));
   PlotCount = static_cast<std::int32_t>(PlotList.size());
   CurrentPlotNumber = PlotCount;
   ProblemUnchanged = false;
   RememberPropertyPlotForm(form);
   ShowPlot(CurrentPlotNumber, true);
+  if (!undrawn.empty() && log.Line) log.Line("PROPPLOT: " + undrawn);
 }
 
 }  // namespace qor::commands

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "commands/program_mode.h"
 #include "core/error_state.h"
@@ -26,6 +28,7 @@
 #include "driver/compiled_lists.h"
 #include "driver/error_display.h"
 #include "driver/window_services.h"
+#include "driver/models/band_canvas.h"
 #include "window_kit/painter_canvas.h"
 #include "platform/text_codec.h"
 
@@ -358,18 +361,17 @@ bool TFormattedForm::Print(results::TPrintJob& job, QPainter& painter) {
     CheckEquationsIfChanged(commands::ProgramRunMode(), false);
     SolutionCurrent = solution;
   }
-  // The page as a vector picture at screen size, with the places where it may be cut: below each item.
-  QPicture picture;
-  std::vector<std::int32_t> cuts;
-  std::int32_t width = 1, height = 1;
+  // The page is composed in screen pixels from the left margin: equations wider than the printable
+  // width continue on the next row, indented by a third of the left margin; comments wrap before the
+  // right margin. Each sheet gets a vector picture of its own rows only (a picture of the whole page
+  // clipped to the sheet would still carry its neighbours' lines in a PDF).
   const double scale = std::max(1, job.PrinterPixelsPerInch) / 96.0;
-  {
+  const auto compose = [&](QPicture& picture, const std::function<void(TBandCanvas&)>& setBand) {
     QPainter recorder(&picture);
     TPainterCanvas target(recorder);
-    Setup(target);
-    // The page is composed in screen pixels from the left margin: equations wider than the printable
-    // width continue on the next row, indented by a third of the left margin; comments wrap before the
-    // right margin.
+    TBandCanvas banded(target);
+    setBand(banded);
+    Setup(banded);
     page_.Printing = true;
     page_.ColorOutput = job.PrintInColor;
     page_.LeftMargin = 0;
@@ -382,35 +384,42 @@ bool TFormattedForm::Print(results::TPrintJob& job, QPainter& painter) {
     page_.PrintLine = 5;
     const bool ok = page_.DrawFormatEqns();
     page_.Printing = false;
+    std::vector<TRowSpan> spans = banded.Spans();
+    recorder.end();
+    return std::make_pair(ok, std::move(spans));
+  };
+  // Measured first: the size of the page and the rows its drawings take.
+  std::vector<TRowSpan> spans;
+  std::int32_t width = 1, height = 1;
+  {
+    QPicture measured;
+    auto [ok, rows] = compose(measured, [](TBandCanvas&) {});
     if (!ok) {
-      recorder.end();
       ReportLayoutError();
       return false;
     }
+    spans = std::move(rows);
     width = page_.MaxX + 20;
     height = page_.PrintLine + 5;
-    for (const TFormatSelRec& rec : page_.SelRecs) cuts.push_back(rec.Rect.Bottom + 2);
+    // an equation is cut only where it has to be (taller than a sheet): its rows are one
+    for (const TFormatSelRec& rec : page_.SelRecs) spans.push_back({rec.Rect.Top, rec.Rect.Bottom + 2});
   }
-  std::sort(cuts.begin(), cuts.end());
   std::int32_t top = 0;
   while (top < height && !job.Stopped()) {
     job.AdvancePrintLines(1);
     const std::int32_t y0 = job.LineY();
     const std::int32_t room = (job.LastBodyLine() + 1) * job.PrintLineHeight - y0;
-    const std::int32_t fits = top + static_cast<std::int32_t>(room / scale);
-    std::int32_t cut = std::min(height, fits);
-    if (cut < height) {
-      const auto below = std::upper_bound(cuts.begin(), cuts.end(), fits);
-      if (below != cuts.begin() && *(below - 1) > top) cut = *(below - 1);
-    }
+    const std::int32_t cut = PageCut(top, top + static_cast<std::int32_t>(room / scale), height, spans);
     if (job.PageIsSelected) {
+      QPicture sheet;
+      compose(sheet, [top, cut](TBandCanvas& b) { b.SetBand(top, cut); });
       painter.save();
       painter.setClipRect(QRectF(job.PrintLeftMargin, y0, width * scale, (cut - top) * scale));
       painter.translate(job.PrintLeftMargin, y0 - top * scale);
       // Drawing a picture already scales it from its resolution to the device's.
-      const double own = static_cast<double>(picture.logicalDpiY()) / std::max(1, painter.device()->logicalDpiY());
+      const double own = static_cast<double>(sheet.logicalDpiY()) / std::max(1, painter.device()->logicalDpiY());
       painter.scale(scale * own, scale * own);
-      painter.drawPicture(0, 0, picture);
+      painter.drawPicture(0, 0, sheet);
       painter.restore();
     }
     const std::int32_t lines = static_cast<std::int32_t>(std::ceil((cut - top) * scale / job.PrintLineHeight));

@@ -70,6 +70,9 @@ Qt::CheckState CheckStateOf(std::int32_t state) {
 }
 std::int32_t StateOfCheck(Qt::CheckState s) { return s == Qt::Unchecked ? 0 : s == Qt::PartiallyChecked ? 2 : 1; }
 
+// The least length of the panel's horizontal sliders.
+constexpr int SliderLeastWidth = 100;
+
 bool Inside(const TIntRect& r, QPoint p) { return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom; }
 
 QMdiArea* g_area = nullptr;
@@ -96,8 +99,8 @@ void TSurfaceViewer::paintEvent(QPaintEvent*) {
     return;
   }
   // the plot keeps the viewer's size: its pictures and printouts show the view as drawn here
-  const TPackedRect size{0, 0, static_cast<std::int16_t>(std::min(width(), 32767)), static_cast<std::int16_t>(std::min(height(), 32767))};
-  if (!(plot->Settings.Frame == size)) plot->Settings.Frame = size;
+  if (form_.FollowViewerSize()) plots::StoreViewState(form_.state_, *plot);
+  form_.shownPlot_ = form_.plot_;
   scene_ = plots::BuildScene(plot->Curves.front(), form_.state_, width(), height());
   painter.setRenderHint(QPainter::Antialiasing, false);
   for (const plots::TScenePrimitive& p : scene_.Primitives) {
@@ -120,7 +123,7 @@ void TSurfaceViewer::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(l.At.X + 2, l.At.Y - 13, 12, 13), Qt::AlignCenter, QString(QChar(l.Letter)));
   // the plot's objects and text items over the picture
   TPainterCanvas target(painter, {.Aliased = true});
-  plots::DrawObjectsAndTextItems(target, *plot, plots::TPlotDrawOptions{});
+  plots::DrawObjectsAndTextItems(target, *plot, plots::TPlotDrawOptions{.OverPicture = true});
   if (form_.adding_) {
     // the new line, rectangle or ellipse while it is drawn
     painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -236,14 +239,9 @@ void TSurfaceViewer::mouseReleaseEvent(QMouseEvent* event) {
   update();
 }
 
-void TSurfaceViewer::resizeEvent(QResizeEvent* event) {
-  // a resized view keeps the picture in proportion
-  const QSize before = event->oldSize();
-  if (isVisible() && before.width() > 0 && before.height() > 0 && form_.Current() != nullptr) {
-    form_.state_.FocalLength = plots::ResizedFocalLength(form_.state_.FocalLength, before.width(), before.height(),
-                                                         width(), height(), form_.state_.Perspective);
-    form_.Changed(true);
-  }
+void TSurfaceViewer::resizeEvent(QResizeEvent*) {
+  // a resized view keeps the picture in proportion, and the items on it (once the plot was drawn here)
+  if (form_.shownPlot_ != 0 && form_.shownPlot_ == form_.plot_ && form_.FollowViewerSize()) form_.Changed(true);
 }
 
 // ---- The window ------------------------------------------------------------------------------------
@@ -269,8 +267,15 @@ void TPlot3DForm::BuildPanel() {
   panel_ = new QWidget(this);
   panel_->setObjectName(QStringLiteral("Panel3D"));
   panel_->installEventFilter(this);
-  auto* row = new QHBoxLayout(panel_);
-  row->setContentsMargins(4, 2, 4, 2);
+  // Two rows, so that every slider has room at the size the window opens (634 pixels and a little
+  // more): the view's switches and the tools above, the scales and the grid planes below.
+  auto* rows = new QVBoxLayout(panel_);
+  rows->setContentsMargins(4, 2, 4, 2);
+  rows->setSpacing(2);
+  auto* row = new QHBoxLayout;
+  auto* lower = new QHBoxLayout;
+  rows->addLayout(row);
+  rows->addLayout(lower);
 
   // the left half: axes, projection, colour, resolution, scales, views
   auto* left = new QGridLayout;
@@ -322,7 +327,8 @@ void TPlot3DForm::BuildPanel() {
   scaleGrid->addWidget(yGridLines_, 1, 2);
   focalLength_ = NewSlider(scaleBox, QStringLiteral("FocalLengthTB"), Qt::Vertical, 10, 500, 100);
   scaleGrid->addWidget(focalLength_, 0, 3, 3, 1);
-  row->addWidget(scaleBox);
+  scaleGrid->setColumnStretch(1, 1);
+  lower->addWidget(scaleBox, 1);
 
   // the tools: new text items, lines, rectangles and ellipses, alignment, and the help of the view
   auto* tools = new QGroupBox(QStringLiteral("Tools"), panel_);
@@ -350,6 +356,7 @@ void TPlot3DForm::BuildPanel() {
     connect(objectButtons_[static_cast<std::size_t>(k)], &QToolButton::clicked, this, [this, k] { AddObject(k); });
   connect(alignButton_, &QToolButton::clicked, this, [this] { AlignButtonClick(); });
   connect(helpButton, &QToolButton::clicked, this, [this] { HelpButtonClick(); });
+  row->addStretch(1);
   row->addWidget(tools);
 
   // the right half: the grid planes
@@ -368,7 +375,11 @@ void TPlot3DForm::BuildPanel() {
     gridGrid->addWidget(gridPosition_[a], a, 1);
     gridGrid->addWidget(value_[a], a, 2);
   }
-  row->addWidget(gridBox);
+  gridGrid->setColumnStretch(1, 1);
+  lower->addWidget(gridBox, 1);
+  // a slider is never squeezed below a usable length
+  for (QSlider* slider : panel_->findChildren<QSlider*>())
+    if (slider->orientation() == Qt::Horizontal) slider->setMinimumWidth(SliderLeastWidth);
 
   // the handlers
   connect(showAxes_, &QCheckBox::stateChanged, this, [this](int s) {
@@ -470,6 +481,7 @@ bool TPlot3DForm::ShowPlot(int n) {
   if (addKind_ >= 0) EndAdding();
   drag_ = TDrag::None;
   referenceItem_ = -1;
+  if (n != plot_ || !frame_->isVisible()) shownPlot_ = 0;
   plot_ = n;
   const TPlotRecord& plot = PlotList[static_cast<std::size_t>(n - 1)];
   state_ = plots::RestoreViewState(plot);
@@ -532,12 +544,38 @@ void TPlot3DForm::Changed(bool edited) {
     plots::StoreViewState(state_, *plot);
     plot->View3DCamera = {rotateLast_.x(), rotateLast_.y()};
     // the frame of a surface plot is the viewer's place (printing takes its size)
-    const QRect v = viewer_->geometry();
-    plot->Settings.Frame = TPackedRect{static_cast<std::int16_t>(v.left()), static_cast<std::int16_t>(v.top()),
-                                       static_cast<std::int16_t>(v.left() + v.width()),
-                                       static_cast<std::int16_t>(v.top() + v.height())};
+    if (FollowViewerSize()) plots::StoreViewState(state_, *plot);
   }
   viewer_->update();
+}
+
+bool TPlot3DForm::FollowViewerSize() {
+  TPlotRecord* plot = Current();
+  if (plot == nullptr) return false;
+  const QSize now = viewer_->size();
+  const QSize kept = ViewerSizeOf(*plot);
+  bool moved = false;
+  if (kept.isValid() && kept != now && now.width() > 0 && now.height() > 0) {
+    // The picture is drawn about the viewer's centre at a size that follows the focal length: the
+    // focal length grows with the viewer's diagonal, and the text items and objects go where the
+    // picture took the points under them (an arrow keeps pointing at its point of the surface). While
+    // nothing else moves them every resize places them from where they stood before the first one, so
+    // a series of resizes adds no rounding.
+    const plots::TViewFrame from{kept.width(), kept.height(), state_.FocalLength};
+    state_.FocalLength = plots::ResizedFocalLength(state_.FocalLength, kept.width(), kept.height(), now.width(),
+                                                   now.height(), state_.Perspective);
+    const plots::TItemPlaces places = plots::ItemPlacesOf(*plot);
+    if (resizeBase_.Plot != plot_ || !(resizeBase_.Placed == places)) resizeBase_ = {plot_, places, places, from};
+    plots::PlaceItemsOnResizedView(*plot, resizeBase_.Places, resizeBase_.Frame,
+                                   {now.width(), now.height(), state_.FocalLength});
+    resizeBase_.Placed = plots::ItemPlacesOf(*plot);
+    moved = true;
+  }
+  const QRect v = viewer_->geometry();
+  plot->Settings.Frame = TPackedRect{static_cast<std::int16_t>(v.left()), static_cast<std::int16_t>(v.top()),
+                                     static_cast<std::int16_t>(std::min(v.left() + v.width(), 32767)),
+                                     static_cast<std::int16_t>(std::min(v.top() + v.height(), 32767))};
+  return moved;
 }
 
 void TPlot3DForm::UpdateValueBox(int axis) {
@@ -580,7 +618,8 @@ void TPlot3DForm::SetPresetView(plots::TPresetView view) {
 
 void TPlot3DForm::Zoom(bool in) {
   state_.FocalLength = plots::ZoomedFocalLength(state_.FocalLength, in, state_.Perspective);
-  viewer_->update();
+  // kept with the plot (its pictures and printouts show the view as zoomed), not an edit
+  Changed(false);
 }
 
 void TPlot3DForm::TurnCamera(int dx, int dy) {

@@ -154,6 +154,20 @@ class TPlot3DForm : public QWidget {
   bool adding_ = false;
   QPoint addStart_, addEnd_;
   TPlotRecord addBefore_;
+  // Follows the viewer's size when it differs from the size the plot keeps: scales the focal length and
+  // moves the text items and objects with the picture; then the plot keeps the viewer's place. True when
+  // the view was resized.
+  bool FollowViewerSize();
+  // The plot drawn since the view was opened on it (0: none yet; the first painting takes the viewer's
+  // size as it comes, later resizes are the user's).
+  int shownPlot_ = 0;
+  // Resizing the viewer: the items' places and the frame they were placed on when a resize began, and
+  // their places after the last one.
+  struct TResizeBase {
+    int Plot = 0;
+    plots::TItemPlaces Places, Placed;
+    plots::TViewFrame Frame;
+  } resizeBase_;
   // controls
   QCheckBox* showAxes_ = nullptr;
   QCheckBox* perspective_ = nullptr;

@@ -422,6 +422,9 @@ bool TPropPlotDlg::OKBtnClick() {
   // Remember the dialog for the next time.
   RememberPropertyPlotForm(form);
   if (result.Made) RecordMacroLine(PropertyPlotMacroLine(macro));
+  // lines asked for that lie outside the fluid's range are named (a run without a person logs it)
+  if (const std::string undrawn = UndrawnPropertyPlotLinesMessage(result, form, macro.Substance); !undrawn.empty())
+    ShowListingBox(undrawn, MsgInfo, true);
   return true;
 }
 

@@ -139,7 +139,8 @@ void SurfaceViewSize(const TPlotRecord& plot, std::int32_t& width, std::int32_t&
   }
 }
 
-void DrawSurfaceView(TCanvas& page, const TPlotRecord& plot, const TIntRect& r, bool grey, bool printing) {
+void DrawSurfaceView(TCanvas& page, const TPlotRecord& plot, const TIntRect& r, bool grey, bool printing,
+                     std::int32_t fontPixelsPerInch) {
   if (plot.Curves.empty()) return;
   std::int32_t width = 0, height = 0;
   SurfaceViewSize(plot, width, height);
@@ -162,8 +163,15 @@ void DrawSurfaceView(TCanvas& page, const TPlotRecord& plot, const TIntRect& r, 
       page.Line(px(p.Points[0].X), py(p.Points[0].Y), px(p.Points[1].X), py(p.Points[1].Y));
     }
   }
+  // Texts keep their size in the picture: a font of n points is n / 72 inch at the target's font
+  // resolution, while the picture is the viewer's (96 pixels an inch) times sx, smaller than the page's
+  // resolution when a large view is shrunk to the page's width.
+  const double fontScale = sx * 96.0 / std::max(fontPixelsPerInch, 1);
+  const auto points = [fontScale](std::int32_t size) {
+    return static_cast<std::int16_t>(std::clamp<long>(std::lround(size * fontScale), 1, 32767));
+  };
   page.SetBrush(TBrushStyle::Hollow, TRgb{255, 255, 255});
-  page.SetFont(TPlotFont{1, 8, 1, 0});
+  page.SetFont(TPlotFont{1, points(8), 1, 0});
   for (const TAxisLetter& l : scene.Letters)
     page.Text(px(l.At.X + 2), py(l.At.Y - 13), std::string(1, l.Letter), TRgb{0, 0, 0});
   // the objects and text items over the picture, placed and sized as on the viewer
@@ -172,12 +180,14 @@ void DrawSurfaceView(TCanvas& page, const TPlotRecord& plot, const TIntRect& r, 
   options.Printing = printing;
   options.CopyDrawing = !printing;
   options.Grey = grey;
+  options.OverPicture = true;
   TPlotRecord mapped = plot;
   const auto x16 = [&](std::int32_t v) { return static_cast<std::int16_t>(std::clamp(px(v), -32768, 32767)); };
   const auto y16 = [&](std::int32_t v) { return static_cast<std::int16_t>(std::clamp(py(v), -32768, 32767)); };
   for (TPlotTextItem& t : mapped.TextItems) {
     t.Selected = 0;
     t.Bounds = TPackedRect{x16(t.Bounds.Left), y16(t.Bounds.Top), 999, 999};
+    t.Size = points(t.Size);
   }
   for (TObjectItem& o : mapped.ObjectItems) {
     o.Selected = 0;
@@ -198,7 +208,7 @@ bool PrintSurfacePlot(results::TPrintJob& job, TCanvas& page, const TPlotRecord&
   const std::int32_t top = PrintDescriptionAt(job, page, plot, (job.PrintLine - lines + 2) * lineHeight);
   const TIntRect r = SurfacePageRect(job, width, height, top);
   if (!job.PageIsSelected) return true;
-  DrawSurfaceView(page, plot, r, !job.PrintInColor, true);
+  DrawSurfaceView(page, plot, r, !job.PrintInColor, true, std::max(job.PrinterPixelsPerInch, 1));
   return true;
 }
 

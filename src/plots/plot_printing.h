@@ -45,7 +45,10 @@ void SurfaceViewSize(const TPlotRecord& plot, std::int32_t& width, std::int32_t&
 // Draws a 3-D surface plot as its view shows it (the stored camera and controls) into the rectangle r
 // on white, with its objects and text items over it, placed and sized as on the viewer; grey draws
 // the surface in greys, printing marks a drawing for paper (else for a picture: no selection marks).
-void DrawSurfaceView(TCanvas& page, const TPlotRecord& plot, const TIntRect& r, bool grey, bool printing);
+// fontPixelsPerInch is the resolution the target turns point sizes into pixels at: the texts are sized
+// with the picture, so they stand apart as on the viewer however much the view is shrunk or enlarged.
+void DrawSurfaceView(TCanvas& page, const TPlotRecord& plot, const TIntRect& r, bool grey, bool printing,
+                     std::int32_t fontPixelsPerInch = 96);
 
 // Prints the plot at the job's current line. A 3-D surface plot is drawn as its view shows it (the
 // stored camera and controls) into the rectangle of SurfacePageRect, with its text items over it.

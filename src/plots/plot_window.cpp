@@ -1378,7 +1378,8 @@ bool TPlotForm::SavePicture(const std::string& path, std::string* problem) {
 
 void PrintPlotOnPage(results::TPrintJob& job, QPainter& painter, int n) {
   if (n < 1 || n > static_cast<int>(PlotList.size())) return;
-  TPainterCanvas target(painter, {.FontPixelsPerInch = std::max(job.PrinterPixelsPerInch, 1), .Aliased = true});
+  const int ppi = std::max(job.PrinterPixelsPerInch, 1);
+  TPainterCanvas target(painter, {.FontPixelsPerInch = ppi, .DashScale = ppi / 96.0, .Aliased = true});
   std::string problem;
   if (!PrintPlot(job, target, PlotList[static_cast<std::size_t>(n - 1)], &problem)) TPlotForm::ReportNotBuilt(problem);
 }

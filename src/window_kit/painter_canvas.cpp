@@ -121,6 +121,13 @@ void TPainterCanvas::SetPen(TPenStyle style, std::int32_t width, TRgb color) {
   QPen pen(ToQColor(color));
   pen.setWidth(width);
   pen.setStyle(style == TPenStyle::Dotted ? Qt::DotLine : style == TPenStyle::Dashed ? Qt::DashLine : Qt::SolidLine);
+  // A pen thinner than a screen pixel of the target dots its line in screen pixels: the pattern's
+  // lengths count in pen widths.
+  const double unit = setup_.DashScale / std::max(width, 1);
+  if (style != TPenStyle::Solid && unit > 1) {
+    const double dash = style == TPenStyle::Dotted ? 1 : 4;
+    pen.setDashPattern({dash * unit, 2 * unit});
+  }
   pen_ = pen;
   painter_.setPen(pen_);
 }

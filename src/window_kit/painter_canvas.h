@@ -21,6 +21,10 @@ namespace qor {
 struct TCanvasSetup {
   // The resolution point sizes are turned into pixels at (96 on the screen, the printer's on a page).
   int FontPixelsPerInch = 96;
+  // The length of a screen pixel in the target's pixels, for the dots and dashes of thin pens (a
+  // printer page: its resolution / 96). A pen's dots are as long as it is wide; a pen of a pixel on a
+  // page of 600 or 1200 pixels an inch would dot its line too finely to be seen as dotted.
+  double DashScale = 1;
   // The base font of fonts given as a percentage of it (the painter's font when none).
   std::optional<QFont> BaseFont{};
   // Hard-edged lines and shapes: antialiasing off.

@@ -137,6 +137,54 @@ TEST_F(FormattedTest, ClickSelectsAnEquationAndCopyGivesPictureAndText) {
   EXPECT_FALSE(TFormattedPage::Selected(*Equation(2)));
 }
 
+TEST_F(FormattedTest, EachPrintedSheetHoldsOnlyItsOwnLines) {
+  // 120 long comments that wrap, between equations: the page runs over several sheets, and every line
+  // printed is in the PDF's text once (a sheet that drew the whole page clipped to its part would still
+  // carry its neighbours' lines, cut at its edges).
+  std::string text;
+  for (int i = 1; i <= 120; ++i) {
+    text += "{ Note " + std::to_string(1000 + i) + ": the pump runs at a speed set by the controller and the flow";
+    text += " follows the system curve until the valve closes; tag " + std::to_string(5000 + i) + " }\n";
+    if (i % 10 == 0) text += "v" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  }
+  ASSERT_EQ(Compile(text), 0);
+  QMdiArea area;
+  TFormattedForm* form = TFormattedForm::Of(&area);
+  form->FormActivate();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pdf = dir.filePath(QStringLiteral("comments.pdf"));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printing::TPrinterDevice device(printer);
+  results::TPrintJob job(device);
+  job.DateText = [] { return std::string("15.12.2026 10:00:00"); };
+  job.ProgramVersion = "6.546";
+  printing::TPrintSources sources;
+  sources.FileName = [] { return std::string("notes.qor"); };
+  sources.PrintFormatted = printing::FormattedPrinter([form] { return form; });
+  printing::TPrintChoices choices;
+  choices.Formatted = true;
+  ASSERT_EQ(printing::RunPrintJob(job, choices, sources, {}, nullptr), printing::TPrintOutcome::Printed);
+  EXPECT_GE(job.SheetsOut, 3);
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  const std::string all = QString::fromUtf8(p.readAllStandardOutput()).toStdString();
+  const auto count = [&all](const std::string& word) {
+    std::size_t n = 0;
+    for (std::size_t at = all.find(word); at != std::string::npos; at = all.find(word, at + 1)) ++n;
+    return n;
+  };
+  for (int i = 1; i <= 120; ++i) {
+    EXPECT_EQ(count("Note " + std::to_string(1000 + i)), 1u) << i;
+    EXPECT_EQ(count("tag " + std::to_string(5000 + i)), 1u) << i;
+  }
+  EXPECT_EQ(count("Page "), static_cast<std::size_t>(job.SheetsOut));
+}
+
 TEST_F(FormattedTest, PrintPutsThePageIntoAPdfJobAcrossPages) {
   // 120 equations: the page is taller than one printed page.
   std::string text;

@@ -272,6 +272,25 @@ TEST_F(FormattedTest, ALongCommentWrapsAtBlanksBeforeTheRightMargin) {
   EXPECT_GT(Text(recording_, "y").Y, lines.back().Y);
 }
 
+TEST_F(FormattedTest, AWrappedCommentsLinesStandALineApartOnTheScreenAndOnPaper) {
+  ASSERT_EQ(Compile("{ one two three four five six seven eight nine ten eleven twelve }\ny = 1\n"), 0);
+  for (const bool printing : {false, true}) {
+    SCOPED_TRACE(printing ? "paper" : "screen");
+    recording_.Calls.clear();
+    TFormattedPage& page = Page();
+    page.PageWidth = 200;
+    page.Printing = printing;
+    ASSERT_TRUE(page.DrawFormatEqns());
+    std::vector<TRecordingCanvas::TCall> lines;
+    for (const auto& op : recording_.Calls)
+      if (op.Kind == "text" && op.Text.find("e") != std::string::npos && op.Text != "y") lines.push_back(op);
+    ASSERT_GE(lines.size(), 3u);
+    // each line starts below the foot of the one before it: the page is composed in screen units on
+    // paper too, so the lines are as far apart as on the screen
+    for (std::size_t k = 1; k < lines.size(); ++k) EXPECT_GE(lines[k].Y, lines[k - 1].Y2) << lines[k].Text;
+  }
+}
+
 TEST_F(FormattedTest, CommentKindsTakeTheirStylesAndPrintedStylesDiffer) {
   Preferences.SetWord(128, 1);  // braced comments italic on the screen
   Preferences.SetWord(130, 2);  // quoted comments bold on the screen

@@ -230,6 +230,58 @@ TEST(Plot3DModel, TheViewIsStoredWithThePlotAndRestored) {
   EXPECT_EQ(RestoreViewState(plot).GridPosition[0], 500);
 }
 
+TEST(Plot3DModel, AZoomedOrResizedViewKeepsItsFocalLength) {
+  // Up, Down and resizing scale the focal length off the bar's value: the plot keeps it, so the view
+  // comes back (and prints) at the size it was drawn. A value no view can have is not taken.
+  TPlotRecord plot;
+  plot.Curves = {SinCos(10)};
+  Setup3DView(plot);
+  struct TCase {
+    bool Perspective;
+    double FocalLength;
+  } cases[] = {{false, 24.134}, {false, 9.5}, {true, 105}, {true, 362.25}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.FocalLength);
+    TView3DState s = RestoreViewState(plot);
+    s.Perspective = c.Perspective;
+    s.FocalLength = c.FocalLength;
+    StoreViewState(s, plot);
+    EXPECT_NEAR(RestoreViewState(plot).FocalLength, c.FocalLength, 1E-3);
+  }
+  for (const std::int32_t foreign : {-5, 3, 2000000000}) {
+    plot.Settings.View3DPositions[6] = foreign;
+    EXPECT_EQ(RestoreViewState(plot).FocalLength, FocalLengthOf(true, plot.Settings.View3DPositions[3])) << foreign;
+  }
+}
+
+TEST(Plot3DModel, ObjectsGoWithThePictureOfAResizedView) {
+  TPlotRecord plot;
+  TObjectItem arrow;  // one head: the tail stays, the head follows
+  arrow.Kind = 0;
+  arrow.ArrowType = 1;
+  arrow.Bounds = TPackedRect{10, 20, 317, 192};
+  TObjectItem line = arrow;  // two heads: both ends follow
+  line.SingleHead = 0;
+  line.Bounds = TPackedRect{217, 92, 417, 292};
+  TObjectItem box;
+  box.Kind = 1;
+  box.Bounds = TPackedRect{217, 92, 417, 292};
+  plot.ObjectItems = {arrow, line, box};
+  const TItemPlaces from = ItemPlacesOf(plot);
+  // twice the size and twice the focal length: a point 100 pixels right of the centre goes 200 right of
+  // the new centre
+  PlaceItemsOnResizedView(plot, from, {634, 384, 10}, {1268, 768, 20});
+  EXPECT_EQ(plot.ObjectItems[0].Bounds, (TPackedRect{10, 20, 634, 384}));
+  EXPECT_EQ(plot.ObjectItems[1].Bounds, (TPackedRect{434, 184, 834, 584}));
+  EXPECT_EQ(plot.ObjectItems[2].Bounds, (TPackedRect{434, 184, 834, 584}));
+  // and back again from the first places
+  PlaceItemsOnResizedView(plot, from, {634, 384, 10}, {634, 384, 10});
+  EXPECT_EQ(ItemPlacesOf(plot), from);
+  const auto p = PointOnResizedView(317, 192, {634, 384, 10}, {800, 600, 13});
+  EXPECT_DOUBLE_EQ(p[0], 400);
+  EXPECT_DOUBLE_EQ(p[1], 300);
+}
+
 TEST(Plot3DModel, ProjectionOfBothStyles) {
   TView3DState s;
   s.Camera = PresetCamera(TPresetView::Front);

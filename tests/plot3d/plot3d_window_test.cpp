@@ -470,6 +470,75 @@ TEST_F(Plot3DWindowTest, ObjectsAndTextItemsAreDrawnOverTheSurface) {
   EXPECT_GT(inked, 20);
 }
 
+// The viewer point of a point of the surface (surface coordinates) as the view draws it now.
+QPointF ViewerPointOf(TPlot3DForm* form, const TPlotCurve& curve, double x, double y) {
+  const plots::TView3DState& state = form->State();
+  const double z = plots::HeightAt(curve, x, y, state.ColorState, state.ColorBar)->Z;
+  const QSize size = form->Viewer()->size();
+  const auto p = plots::Project(plots::MakeProjection(state, size.width(), size.height()), plots::SceneOf(state, x, y, z));
+  return QPointF(p->X, p->Y);
+}
+
+TEST_F(Plot3DWindowTest, ObjectsKeepTheirPointsOfTheSurfaceWhenTheViewIsResized) {
+  TPlot3DForm* form = Open(2);
+  EXPECT_TRUE(ProblemUnchanged);  // opening the view is no edit
+  const TPlotCurve& curve = PlotList[1].Curves.front();
+  const QPointF peak = ViewerPointOf(form, curve, 0.5, -0.5), dip = ViewerPointOf(form, curve, -0.5, 0.5);
+  // an arrow from a label's place to a point of the surface, and a box round another
+  TObjectItem arrow;
+  arrow.Kind = 0;
+  arrow.ArrowType = 1;
+  arrow.Bounds = TPackedRect{20, 30, static_cast<std::int16_t>(std::lround(peak.x())), static_cast<std::int16_t>(std::lround(peak.y()))};
+  TObjectItem box;
+  box.Kind = 1;
+  box.Bounds = TPackedRect{static_cast<std::int16_t>(std::lround(dip.x()) - 10), static_cast<std::int16_t>(std::lround(dip.y()) - 10),
+                           static_cast<std::int16_t>(std::lround(dip.x()) + 10), static_cast<std::int16_t>(std::lround(dip.y()) + 10)};
+  PlotList[1].ObjectItems = {arrow, box};
+  const double focal = form->State().FocalLength;
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    QApplication::processEvents();
+    form->Viewer()->grab();
+    const TObjectItem& a = PlotList[1].ObjectItems[0];
+    const TObjectItem& b = PlotList[1].ObjectItems[1];
+    const QPointF p = ViewerPointOf(form, curve, 0.5, -0.5), d = ViewerPointOf(form, curve, -0.5, 0.5);
+    EXPECT_NEAR(a.Bounds.Right, p.x(), 2);
+    EXPECT_NEAR(a.Bounds.Bottom, p.y(), 2);
+    EXPECT_EQ(a.Bounds.Left, 20);  // the tail stays by its label
+    EXPECT_EQ(a.Bounds.Top, 30);
+    EXPECT_NEAR((b.Bounds.Left + b.Bounds.Right) / 2.0, d.x(), 2);
+    EXPECT_NEAR((b.Bounds.Top + b.Bounds.Bottom) / 2.0, d.y(), 2);
+  };
+  form->Frame()->showMaximized();
+  check("maximised");
+  EXPECT_GT(form->State().FocalLength, focal * 1.1);  // the picture grew with the window
+  EXPECT_FALSE(ProblemUnchanged);
+  form->Frame()->showNormal();
+  check("restored");
+  form->Frame()->resize(form->Frame()->size() + QSize(150, 90));
+  check("enlarged by its edge");
+  // the view comes back as it was left: the zoom is kept with the plot
+  const double kept = form->State().FocalLength;
+  form = Open(3);
+  form = Open(2);
+  EXPECT_NEAR(form->State().FocalLength, kept, 1E-3);
+  check("shown again");
+}
+
+TEST_F(Plot3DWindowTest, ThePanelsSlidersHaveRoomAtTheSizeTheViewOpens) {
+  TPlot3DForm* form = Open(2);
+  QApplication::processEvents();
+  int sliders = 0;
+  for (QSlider* slider : form->findChildren<QSlider*>()) {
+    if (slider->orientation() != Qt::Horizontal || slider->isHidden()) continue;
+    ++sliders;
+    EXPECT_GE(slider->width(), 80) << slider->objectName().toStdString();
+  }
+  EXPECT_EQ(sliders, 8);  // colour, resolution, three scales and three grid planes
+  // the viewer opens at the size the plot keeps
+  EXPECT_EQ(form->Viewer()->size(), QSize(634, 384));
+}
+
 // A text item, a rectangle and a line on plot 2, placed apart from each other.
 void AddItems(TPlotRecord& plot) {
   TPlotTextItem note;

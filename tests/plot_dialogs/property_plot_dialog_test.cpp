@@ -437,6 +437,60 @@ TEST_F(PropertyPlotDialogTest, PropPlotLinesThatCannotBeDrawnAreReported) {
   EXPECT_EQ(PlotList.size(), 1u);
 }
 
+// A line asked for wholly outside the fluid's range comes back without points: the plot is drawn with
+// the others, and the line is named (in the log of a run without a person, in a box from the dialog).
+TEST_F(PropertyPlotDialogTest, LinesOutsideTheFluidsRangeAreNamed) {
+  struct TCase {
+    const char* Line;
+    std::vector<std::string> Named;  // the lines the message names
+    std::vector<std::string> NotNamed;
+  } cases[] = {
+      {"PROPPLOT R134a PH 2 0 250 0", {"T = 250 [\xB0" "C]"}, {"T = 0 "}},
+      {"PROPPLOT Water TS 2 100 2000000 0", {"P = 2000000 [kPa]"}, {"P = 100 "}},
+      {"PROPPLOT Water PV 3 100 5000 4000 0", {"T = 5000 [\xB0" "C]", "T = 4000 [\xB0" "C]"}, {"T = 100 "}},
+      {"PROPPLOT R22 TS 2 100 9000000 0", {"P = 9000000 [kPa]"}, {"P = 100 "}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Line);
+    PlotList.clear();
+    headless_->boxes.clear();
+    std::string log;
+    const commands::TMacroOutcome outcome = RunLines({c.Line}, registry_, &log, false);
+    EXPECT_TRUE(outcome.Completed) << outcome.Message;
+    EXPECT_EQ(PlotList.size(), 1u);  // the lines within the range are drawn
+    EXPECT_TRUE(headless_->boxes.empty());
+    EXPECT_NE(log.find("not drawn"), std::string::npos) << log;
+    for (const std::string& name : c.Named) EXPECT_NE(log.find(name), std::string::npos) << log;
+    for (const std::string& name : c.NotNamed) EXPECT_EQ(log.find(name), std::string::npos) << log;
+  }
+  // every line within the range: nothing is said
+  PlotList.clear();
+  std::string log;
+  EXPECT_TRUE(RunLines({"PROPPLOT Water TS 2 100 1000 0"}, registry_, &log, false).Completed);
+  EXPECT_EQ(log.find("not drawn"), std::string::npos) << log;
+
+  // the dialog says so in a box and keeps the plot
+  PlotList.clear();
+  headless_->boxes.clear();
+  TPropPlotDlg dialog;
+  dialog.show();
+  QApplication::processEvents();
+  Choose(dialog, "R134a");
+  dialog.TypeButton(PlotPh)->setChecked(true);
+  for (int t = 1; t <= 6; ++t) dialog.LineBox(t)->setChecked(false);
+  for (int t = 11; t <= 16; ++t)
+    if (dialog.LineBox(t) != nullptr) dialog.LineBox(t)->setChecked(false);
+  dialog.LineBox(1)->setChecked(true);
+  dialog.LineEdit(1)->setText(QStringLiteral("20"));
+  dialog.LineBox(2)->setChecked(true);
+  dialog.LineEdit(2)->setText(QStringLiteral("300"));
+  EXPECT_TRUE(dialog.OKBtnClick());
+  EXPECT_EQ(PlotList.size(), 1u);
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes.front().text.find("T = 300"), std::string::npos) << headless_->boxes.front().text;
+  EXPECT_EQ(headless_->boxes.front().text.find("T = 20 "), std::string::npos) << headless_->boxes.front().text;
+}
+
 TEST_F(PropertyPlotDialogTest, FluidInfoShowsTheFluidsPage) {
   TPropPlotDlg dialog;
   dialog.show();

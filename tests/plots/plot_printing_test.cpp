@@ -3,14 +3,20 @@
 // outside the range and 3-D surface plots.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
 #include "../results/print_test_support.h"
 #include "core/display_helpers.h"
+#include "core/problem_state.h"
 #include "driver/models/plot3d_model.h"
 #include "driver/models/recording_canvas.h"
 #include "plots/plot_printing.h"
+#include "plots/plot_window.h"
+#include "../shell/shell_test_support.h"
 
 namespace qor::plots {
 namespace {
@@ -183,6 +189,142 @@ TEST_F(PlotPrinting, A3DPlotIsDrawnCentredOrScaledToThePageWidth) {
   EXPECT_EQ(r.Left, job_.PrintLeftMargin);
   EXPECT_EQ(r.Right, job_.PageWidth - job_.PrintLeftMargin);
   EXPECT_NEAR(static_cast<double>(r.Bottom) / (r.Right - r.Left), 200.0 / wide, 0.01);
+}
+
+// A small surface plot with its view as a new plot gets it (viewer 634 x 384).
+TPlotRecord SmallSurface() {
+  TPlotRecord surface;
+  TPlotCurve c;
+  c.Kind = 6;
+  const int n = 10;
+  c.XValues.assign(static_cast<std::size_t>((n + 1) * (n + 1) + 20), 0);
+  c.YValues = c.XValues;
+  c.XValues[0] = c.YValues[0] = n;
+  c.XValues[2] = c.YValues[2] = 1;
+  c.YValues[3] = 1;
+  for (std::size_t e = 20; e < c.XValues.size(); ++e) c.XValues[e] = c.YValues[e] = (e % 7) / 7.0L;
+  c.PointCount = static_cast<std::int16_t>(c.XValues.size());
+  surface.Curves = {c};
+  Setup3DView(surface);
+  return surface;
+}
+
+TEST_F(PlotPrinting, The3DPlotsTextItemsStandApartAsOnTheViewerAtAnySize) {
+  // Three legend lines 18 pixels apart on the viewer, 10 points high: printed from a view that fits
+  // the page and from one twice as wide as the page (shrunk to its width), each line's text ends above
+  // the next line.
+  struct TCase {
+    const char* Name;
+    std::int16_t Width, Height;
+  } cases[] = {{"a view that fits", 300, 200}, {"a maximised view", 1600, 800}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPlotRecord surface = SmallSurface();
+    surface.Settings.Frame = TPackedRect{0, 0, c.Width, c.Height};
+    for (int k = 0; k < 3; ++k) {
+      TPlotTextItem legend;
+      legend.Text = std::string(1, static_cast<char>('x' + k)) + "-axis: 0 < v < 1";
+      legend.Size = 10;
+      legend.Style = 1;
+      legend.Bounds = TPackedRect{10, static_cast<std::int16_t>(38 + 18 * k), 999, 999};
+      surface.TextItems.push_back(legend);
+    }
+    page_.Calls.clear();
+    ASSERT_TRUE(PrintPlot(job_, page_, surface));
+    std::vector<TCall> legends;
+    for (const TCall& t : page_.Of("text"))
+      if (t.Text.find("-axis") != std::string::npos) legends.push_back(t);
+    ASSERT_EQ(legends.size(), 3u);
+    const double ppi = job_.PrinterPixelsPerInch;
+    for (std::size_t k = 0; k + 1 < legends.size(); ++k) {
+      // the height of the text: its size in points at the page's resolution
+      const double height = legends[k].Font.Size * ppi / 72;
+      EXPECT_GE(legends[k + 1].Y - legends[k].Y, height * 0.95) << legends[k].Text << " size " << legends[k].Font.Size;
+    }
+  }
+}
+
+TEST_F(PlotPrinting, ArrowsOverA3DPictureHaveAWhiteEdgeThatShowsOnAGreySurface) {
+  // A grey arrow on a surface printed without colour: its head is drawn over a wider white one.
+  TPlotRecord surface = SmallSurface();
+  TObjectItem arrow;
+  arrow.Kind = 0;
+  arrow.ArrowType = 1;
+  arrow.ArrowSize = 4;
+  arrow.LineColor = 0x808080;
+  arrow.Bounds = TPackedRect{60, 300, 317, 192};
+  surface.ObjectItems.push_back(arrow);
+  job_.PrintInColor = false;
+  ASSERT_TRUE(PrintPlot(job_, page_, surface));
+  const std::vector<TCall> polygons = page_.Of("polygon");
+  const auto head = std::find_if(polygons.rbegin(), polygons.rend(), [](const TCall& p) {
+    return p.Points.size() == 3 && p.BrushColor == TRgb{128, 128, 128};
+  });
+  ASSERT_NE(head, polygons.rend());
+  const auto edge = std::find_if(head, polygons.rend(), [&](const TCall& p) {
+    return p.Points == head->Points && p.BrushColor == TRgb{255, 255, 255} && p.PenWidth > head->PenWidth;
+  });
+  EXPECT_NE(edge, polygons.rend()) << "no white edge under the arrow's head";
+}
+
+// A device of a given resolution on a page of a few inches.
+class TFineDevice : public results::TRecordingDevice {
+ public:
+  explicit TFineDevice(std::int32_t ppi) : ppi_(ppi) {
+    Width = 4 * ppi;
+    Height = 5 * ppi;
+  }
+  std::int32_t PixelsPerInch() const override { return ppi_; }
+
+ private:
+  std::int32_t ppi_;
+};
+
+TEST(PlotPrintingOnPaper, DottedGridLinesAreDottedInScreenPixelsAtThePrintersResolution) {
+  shell::EnsureApplication();
+  for (const std::int32_t ppi : {96, 480}) {
+    SCOPED_TRACE(ppi);
+    TFineDevice device(ppi);
+    results::TPrintJob job(device);
+    ASSERT_TRUE(job.BeginPrintJob("plot", 1));
+    TPlotRecord plot = SmallPlot(300);
+    plot.TextItems.clear();
+    plot.Curves[0].XGrid = 1;  // dotted grid lines (GridStyle 1) at each x label
+    plot.Curves[0].PointCount = 0;
+    plot.Curves[0].XValues.clear();
+    plot.Curves[0].YValues.clear();
+    plot.Settings.GridColor = 0;
+    PlotList = {plot};
+    QImage page(device.Width, device.Height, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+      QPainter painter(&page);
+      PrintPlotOnPage(job, painter, 1);
+    }
+    PlotList.clear();
+    // the runs of inked pixels down each column that holds a dotted line: a dot is a screen pixel long
+    // (ppi / 96 pixels of the page), not one pixel of the page (printed, those read as a solid line)
+    int lines = 0;
+    for (int x = 0; x < page.width(); ++x) {
+      int inked = 0, longest = 0, run = 0, gaps = 0;
+      bool previous = false;
+      for (int y = 0; y < page.height(); ++y) {
+        const bool ink = qGray(page.pixel(x, y)) < 160;
+        run = ink ? run + 1 : 0;
+        longest = std::max(longest, run);
+        inked += ink;
+        if (previous && !ink) ++gaps;
+        previous = ink;
+      }
+      // a dotted line: many dots (a solid frame edge or tick has few gaps)
+      if (gaps < 20) continue;
+      ++lines;
+      // the dots' mean length
+      EXPECT_GE(static_cast<double>(inked) / gaps, 0.8 * ppi / 96) << "column " << x;
+      EXPECT_LE(longest, 3 * ppi / 96 + 6) << "column " << x;
+    }
+    EXPECT_GE(lines, 3);
+  }
 }
 
 TEST_F(PlotPrinting, WithoutColourCurvesAndTextArePrintedBlackAndObjectsGrey) {

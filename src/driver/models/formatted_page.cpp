@@ -478,7 +478,10 @@ TIntRect TFormattedPage::DrawCommentText(const std::string& text, std::int32_t x
   const std::int32_t normal = BaseSize, small = BaseSize * 4 / 5;
   const std::int32_t drop = static_cast<std::int32_t>(std::lround(UnitY * BaseSize * 5 / 12.0));
   const std::int32_t rise = static_cast<std::int32_t>(std::lround(BaseSize * UnitY / 5.0));
-  const std::int32_t step = Printing ? FormatLineUnit : FormatLineUnit * 4 / 3;
+  // A wrapped line goes four thirds of a line unit down: the unit is three quarters of the font's
+  // height, and the page is composed in screen units for paper too (then scaled to the printer), so a
+  // single unit would set the lines on one another.
+  const std::int32_t step = FormatLineUnit * 4 / 3;
   const std::int32_t lineStart = x;
   TIntRect rect{x, y, x, y + LineHeight};
   std::int32_t lineY = y;

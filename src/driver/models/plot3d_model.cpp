@@ -116,6 +116,35 @@ double ResizedFocalLength(double focalLength, int w0, int h0, int w1, int h1, bo
   return RoundedFocalLength(focalLength, perspective) * std::sqrt(after / before);
 }
 
+TItemPlaces ItemPlacesOf(const TPlotRecord& plot) {
+  TItemPlaces places;
+  for (const TObjectItem& o : plot.ObjectItems) places.Objects.push_back(o.Bounds);
+  return places;
+}
+
+std::array<double, 2> PointOnResizedView(double x, double y, const TViewFrame& from, const TViewFrame& to) {
+  const double k = from.FocalLength > 0 ? to.FocalLength / from.FocalLength : 1;
+  return {to.Width / 2.0 + k * (x - from.Width / 2.0), to.Height / 2.0 + k * (y - from.Height / 2.0)};
+}
+
+namespace {
+
+std::int16_t Pixel16(double v) { return static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L)); }
+
+}  // namespace
+
+void PlaceItemsOnResizedView(TPlotRecord& plot, const TItemPlaces& from, const TViewFrame& before,
+                             const TViewFrame& after) {
+  for (std::size_t i = 0; i < plot.ObjectItems.size() && i < from.Objects.size(); ++i) {
+    TObjectItem& o = plot.ObjectItems[i];
+    const TPackedRect& r = from.Objects[i];
+    const bool oneHead = o.Kind == 0 && o.ArrowType != 0 && o.SingleHead != 0;
+    const auto a = PointOnResizedView(r.Left, r.Top, before, after);
+    const auto b = PointOnResizedView(r.Right, r.Bottom, before, after);
+    o.Bounds = TPackedRect{oneHead ? r.Left : Pixel16(a[0]), oneHead ? r.Top : Pixel16(a[1]), Pixel16(b[0]), Pixel16(b[1])};
+  }
+}
+
 std::array<double, 3> PresetCamera(TPresetView view) {
   switch (view) {
     case TPresetView::Front: return {8.6, 0, 1.008608};
@@ -183,6 +212,9 @@ void StoreViewState(const TView3DState& state, TPlotRecord& plot) {
   positions[3] = state.FocalLengthBar;
   positions[4] = state.ResolutionBar;
   positions[5] = state.ColorBar;
+  // the focal length itself in thousandths (a resized viewer scales it off the bar's value), so the
+  // view comes back, and prints, at the size it was drawn
+  positions[FocalLengthEntry] = static_cast<std::int32_t>(std::clamp(std::lround(state.FocalLength * 1000), 0L, 2000000000L));
   if (plot.Curves.empty()) return;
   TPlotCurve& c = plot.Curves.front();
   if (c.XValues.size() < 10 || c.YValues.size() < 10) return;
@@ -215,6 +247,9 @@ TView3DState RestoreViewState(const TPlotRecord& plot) {
   s.ResolutionBar = std::clamp(positions[4], 0, 100);
   s.ColorBar = std::clamp(positions[5], 0, ColorBarMax);
   s.FocalLength = FocalLengthOf(s.Perspective, s.FocalLengthBar);
+  // a kept focal length is taken when it is one a view can have (0.01 to 100000)
+  if (positions[FocalLengthEntry] >= 10 && positions[FocalLengthEntry] <= 100000000)
+    s.FocalLength = positions[FocalLengthEntry] / 1000.0;
   return s;
 }
 

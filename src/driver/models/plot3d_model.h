@@ -46,6 +46,9 @@ struct TView3DState {
 };
 
 inline constexpr std::int32_t ColorBarMax = 1000;
+// The entry of the plot's track-bar positions (one of the six the bars leave unused) that keeps the
+// focal length in thousandths; 0: none kept, the focal-length bar gives it.
+inline constexpr std::size_t FocalLengthEntry = 6;
 // The viewer's size in a new surface plot's window (screen pixels).
 inline constexpr std::int32_t SurfaceViewWidth = 634, SurfaceViewHeight = 384;
 
@@ -80,6 +83,30 @@ double ZoomedFocalLength(double focalLength, bool in, bool perspective);
 // The focal length after the viewer is resized from (w0, h0) to (w1, h1) (rounded to the bar's unit of
 // the projection first).
 double ResizedFocalLength(double focalLength, int w0, int h0, int w1, int h1, bool perspective = true);
+
+// The viewer's size and focal length: the picture is drawn about the viewer's centre at a size in
+// proportion to the focal length.
+struct TViewFrame {
+  int Width = 0, Height = 0;
+  double FocalLength = 0;
+  friend bool operator==(const TViewFrame&, const TViewFrame&) = default;
+};
+// Where the objects of a plot stand on the viewer: their two corners each.
+struct TItemPlaces {
+  std::vector<TPackedRect> Objects;
+  friend bool operator==(const TItemPlaces&, const TItemPlaces&) = default;
+};
+TItemPlaces ItemPlacesOf(const TPlotRecord& plot);
+// The viewer point that stands on the same point of the picture after the viewer went from one size and
+// focal length to another.
+std::array<double, 2> PointOnResizedView(double x, double y, const TViewFrame& from, const TViewFrame& to);
+// Puts the plot's objects where the picture took the points under them when the viewer went from one
+// frame to another (from gives their places on the first frame): a rectangle or an ellipse keeps what
+// it framed, a line its two points, and an arrow with one head keeps pointing at its point of the
+// surface from where its tail stands (the tail stays with the text item that names it; text items keep
+// their place in the window). Places of objects the plot no longer has are ignored.
+void PlaceItemsOnResizedView(TPlotRecord& plot, const TItemPlaces& from, const TViewFrame& before,
+                             const TViewFrame& after);
 
 // The preset views: "Front", "Side" and "Top".
 enum class TPresetView { Front, Side, Top };

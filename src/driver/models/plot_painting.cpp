@@ -655,6 +655,18 @@ void TPlotPass::DrawObjects() {
     const TIntRect r{o.Bounds.Left, o.Bounds.Top, o.Bounds.Right, o.Bounds.Bottom};
     switch (o.Kind) {
       case 0:
+        if (o_.OverPicture) {
+          // the white edge first: the line and its heads a little wider in white
+          const std::int32_t edge = width + 2 * std::max<std::int32_t>(1, RoundHalfEven(o_.DrawScale));
+          t_.SetPen(TPenStyle::Solid, edge, White);
+          t_.Line(r.Left, r.Top, r.Right, r.Bottom);
+          if (o.ArrowType != 0) {
+            DrawArrowHead(t_, {r.Left, r.Top}, {r.Right, r.Bottom}, o.ArrowSize, White, o.ArrowType, o_.DrawScale);
+            if (o.SingleHead == 0)
+              DrawArrowHead(t_, {r.Right, r.Bottom}, {r.Left, r.Top}, o.ArrowSize, White, o.ArrowType, o_.DrawScale);
+          }
+          t_.SetPen(style, width, line);
+        }
         t_.Line(r.Left, r.Top, r.Right, r.Bottom);
         if (o.ArrowType != 0) {
           t_.SetPen(TPenStyle::Solid, width, line);

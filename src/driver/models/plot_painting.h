@@ -26,6 +26,9 @@ struct TPlotDrawOptions {
   bool Grey = false;
   // Drawing on a printed page: the window's background is left out.
   bool Printing = false;
+  // Drawing the objects over the 3-D view's picture: lines and arrows get a white edge, so that their
+  // heads show on a surface of any shade (a grey surface took grey heads out of sight).
+  bool OverPicture = false;
   // When set, receives the frame grown by the scales drawn round it (tick labels, the colour scale of
   // colour bands): what a window part laid over the plot must keep clear of.
   TIntRect* ScalesExtent = nullptr;

@@ -19,6 +19,7 @@
 #include "core/property_object.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"
+#include "core/text_helpers.h"
 #include "core/warnings.h"
 #include "driver/models/plot_axes.h"
 #include "properties/substance_factory.h"
@@ -1598,6 +1599,56 @@ TPropertyPlotResult BuildPropertyPlot(const TPropertyPlotChoice& choice) {
   TPropertyPlotResult result;
   TPropertyPlotBuilder(choice, result).Run();
   return result;
+}
+
+std::vector<std::string> UndrawnPropertyPlotLines(const TPropertyPlotResult& result, const TPropertyPlotForm& form) {
+  // the quantity of each family's lines on each diagram and the kind of its units
+  const auto quantity = [&](std::int32_t family, std::int32_t& units) -> std::string {
+    const std::int32_t kind = form.PlotKind;
+    if (family == 1) {
+      if (kind == PlotPv || kind == PlotPh || kind == PlotPsychrometric) {
+        units = 1;
+        return kind == PlotPsychrometric ? "wb" : "T";
+      }
+      units = 2;
+      return "P";
+    }
+    if (kind == PlotTs || kind == PlotPsychrometric) {
+      units = -6;
+      return "v";
+    }
+    units = 5;
+    return "s";
+  };
+  std::vector<std::string> names;
+  for (const TPropertyPlotLine& line : result.Lines) {
+    if (line.Curve >= 0 || (line.Family != 1 && line.Family != 2) || line.Box < 1 || line.Box > 6) continue;
+    const std::size_t box = static_cast<std::size_t>(line.Box - 1);
+    std::string value = line.Family == 1 ? form.FirstTexts[box] : form.SecondTexts[box];
+    value = TrimBlanksAndTabs(value);
+    if (value.empty()) value = FormatNumber(TNumberFormat{StyleAutomatic, 4}, line.Value);
+    std::int32_t units = 0, digits = 0;
+    const std::string name = quantity(line.Family, units);
+    const std::string text = name + " = " + value + PropertyUnitsText(units, digits);
+    if (std::find(names.begin(), names.end(), text) == names.end()) names.push_back(text);
+  }
+  return names;
+}
+
+std::string UndrawnPropertyPlotLinesMessage(const TPropertyPlotResult& result, const TPropertyPlotForm& form,
+                                            const std::string& substance) {
+  const std::vector<std::string> names = UndrawnPropertyPlotLines(result, form);
+  if (names.empty()) return {};
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " and " : ", ";
+    list += names[i];
+  }
+  if (names.size() == 1)
+    return "The line " + list + " was not drawn: it lies outside the range of the property routines of " +
+           substance + ".";
+  return "The lines " + list + " were not drawn: they lie outside the range of the property routines of " +
+         substance + ".";
 }
 
 std::string PropertyPlotMacroLine(const TPropertyPlotMacro& m) {

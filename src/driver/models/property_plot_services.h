@@ -166,6 +166,14 @@ struct TPropertyPlotReading {
 };
 TPropertyPlotReading ReadPropertyPlotForm(const TPropertyPlotForm& form);
 
+// The lines asked for that came back without a line to draw (their values lie outside the range of the
+// substance's property routines), named as the dialog names them ("P = 2000000 [kPa]"), and the message
+// that says so; empty when every line asked for was drawn. The saturation line and the quality lines are
+// the plot's own and are not named.
+std::vector<std::string> UndrawnPropertyPlotLines(const TPropertyPlotResult& result, const TPropertyPlotForm& form);
+std::string UndrawnPropertyPlotLinesMessage(const TPropertyPlotResult& result, const TPropertyPlotForm& form,
+                                            const std::string& substance);
+
 // Remembers the form for the next opening (texts cut to 30 characters, the check marks, the list index
 // and the diagram).
 void RememberPropertyPlotForm(const TPropertyPlotForm& form);
