@@ -474,6 +474,15 @@ TEST_F(MainWindowTest, CanClearAsksTheRightQuestionAndHonoursTheAnswer) {
   EXPECT_TRUE(window_->ProblemFile().CanClear());
   EXPECT_EQ(window_->ProblemFile().FileName, (folder_ / "DATA.QOR").string());
   EXPECT_TRUE(fs::exists(folder_ / "DATA.QOR"));
+  // what was written is named: the newest recent file and the Save item are the .QOR, the text file
+  // stays listed below it
+  const QStringList& recent = window_->ProblemFile().RecentFiles;
+  ASSERT_GE(recent.size(), 2);
+  EXPECT_EQ(recent.back().toStdString(), (folder_ / "DATA.QOR").string());
+  EXPECT_EQ(recent[recent.size() - 2].toStdString(), txt);
+  EXPECT_NE(MenuItem(QStringLiteral("&File"), QString::fromStdString(MessageTextOf(msg::Save) + (folder_ / "DATA.QOR").string())),
+            nullptr);
+  CloseMenu(QStringLiteral("&File"));
 }
 
 TEST_F(MainWindowTest, SaveAndReopenKeepTheTextAndTheRecentListMovesTheEntryToTheTop) {
