@@ -808,7 +808,9 @@ TEST_F(MainWindowTest, ExitWritesTheRecentFileAndFolderLists) {
   EXPECT_TRUE(window_->Closing);
   std::ifstream fnl(folder_ / "QOR.FNL", std::ios::binary);
   const std::string recent((std::istreambuf_iterator<char>(fnl)), {});
-  EXPECT_EQ(recent, (folder_ / "a.txt").string() + "\r\n" + (folder_ / "b.txt").string() + "\r\n");
+  // the exit's question saved the text problem as b.QOR (the answer Yes), which is listed newest
+  EXPECT_EQ(recent, (folder_ / "a.txt").string() + "\r\n" + (folder_ / "b.txt").string() + "\r\n" +
+                        (folder_ / "b.QOR").string() + "\r\n");
   // The folders of the fluid-property library follow the three folders and come back at the next start.
   std::vector<std::string> folders = ReadFolderList((folder_ / "QOR.DIR").string());
   EXPECT_EQ(TakeFluidLibraryFolders(folders), (std::vector<std::string>{"/opt/fluids", "/srv/refprop"}));
@@ -842,7 +844,8 @@ TEST(ShippedDefaults, TheRecentFileListShowsAndIsWrittenAtExit) {
     window.RunCommand("File.Exit");
   }
   std::ifstream fnl(folder / "QOR.FNL", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fnl), {}), file + "\r\n");
+  // the exit's question saved the text problem as a.QOR (the answer Yes), which is listed newest
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fnl), {}), file + "\r\n" + (folder / "a.QOR").string() + "\r\n");
   std::error_code ec;
   fs::remove_all(folder, ec);
 }
@@ -1745,6 +1748,60 @@ TEST_F(MainWindowTest, AMaximisedTableComesBackMaximisedOverASmallAreaAndTheOthe
   EXPECT_EQ(table->Model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), "Run 1");
   EXPECT_GE(grid->verticalHeader()->width(), grid->verticalHeader()->sizeHint().width());
   EXPECT_GE(grid->horizontalHeader()->height(), grid->horizontalHeader()->sizeHint().height());
+}
+
+// Windows saved in view at their own places, one of them minimised, come back at those places when the
+// file is read while the area is still smaller than the places (a starting program), once the area has
+// grown: showing a window low in the small area does not move it for good. A minimised window keeps the
+// place it is restored to, and the window active at the save is active again.
+TEST_F(MainWindowTest, WindowsComeBackAtTheirSavedPlacesAfterAReadOverASmallArea) {
+  ShowWithATableOfX();
+  QMdiArea* area = window_->Area();
+  QMdiSubWindow* equations = window_->Equations()->Frame();
+  equations->showNormal();
+  QTest::qWait(20);
+  struct Place {
+    QMdiSubWindow* frame;
+    QRect rect;
+  };
+  diagram::TDiagramForm* diagram = diagram::DiagramWindow();
+  ASSERT_NE(diagram, nullptr);
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
+  ASSERT_NE(table, nullptr);
+  const Place places[] = {
+      {equations, QRect(10, 10, 500, 300)},
+      {table->Frame(), QRect(520, 20, 560, 330)},
+      {diagram->Frame(), QRect(240, 560, 520, 240)},
+  };
+  table->BringToFront();
+  diagram->BringToFront();
+  for (const Place& p : places) p.frame->setGeometry(p.rect);
+  table->Frame()->showMinimized();
+  diagram->BringToFront();
+  QTest::qWait(20);
+  ASSERT_EQ(area->currentSubWindow(), diagram->Frame());
+  const std::string file = (folder_ / "places.qor").string();
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file));
+  EXPECT_EQ(ActiveChildWindow, TagDiagram);
+  const TWindowPlacement& kept = WindowPlacements[TagParametric];
+  EXPECT_EQ(QRect(kept.Left - 4, kept.Top - 42, kept.Right - kept.Left, kept.Bottom - kept.Top), places[1].rect)
+      << "the minimised window keeps the place it is restored to";
+  EXPECT_TRUE(table->Frame()->isMinimized());
+  EXPECT_EQ(area->currentSubWindow(), diagram->Frame());
+
+  window_->resize(480, 340);
+  QTest::qWait(20);
+  ASSERT_LT(area->viewport()->height(), places[2].rect.bottom());
+  window_->ProblemFile().ReadaFile(file);
+  QTest::qWait(20);
+  window_->resize(1200, 900);
+  QTest::qWait(20);
+  for (const Place& p : places) {
+    EXPECT_TRUE(p.frame->isVisible()) << p.frame->windowTitle().toStdString();
+    EXPECT_EQ(p.frame->geometry(), p.rect) << p.frame->windowTitle().toStdString();
+  }
+  EXPECT_EQ(area->currentSubWindow(), diagram->Frame());
+  EXPECT_EQ(ActiveChildWindow, TagDiagram);
 }
 
 // New windows open wholly inside the area: a window whose place reaches out of the area is moved in at
