@@ -205,6 +205,7 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
   std::int32_t stacking[TagDebug + 1] = {};
   for (int tag = 1; tag <= TagDebug; ++tag) stacking[tag] = WindowPlacements[static_cast<std::size_t>(tag)].ZOrder;
   bool tooBig = false, anyShown = false;
+  std::vector<QMdiSubWindow*> shownFrames;
   // The window shown last is the one on top; the area names no active window while the main window is
   // not the active window (a file dialog has just closed, or the program is starting).
   QMdiSubWindow* top = nullptr;
@@ -224,7 +225,7 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
     ShowOnTop(area, sub);
     top = sub;
     anyShown = true;
-    if (sub->height() > room.height() || sub->widget()->width() > room.width()) tooBig = true;
+    shownFrames.push_back(sub);
   }
   // The window active at the save is the active one again, on top of the others (a window left
   // minimised there may stand above it in the stacking).
@@ -241,11 +242,17 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
     }
   const int topTag = TagOfSubWindow(top);
   ActiveChildWindow = topTag >= 1 ? topTag : 1;
+  // The window that comes back maximised fills the area whatever the size it returns to.
+  const bool maximizeTop = maximize && top != nullptr && top->isVisible();
+  for (QMdiSubWindow* sub : shownFrames)
+    if (!(maximizeTop && sub == top) && (sub->height() > room.height() || sub->widget()->width() > room.width()))
+      tooBig = true;
   if (tooBig) {
+    // the cascade's places are the ones kept inside the area
     area.cascadeSubWindows();
-  } else if (maximize && top != nullptr && top->isVisible()) {
-    top->showMaximized();
+    placed.clear();
   }
+  if (maximizeTop) top->showMaximized();
   KeepPlacesInsideArea(area, placed);
   // The area makes a window active when the main window next becomes active (at start, or when a file
   // dialog closes): the window the file put on top is that window.

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <QApplication>
@@ -1802,6 +1803,63 @@ TEST_F(MainWindowTest, WindowsComeBackAtTheirSavedPlacesAfterAReadOverASmallArea
   }
   EXPECT_EQ(area->currentSubWindow(), diagram->Frame());
   EXPECT_EQ(ActiveChildWindow, TagDiagram);
+}
+
+// A window saved maximised and active comes back so over the other windows the file shows, whatever
+// kind it is: the Diagram over a plot window and a table, and a plot over the Diagram. The place a
+// maximised window returns to may be wider than the screen (a Diagram whose content spans a maximised
+// window): it still comes back maximised.
+TEST_F(MainWindowTest, AMaximisedWindowOfAnyKindComesBackMaximisedOverTheOthers) {
+  ShowWithATableOfX();
+  QMdiArea* area = window_->Area();
+  TPlotRecord& plot = CreatePlotRecord();
+  TPlotCurve curve;
+  curve.XValues = {0, 1};
+  curve.YValues = {0, 1};
+  curve.PointCount = 2;
+  curve.XMax = curve.YMax = 1;
+  plot.Curves.push_back(curve);
+  plots::TPlotForm* plots = plots::PlotWindow();
+  ASSERT_NE(plots, nullptr);
+  plots->SyncTabs();
+  plots->ShowWindow();
+  diagram::TDiagramForm* diagram = diagram::DiagramWindow();
+  ASSERT_NE(diagram, nullptr);
+  struct Case {
+    const char* name;
+    std::function<QMdiSubWindow*()> frame;
+    int tag;
+  } cases[] = {
+      {"Diagram", [] { return diagram::DiagramWindow()->Frame(); }, TagDiagram},
+      {"Plot", [] { return plots::PlotWindow()->Frame(); }, TagPlot},
+      {"Parametric", [] { return table_windows::TableWindow(TableParametric, false)->Frame(); }, TagParametric},
+  };
+  for (const Case& c : cases) {
+    for (QMdiSubWindow* sub : area->subWindowList())
+      if (sub->isMaximized()) sub->showNormal();
+    plots->ShowWindow();
+    diagram->BringToFront();
+    table_windows::TableWindow(TableParametric, false)->BringToFront();
+    QMdiSubWindow* frame = c.frame();
+    frame->show();
+    area->setActiveSubWindow(frame);
+    const int wide = frame->screen()->size().width() + 40;
+    frame->resize(wide, 300);
+    frame->showMaximized();
+    QApplication::processEvents();
+    ASSERT_EQ(area->currentSubWindow(), frame) << c.name;
+    const std::string file = (folder_ / (std::string(c.name) + ".qor")).string();
+    ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file)) << c.name;
+    EXPECT_EQ(ActiveChildWindow, c.tag) << c.name;
+    window_->ProblemFile().OpenFileName(file);
+    QTest::qWait(20);
+    frame = c.frame();
+    EXPECT_TRUE(frame->isMaximized()) << c.name;
+    EXPECT_EQ(area->currentSubWindow(), frame) << c.name;
+    EXPECT_EQ(ActiveChildWindow, c.tag) << c.name;
+  }
+  PlotList.clear();
+  PlotCount = 0;
 }
 
 // New windows open wholly inside the area: a window whose place reaches out of the area is moved in at
