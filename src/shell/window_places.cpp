@@ -176,9 +176,11 @@ void RecordWindowPlaces(QMdiArea& area) {
 void ArrangeWindowsAfterRead(QMdiArea& area) {
   // the Solution window takes the place the file keeps for it
   results::SolutionWindow(area);
-  const int activeTag = ActiveChildWindow;
-  const bool maximize = ActiveChildWindow >= 1 && ActiveChildWindow <= TagDebug &&
-                        WindowPlacements[static_cast<std::size_t>(ActiveChildWindow)].Maximized;
+  // The active window the file names: windows made or shown while the file was read (a plot window,
+  // the Compiling window) may have been active since, and the idle pass follows them.
+  const int activeTag = FileActiveChildWindow;
+  const bool maximize = activeTag >= 1 && activeTag <= TagDebug &&
+                        WindowPlacements[static_cast<std::size_t>(activeTag)].Maximized;
   // Table windows that are to show are made for the tables read.
   for (const TTableTag& t : TableTags)
     if (WindowPlacements[static_cast<std::size_t>(t.Tag)].ZOrder > 0) table_windows::TableWindow(t.Kind, true);

@@ -304,6 +304,8 @@ TEST_F(MainWindowTest, CheckingOrSolvingAloneLeavesTheProblemUnchanged) {
 
 // A file that shows the Diagram (maximised, on top) brings it back so, though the window is otherwise
 // made only when first asked for; it stays the window on top when the main window is next activated.
+// The window the file names active is the one maximised, also when another window became the active one
+// while the file was read (the idle pass follows the area's active window).
 TEST_F(MainWindowTest, AFileThatShowsTheDiagramBringsItBackMaximised) {
   window_->resize(1200, 900);
   window_->show();
@@ -312,7 +314,8 @@ TEST_F(MainWindowTest, AFileThatShowsTheDiagramBringsItBackMaximised) {
   equations = TWindowPlacement{true, true, false, 10, 50, 500, 400, 2};
   TWindowPlacement& diagram = WindowPlacements[static_cast<std::size_t>(TagDiagram)];
   diagram = TWindowPlacement{true, true, true, 20, 60, 620, 460, 1};
-  ActiveChildWindow = TagDiagram;
+  FileActiveChildWindow = TagDiagram;
+  ActiveChildWindow = TagEquations;  // the idle pass followed the Equations window during the read
   ArrangeWindowsAfterRead(*window_->Area());
   QApplication::processEvents();
   diagram::TDiagramForm* form = diagram::DiagramWindowIfMade();
