@@ -145,6 +145,8 @@ struct TWindowPlacement {
 inline std::array<TWindowPlacement, 12> WindowPlacements{};
 // The active child window's tag (1 when there is none).
 inline std::int32_t ActiveChildWindow = 1;
+// The active child window a problem file names (its window-position section), kept as read.
+inline std::int32_t FileActiveChildWindow = 1;
 // The current plot tab (from 1) and the number of plots of the Plot window.
 inline std::int32_t CurrentPlotNumber = 1;
 inline std::int32_t PlotCount = 0;

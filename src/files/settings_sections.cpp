@@ -274,6 +274,7 @@ bool ReadWindowPositions(TProblemFileReader& r) {
     place.Maximized = false;
   }
   ActiveChildWindow = r.ActiveWindow == 0 ? 1 : r.ActiveWindow;
+  FileActiveChildWindow = ActiveChildWindow;
   WindowPlacements[static_cast<std::size_t>(ActiveChildWindow)].Maximized = r.Maximize;
   return true;
 }

@@ -118,8 +118,15 @@ bool TProblemFileCommands::CanClear() {
   const bool taken = fs::exists(newName, ec);
   FileName = newName;
   const bool saved = taken ? SaveAs() : Save();
-  if (!saved) FileName = previous;
-  return saved;
+  if (!saved) {
+    FileName = previous;
+    return false;
+  }
+  // The .QOR written is named where the user looks for it: the Save item and the newest entry of the
+  // recent-file list (the text file stays listed under its own name below it).
+  frame_.Shell->SetSaveItemCaption(MessageTextOf(msg::Save) + FileName);
+  ListRecentFile(FileName);
+  return true;
 }
 
 void TProblemFileCommands::DeleteAutoSaveFile() {

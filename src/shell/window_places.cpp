@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <QEvent>
@@ -65,11 +66,16 @@ class TPlacesInsideArea : public QObject {
     setObjectName(QStringLiteral("PlacesInsideArea"));
     area.viewport()->installEventFilter(this);
   }
-  void Take() {
+  // The places of the windows in view: the file's own place for the windows it placed (showing a window
+  // may already have fitted it into an area that has not yet its final size), else where they stand.
+  void Take(const std::vector<std::pair<QPointer<QMdiSubWindow>, QRect>>& stored) {
     places_.clear();
     for (QMdiSubWindow* sub : area_.subWindowList()) {
       if (!sub->isVisible() || sub->isMaximized() || sub->isMinimized()) continue;
-      places_.push_back({sub, sub->geometry(), {}});
+      QRect place = sub->geometry();
+      for (const auto& [frame, rect] : stored)
+        if (frame.data() == sub) place = rect;
+      places_.push_back({sub, place, {}});
     }
     Fit();
   }
@@ -103,11 +109,11 @@ class TPlacesInsideArea : public QObject {
   std::vector<TPlace> places_;
 };
 
-void KeepPlacesInsideArea(QMdiArea& area) {
+void KeepPlacesInsideArea(QMdiArea& area, const std::vector<std::pair<QPointer<QMdiSubWindow>, QRect>>& stored) {
   auto* keeper = static_cast<TPlacesInsideArea*>(
       area.findChild<QObject*>(QStringLiteral("PlacesInsideArea"), Qt::FindDirectChildrenOnly));
   if (keeper == nullptr) keeper = new TPlacesInsideArea(area);
-  keeper->Take();
+  keeper->Take(stored);
 }
 
 }  // namespace
@@ -142,6 +148,16 @@ void RecordWindowPlaces(QMdiArea& area) {
       g = sub->geometry();
       sub->showMaximized();
       area.setUpdatesEnabled(true);
+    } else if (sub->isMinimized() && sub->isVisible()) {
+      // A minimised window keeps the place it is restored to, not that of its title bar at the foot of
+      // the area (too small a place, which a reading would pass over). The active window stays active.
+      QMdiSubWindow* active = area.currentSubWindow();
+      area.setUpdatesEnabled(false);
+      sub->showNormal();
+      g = sub->geometry();
+      sub->showMinimized();
+      if (active != nullptr && active != sub) area.setActiveSubWindow(active);
+      area.setUpdatesEnabled(true);
     }
     p.Exists = true;
     p.Shown = shown;
@@ -160,24 +176,30 @@ void RecordWindowPlaces(QMdiArea& area) {
 void ArrangeWindowsAfterRead(QMdiArea& area) {
   // the Solution window takes the place the file keeps for it
   results::SolutionWindow(area);
-  const bool maximize = ActiveChildWindow >= 1 && ActiveChildWindow <= TagDebug &&
-                        WindowPlacements[static_cast<std::size_t>(ActiveChildWindow)].Maximized;
+  // The active window the file names: windows made or shown while the file was read (a plot window,
+  // the Compiling window) may have been active since, and the idle pass follows them.
+  const int activeTag = FileActiveChildWindow;
+  const bool maximize = activeTag >= 1 && activeTag <= TagDebug &&
+                        WindowPlacements[static_cast<std::size_t>(activeTag)].Maximized;
   // Table windows that are to show are made for the tables read.
   for (const TTableTag& t : TableTags)
     if (WindowPlacements[static_cast<std::size_t>(t.Tag)].ZOrder > 0) table_windows::TableWindow(t.Kind, true);
   // So is the Diagram window, which is otherwise made when first asked for: a file that shows it brings
   // it back where it stood.
   if (WindowPlacements[static_cast<std::size_t>(TagDiagram)].ZOrder > 0) diagram::DiagramWindow();
+  std::vector<std::pair<QPointer<QMdiSubWindow>, QRect>> placed;
   for (QMdiSubWindow* sub : area.subWindowList()) {
     const int tag = TagOfSubWindow(sub);
     if (tag < 1 || tag > TagDebug) continue;
-    if (sub->isMaximized()) sub->showNormal();
+    if (sub->isMaximized() || sub->isMinimized()) sub->showNormal();
     if (tag != TagDebug) {
       const TWindowPlacement& p = WindowPlacements[static_cast<std::size_t>(tag)];
       const int width = p.Right - p.Left, height = p.Bottom - p.Top;
       if (width > 50 && height > 50) {
-        sub->setGeometry(std::max(0, p.Left - BorderOffset), std::max(0, p.Top - CaptionOffset), width, height);
+        const QRect place(std::max(0, p.Left - BorderOffset), std::max(0, p.Top - CaptionOffset), width, height);
+        sub->setGeometry(place);
         sub->setProperty(PlacedByFileProperty, true);
+        placed.emplace_back(sub, place);
       }
     }
     HideWindow(sub);
@@ -185,6 +207,7 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
   std::int32_t stacking[TagDebug + 1] = {};
   for (int tag = 1; tag <= TagDebug; ++tag) stacking[tag] = WindowPlacements[static_cast<std::size_t>(tag)].ZOrder;
   bool tooBig = false, anyShown = false;
+  std::vector<QMdiSubWindow*> shownFrames;
   // The window shown last is the one on top; the area names no active window while the main window is
   // not the active window (a file dialog has just closed, or the program is starting).
   QMdiSubWindow* top = nullptr;
@@ -204,8 +227,16 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
     ShowOnTop(area, sub);
     top = sub;
     anyShown = true;
-    if (sub->height() > room.height() || sub->widget()->width() > room.width()) tooBig = true;
+    shownFrames.push_back(sub);
   }
+  // The window active at the save is the active one again, on top of the others (a window left
+  // minimised there may stand above it in the stacking).
+  if (activeTag >= 1 && activeTag <= TagDebug && top != nullptr && TagOfSubWindow(top) != activeTag &&
+      WindowPlacements[static_cast<std::size_t>(activeTag)].ZOrder > 0)
+    if (QMdiSubWindow* active = FrameOfTag(area, activeTag); active != nullptr && active->isVisible()) {
+      ShowOnTop(area, active);
+      top = active;
+    }
   if (!anyShown)
     if (QMdiSubWindow* equations = FrameOfTag(area, TagEquations)) {
       ShowOnTop(area, equations);
@@ -213,12 +244,18 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
     }
   const int topTag = TagOfSubWindow(top);
   ActiveChildWindow = topTag >= 1 ? topTag : 1;
+  // The window that comes back maximised fills the area whatever the size it returns to.
+  const bool maximizeTop = maximize && top != nullptr && top->isVisible();
+  for (QMdiSubWindow* sub : shownFrames)
+    if (!(maximizeTop && sub == top) && (sub->height() > room.height() || sub->widget()->width() > room.width()))
+      tooBig = true;
   if (tooBig) {
+    // the cascade's places are the ones kept inside the area
     area.cascadeSubWindows();
-  } else if (maximize && top != nullptr && top->isVisible()) {
-    top->showMaximized();
+    placed.clear();
   }
-  KeepPlacesInsideArea(area);
+  if (maximizeTop) top->showMaximized();
+  KeepPlacesInsideArea(area, placed);
   // The area makes a window active when the main window next becomes active (at start, or when a file
   // dialog closes): the window the file put on top is that window.
   if (top != nullptr) {

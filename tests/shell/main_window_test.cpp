@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <QApplication>
@@ -303,6 +304,8 @@ TEST_F(MainWindowTest, CheckingOrSolvingAloneLeavesTheProblemUnchanged) {
 
 // A file that shows the Diagram (maximised, on top) brings it back so, though the window is otherwise
 // made only when first asked for; it stays the window on top when the main window is next activated.
+// The window the file names active is the one maximised, also when another window became the active one
+// while the file was read (the idle pass follows the area's active window).
 TEST_F(MainWindowTest, AFileThatShowsTheDiagramBringsItBackMaximised) {
   window_->resize(1200, 900);
   window_->show();
@@ -311,7 +314,8 @@ TEST_F(MainWindowTest, AFileThatShowsTheDiagramBringsItBackMaximised) {
   equations = TWindowPlacement{true, true, false, 10, 50, 500, 400, 2};
   TWindowPlacement& diagram = WindowPlacements[static_cast<std::size_t>(TagDiagram)];
   diagram = TWindowPlacement{true, true, true, 20, 60, 620, 460, 1};
-  ActiveChildWindow = TagDiagram;
+  FileActiveChildWindow = TagDiagram;
+  ActiveChildWindow = TagEquations;  // the idle pass followed the Equations window during the read
   ArrangeWindowsAfterRead(*window_->Area());
   QApplication::processEvents();
   diagram::TDiagramForm* form = diagram::DiagramWindowIfMade();
@@ -474,6 +478,15 @@ TEST_F(MainWindowTest, CanClearAsksTheRightQuestionAndHonoursTheAnswer) {
   EXPECT_TRUE(window_->ProblemFile().CanClear());
   EXPECT_EQ(window_->ProblemFile().FileName, (folder_ / "DATA.QOR").string());
   EXPECT_TRUE(fs::exists(folder_ / "DATA.QOR"));
+  // what was written is named: the newest recent file and the Save item are the .QOR, the text file
+  // stays listed below it
+  const QStringList& recent = window_->ProblemFile().RecentFiles;
+  ASSERT_GE(recent.size(), 2);
+  EXPECT_EQ(recent.back().toStdString(), (folder_ / "DATA.QOR").string());
+  EXPECT_EQ(recent[recent.size() - 2].toStdString(), txt);
+  EXPECT_NE(MenuItem(QStringLiteral("&File"), QString::fromStdString(MessageTextOf(msg::Save) + (folder_ / "DATA.QOR").string())),
+            nullptr);
+  CloseMenu(QStringLiteral("&File"));
 }
 
 TEST_F(MainWindowTest, SaveAndReopenKeepTheTextAndTheRecentListMovesTheEntryToTheTop) {
@@ -799,7 +812,9 @@ TEST_F(MainWindowTest, ExitWritesTheRecentFileAndFolderLists) {
   EXPECT_TRUE(window_->Closing);
   std::ifstream fnl(folder_ / "QOR.FNL", std::ios::binary);
   const std::string recent((std::istreambuf_iterator<char>(fnl)), {});
-  EXPECT_EQ(recent, (folder_ / "a.txt").string() + "\r\n" + (folder_ / "b.txt").string() + "\r\n");
+  // the exit's question saved the text problem as b.QOR (the answer Yes), which is listed newest
+  EXPECT_EQ(recent, (folder_ / "a.txt").string() + "\r\n" + (folder_ / "b.txt").string() + "\r\n" +
+                        (folder_ / "b.QOR").string() + "\r\n");
   // The folders of the fluid-property library follow the three folders and come back at the next start.
   std::vector<std::string> folders = ReadFolderList((folder_ / "QOR.DIR").string());
   EXPECT_EQ(TakeFluidLibraryFolders(folders), (std::vector<std::string>{"/opt/fluids", "/srv/refprop"}));
@@ -833,7 +848,8 @@ TEST(ShippedDefaults, TheRecentFileListShowsAndIsWrittenAtExit) {
     window.RunCommand("File.Exit");
   }
   std::ifstream fnl(folder / "QOR.FNL", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fnl), {}), file + "\r\n");
+  // the exit's question saved the text problem as a.QOR (the answer Yes), which is listed newest
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fnl), {}), file + "\r\n" + (folder / "a.QOR").string() + "\r\n");
   std::error_code ec;
   fs::remove_all(folder, ec);
 }
@@ -1736,6 +1752,117 @@ TEST_F(MainWindowTest, AMaximisedTableComesBackMaximisedOverASmallAreaAndTheOthe
   EXPECT_EQ(table->Model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), "Run 1");
   EXPECT_GE(grid->verticalHeader()->width(), grid->verticalHeader()->sizeHint().width());
   EXPECT_GE(grid->horizontalHeader()->height(), grid->horizontalHeader()->sizeHint().height());
+}
+
+// Windows saved in view at their own places, one of them minimised, come back at those places when the
+// file is read while the area is still smaller than the places (a starting program), once the area has
+// grown: showing a window low in the small area does not move it for good. A minimised window keeps the
+// place it is restored to, and the window active at the save is active again.
+TEST_F(MainWindowTest, WindowsComeBackAtTheirSavedPlacesAfterAReadOverASmallArea) {
+  ShowWithATableOfX();
+  QMdiArea* area = window_->Area();
+  QMdiSubWindow* equations = window_->Equations()->Frame();
+  equations->showNormal();
+  QTest::qWait(20);
+  struct Place {
+    QMdiSubWindow* frame;
+    QRect rect;
+  };
+  diagram::TDiagramForm* diagram = diagram::DiagramWindow();
+  ASSERT_NE(diagram, nullptr);
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
+  ASSERT_NE(table, nullptr);
+  const Place places[] = {
+      {equations, QRect(10, 10, 500, 300)},
+      {table->Frame(), QRect(520, 20, 560, 330)},
+      {diagram->Frame(), QRect(240, 560, 520, 240)},
+  };
+  table->BringToFront();
+  diagram->BringToFront();
+  for (const Place& p : places) p.frame->setGeometry(p.rect);
+  table->Frame()->showMinimized();
+  diagram->BringToFront();
+  QTest::qWait(20);
+  ASSERT_EQ(area->currentSubWindow(), diagram->Frame());
+  const std::string file = (folder_ / "places.qor").string();
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file));
+  EXPECT_EQ(ActiveChildWindow, TagDiagram);
+  const TWindowPlacement& kept = WindowPlacements[TagParametric];
+  EXPECT_EQ(QRect(kept.Left - 4, kept.Top - 42, kept.Right - kept.Left, kept.Bottom - kept.Top), places[1].rect)
+      << "the minimised window keeps the place it is restored to";
+  EXPECT_TRUE(table->Frame()->isMinimized());
+  EXPECT_EQ(area->currentSubWindow(), diagram->Frame());
+
+  window_->resize(480, 340);
+  QTest::qWait(20);
+  ASSERT_LT(area->viewport()->height(), places[2].rect.bottom());
+  window_->ProblemFile().ReadaFile(file);
+  QTest::qWait(20);
+  window_->resize(1200, 900);
+  QTest::qWait(20);
+  for (const Place& p : places) {
+    EXPECT_TRUE(p.frame->isVisible()) << p.frame->windowTitle().toStdString();
+    EXPECT_EQ(p.frame->geometry(), p.rect) << p.frame->windowTitle().toStdString();
+  }
+  EXPECT_EQ(area->currentSubWindow(), diagram->Frame());
+  EXPECT_EQ(ActiveChildWindow, TagDiagram);
+}
+
+// A window saved maximised and active comes back so over the other windows the file shows, whatever
+// kind it is: the Diagram over a plot window and a table, and a plot over the Diagram. The place a
+// maximised window returns to may be wider than the screen (a Diagram whose content spans a maximised
+// window): it still comes back maximised.
+TEST_F(MainWindowTest, AMaximisedWindowOfAnyKindComesBackMaximisedOverTheOthers) {
+  ShowWithATableOfX();
+  QMdiArea* area = window_->Area();
+  TPlotRecord& plot = CreatePlotRecord();
+  TPlotCurve curve;
+  curve.XValues = {0, 1};
+  curve.YValues = {0, 1};
+  curve.PointCount = 2;
+  curve.XMax = curve.YMax = 1;
+  plot.Curves.push_back(curve);
+  plots::TPlotForm* plots = plots::PlotWindow();
+  ASSERT_NE(plots, nullptr);
+  plots->SyncTabs();
+  plots->ShowWindow();
+  diagram::TDiagramForm* diagram = diagram::DiagramWindow();
+  ASSERT_NE(diagram, nullptr);
+  struct Case {
+    const char* name;
+    std::function<QMdiSubWindow*()> frame;
+    int tag;
+  } cases[] = {
+      {"Diagram", [] { return diagram::DiagramWindow()->Frame(); }, TagDiagram},
+      {"Plot", [] { return plots::PlotWindow()->Frame(); }, TagPlot},
+      {"Parametric", [] { return table_windows::TableWindow(TableParametric, false)->Frame(); }, TagParametric},
+  };
+  for (const Case& c : cases) {
+    for (QMdiSubWindow* sub : area->subWindowList())
+      if (sub->isMaximized()) sub->showNormal();
+    plots->ShowWindow();
+    diagram->BringToFront();
+    table_windows::TableWindow(TableParametric, false)->BringToFront();
+    QMdiSubWindow* frame = c.frame();
+    frame->show();
+    area->setActiveSubWindow(frame);
+    const int wide = frame->screen()->size().width() + 40;
+    frame->resize(wide, 300);
+    frame->showMaximized();
+    QApplication::processEvents();
+    ASSERT_EQ(area->currentSubWindow(), frame) << c.name;
+    const std::string file = (folder_ / (std::string(c.name) + ".qor")).string();
+    ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file)) << c.name;
+    EXPECT_EQ(ActiveChildWindow, c.tag) << c.name;
+    window_->ProblemFile().OpenFileName(file);
+    QTest::qWait(20);
+    frame = c.frame();
+    EXPECT_TRUE(frame->isMaximized()) << c.name;
+    EXPECT_EQ(area->currentSubWindow(), frame) << c.name;
+    EXPECT_EQ(ActiveChildWindow, c.tag) << c.name;
+  }
+  PlotList.clear();
+  PlotCount = 0;
 }
 
 // New windows open wholly inside the area: a window whose place reaches out of the area is moved in at
