@@ -17,8 +17,10 @@
 #include "commands/request_commands.h"
 #include "commands/word_macro_commands.h"
 #include "core/macro_recording.h"
+#include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
+#include "core/replace_file.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -52,7 +54,7 @@ std::string Trimmed(const std::string& text) {
 
 std::string NextToken(std::string& rest) {
   std::string token;
-  SplitMacroWord(rest, token);
+  SplitFirstWord(rest, token);
   return token;
 }
 
@@ -613,6 +615,13 @@ int ReadMacroFileLines(const std::string& file, std::vector<std::string>& lines)
     at = end + 1;
   }
   return 0;
+}
+
+std::string WriteMacroFile(const std::string& file, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  const int code = WriteFileReplacing(file, text);
+  return code == 0 ? std::string() : WriteFailureOf(code, file).Text;
 }
 
 bool ReadMacroFile(const std::string& file, std::vector<std::string>& lines) {

@@ -159,11 +159,9 @@ void TMacroWindow::AppendLine(const std::string& line) {
 bool TMacroWindow::UnsavedLines() const { return memo_->document()->isModified(); }
 
 bool TMacroWindow::SaveLines() {
-  std::ofstream out(std::filesystem::path(fileName_), std::ios::binary | std::ios::trunc);
-  for (const std::string& line : Lines()) out << line << "\r\n";
-  out.close();
-  if (!out) {
-    ShowMessageBox("The macro file " + fileName_ + " could not be written.", MsgError, true);
+  // the file is replaced whole or not at all: a full disk leaves the macro saved before as it was
+  if (const std::string failure = commands::WriteMacroFile(fileName_, Lines()); !failure.empty()) {
+    ShowMessageBox(failure, MsgError, true);
     return false;
   }
   memo_->document()->setModified(false);

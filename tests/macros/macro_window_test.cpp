@@ -27,6 +27,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QDialog>
 #include <QAction>
 #include <QTest>
 #include <QEventLoop>
@@ -410,6 +412,95 @@ TEST_F(MacroWindowTest, AMacroCopiesTheSolutionAndAPlotIntoADocument) {
   EXPECT_FALSE(headless_->clipboardPng.empty());
 }
 
+// Answers every modal window that comes up (a box or a dialog shown by Qt itself rather than through the
+// program's box service) by closing it, and keeps what it said, so that no test waits on one for ever.
+class TModalCloser {
+ public:
+  TModalCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) return;
+      const auto* box = qobject_cast<QMessageBox*>(modal);
+      shown.push_back((box != nullptr ? box->text() : modal->windowTitle()).toStdString());
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      else modal->close();
+    });
+    timer_.start(50);
+  }
+  std::vector<std::string> shown;
+
+ private:
+  QTimer timer_;
+};
+
+// A SOLVE that fails (fewer equations than variables) stops a run of the macro window, whatever the
+// answer to the question it asks: the lines after it do not run (no guesses are saved as a solution) and
+// the log has the error.
+TEST_F(MacroWindowTest, AFailedSolveStopsTheRunOfTheMacroWindow) {
+  WriteWhole(Path("under.txt"), "x + y = 3\r\n");
+  for (const int answer : {MrYes, MrNo, MrOK}) {
+    std::filesystem::remove(Path("sol.txt"));
+    TMacroWindow* macro = OpenMacroWindow(Host(), Path("failed.qmf"));
+    ASSERT_NE(macro, nullptr);
+    UnitSettings.UnitSystem = 0;
+    macro->Memo()->setPlainText("OPEN under.txt\nSOLVE\nSAVESOL sol.txt\nUNITS R");
+    macro->Memo()->document()->setModified(false);
+    headless_->boxes.clear();
+    headless_->scriptedAnswers.assign(8, answer);
+    TModalCloser closer;
+    EXPECT_FALSE(macro->Play()) << answer;
+    EXPECT_FALSE(std::filesystem::exists(Path("sol.txt"))) << "the guesses were saved as a solution: " << answer;
+    EXPECT_EQ(UnitSettings.UnitSystem, 0) << "a line after the failed SOLVE ran: " << answer;
+    const std::string log = ReadWhole(Path("QORMacro.log"));
+    EXPECT_NE(log.find("*** Error ***"), std::string::npos) << answer << "\n" << log;
+    EXPECT_FALSE(headless_->boxes.empty() && closer.shown.empty()) << "the failure was not told: " << answer;
+    CloseMacroWindow();
+  }
+}
+
+// File > Exit with lines of the macro window not saved asks "Save macro in file ...?" as Close Macro asks:
+// Yes writes the lines, No leaves the file as it was; a saved macro is not asked about.
+TEST_F(MacroWindowTest, ExitAsksToSaveTheMacroWindowsLines) {
+  test_support::SetProgramSilent(false);
+  struct Case {
+    int answer;
+    bool edited;
+    bool asked;
+    std::string file;  // after the exit
+  } cases[] = {
+      {MrYes, true, true, "UNITS K\r\nSOLVE\r\n"},
+      {MrNo, true, true, "old\r\n"},
+      {MrYes, false, false, "old\r\n"},
+  };
+  for (const Case& c : cases) {
+    window_ = std::make_unique<shell::TQOR_D>();
+    window_->Equations()->Show();
+    WriteWhole(Path("exit.qmf"), "old\r\n");
+    TMacroWindow* macro = OpenMacroWindow(Host(), Path("exit.qmf"));
+    ASSERT_NE(macro, nullptr);
+    // typed lines (a text set whole counts as the file's own)
+    macro->Memo()->selectAll();
+    if (c.edited) macro->Memo()->insertPlainText(QStringLiteral("UNITS K\nSOLVE"));
+    // the problem has nothing to save: the one question is the macro's
+    ProblemUnchanged = true;
+    headless_->boxes.clear();
+    headless_->scriptedAnswers.assign(1, c.answer);
+    {
+      TModalCloser closer;
+      window_->RunCommand("File.Exit");
+      EXPECT_TRUE(closer.shown.empty()) << closer.shown.front();
+    }
+    bool asked = false;
+    for (const auto& box : headless_->boxes) asked = asked || box.text == "Save macro in file " + Path("exit.qmf") + "?";
+    std::string boxes;
+    for (const auto& box : headless_->boxes) boxes += box.text + "\n";
+    EXPECT_EQ(asked, c.asked) << c.answer << " " << c.edited << "\n" << boxes;
+    EXPECT_EQ(ReadWhole(Path("exit.qmf")), c.file) << c.answer << " " << c.edited;
+    CloseMacroWindow();
+  }
+  test_support::SetProgramSilent(true);
+}
+
 // Lines played from the macro window take relative names in the macro file's folder, as a command-line
 // run does (not in the program's working folder): the files they read and every file they write.
 TEST_F(MacroWindowTest, PlayedLinesTakeRelativeNamesInTheMacroFilesFolder) {
@@ -711,6 +802,40 @@ TEST_F(MacroWindowTest, TheCommandServerSolvesAndOnlyItsUserMayConnect) {
   timer.start();
   while (!second.Listening() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_TRUE(second.Listening());
+}
+
+// A request longer than the server takes (64 KB) is answered Error with a message on standard error and
+// is never run, whole or cut; a long request under the limit, sent in pieces, is run whole.
+TEST_F(MacroWindowTest, ARequestOverTheLimitIsAnsweredErrorAndNeverRunCut) {
+  const std::string path = Path("QOR");
+  ASSERT_NE(StartCommandServer(Host(), path), nullptr);
+  const QString name = QString::fromStdString(path);
+  window_->Equations()->Memo()->SetText("x = 2\r\n");
+  const std::string saved = Path("cut.qor");
+  struct Case {
+    std::size_t blanks;  // between the file name and the line's end
+    std::string answer;
+    bool written;
+  } cases[] = {
+      {70000, "Error\n", false},
+      {65536, "Error\n", false},
+      {60000, "CalcsDone\n", true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(saved);
+    const QByteArray request =
+        QByteArray::fromStdString("[SAVE " + saved + std::string(c.blanks, ' ') + "]\n");
+    ::testing::internal::CaptureStderr();
+    const std::string answer = Ask(name, request);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer, c.answer) << request.size() << " bytes";
+    EXPECT_EQ(std::filesystem::exists(saved), c.written) << request.size() << " bytes";
+    EXPECT_EQ(told.find("The request is longer than 65536 characters and was not carried out.") != std::string::npos,
+              !c.written)
+        << request.size() << " bytes: " << told;
+  }
+  // the server goes on answering
+  EXPECT_EQ(Ask(name, "[UNITS K]\n"), "CalcsDone\n");
 }
 
 // Waits (handling events) until the condition holds or 20 seconds have passed.
