@@ -438,24 +438,33 @@ class TModalCloser {
 // the log has the error.
 TEST_F(MacroWindowTest, AFailedSolveStopsTheRunOfTheMacroWindow) {
   WriteWhole(Path("under.txt"), "x + y = 3\r\n");
-  for (const int answer : {MrYes, MrNo, MrOK}) {
+  WriteWhole(Path("over.txt"), "x = 3\r\nx = 4\r\n");
+  // as a person plays it: the question about the Debug window is shown and answered
+  test_support::SetProgramSilent(false);
+  const struct {
+    const char* problem;
+    int answer;
+  } cases[] = {{"under.txt", MrYes}, {"under.txt", MrNo}, {"over.txt", MrNo}};
+  for (const auto& [problem, answer] : cases) {
     std::filesystem::remove(Path("sol.txt"));
     TMacroWindow* macro = OpenMacroWindow(Host(), Path("failed.qmf"));
     ASSERT_NE(macro, nullptr);
     UnitSettings.UnitSystem = 0;
-    macro->Memo()->setPlainText("OPEN under.txt\nSOLVE\nSAVESOL sol.txt\nUNITS R");
+    macro->Memo()->setPlainText(QStringLiteral("OPEN %1\nSOLVE\nSAVESOL sol.txt\nUNITS R").arg(QLatin1String(problem)));
     macro->Memo()->document()->setModified(false);
     headless_->boxes.clear();
     headless_->scriptedAnswers.assign(8, answer);
     TModalCloser closer;
-    EXPECT_FALSE(macro->Play()) << answer;
+    EXPECT_FALSE(macro->Play()) << problem << " " << answer;
     EXPECT_FALSE(std::filesystem::exists(Path("sol.txt"))) << "the guesses were saved as a solution: " << answer;
-    EXPECT_EQ(UnitSettings.UnitSystem, 0) << "a line after the failed SOLVE ran: " << answer;
+    EXPECT_EQ(UnitSettings.UnitSystem, 0) << "a line after the failed SOLVE ran: " << problem << " " << answer;
     const std::string log = ReadWhole(Path("QORMacro.log"));
     EXPECT_NE(log.find("*** Error ***"), std::string::npos) << answer << "\n" << log;
+    EXPECT_EQ(log.find("Saving Solution"), std::string::npos) << "SAVESOL ran: " << problem << " " << answer << "\n" << log;
     EXPECT_FALSE(headless_->boxes.empty() && closer.shown.empty()) << "the failure was not told: " << answer;
     CloseMacroWindow();
   }
+  test_support::SetProgramSilent(true);
 }
 
 // File > Exit with lines of the macro window not saved asks "Save macro in file ...?" as Close Macro asks:
