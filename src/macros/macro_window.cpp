@@ -168,10 +168,14 @@ bool TMacroWindow::SaveLines() {
   return true;
 }
 
-void TMacroWindow::AskToSave() {
-  if (asked_ || !memo_->document()->isModified()) return;
+bool TMacroWindow::AskToSave() {
+  if (asked_ || !memo_->document()->isModified()) return true;
   asked_ = true;
-  if (ShowMessageBox("Save macro in file " + fileName_ + "?", MsgInfoYesNo, false) == MrYes) SaveLines();
+  if (ShowMessageBox("Save macro in file " + fileName_ + "?", MsgInfoYesNo, false) != MrYes) return true;
+  if (SaveLines()) return true;
+  // the lines the person chose to keep stay in the window (the message said why they were not written)
+  asked_ = false;
+  return false;
 }
 
 void TMacroWindow::closeEvent(QCloseEvent* event) {
@@ -181,7 +185,10 @@ void TMacroWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  AskToSave();
+  if (!AskToSave()) {
+    event->ignore();
+    return;
+  }
   RecordingMacro = false;
   if (MacroRecorder() == this) SetMacroRecorder(nullptr);
   event->accept();

@@ -510,6 +510,48 @@ TEST_F(MacroWindowTest, ExitAsksToSaveTheMacroWindowsLines) {
   test_support::SetProgramSilent(true);
 }
 
+// Lines the person chose to save that cannot be written (a file marked read-only here; a full disk alike)
+// stay in the open window with the message that says why: neither Close Macro nor File > Exit throws them
+// away, and the file keeps what it had.
+TEST_F(MacroWindowTest, AMacroWhoseLinesCannotBeSavedStaysOpenWithThem) {
+  test_support::SetProgramSilent(false);
+  const std::string file = Path("locked.qmf");
+  WriteWhole(file, "old\r\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  TMacroWindow* macro = OpenMacroWindow(Host(), file);
+  ASSERT_NE(macro, nullptr);
+  macro->Memo()->selectAll();
+  macro->Memo()->insertPlainText(QStringLiteral("UNITS K\nSOLVE"));
+  ProblemUnchanged = true;
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+  } steps[] = {
+      {"Close Macro", [] { EXPECT_FALSE(CloseMacroWindow()); }},
+      {"Exit", [this] { window_->RunCommand("File.Exit"); }},
+      {"another macro", [this] { EXPECT_EQ(OpenMacroWindow(Host(), Path("other.qmf")), nullptr); }},
+  };
+  for (const Step& step : steps) {
+    headless_->boxes.clear();
+    headless_->scriptedAnswers.assign(1, MrYes);
+    step.run();
+    ASSERT_EQ(headless_->boxes.size(), 2u) << step.name;
+    EXPECT_EQ(headless_->boxes[0].text, "Save macro in file " + file + "?") << step.name;
+    EXPECT_NE(headless_->boxes[1].text.find("File access denied."), std::string::npos)
+        << step.name << ": " << headless_->boxes[1].text;
+    ASSERT_EQ(MacroRecorder(), macro) << step.name << ": the window was closed";
+    EXPECT_EQ(macro->Memo()->toPlainText(), QStringLiteral("UNITS K\nSOLVE")) << step.name;
+    EXPECT_FALSE(window_->Closing) << step.name;
+    EXPECT_EQ(ReadWhole(file), "old\r\n") << step.name;
+  }
+  // once the file can be written, the same question saves the lines and the window closes
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  headless_->scriptedAnswers.assign(1, MrYes);
+  EXPECT_TRUE(CloseMacroWindow());
+  EXPECT_EQ(ReadWhole(file), "UNITS K\r\nSOLVE\r\n");
+  test_support::SetProgramSilent(true);
+}
+
 // Lines played from the macro window take relative names in the macro file's folder, as a command-line
 // run does (not in the program's working folder): the files they read and every file they write.
 TEST_F(MacroWindowTest, PlayedLinesTakeRelativeNamesInTheMacroFilesFolder) {
