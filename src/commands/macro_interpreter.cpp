@@ -19,6 +19,7 @@
 #include "core/macro_recording.h"
 #include "core/diagnostics.h"
 #include "core/error_state.h"
+#include "core/kept_error_state.h"
 #include "core/problem_state.h"
 #include "core/replace_file.h"
 #include "core/program_settings.h"
@@ -537,6 +538,11 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
       LogLine(run, box.text + " (answered " + taken + ")");
     });
   ResetWordDocument();
+  // A run that comes while a calculation lets events run (the macro window played meanwhile, a Diagram
+  // link) has its lines refused; whatever error state they leave, the calculation's own stands again
+  // afterwards, so that a refused line never ends or fails the calculation it was refused for.
+  std::optional<TKeptErrorState> calculationsError;
+  if (CalculationRunning()) calculationsError.emplace();
   const bool windowRunning = MacroWindowRunning;
   MacroWindowRunning = run.WindowRun;
   const auto now = [] {
