@@ -2,7 +2,11 @@
 // given), solves it. For tests, benchmarks and scripting; the options, the output and the exit statuses
 // are described with the command line's request in commands/solve_cli.h (and printed by --help).
 
+#include <cstdio>
+
 #include "commands/solve_cli.h"
+#include "core/messages.h"
+#include "core/services.h"
 #include "platform/console_text.h"
 #include "platform/heap_pages.h"
 
@@ -13,5 +17,13 @@ int main(int argc, char** argv) {
   qor::platform::ConvertStandardStreamsToUtf8();
   qor::commands::TSolveCliRequest request;
   if (const auto status = qor::commands::ParseSolveArguments(argc, argv, request)) return *status;
-  return qor::commands::RunSolveCli(request);
+  const int status = qor::commands::RunSolveCli(request);
+  // Results that never reached their file are no results: the run fails and says why.
+  if (const int error = qor::platform::FinishStandardOutput(); error != 0) {
+    std::fprintf(stderr, "error 389: The results were not written to standard output: %s\n",
+                 qor::IOErrorText(qor::IoCodeOfErrno(error)).c_str());
+    std::fflush(stderr);
+    return status != 0 ? status : 1;
+  }
+  return status;
 }

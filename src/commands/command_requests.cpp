@@ -153,36 +153,6 @@ std::optional<std::string> MacroFileName(std::string_view written) {
   return std::string(written.substr(1, written.size() - 2));
 }
 
-void SplitMacroWord(std::string& line, std::string& token) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  token.clear();
-  std::size_t start = 0;
-  while (start < line.size() && blank(line[start])) ++start;
-  line.erase(0, start);
-  int depth = 0;
-  bool inQuote = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '[') {
-      ++depth;
-    } else if (c == ']') {
-      --depth;
-    } else if (c == '\'') {
-      inQuote = !inQuote;
-    } else if (depth == 0 && !inQuote &&
-               (c == ' ' || c == '\t' || c == '\n' || c == '=' || c == ArgumentSeparator)) {
-      token = line.substr(0, i);
-      while (!token.empty() && blank(token.back())) token.pop_back();
-      std::size_t rest = i + 1;
-      while (rest < line.size() && blank(line[rest])) ++rest;
-      line.erase(0, rest);
-      return;
-    }
-  }
-  token = std::move(line);
-  line.clear();
-}
-
 std::optional<std::int64_t> WholeNumber(std::string_view text) {
   std::int64_t value = 0;
   const char* first = text.data();

@@ -269,11 +269,6 @@ struct TParsedMacroLine {
 // them; a name without quotes stays as it is. nullopt when a quote is left unpaired.
 std::optional<std::string> MacroFileName(std::string_view written);
 
-// The first word of a macro line as the line's tokens are split (blanks, tabs, "=" and the argument
-// separator end it outside brackets and quotes), taken off the line. The word is kept whole, however
-// long: a file name is never cut.
-void SplitMacroWord(std::string& line, std::string& token);
-
 // The command word of a macro line (upper case; empty for a command that has none).
 std::string_view MacroWordOf(TCommandKind kind);
 

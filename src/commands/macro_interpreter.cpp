@@ -17,8 +17,11 @@
 #include "commands/request_commands.h"
 #include "commands/word_macro_commands.h"
 #include "core/macro_recording.h"
+#include "core/diagnostics.h"
 #include "core/error_state.h"
+#include "core/kept_error_state.h"
 #include "core/problem_state.h"
+#include "core/replace_file.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -52,7 +55,7 @@ std::string Trimmed(const std::string& text) {
 
 std::string NextToken(std::string& rest) {
   std::string token;
-  SplitMacroWord(rest, token);
+  SplitFirstWord(rest, token);
   return token;
 }
 
@@ -535,6 +538,11 @@ TMacroOutcome RunMacroLines(const std::vector<std::string>& lines, TMacroRun& ru
       LogLine(run, box.text + " (answered " + taken + ")");
     });
   ResetWordDocument();
+  // A run that comes while a calculation lets events run (the macro window played meanwhile, a Diagram
+  // link) has its lines refused; whatever error state they leave, the calculation's own stands again
+  // afterwards, so that a refused line never ends or fails the calculation it was refused for.
+  std::optional<TKeptErrorState> calculationsError;
+  if (CalculationRunning()) calculationsError.emplace();
   const bool windowRunning = MacroWindowRunning;
   MacroWindowRunning = run.WindowRun;
   const auto now = [] {
@@ -613,6 +621,13 @@ int ReadMacroFileLines(const std::string& file, std::vector<std::string>& lines)
     at = end + 1;
   }
   return 0;
+}
+
+std::string WriteMacroFile(const std::string& file, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  const int code = WriteFileReplacing(file, text);
+  return code == 0 ? std::string() : WriteFailureOf(code, file).Text;
 }
 
 bool ReadMacroFile(const std::string& file, std::vector<std::string>& lines) {

@@ -116,6 +116,10 @@ int MacroExitStatus(const TMacroOutcome& outcome);
 bool ReadMacroFile(const std::string& file, std::vector<std::string>& lines);
 // ReadMacroFile with the I/O code of the failure (0 when read).
 int ReadMacroFileLines(const std::string& file, std::vector<std::string>& lines);
+// Writes the lines of a macro (each ended by CR LF) as the file, whole or not at all: a failure (a full
+// disk, a folder that is not there ...) leaves the file as it was. Empty when written, else the message
+// that says what went wrong.
+std::string WriteMacroFile(const std::string& file, const std::vector<std::string>& lines);
 
 // Runs a macro file with its log QORMacro.log in logFolder (empty: no log). A file that cannot be read
 // runs nothing: the log says why, and the run ends without success.

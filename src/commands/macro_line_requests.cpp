@@ -35,7 +35,7 @@ std::string Trimmed(std::string_view text) {
 
 std::string NextToken(std::string& rest) {
   std::string token;
-  SplitMacroWord(rest, token);
+  SplitFirstWord(rest, token);
   return token;
 }
 

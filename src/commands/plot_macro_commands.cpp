@@ -47,7 +47,7 @@ class TTokens {
   }
   std::string Next() {
     std::string token;
-    SplitMacroWord(rest_, token);
+    SplitFirstWord(rest_, token);
     return token;
   }
   bool Done() const { return rest_.find_first_not_of(' ') == std::string::npos; }
@@ -499,7 +499,7 @@ void MacroDeletePlot(const std::string& upperLine, const TPlotMacroLog& log) {
   const std::size_t at = upperLine.find("DELETEPLOT");
   std::string rest = at == std::string::npos ? std::string() : upperLine.substr(at + 10);
   std::string token;
-  SplitMacroWord(rest, token);
+  SplitFirstWord(rest, token);
   if (token.size() > 30) token.resize(30);
   int n = CurrentPlotNumber;
   if (!token.empty()) {

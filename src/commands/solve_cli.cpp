@@ -337,9 +337,9 @@ void PrintPropagation() {
       std::printf("derivative: %s = %s\n", v->Name.c_str(), ValueText(u.UncertaintyValues[static_cast<std::size_t>(i)]).c_str());
 }
 
-// The Equations text of the file, or false after printing the error: a missing file (374), a folder or
-// another file that cannot be read (the I/O messages 388 and 389), a text longer than the compiler
-// takes (75, checked before reading where the size is known).
+// The Equations text of the file, or false after printing the error: a missing file (374), a denied read
+// (388), a folder, a device or another failed read (389, saying what the name is or what failed), a text
+// longer than the compiler takes (75, checked before reading where the size is known).
 bool ReadEquationsFile(const std::string& file, std::string& text) {
   std::error_code ec;
   const fs::file_status status = fs::status(file, ec);
@@ -350,10 +350,15 @@ bool ReadEquationsFile(const std::string& file, std::string& text) {
   const bool tooLong = fs::is_regular_file(status) && fs::file_size(file, ec) > qor::MaxEquationsTextLength && !ec;
   const int code = tooLong ? 0 : qor::ReadFileText(file, text, qor::MaxEquationsTextLength);
   if (code != 0) {
-    std::string message;
-    qor::MessageParams[1] = std::to_string(code);
-    qor::GetMessageText(0, code == qor::IoAccessDenied ? 388 : 389, message);
-    std::fprintf(stderr, "error %d: %s\n", code == qor::IoAccessDenied ? 388 : 389, message.c_str());
+    // a folder or a device in the file's place is told as what it is, as a read of a table file is
+    const bool notAFile = code == qor::IoAccessDenied && fs::exists(status) && !fs::is_regular_file(status);
+    if (code == qor::IoAccessDenied && !notAFile) {
+      std::string message;
+      qor::GetMessageText(0, 388, message);
+      std::fprintf(stderr, "error 388: %s\n", message.c_str());
+    } else {
+      std::fprintf(stderr, "error 389: %s\n", qor::IOReadErrorText(code, file).c_str());
+    }
     return false;
   }
   if (tooLong || text.size() > qor::MaxEquationsTextLength) {
@@ -417,13 +422,20 @@ bool WriteRequestedFiles(const qor::TEngine& engine, const std::string& saveFile
     const int error = changed ? qor::msg::ChangedAnotherProgramSinceOpened
                       : box == qor::MessageTextOf(qor::msg::FileAccessDeniedEither) ? qor::msg::FileAccessDeniedEither
                                                                                     : qor::msg::UnexpectedIOError;
-    std::fprintf(stderr, "error %d: %s was not saved: %s\n", error, saveFile.c_str(), box.c_str());
+    // a reason that names the file already says it was not written
+    if (box.starts_with(saveFile + " "))
+      std::fprintf(stderr, "error %d: %s\n", error, box.c_str());
+    else
+      std::fprintf(stderr, "error %d: %s was not saved: %s\n", error, saveFile.c_str(), box.c_str());
     return false;
   }
   if (!solutionFile.empty() && qor::SaveSolution(solutionFile, solutionAppend, ProgramRunMode(), true) != 0) {
     const qor::TDiagnostic failure = qor::PendingDiagnostic();
-    std::fprintf(stderr, "error %d: %s was not written: %s\n", static_cast<int>(failure.MessageId),
-                 solutionFile.c_str(), failure.Text.c_str());
+    if (failure.Text.starts_with(solutionFile + " "))
+      std::fprintf(stderr, "error %d: %s\n", static_cast<int>(failure.MessageId), failure.Text.c_str());
+    else
+      std::fprintf(stderr, "error %d: %s was not written: %s\n", static_cast<int>(failure.MessageId),
+                   solutionFile.c_str(), failure.Text.c_str());
     return false;
   }
   return true;

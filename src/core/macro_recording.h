@@ -15,7 +15,8 @@ class TMacroRecorder {
   // The macro holds lines not written to its file.
   virtual bool UnsavedLines() const { return false; }
   // Asks the person whether to write those lines (the question of closing the macro), as the program ends.
-  virtual void AskToSaveLines() {}
+  // False when the lines were to be written and could not be (the program then does not end).
+  virtual bool AskToSaveLines() { return true; }
 };
 
 // Keeps the recorded lines in order.

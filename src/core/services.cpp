@@ -332,7 +332,7 @@ double FileDateTime(const std::string& name) {
   return static_cast<double>(days) + secondsOfDay / 86400.0;
 }
 
-void SplitFirstToken(std::string& line, std::string& token) {
+void SplitFirstWord(std::string& line, std::string& token) {
   token.clear();
   std::size_t start = 0;
   while (start < line.size() && IsBlank(line[start])) ++start;
@@ -351,16 +351,19 @@ void SplitFirstToken(std::string& line, std::string& token) {
                (c == ' ' || c == '\t' || c == '\n' || c == '=' || c == ArgumentSeparator)) {
       token = line.substr(0, i);
       while (!token.empty() && IsBlank(token.back())) token.pop_back();
-      CutTo(token, kShortStringLength);
       std::size_t rest = i + 1;
       while (rest < line.size() && IsBlank(line[rest])) ++rest;
       line.erase(0, rest);
       return;
     }
   }
-  token = line;
-  CutTo(token, kShortStringLength);
+  token = std::move(line);
   line.clear();
+}
+
+void SplitFirstToken(std::string& line, std::string& token) {
+  SplitFirstWord(line, token);
+  CutTo(token, kShortStringLength);
 }
 
 void AddSearchDirectory(std::string folder) {

@@ -43,6 +43,10 @@ std::string UpperCase1252(std::string text);
 bool CopyTextToClipboard(const std::string& text);
 // Date and time of the file's last change (days since 30 December 1899), 0 when it cannot be read.
 double FileDateTime(const std::string& name);
+// The first word of a line taken off the line: blanks, tabs, line ends, "=" and the argument separator
+// end it outside brackets and single quotes; the blanks around it go with it. SplitFirstWord keeps the
+// word whole, however long (a file name is never cut); SplitFirstToken cuts it to 255 characters.
+void SplitFirstWord(std::string& line, std::string& token);
 void SplitFirstToken(std::string& line, std::string& token);
 void AddSearchDirectory(std::string folder);
 // True for the name CLIPBOARD (any letter case) and for an existing file: a name with a folder part as

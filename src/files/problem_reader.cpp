@@ -51,16 +51,21 @@ std::string WithLineFeeds(const std::string& text) {
 
 bool ReadBinarySections(TProblemFileReader& r) {
   TPlotDiagramSections& pd = PlotDiagramSections();
+  // A section that asked for more bytes than the file has left marks a damaged file at once: nothing
+  // after it is read from bytes that belong elsewhere.
+  const auto whole = [&r]() { return !r.In.Short() || r.Truncated(); };
   // the sections tell a failure by what they leave pending
   ClearPendingError();
   ReadUnitSettings(r.In, r.Below(6.418) ? 15 : 32);
+  if (!whole()) return false;
   ReadStopCriteria(r.In);
+  if (!whole()) return false;
   ReadDefaultVarInfoSection(r);
-  if (r.In.Short()) return r.Truncated();
-  if (!ReadVariableInfo(r, MainModule)) return false;
+  if (!whole()) return false;
+  if (!ReadVariableInfo(r, MainModule) || !whole()) return false;
   if (r.From(5.5)) {
     for (std::int32_t kind = TableParametric; kind <= TableIntegral; ++kind)
-      if (!ReadTableSection(r, kind)) return false;
+      if (!ReadTableSection(r, kind) || !whole()) return false;
     std::int32_t reserved = 0;
     if (!r.In.I32(reserved)) return r.Truncated();
   } else {
@@ -71,6 +76,7 @@ bool ReadBinarySections(TProblemFileReader& r) {
       const std::int32_t before = TableCount(kind);
       if (const TResult read = ReadTableBlock(r.In, tag, nullptr, r.FileVersion); !read)
         return read.Failure.MessageId == MsgReadError ? r.Truncated() : r.Fail(read.Failure);
+      if (!whole()) return false;
       if (TTableForm* form = TableForm(kind); form != nullptr && kind != TableArrays && TableCount(kind) > before) {
         form->TableTitle = kind == TableParametric ? "Table 1" : "Lookup 1";
         form->MultipleTableRefresh();
@@ -78,32 +84,36 @@ bool ReadBinarySections(TProblemFileReader& r) {
     }
   }
   if (ControlKeyDown() && ShiftKeyDown()) return true;
-  if (!pd.ReadPlotSection(r)) return false;
+  if (!pd.ReadPlotSection(r) || !whole()) return false;
   ReadMinMaxBlock(r.In);
-  if (r.In.Short()) return r.Truncated();
-  if (!ReadWindowPositions(r)) return false;
-  if (r.From(3.51) && !pd.ReadDiagramSection(r)) return false;
-  if (r.From(4.42) && !pd.ReadStringValueList(r)) return false;
-  if (r.From(4.43) && !pd.ReadDiagramObjects(r)) return false;
+  if (!whole()) return false;
+  if (!ReadWindowPositions(r) || !whole()) return false;
+  if (r.From(3.51) && (!pd.ReadDiagramSection(r) || !whole())) return false;
+  if (r.From(4.42) && (!pd.ReadStringValueList(r) || !whole())) return false;
+  if (r.From(4.43) && (!pd.ReadDiagramObjects(r) || !whole())) return false;
   const bool control = ControlKeyDown();
   if (!control) {
-    if (r.From(4.6) && !ReadModuleRecords(r)) return false;
-    if (r.From(4.617) && !ReadUncertaintySection(r)) return false;
-    if (r.From(5.042) && !ReadCustomColors(r)) return false;
+    if (r.From(4.6) && (!ReadModuleRecords(r) || !whole())) return false;
+    if (r.From(4.617) && (!ReadUncertaintySection(r) || !whole())) return false;
+    if (r.From(5.042) && (!ReadCustomColors(r) || !whole())) return false;
   }
   if (r.Below(6.151) && Preferences.Byte(TPreferences::OffClipboardCopyFormat) >= 1)
     Preferences.SetByte(TPreferences::OffClipboardCopyFormat, 2);
-  if (!control && r.From(6.38) && !r.In.AtEnd() && !ReadLocalVariableInfo(r)) return false;
-  // The file ends where its last section does: bytes left over mean that a section was read from the
-  // wrong place (bytes inserted or lost before it), and nothing read after that place can be trusted.
-  if (!control && r.From(6.38) && !r.In.AtEnd()) return r.Truncated();
+  if (!control && r.From(6.38) && !r.In.AtEnd() && (!ReadLocalVariableInfo(r) || !whole())) return false;
+  // The file ends where its last section does, whatever its version: bytes left over mean that a
+  // section was read from the wrong place (bytes inserted or lost before it), and nothing read after
+  // that place can be trusted. (With Ctrl held the last sections are skipped, so the end is not known.)
+  if (!control && !r.In.AtEnd()) return r.Truncated();
   return true;
 }
 
 // The routine-local section that ends a library file: a library's locals are not taken (they belong
 // to the problem that uses it), but a section cut short marks a cut file.
 bool CheckLibraryLocalSection(TProblemFileReader& r) {
-  if (!r.From(6.38) || r.In.AtEnd()) return true;
+  if (r.In.Short()) return r.Truncated();
+  if (r.In.AtEnd()) return true;
+  // before the section existed the module records end the file
+  if (!r.From(6.38)) return r.Truncated();
   std::int32_t count = 0;
   if (!r.In.I32(count)) return r.Truncated();
   if (count < 0 || static_cast<std::size_t>(count) > r.In.Remaining() / LocalRecordBytes) return r.Truncated();

@@ -85,18 +85,19 @@ void ShowMacroWindow() {
 }
 TCommandServer* CommandServer() { return g_server.data(); }
 
-void CloseMacroWindow() {
-  if (g_window == nullptr) return;
-  g_window->AskToSave();
+bool CloseMacroWindow() {
+  if (g_window == nullptr) return true;
+  if (!g_window->AskToSave()) return false;
   if (g_frame != nullptr)
     delete g_frame.data();  // with the window in it
   else
     delete g_window.data();
   RecordingMacro = false;
+  return true;
 }
 
 TMacroWindow* OpenMacroWindow(const TMacroHost& host, std::string fileName) {
-  CloseMacroWindow();
+  if (!CloseMacroWindow()) return nullptr;
   if (fs::path(fileName).extension().empty()) fileName += ".qmf";
   const fs::path folder = fs::absolute(fileName).parent_path();
   AddSearchDirectory(folder.string());

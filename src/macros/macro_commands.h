@@ -46,10 +46,12 @@ TMacroWindow* MacroWindow();
 TCommandServer* CommandServer();
 
 // Opens the macro window for a macro file (a window still open is closed first, asking to save); the
-// file's lines are loaded when it exists. A name without an extension gets ".qmf".
+// file's lines are loaded when it exists. A name without an extension gets ".qmf". nullptr when the window
+// open before could not be closed (its lines could not be saved).
 TMacroWindow* OpenMacroWindow(const TMacroHost& host, std::string fileName);
-// Closes the macro window (asking to save a modified macro).
-void CloseMacroWindow();
+// Closes the macro window (asking to save a modified macro). False when the window stays open because its
+// lines were to be saved and could not be.
+bool CloseMacroWindow();
 // Shows the open macro window in front of the others, with the focus in its text (Windows > Macro Window).
 void ShowMacroWindow();
 

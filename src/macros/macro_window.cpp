@@ -159,21 +159,23 @@ void TMacroWindow::AppendLine(const std::string& line) {
 bool TMacroWindow::UnsavedLines() const { return memo_->document()->isModified(); }
 
 bool TMacroWindow::SaveLines() {
-  std::ofstream out(std::filesystem::path(fileName_), std::ios::binary | std::ios::trunc);
-  for (const std::string& line : Lines()) out << line << "\r\n";
-  out.close();
-  if (!out) {
-    ShowMessageBox("The macro file " + fileName_ + " could not be written.", MsgError, true);
+  // the file is replaced whole or not at all: a full disk leaves the macro saved before as it was
+  if (const std::string failure = commands::WriteMacroFile(fileName_, Lines()); !failure.empty()) {
+    ShowMessageBox(failure, MsgError, true);
     return false;
   }
   memo_->document()->setModified(false);
   return true;
 }
 
-void TMacroWindow::AskToSave() {
-  if (asked_ || !memo_->document()->isModified()) return;
+bool TMacroWindow::AskToSave() {
+  if (asked_ || !memo_->document()->isModified()) return true;
   asked_ = true;
-  if (ShowMessageBox("Save macro in file " + fileName_ + "?", MsgInfoYesNo, false) == MrYes) SaveLines();
+  if (ShowMessageBox("Save macro in file " + fileName_ + "?", MsgInfoYesNo, false) != MrYes) return true;
+  if (SaveLines()) return true;
+  // the lines the person chose to keep stay in the window (the message said why they were not written)
+  asked_ = false;
+  return false;
 }
 
 void TMacroWindow::closeEvent(QCloseEvent* event) {
@@ -183,7 +185,10 @@ void TMacroWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  AskToSave();
+  if (!AskToSave()) {
+    event->ignore();
+    return;
+  }
   RecordingMacro = false;
   if (MacroRecorder() == this) SetMacroRecorder(nullptr);
   event->accept();

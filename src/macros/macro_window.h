@@ -40,8 +40,9 @@ class TMacroWindow : public QWidget, public TMacroRecorder {
   void SelectLine(int n);
   // Writes the lines to the macro file (also Ctrl+S in the window); false when it cannot be written.
   bool SaveLines();
-  // Asks whether to save a modified macro (Yes writes it); done when the window closes.
-  void AskToSave();
+  // Asks whether to save a modified macro (Yes writes it); done when the window closes. False when Yes was
+  // answered and the lines could not be written (the window then stays open with them).
+  bool AskToSave();
 
   // Called after each line the window runs: brings the window back when the line hid or covered it (an
   // OPEN arranges the problem's windows).
@@ -50,7 +51,7 @@ class TMacroWindow : public QWidget, public TMacroRecorder {
   // TMacroRecorder: a recorded line goes at the end of the memo.
   void AppendLine(const std::string& line) override;
   bool UnsavedLines() const override;
-  void AskToSaveLines() override { AskToSave(); }
+  bool AskToSaveLines() override { return AskToSave(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

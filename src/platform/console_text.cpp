@@ -64,14 +64,18 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+// The system's error number of the first write to standard output that failed (0: none).
+int g_outputError = 0;
+
 ssize_t WriteConverted(void* cookie, const char* data, std::size_t size) {
   const int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(cookie));
   // Plain ASCII is its own UTF-8.
   bool ascii = true;
   for (std::size_t i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(data[i]) < 0x80;
-  if (ascii) return WriteAll(fd, data, size) ? static_cast<ssize_t>(size) : -1;
-  const std::string out = ConsoleText(std::string(data, size));
-  return WriteAll(fd, out.data(), out.size()) ? static_cast<ssize_t>(size) : -1;
+  const std::string out = ascii ? std::string() : ConsoleText(std::string(data, size));
+  const bool written = ascii ? WriteAll(fd, data, size) : WriteAll(fd, out.data(), out.size());
+  if (!written && fd == STDOUT_FILENO && g_outputError == 0) g_outputError = errno != 0 ? errno : EIO;
+  return written ? static_cast<ssize_t>(size) : -1;
 }
 
 FILE* ConvertingStream(int fd) {
@@ -106,6 +110,18 @@ std::string ConsoleText(const std::string& text) {
     i = end;
   }
   return out;
+}
+
+int FinishStandardOutput() {
+  const int error = errno;
+  errno = 0;
+  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  if (!failed) {
+    errno = error;
+    return 0;
+  }
+  if (g_outputError != 0) return g_outputError;
+  return errno != 0 ? errno : EIO;
 }
 
 void ConvertStandardStreamsToUtf8() {

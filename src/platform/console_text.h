@@ -15,4 +15,8 @@ std::string ConsoleText(const std::string& text);
 // descriptors. Call once at the start of main, before anything is written.
 void ConvertStandardStreamsToUtf8();
 
+// Writes what standard output still holds; 0 when everything written to it reached its file, else the
+// system's error number of the first write that failed (ENOSPC for a full disk).
+int FinishStandardOutput();
+
 }  // namespace qor::platform

@@ -431,7 +431,7 @@ void TProblemFileCommands::Exit() {
   if (!DistributableMode && !commands::ProgramMode().Silent && !CanClear()) return;
   // the macro being written is asked about as Close Macro asks
   if (!commands::ProgramMode().Silent)
-    if (TMacroRecorder* macro = MacroRecorder()) macro->AskToSaveLines();
+    if (TMacroRecorder* macro = MacroRecorder(); macro != nullptr && !macro->AskToSaveLines()) return;
   frame_.BeginClose();
   ResetProblem();
   WriteListFiles();

@@ -14,6 +14,7 @@
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/macro_recording.h"
+#include "core/diagnostics.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/problem_model.h"
@@ -112,6 +113,12 @@ TDiagnostic g_calculationFailure;
 bool Solve(TQOR_D& w, const TCommandRequest& request) {
   const std::optional<TCompileOutcome> outcome = SolveAndShow(w, request);
   if (outcome && outcome->Failed()) g_calculationFailure = *outcome;
+  // A problem with more or fewer equations than variables is told in a box that offers the Debug window;
+  // whatever the answer, nothing was solved, and a line that asked for the solve (a macro window's run)
+  // fails with it rather than go on with the guesses.
+  if (outcome && !outcome->Failed() && outcome->DegreesOfFreedom != 0 && !SolutionCurrent)
+    g_calculationFailure = TextDiagnostic(
+        "The problem" + MessageTextOf(outcome->DegreesOfFreedom > 0 ? msg::UnderspecifiedCannotSolved : msg::OverspecifiedCannotSolved));
   return outcome.has_value();
 }
 

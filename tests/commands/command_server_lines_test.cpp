@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands/command_registry.h"
+#include "commands/macro_interpreter.h"
 #include "../headless_commands_for_tests.h"
 #include "core/error_state.h"
 #include "core/macro_recording.h"
@@ -251,6 +252,55 @@ TEST_F(CommandServerLines, RequestsThatArriveWhileACalculationRunsAreRefused) {
   EXPECT_NEAR(y * y * y + y, 80, 1e-6);
   // once the calculation has ended requests are taken again
   EXPECT_EQ(CarryOutServerLine("[Parametric['Big',3,1]=77]", hooks_), "CalcsDone");
+}
+
+// Lines of the macro window played while a calculation runs are refused with their message, and the
+// calculation goes on to its end: the refusal leaves nothing pending that would end or fail it.
+TEST_F(CommandServerLines, MacroWindowLinesDuringACalculationAreRefusedAndTheCalculationGoesOn) {
+  neighbours_->Editor.SetText("y^3 + y = 2*x\r\n");
+  ASSERT_EQ(CarryOutServerLine("[NEWTABLE 'Big' 40 x y]", hooks_), "CalcsDone");
+  ASSERT_EQ(CarryOutServerLine("[ALTERVAL 'Big' x FIRST 1 INC 1]", hooks_), "CalcsDone");
+  ProblemUnchanged = true;
+  std::vector<std::string> shown;
+  std::optional<TMacroOutcome> played;
+  platform::Services& services = platform::CurrentServices();
+  const auto savedEvents = services.processEvents;
+  const auto savedKeys = services.takeKeyMessage;
+  const auto savedClock = services.tickCount;
+  const auto play = [&] {
+    if (played) return;
+    TMacroRun run;
+    run.Registry = &registry_;
+    run.WindowRun = true;
+    run.SourceName = "MACROWINDOW";
+    run.ShowError = [&shown](int, const std::string& message) { shown.push_back(message); };
+    played = RunMacroLines({"UNITS K", "SOLVE"}, run);
+  };
+  std::uint32_t now = 0;
+  services.tickCount = [&now] { return now += 1000; };
+  services.processEvents = play;
+  services.takeKeyMessage = [&play]() -> std::optional<platform::KeyMessage> {
+    play();
+    return std::nullopt;
+  };
+  TCommandRequest q;
+  q.Kind = TCommandKind::SolveTable;
+  const TCommandOutcome solved = registry_.Run(q);
+  services.processEvents = savedEvents;
+  services.takeKeyMessage = savedKeys;
+  services.tickCount = savedClock;
+  ASSERT_TRUE(played.has_value()) << "no line came while the table ran";
+  EXPECT_FALSE(played->Completed);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("UNITS K was not carried out: a calculation is going on."), std::string::npos) << shown[0];
+  EXPECT_EQ(UnitSettings.TemperatureUnit, 0);
+  EXPECT_TRUE(solved.Ok) << solved.Message;
+  TTableForm* form = TableForm(TableParametric);
+  ASSERT_NE(form, nullptr);
+  std::string text;
+  std::uint8_t status = 0;
+  const double y = static_cast<double>(form->GetMyCell(form->CurrentTable, 40, 2, text, 40, status, 0));
+  EXPECT_NEAR(y * y * y + y, 80, 1e-6);
 }
 
 // RUN writes its results beside the problem, but never over a file it did not write (the problem's own

@@ -301,20 +301,29 @@ TEST_F(ServicesTest, SplitFirstToken) {
   };
   for (const Case& c : cases) {
     ArgumentSeparator = c.separator;
-    std::string line = c.line;
-    std::string token = "stale";
-    SplitFirstToken(line, token);
-    EXPECT_EQ(token, c.token) << c.line;
-    EXPECT_EQ(line, c.rest) << c.line;
+    for (auto split : {&SplitFirstToken, &SplitFirstWord}) {
+      std::string line = c.line;
+      std::string token = "stale";
+      split(line, token);
+      EXPECT_EQ(token, c.token) << c.line;
+      EXPECT_EQ(line, c.rest) << c.line;
+    }
   }
 }
 
-TEST_F(ServicesTest, SplitFirstTokenCutsTheTokenTo255Characters) {
-  std::string line = std::string(300, 'T') + " rest";
-  std::string token;
-  SplitFirstToken(line, token);
-  EXPECT_EQ(token, std::string(255, 'T'));
-  EXPECT_EQ(line, "rest");
+TEST_F(ServicesTest, SplitFirstTokenCutsTheTokenTo255CharactersAndSplitFirstWordKeepsItWhole) {
+  for (const std::string& tail : {std::string(" rest"), std::string()}) {
+    std::string line = std::string(300, 'T') + tail;
+    std::string token;
+    SplitFirstToken(line, token);
+    EXPECT_EQ(token, std::string(255, 'T'));
+    EXPECT_EQ(line, tail.empty() ? "" : "rest");
+
+    line = "'" + std::string(300, 'W') + "'" + tail;
+    SplitFirstWord(line, token);
+    EXPECT_EQ(token, "'" + std::string(300, 'W') + "'");
+    EXPECT_EQ(line, tail.empty() ? "" : "rest");
+  }
 }
 
 // ---- Search path --------------------------------------------------------------------------------

@@ -179,6 +179,30 @@ TEST_P(OldVersions, ReadToTheStateOfTheirGates) {
   }
 }
 
+// A file of any version ends where its last section does: bytes added after it, or put in between its
+// sections, leave bytes over (or shift a count past the file's end) and the file is refused as damaged,
+// never read from shifted bytes.
+TEST_P(OldVersions, BytesAddedOrInsertedAreRefusedAsDamaged) {
+  const std::string bytes = OldFile(GetParam());
+  const auto open = [&](const std::string& b) {
+    headless_->boxes.clear();
+    ErrorNumber = 0;
+    return OpenProblemBytes("old.qor", reinterpret_cast<const std::uint8_t*>(b.data()), b.size(), false);
+  };
+  ASSERT_TRUE(open(bytes)) << ErrorNumber << " " << MessageText;
+  for (const std::string& extra : {std::string(1, '\0'), std::string(4, '\0'), bytes.substr(40, 359)}) {
+    EXPECT_FALSE(open(bytes + extra)) << extra.size() << " bytes appended";
+    EXPECT_EQ(ErrorNumber, MsgReadError) << extra.size() << " bytes appended";
+    EXPECT_FALSE(headless_->boxes.empty());
+  }
+  // the same bytes duplicated in the middle of the sections
+  const std::size_t textEnd = 16 + 4 + 13;
+  for (std::size_t at = textEnd; at < bytes.size(); at += 7) {
+    const std::string piece = bytes.substr(at, std::min<std::size_t>(31, bytes.size() - at));
+    EXPECT_FALSE(open(bytes.substr(0, at) + piece + bytes.substr(at))) << piece.size() << " bytes at " << at;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, OldVersions,
                          ::testing::Values(TOldFile{"3.1", false}, TOldFile{"3.1", true}, TOldFile{"3.3", true},
                                            TOldFile{"3.95", true}, TOldFile{"4.5", true}, TOldFile{"4.7", true},

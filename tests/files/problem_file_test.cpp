@@ -114,6 +114,25 @@ TEST_F(FilesTest, LibraryFormCarriesModules) {
     EXPECT_FALSE(OpenProblemFile(false, Path("cut.lib"))) << cut << " of " << bytes.size();
     EXPECT_EQ(ErrorNumber, MsgReadError) << cut;
   }
+
+  // A library of a version before the routine-local section ends with its module records: it opens, and
+  // bytes after them mark it damaged, as for a problem file of any version.
+  std::string older = bytes.substr(0, localSection);
+  const std::size_t version = older.find("6.546");
+  ASSERT_NE(version, std::string::npos);
+  older.replace(version, 5, "6.000");
+  const struct {
+    std::string file;
+    bool opens;
+  } olderCases[] = {{older, true}, {older + std::string(4, '\0'), false}, {older + "x", false}};
+  for (const auto& c : olderCases) {
+    WriteAll(Path("old.lib"), c.file);
+    ReleaseProblemModel();
+    CreateMainProgramRecord();
+    ErrorNumber = 0;
+    EXPECT_EQ(OpenProblemFile(false, Path("old.lib")), c.opens) << c.file.size() - older.size() << " bytes after";
+    EXPECT_EQ(ErrorNumber, c.opens ? 0 : MsgReadError) << c.file.size() - older.size() << " bytes after";
+  }
 }
 
 // ---- The rich problem -------------------------------------------------------------------------

@@ -27,6 +27,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QDialog>
 #include <QAction>
 #include <QTest>
 #include <QEventLoop>
@@ -410,6 +412,146 @@ TEST_F(MacroWindowTest, AMacroCopiesTheSolutionAndAPlotIntoADocument) {
   EXPECT_FALSE(headless_->clipboardPng.empty());
 }
 
+// Answers every modal window that comes up (a box or a dialog shown by Qt itself rather than through the
+// program's box service) by closing it, and keeps what it said, so that no test waits on one for ever.
+class TModalCloser {
+ public:
+  TModalCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) return;
+      const auto* box = qobject_cast<QMessageBox*>(modal);
+      shown.push_back((box != nullptr ? box->text() : modal->windowTitle()).toStdString());
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      else modal->close();
+    });
+    timer_.start(50);
+  }
+  std::vector<std::string> shown;
+
+ private:
+  QTimer timer_;
+};
+
+// A SOLVE that fails (fewer equations than variables) stops a run of the macro window, whatever the
+// answer to the question it asks: the lines after it do not run (no guesses are saved as a solution) and
+// the log has the error.
+TEST_F(MacroWindowTest, AFailedSolveStopsTheRunOfTheMacroWindow) {
+  WriteWhole(Path("under.txt"), "x + y = 3\r\n");
+  WriteWhole(Path("over.txt"), "x = 3\r\nx = 4\r\n");
+  // as a person plays it: the question about the Debug window is shown and answered
+  test_support::SetProgramSilent(false);
+  const struct {
+    const char* problem;
+    int answer;
+  } cases[] = {{"under.txt", MrYes}, {"under.txt", MrNo}, {"over.txt", MrNo}};
+  for (const auto& [problem, answer] : cases) {
+    std::filesystem::remove(Path("sol.txt"));
+    TMacroWindow* macro = OpenMacroWindow(Host(), Path("failed.qmf"));
+    ASSERT_NE(macro, nullptr);
+    UnitSettings.UnitSystem = 0;
+    macro->Memo()->setPlainText(QStringLiteral("OPEN %1\nSOLVE\nSAVESOL sol.txt\nUNITS R").arg(QLatin1String(problem)));
+    macro->Memo()->document()->setModified(false);
+    headless_->boxes.clear();
+    headless_->scriptedAnswers.assign(8, answer);
+    TModalCloser closer;
+    EXPECT_FALSE(macro->Play()) << problem << " " << answer;
+    EXPECT_FALSE(std::filesystem::exists(Path("sol.txt"))) << "the guesses were saved as a solution: " << answer;
+    EXPECT_EQ(UnitSettings.UnitSystem, 0) << "a line after the failed SOLVE ran: " << problem << " " << answer;
+    const std::string log = ReadWhole(Path("QORMacro.log"));
+    EXPECT_NE(log.find("*** Error ***"), std::string::npos) << answer << "\n" << log;
+    EXPECT_EQ(log.find("Saving Solution"), std::string::npos) << "SAVESOL ran: " << problem << " " << answer << "\n" << log;
+    EXPECT_FALSE(headless_->boxes.empty() && closer.shown.empty()) << "the failure was not told: " << answer;
+    CloseMacroWindow();
+  }
+  test_support::SetProgramSilent(true);
+}
+
+// File > Exit with lines of the macro window not saved asks "Save macro in file ...?" as Close Macro asks:
+// Yes writes the lines, No leaves the file as it was; a saved macro is not asked about.
+TEST_F(MacroWindowTest, ExitAsksToSaveTheMacroWindowsLines) {
+  test_support::SetProgramSilent(false);
+  struct Case {
+    int answer;
+    bool edited;
+    bool asked;
+    std::string file;  // after the exit
+  } cases[] = {
+      {MrYes, true, true, "UNITS K\r\nSOLVE\r\n"},
+      {MrNo, true, true, "old\r\n"},
+      {MrYes, false, false, "old\r\n"},
+  };
+  for (const Case& c : cases) {
+    window_ = std::make_unique<shell::TQOR_D>();
+    window_->Equations()->Show();
+    WriteWhole(Path("exit.qmf"), "old\r\n");
+    TMacroWindow* macro = OpenMacroWindow(Host(), Path("exit.qmf"));
+    ASSERT_NE(macro, nullptr);
+    // typed lines (a text set whole counts as the file's own)
+    macro->Memo()->selectAll();
+    if (c.edited) macro->Memo()->insertPlainText(QStringLiteral("UNITS K\nSOLVE"));
+    // the problem has nothing to save: the one question is the macro's
+    ProblemUnchanged = true;
+    headless_->boxes.clear();
+    headless_->scriptedAnswers.assign(1, c.answer);
+    {
+      TModalCloser closer;
+      window_->RunCommand("File.Exit");
+      EXPECT_TRUE(closer.shown.empty()) << closer.shown.front();
+    }
+    bool asked = false;
+    for (const auto& box : headless_->boxes) asked = asked || box.text == "Save macro in file " + Path("exit.qmf") + "?";
+    std::string boxes;
+    for (const auto& box : headless_->boxes) boxes += box.text + "\n";
+    EXPECT_EQ(asked, c.asked) << c.answer << " " << c.edited << "\n" << boxes;
+    EXPECT_EQ(ReadWhole(Path("exit.qmf")), c.file) << c.answer << " " << c.edited;
+    CloseMacroWindow();
+  }
+  test_support::SetProgramSilent(true);
+}
+
+// Lines the person chose to save that cannot be written (a file marked read-only here; a full disk alike)
+// stay in the open window with the message that says why: neither Close Macro nor File > Exit throws them
+// away, and the file keeps what it had.
+TEST_F(MacroWindowTest, AMacroWhoseLinesCannotBeSavedStaysOpenWithThem) {
+  test_support::SetProgramSilent(false);
+  const std::string file = Path("locked.qmf");
+  WriteWhole(file, "old\r\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  TMacroWindow* macro = OpenMacroWindow(Host(), file);
+  ASSERT_NE(macro, nullptr);
+  macro->Memo()->selectAll();
+  macro->Memo()->insertPlainText(QStringLiteral("UNITS K\nSOLVE"));
+  ProblemUnchanged = true;
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+  } steps[] = {
+      {"Close Macro", [] { EXPECT_FALSE(CloseMacroWindow()); }},
+      {"Exit", [this] { window_->RunCommand("File.Exit"); }},
+      {"another macro", [this] { EXPECT_EQ(OpenMacroWindow(Host(), Path("other.qmf")), nullptr); }},
+  };
+  for (const Step& step : steps) {
+    headless_->boxes.clear();
+    headless_->scriptedAnswers.assign(1, MrYes);
+    step.run();
+    ASSERT_EQ(headless_->boxes.size(), 2u) << step.name;
+    EXPECT_EQ(headless_->boxes[0].text, "Save macro in file " + file + "?") << step.name;
+    EXPECT_NE(headless_->boxes[1].text.find("File access denied."), std::string::npos)
+        << step.name << ": " << headless_->boxes[1].text;
+    ASSERT_EQ(MacroRecorder(), macro) << step.name << ": the window was closed";
+    EXPECT_EQ(macro->Memo()->toPlainText(), QStringLiteral("UNITS K\nSOLVE")) << step.name;
+    EXPECT_FALSE(window_->Closing) << step.name;
+    EXPECT_EQ(ReadWhole(file), "old\r\n") << step.name;
+  }
+  // once the file can be written, the same question saves the lines and the window closes
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  headless_->scriptedAnswers.assign(1, MrYes);
+  EXPECT_TRUE(CloseMacroWindow());
+  EXPECT_EQ(ReadWhole(file), "UNITS K\r\nSOLVE\r\n");
+  test_support::SetProgramSilent(true);
+}
+
 // Lines played from the macro window take relative names in the macro file's folder, as a command-line
 // run does (not in the program's working folder): the files they read and every file they write.
 TEST_F(MacroWindowTest, PlayedLinesTakeRelativeNamesInTheMacroFilesFolder) {
@@ -711,6 +853,40 @@ TEST_F(MacroWindowTest, TheCommandServerSolvesAndOnlyItsUserMayConnect) {
   timer.start();
   while (!second.Listening() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_TRUE(second.Listening());
+}
+
+// A request longer than the server takes (64 KB) is answered Error with a message on standard error and
+// is never run, whole or cut; a long request under the limit, sent in pieces, is run whole.
+TEST_F(MacroWindowTest, ARequestOverTheLimitIsAnsweredErrorAndNeverRunCut) {
+  const std::string path = Path("QOR");
+  ASSERT_NE(StartCommandServer(Host(), path), nullptr);
+  const QString name = QString::fromStdString(path);
+  window_->Equations()->Memo()->SetText("x = 2\r\n");
+  const std::string saved = Path("cut.qor");
+  struct Case {
+    std::size_t blanks;  // between the file name and the line's end
+    std::string answer;
+    bool written;
+  } cases[] = {
+      {70000, "Error\n", false},
+      {65536, "Error\n", false},
+      {60000, "CalcsDone\n", true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(saved);
+    const QByteArray request =
+        QByteArray::fromStdString("[SAVE " + saved + std::string(c.blanks, ' ') + "]\n");
+    ::testing::internal::CaptureStderr();
+    const std::string answer = Ask(name, request);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer, c.answer) << request.size() << " bytes";
+    EXPECT_EQ(std::filesystem::exists(saved), c.written) << request.size() << " bytes";
+    EXPECT_EQ(told.find("The request is longer than 65536 characters and was not carried out.") != std::string::npos,
+              !c.written)
+        << request.size() << " bytes: " << told;
+  }
+  // the server goes on answering
+  EXPECT_EQ(Ask(name, "[UNITS K]\n"), "CalcsDone\n");
 }
 
 // Waits (handling events) until the condition holds or 20 seconds have passed.

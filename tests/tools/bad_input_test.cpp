@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -124,11 +125,47 @@ TEST_F(BadInput, EquationsEndWithTheirMessage) {
   }
 }
 
+// Results printed to a standard output that cannot take them (a full disk) are lost: the run says so and
+// ends with a failure status, whatever it printed.
+TEST_F(BadInput, ResultsThatDoNotReachStandardOutputFailTheRun) {
+  const std::string problem = Write("full.eqn", "x = 2\ny = x^2\n");
+  const std::string tabled = Write("full_tabled.eqn", "y = x^2\n");
+  const std::string table = Write("full_runs.txt", "x\ty\n1\t\n2\t\n");
+  const std::pair<std::string, std::string> runs[] = {
+      {"", problem}, {"--check", problem}, {"--dump=vars", problem}, {"--table " + Quoted(table), tabled}};
+  for (const auto& [option, file] : runs) {
+    const std::string command = "'" + std::string(QOR_TOOLS_DIR) + "/qor-solve' --data " + ShippedData() + " " +
+                                option + " " + Quoted(file) + " 2>&1 >";
+    RunResult r = RunCommand(command + "/dev/full");
+    EXPECT_EQ(r.status, 1) << option << "\n" << r.out;
+    EXPECT_NE(r.out.find("error 389: The results were not written to standard output: The disk is full."),
+              std::string::npos)
+        << option << "\n" << r.out;
+    r = RunCommand(command + "/dev/null");
+    EXPECT_EQ(r.status, 0) << option << "\n" << r.out;
+    EXPECT_EQ(r.out.find("error"), std::string::npos) << option << "\n" << r.out;
+  }
+}
+
 TEST_F(BadInput, FilesThatAreNoEquationsTextEndWithTheirMessage) {
-  // A folder in place of the file.
-  RunResult r = RunSolve("--data " + ShippedData() + " " + Quoted(folder_.string()));
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("error 388: File access denied."), std::string::npos) << r.out;
+  // A folder or a device in place of the file: told as what the name is, never as a denied access.
+  const struct {
+    std::string name;
+    const char* said;
+  } notFiles[] = {
+      {folder_.string(), "The name is that of a folder, not of a file."},
+      {(folder_ / "sub folder").string() + "/", "The name is that of a folder, not of a file."},
+      {"/dev/null", "The name is that of a device, a pipe or a socket, not of a regular file."},
+  };
+  fs::create_directory(folder_ / "sub folder");
+  RunResult r;
+  for (const auto& c : notFiles) {
+    r = RunSolve("--data " + ShippedData() + " " + Quoted(c.name));
+    EXPECT_EQ(r.status, 1) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find("error 389: File " + c.name + " cannot be read: " + c.said), std::string::npos)
+        << c.name << "\n" << r.out;
+    EXPECT_EQ(r.out.find("access denied"), std::string::npos) << c.name << "\n" << r.out;
+  }
 
   // Longer than an Equations text can be: refused before it is read (the file is sparse).
   const fs::path big = folder_ / "big.eqn";
