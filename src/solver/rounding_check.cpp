@@ -801,6 +801,22 @@ bool UnmetAtEveryValue(TModuleRecord& m, TEquationRecord* e, std::int32_t n, [[m
       break;
     }
   }
+  // Far out on both sides: a residual flat only over a stretch, folded by abs or saturated by tanh
+  // (abs(x + 5000) - x = 5002 is -2 for every x above -5000 and has its root at -5001), differs there.
+  // A point the carried evaluation cannot reach, or reaches too coarsely to tell, says nothing.
+  const Extended reach = std::max<Extended>(std::fabs(guess), 1);
+  for (Extended far = 1E3L; unmet && any && far <= 1E15L; far *= 1E3L)
+    for (const Extended t : {guess + far * reach, guess - far * reach}) {
+      bool clamped = false;
+      Extended u = t;
+      ClampToLimits(m, *v, u, clamped);
+      v->Value = u;
+      TCarriedRun carried;
+      if (!CarriedResidual(*e, m, {n}, carried) || !(16 * carried.Bound <= StopCriteria.MaxResidual * carried.Smallest) ||
+          std::fabs(carried.Value) <= 1000 * 16 * carried.Bound)
+        continue;
+      if (std::fabs(carried.Value - first) > 16 * (carried.Bound + firstBound)) unmet = false;
+    }
   v->Value = x;
   return unmet && any;
 }

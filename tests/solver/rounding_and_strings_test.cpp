@@ -218,7 +218,11 @@ TEST_F(RoundingAndStrings, ResidualsTheSameAtEveryValueThatTheSearchCannotMeetAr
   };
   for (const Case& c : {Case{"1E10*x - 1E10*(x - 1E-10) = 2\r\n", msg::HighlightedEitherSingularNot},
                         Case{"2E12*x - 2E12*(x - 1E-12) = 5\r\n", msg::HighlightedEitherSingularNot},
-                        Case{"x^2 + 1 = 0\r\n", msg::ConvergenceNotObtainedAttempting}}) {
+                        Case{"x^2 + 1 = 0\r\n", msg::ConvergenceNotObtainedAttempting},
+                        // The same near the guess but not beyond a fold far out, where the root is: not
+                        // converged, never "no solution".
+                        Case{"abs(x + 5000) - x = 5002\r\n", msg::ConvergenceNotObtainedAttempting},
+                        Case{"sqrt((x - 7000)^2) + x = 6000\r\n", msg::ConvergenceNotObtainedAttempting}}) {
     SCOPED_TRACE(c.text);
     SetUp();
     test_support::SetProgramSilent(true);
