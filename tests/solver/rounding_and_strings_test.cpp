@@ -149,7 +149,12 @@ TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesAreSolvedWhereTheirRootIs) {
         Case{"x^2 + 1E22 = y + 1E22 + 5\r\nx + y = 7\r\n", "y", 4, 1E-14L},
         Case{"exp(x) + 1E20 = y + 1E20\r\ny = 3 + z\r\nz*x = 1\r\n", "x", 1.32327491646784L, 1E-13L},
         // With an equation of a two-argument function, evaluated as usual.
-        Case{"sin(x) + 1E20 = y + 1E20\r\ny = min(0.5, x)\r\n", "x", 30, 1E-12L}}) {
+        Case{"sin(x) + 1E20 = y + 1E20\r\ny = min(0.5, x)\r\n", "x", 30, 1E-12L},
+        Case{"x + 1E20 = y + 1E20 + 5\r\nmax(x, y) = 7\r\n", "y", 2, 0},
+        // A long chain closed by a row that reads every variable: each column moves only its own rows.
+        Case{"N = 120\r\nDUPLICATE i=1,N-1\r\n x[i] + 1E20 = x[i+1] + 1E20 + 1\r\nEND\r\n"
+             "SUM(x[i], i=1,N) = 0\r\n",
+             "x[1]", 59.5L, 1E-15L}}) {
     SCOPED_TRACE(c.text);
     SetUp();
     ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
