@@ -259,6 +259,23 @@ TEST_F(RoundingAndStrings, ARightSideNearZeroJudgesTheResidualAgainstTheSides) {
   EXPECT_NEAR(static_cast<double>(Value("y")), 1E-15, 1E-20);
 }
 
+TEST_F(RoundingAndStrings, ALeftSideThatCameOutZeroIsSolvedOnToItsTinyRightSide) {
+  // The Newton step from the guess loses the tiny right side and lands where the left side is exactly 0;
+  // the residual there is as small as the tolerance allows, but the root is where the left side equals
+  // the right side.
+  struct Case {
+    const char* text;
+    long double x;
+  };
+  for (const Case& c : {Case{"y = 1E-16\r\nx/y = 1E-31\r\n", 1E-47L}, Case{"y = 4E-10\r\nx/y = 1E-35\r\n", 4E-45L}}) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_LE(std::fabs(Value("x") - c.x), 1E-6L * c.x) << static_cast<double>(Value("x"));
+    TearDown();
+  }
+}
+
 TEST_F(RoundingAndStrings, RootsAmongLargeTermsAndTermsThatCancelAtTheRootAreSolved) {
   struct Case {
     const char* text;
