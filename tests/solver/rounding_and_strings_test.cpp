@@ -262,16 +262,22 @@ TEST_F(RoundingAndStrings, ARightSideNearZeroJudgesTheResidualAgainstTheSides) {
 TEST_F(RoundingAndStrings, ALeftSideThatCameOutZeroIsSolvedOnToItsTinyRightSide) {
   // The Newton step from the guess loses the tiny right side and lands where the left side is exactly 0;
   // the residual there is as small as the tolerance allows, but the root is where the left side equals
-  // the right side.
+  // the right side. Alone or in a block, and with a variable given alone on a left side.
   struct Case {
     const char* text;
-    long double x;
+    const char* name;
+    long double value;
   };
-  for (const Case& c : {Case{"y = 1E-16\r\nx/y = 1E-31\r\n", 1E-47L}, Case{"y = 4E-10\r\nx/y = 1E-35\r\n", 4E-45L}}) {
+  for (const Case& c : {Case{"y = 1E-16\r\nx/y = 1E-31\r\n", "x", 1E-47L},
+                        Case{"y = 4E-10\r\nx/y = 1E-35\r\n", "x", 4E-45L},
+                        Case{"x + y = 1E-31\r\nx - y = 1E-32\r\n", "y", 4.5E-32L},
+                        Case{"x + 2*y = 1E-25\r\n3*x - y = 0\r\n", "y", 3E-25L / 7},
+                        Case{"x*y = 1E-40\r\nx = 1E-20*y^0\r\n", "y", 1E-20L},
+                        Case{"x*y = 1E-36\r\nx = 2E-18 + 0*y\r\n", "y", 5E-19L}}) {
     SCOPED_TRACE(c.text);
     SetUp();
     ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
-    EXPECT_LE(std::fabs(Value("x") - c.x), 1E-6L * c.x) << static_cast<double>(Value("x"));
+    EXPECT_LE(std::fabs(Value(c.name) - c.value), 1E-6L * c.value) << static_cast<double>(Value(c.name));
     TearDown();
   }
 }
