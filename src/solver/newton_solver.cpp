@@ -531,6 +531,90 @@ static TNewtonStatus SolveOnCarriedOrInconsistent(TBlockSolve& solve, const std:
   return InconsistentStatus(m);
 }
 
+// Some row of the block is met at the current values only because its left side came out exactly 0
+// next to a right side that is not 0 but below the tolerance (the residual is then the whole right side,
+// judged as it stands).
+static bool RowMetByAZeroLeftSide(TBlockSolve& solve) {
+  TModuleRecord& m = solve.Module();
+  TSolveContext& context = solve.Work.Context;
+  bool found = false;
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast && !found; ++i) {
+    TEquationRecord* eq = solve.RowEquation(i);
+    if (eq == nullptr) continue;
+    context.LastRightSide = 0;
+    const Extended r = EvaluateResidual(eq, solve.RowSlotCode(i), context);
+    const Extended w = context.LastRightSide;
+    if (HasError()) break;
+    found = w != 0 && r + w == 0 && std::fabs(w) < solve.Stop.MaxResidual;
+  }
+  return found;
+}
+
+// A block met where a row's left side came out exactly 0 next to its tiny right side (the Newton step
+// lost it: x + y = 1E-31, x - y = 1E-32 from x = y = 1): Newton steps go on from there on a regular
+// matrix and take the point where every row is met with no such left side; else the values stay.
+static void MeetAgainstTheRightSides(TBlockSolve& solve) {
+  TModuleRecord& m = solve.Module();
+  if (m.ComplexMode != 0 || !NoError() || AbortRequested) return;
+  const std::int32_t warningLines = WarningLineCount();
+  const bool zeroLeft = RowMetByAZeroLeftSide(solve);
+  if (!zeroLeft || !NoError()) {
+    if (ErrorNumber > 0) ErrorNumber = 0;
+    EvaluateBlockResiduals(solve, false);
+    ClearWarningsAfter(warningLines);
+    return;
+  }
+  const std::vector<Extended> from = BlockValues(solve);
+  const std::int32_t iterations = m.IterationCount;
+  const Extended pivot = solve.LastPivot;
+  // A variable that stands alone on the left of such a row, read nowhere else in it, first takes the
+  // right side's value (x = 1E-20*y^0 at x = 0): the matrix at a left side of 0 may be singular.
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
+    TEquationRecord* eq = solve.RowEquation(i);
+    if (eq == nullptr || eq->CodeCount < 3 || eq->Code[1] != CodeVariable) continue;
+    TVariableInfo* v = m.Variable(eq->Code[2]);
+    if (v == nullptr || v->IsString != 0 || v->Value != 0) continue;
+    bool column = false, readAgain = false;
+    for (std::int32_t k = m.RangeFirst; k <= m.RangeLast; ++k) column = column || solve.ColumnVariable(k) == eq->Code[2];
+    for (std::int32_t k = 3; k <= eq->CodeCount; ++k) {
+      const std::int32_t word = eq->Code[k];
+      if (word == CodeEnd) break;
+      if ((word == CodeVariable || word == CodeImagVariable) && k < eq->CodeCount && eq->Code[k + 1] == eq->Code[2]) readAgain = true;
+      if (CodeTakesOperand(word)) ++k;
+    }
+    if (!column || readAgain) continue;
+    solve.Work.Context.LastRightSide = 0;
+    const Extended r = EvaluateResidual(eq, solve.RowSlotCode(i), solve.Work.Context);
+    const Extended w = solve.Work.Context.LastRightSide;
+    if (HasError()) break;
+    if (w != 0 && r + w == 0 && std::fabs(w) < solve.Stop.MaxResidual && w >= v->Lower && w <= v->Upper) v->Value = w;
+  }
+  constexpr int MaxSteps = 20;
+  bool met = false;
+  for (int step = 0; step < MaxSteps && !met && !AbortRequested && NoError(); ++step) {
+    EvaluateBlockResiduals(solve, true);
+    if (HasError()) break;
+    BuildJacobian(m, solve.Work.Context, &solve.SlotCodes(), &solve.JacobianTrials);
+    if (NoError()) solve.SolveLinear(solve.Work.StepVector);
+    if (HasError()) break;
+    if (!MoveBlockVariables(solve, 1)) break;
+    EvaluateBlockResiduals(solve, false);
+    if (HasError()) break;
+    met = std::fabs(m.LargestResidual) < solve.Stop.MaxResidual && !RowMetByAZeroLeftSide(solve) && NoError();
+  }
+  if (ErrorNumber > 0) {
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+  }
+  if (!met) {
+    SetBlockValues(solve, from);
+    solve.LastPivot = pivot;
+  }
+  m.IterationCount = iterations;
+  EvaluateBlockResiduals(solve, false);
+  ClearWarningsAfter(warningLines);
+}
+
 // The Newton iteration of the block the object describes; the status says how it ended.
 static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   TModuleRecord& m = solve.Module();
@@ -651,6 +735,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
     return startCanBeTaken() ? takeStart() : SolveOnCarriedOrInconsistent(solve, start, warningLines);
   }
   if (solve.Converged) {
+    MeetAgainstTheRightSides(solve);
     TakeRightSideValue(solve);
     if (HasError()) return TNewtonStatus::Failed;
     return TNewtonStatus::Converged;

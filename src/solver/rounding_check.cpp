@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <unordered_map>
 
 #include "core/error_state.h"
 #include "core/kept_error_state.h"
@@ -647,25 +648,41 @@ bool SolveBlockOnCarriedResiduals(TModuleRecord& m, const std::vector<TEquationR
   }
   // Each equation that cannot be evaluated with rounding carried is evaluated as usual, and met as usual
   // against its right side; at least one must be carried.
+  // Each row's own variables of the block, and the rows that read each column: an equation evaluated as
+  // usual counts for every column (what its calls read is not in its words).
+  std::unordered_map<std::int32_t, std::size_t> columnOf;
+  for (std::size_t j = 0; j < n; ++j) columnOf.emplace(columns[j], j);
   std::vector<bool> carries(n, false);
+  std::vector<std::vector<std::int32_t>> rowVars(n);
+  std::vector<std::vector<std::size_t>> readers(n);
   for (std::size_t i = 0; i < n; ++i) {
+    for (const std::int32_t v : VariablesReadBy(*rows[i]))
+      if (columnOf.count(v) != 0) rowVars[i].push_back(v);
     TCarriedRun probe;
-    carries[i] = CarriedResidual(*rows[i], m, columns, probe);
+    carries[i] = CarriedResidual(*rows[i], m, rowVars[i], probe);
+    if (!carries[i])
+      for (std::size_t j = 0; j < n; ++j) readers[j].push_back(i);
+    else
+      for (const std::int32_t v : rowVars[i]) readers[columnOf[v]].push_back(i);
   }
   if (std::none_of(carries.begin(), carries.end(), [](bool b) { return b; })) return false;
   const std::int32_t warningLines = WarningLineCount();
   std::vector<TCarriedRun> runs(n);
-  // The residuals at values u (clamped to the limits), or false where one cannot be evaluated.
-  const auto at = [&](std::vector<Extended>& u, std::vector<TCarriedRun>& out) {
+  std::vector<std::size_t> everyRow(n);
+  for (std::size_t i = 0; i < n; ++i) everyRow[i] = i;
+  // The residuals of the rows only (all by default) at values u (clamped to the limits), or false where
+  // one cannot be evaluated; the other rows of out are left as they are.
+  const auto at = [&](std::vector<Extended>& u, std::vector<TCarriedRun>& out,
+                      const std::vector<std::size_t>* only = nullptr) {
     for (std::size_t j = 0; j < n; ++j) {
       bool clamped = false;
       ClampToLimits(m, *vars[j], u[j], clamped);
       vars[j]->Value = u[j];
     }
-    for (std::size_t i = 0; i < n; ++i) {
+    for (const std::size_t i : only != nullptr ? *only : everyRow) {
       out[i] = TCarriedRun{};
       if (carries[i]) {
-        if (!CarriedResidual(*rows[i], m, columns, out[i]) || !std::isfinite(out[i].Value)) return false;
+        if (!CarriedResidual(*rows[i], m, rowVars[i], out[i]) || !std::isfinite(out[i].Value)) return false;
         continue;
       }
       TKeptErrorState keptError;
@@ -702,17 +719,18 @@ bool SolveBlockOnCarriedResiduals(TModuleRecord& m, const std::vector<TEquationR
       std::vector<std::vector<Extended>> a(n, std::vector<Extended>(n + 1, 0));
       bool ok = true;
       std::vector<TCarriedRun> moved(n);
+      // Only the rows that read a column's variable move with it.
       for (std::size_t j = 0; j < n && ok; ++j) {
         std::vector<Extended> u = x;
         const Extended h = std::max<Extended>(std::fabs(x[j]), 1) * 1E-8L;
         u[j] = x[j] + h;
-        if (!at(u, moved) || u[j] == x[j]) {
+        if (!at(u, moved, &readers[j]) || u[j] == x[j]) {
           u = x;
           u[j] = x[j] - h;
-          if (!at(u, moved) || u[j] == x[j]) ok = false;
+          if (!at(u, moved, &readers[j]) || u[j] == x[j]) ok = false;
         }
         if (!ok) break;
-        for (std::size_t i = 0; i < n; ++i) a[i][j] = (moved[i].Value - runs[i].Value) / (u[j] - x[j]);
+        for (const std::size_t i : readers[j]) a[i][j] = (moved[i].Value - runs[i].Value) / (u[j] - x[j]);
       }
       if (!ok) break;
       for (std::size_t i = 0; i < n; ++i) a[i][n] = -runs[i].Value;
@@ -725,6 +743,7 @@ bool SolveBlockOnCarriedResiduals(TModuleRecord& m, const std::vector<TEquationR
         if (!ok) break;
         std::swap(a[p], a[k]);
         for (std::size_t i = k + 1; i < n; ++i) {
+          if (a[i][k] == 0) continue;
           const Extended f = a[i][k] / a[k][k];
           for (std::size_t j = k; j <= n; ++j) a[i][j] -= f * a[k][j];
         }
@@ -801,6 +820,22 @@ bool UnmetAtEveryValue(TModuleRecord& m, TEquationRecord* e, std::int32_t n, [[m
       break;
     }
   }
+  // Far out on both sides: a residual flat only over a stretch, folded by abs or saturated by tanh
+  // (abs(x + 5000) - x = 5002 is -2 for every x above -5000 and has its root at -5001), differs there.
+  // A point the carried evaluation cannot reach, or reaches too coarsely to tell, says nothing.
+  const Extended reach = std::max<Extended>(std::fabs(guess), 1);
+  for (Extended far = 1E3L; unmet && any && far <= 1E15L; far *= 1E3L)
+    for (const Extended t : {guess + far * reach, guess - far * reach}) {
+      bool clamped = false;
+      Extended u = t;
+      ClampToLimits(m, *v, u, clamped);
+      v->Value = u;
+      TCarriedRun carried;
+      if (!CarriedResidual(*e, m, {n}, carried) || !(16 * carried.Bound <= StopCriteria.MaxResidual * carried.Smallest) ||
+          std::fabs(carried.Value) <= 1000 * 16 * carried.Bound)
+        continue;
+      if (std::fabs(carried.Value - first) > 16 * (carried.Bound + firstBound)) unmet = false;
+    }
   v->Value = x;
   return unmet && any;
 }

@@ -60,9 +60,9 @@ bool TermLostWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector
 
 // Equation e, of arithmetic and one-argument functions, has no root in variable n: evaluated with what
 // rounding takes from each operation carried along, its residual is one value, far from 0 against that
-// evaluation's own rounding (itself far below every constant and value of the equation), at the guess and
-// at values away from it (1E10*x - 1E10*(x - 1E-10) = 2 is -1 everywhere). The
-// value of n is left as it was.
+// evaluation's own rounding (itself far below every constant and value of the equation), at the guess, at
+// values away from it (1E10*x - 1E10*(x - 1E-10) = 2 is -1 everywhere) and, where that evaluation can tell,
+// far out on both sides (abs(x + 5000) - x = 5002 is -2 only above -5000). The value of n is left as it was.
 bool UnmetAtEveryValue(TModuleRecord& m, TEquationRecord* e, std::int32_t n, TSolveContext& context);
 
 // Equation e, of arithmetic and one-argument functions, evaluated with what rounding takes from each

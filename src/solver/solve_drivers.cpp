@@ -138,6 +138,57 @@ void SolveOneUnknownEquation(TModuleRecord& unit, TEquationRecord*& equation, bo
 
 namespace {
 
+// A point x whose residual r meets the stop criteria only because the left side came out exactly 0 there,
+// the residual then being judged as it stands against a right side that is not 0 but smaller than the
+// tolerance (x/y = 1E-31 at x = 0, where a Newton step lost the 1E-31): Newton steps go on from it
+// while each lowers the residual, and end at a point met against that right side itself, which replaces
+// x; else x stays. The equation's residual is that of the point kept.
+void MeetAgainstTheRightSide(TModuleRecord& m, TEquationRecord* e, TVariableInfo& v, TSolveContext& context,
+                             Extended& x, Extended& r) {
+  if (m.ComplexMode != 0 || v.IsString != 0 || !NoError()) return;
+  const std::int32_t warningLines = WarningLineCount();
+  const auto at = [&](Extended t, Extended& residual, Extended& right) {
+    v.Value = t;
+    context.LastRightSide = 0;
+    residual = EvaluateResidual(e, 0, context);
+    right = context.LastRightSide;
+    return NoError() && std::isfinite(residual) && std::isfinite(right);
+  };
+  Extended here = 0, right = 0;
+  bool better = false;
+  Extended t = x;
+  if (at(t, here, right) && right != 0 && here + right == 0 && std::fabs(right) < StopCriteria.MaxResidual) {
+    constexpr int MaxSteps = 20;
+    for (int step = 0; step < MaxSteps && !better; ++step) {
+      const Extended h = std::fabs(t) > 1E-5L ? t * 1E-5L : 1E-5L;
+      Extended there = 0, rightThere = 0;
+      if (!at(t + h, there, rightThere)) break;
+      const Extended slope = (there - here) / h;
+      if (!(slope != 0) || !std::isfinite(slope)) break;
+      const Extended next = t - here / slope;
+      Extended rn = 0, rightNext = 0;
+      bool clamped = false;
+      Extended u = next;
+      ClampToLimits(m, v, u, clamped);
+      if (clamped || u == t || !at(u, rn, rightNext) || !(std::fabs(rn) < std::fabs(here))) break;
+      t = u;
+      here = rn;
+      better = rightNext != 0 && std::fabs(rn) < StopCriteria.MaxResidual * std::fabs(rightNext);
+    }
+  }
+  if (ErrorNumber > 0) {
+    ErrorNumber = 0;
+    MessageHelpContext = 0;
+  }
+  ClearWarningsAfter(warningLines);
+  if (better) {
+    x = t;
+    r = here;
+  }
+  v.Value = x;
+  r = EvaluateResidual(e, 0, context);
+}
+
 // The points a one-unknown search evaluates: the first and the best one whose residual meets the stop
 // criteria, and the smallest magnitude of the residuals that do not (the evidence MetWithoutRoot compares).
 struct TSearchPoints {
@@ -406,6 +457,7 @@ void AttemptOneUnknown(TEquationRecord*& equation, bool& solved, std::int32_t& b
       AbortRequested || ErrorNumber == msg::CalculationsCancelledUser || ErrorNumber == msg::MaximumTimeSpecifiedStop;
   bool refused = false;
   const auto take = [&](Extended x, Extended r) {
+    MeetAgainstTheRightSide(m, e, *v, context, x, r);
     v->Value = x;
     v->UnknownNo = -1;
     MarkSolvedOneUnknown(m, *e, last, r, solved);

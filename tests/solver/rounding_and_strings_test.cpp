@@ -149,7 +149,12 @@ TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesAreSolvedWhereTheirRootIs) {
         Case{"x^2 + 1E22 = y + 1E22 + 5\r\nx + y = 7\r\n", "y", 4, 1E-14L},
         Case{"exp(x) + 1E20 = y + 1E20\r\ny = 3 + z\r\nz*x = 1\r\n", "x", 1.32327491646784L, 1E-13L},
         // With an equation of a two-argument function, evaluated as usual.
-        Case{"sin(x) + 1E20 = y + 1E20\r\ny = min(0.5, x)\r\n", "x", 30, 1E-12L}}) {
+        Case{"sin(x) + 1E20 = y + 1E20\r\ny = min(0.5, x)\r\n", "x", 30, 1E-12L},
+        Case{"x + 1E20 = y + 1E20 + 5\r\nmax(x, y) = 7\r\n", "y", 2, 0},
+        // A long chain closed by a row that reads every variable: each column moves only its own rows.
+        Case{"N = 120\r\nDUPLICATE i=1,N-1\r\n x[i] + 1E20 = x[i+1] + 1E20 + 1\r\nEND\r\n"
+             "SUM(x[i], i=1,N) = 0\r\n",
+             "x[1]", 59.5L, 1E-15L}}) {
     SCOPED_TRACE(c.text);
     SetUp();
     ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
@@ -218,7 +223,11 @@ TEST_F(RoundingAndStrings, ResidualsTheSameAtEveryValueThatTheSearchCannotMeetAr
   };
   for (const Case& c : {Case{"1E10*x - 1E10*(x - 1E-10) = 2\r\n", msg::HighlightedEitherSingularNot},
                         Case{"2E12*x - 2E12*(x - 1E-12) = 5\r\n", msg::HighlightedEitherSingularNot},
-                        Case{"x^2 + 1 = 0\r\n", msg::ConvergenceNotObtainedAttempting}}) {
+                        Case{"x^2 + 1 = 0\r\n", msg::ConvergenceNotObtainedAttempting},
+                        // The same near the guess but not beyond a fold far out, where the root is: not
+                        // converged, never "no solution".
+                        Case{"abs(x + 5000) - x = 5002\r\n", msg::ConvergenceNotObtainedAttempting},
+                        Case{"sqrt((x - 7000)^2) + x = 6000\r\n", msg::ConvergenceNotObtainedAttempting}}) {
     SCOPED_TRACE(c.text);
     SetUp();
     test_support::SetProgramSilent(true);
@@ -248,6 +257,29 @@ TEST_F(RoundingAndStrings, ARightSideNearZeroJudgesTheResidualAgainstTheSides) {
   // x*y = 1E-16 is not 1E-30: the residual is as large as the equation's own terms.
   ASSERT_EQ(Solve("x*y = 1E-30\r\nx = 1E-15*y^0\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("y")), 1E-15, 1E-20);
+}
+
+TEST_F(RoundingAndStrings, ALeftSideThatCameOutZeroIsSolvedOnToItsTinyRightSide) {
+  // The Newton step from the guess loses the tiny right side and lands where the left side is exactly 0;
+  // the residual there is as small as the tolerance allows, but the root is where the left side equals
+  // the right side. Alone or in a block, and with a variable given alone on a left side.
+  struct Case {
+    const char* text;
+    const char* name;
+    long double value;
+  };
+  for (const Case& c : {Case{"y = 1E-16\r\nx/y = 1E-31\r\n", "x", 1E-47L},
+                        Case{"y = 4E-10\r\nx/y = 1E-35\r\n", "x", 4E-45L},
+                        Case{"x + y = 1E-31\r\nx - y = 1E-32\r\n", "y", 4.5E-32L},
+                        Case{"x + 2*y = 1E-25\r\n3*x - y = 0\r\n", "y", 3E-25L / 7},
+                        Case{"x*y = 1E-40\r\nx = 1E-20*y^0\r\n", "y", 1E-20L},
+                        Case{"x*y = 1E-36\r\nx = 2E-18 + 0*y\r\n", "y", 5E-19L}}) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_LE(std::fabs(Value(c.name) - c.value), 1E-6L * c.value) << static_cast<double>(Value(c.name));
+    TearDown();
+  }
 }
 
 TEST_F(RoundingAndStrings, RootsAmongLargeTermsAndTermsThatCancelAtTheRootAreSolved) {
