@@ -565,10 +565,14 @@ bool TPlot3DForm::FollowViewerSize() {
     state_.FocalLength = plots::ResizedFocalLength(state_.FocalLength, kept.width(), kept.height(), now.width(),
                                                    now.height(), state_.Perspective);
     const plots::TItemPlaces places = plots::ItemPlacesOf(*plot);
-    if (resizeBase_.Plot != plot_ || !(resizeBase_.Placed == places)) resizeBase_ = {plot_, places, places, from};
-    plots::PlaceItemsOnResizedView(*plot, resizeBase_.Places, resizeBase_.Frame,
-                                   {now.width(), now.height(), state_.FocalLength});
+    // a zoom, a switch of projection or an item moved since the last resize starts from the view as it
+    // is now (the picture was redrawn under items that stayed where they were)
+    if (resizeBase_.Plot != plot_ || !(resizeBase_.Placed == places) || !(resizeBase_.After == from))
+      resizeBase_ = {plot_, places, places, from, from};
+    const plots::TViewFrame to{now.width(), now.height(), state_.FocalLength};
+    plots::PlaceItemsOnResizedView(*plot, resizeBase_.Places, resizeBase_.Frame, to);
     resizeBase_.Placed = plots::ItemPlacesOf(*plot);
+    resizeBase_.After = to;
     moved = true;
   }
   const QRect v = viewer_->geometry();

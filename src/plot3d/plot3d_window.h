@@ -162,11 +162,11 @@ class TPlot3DForm : public QWidget {
   // size as it comes, later resizes are the user's).
   int shownPlot_ = 0;
   // Resizing the viewer: the items' places and the frame they were placed on when a resize began, and
-  // their places after the last one.
+  // their places and the frame after the last one.
   struct TResizeBase {
     int Plot = 0;
     plots::TItemPlaces Places, Placed;
-    plots::TViewFrame Frame;
+    plots::TViewFrame Frame, After;
   } resizeBase_;
   // controls
   QCheckBox* showAxes_ = nullptr;

@@ -525,6 +525,59 @@ TEST_F(Plot3DWindowTest, ObjectsKeepTheirPointsOfTheSurfaceWhenTheViewIsResized)
   check("shown again");
 }
 
+// Between two resizes the view may be zoomed, its projection switched or its focal-length bar moved
+// (which leave the objects where they are): the next resizes move the objects with the picture as it
+// is drawn after the change.
+TEST_F(Plot3DWindowTest, AResizeAfterAZoomMovesObjectsWithThePictureAsItIsDrawn) {
+  struct TCase {
+    const char* name;
+    std::function<void(TPlot3DForm*)> change;
+  };
+  const TCase cases[] = {
+      {"zoomed in with Up", [](TPlot3DForm* form) {
+         for (int k = 0; k < 4; ++k) QTest::keyClick(form->Viewer(), Qt::Key_Up);
+       }},
+      {"zoomed out with Down", [](TPlot3DForm* form) {
+         for (int k = 0; k < 3; ++k) QTest::keyClick(form->Viewer(), Qt::Key_Down);
+       }},
+      {"perspective switched on", [this](TPlot3DForm* form) { Child<QCheckBox>(form, "PerspectiveCB")->setChecked(true); }},
+      {"focal-length bar moved", [this](TPlot3DForm* form) { Child<QSlider>(form, "FocalLengthTB")->setValue(160); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlotList[1] = *surface_;
+    TPlot3DForm* form = Open(2);
+    form->Frame()->showNormal();
+    // a first resize with an object on the picture
+    TObjectItem box;
+    box.Kind = 1;
+    box.Bounds = TPackedRect{100, 100, 120, 120};
+    PlotList[1].ObjectItems = {box};
+    form->Frame()->resize(form->Frame()->size() + QSize(60, 40));
+    QApplication::processEvents();
+    form->Viewer()->grab();
+    c.change(form);
+    QApplication::processEvents();
+    form->Viewer()->grab();
+    // the object stands where the change left it: the next resizes take the picture, and it, from there
+    const TPackedRect at = PlotList[1].ObjectItems[0].Bounds;
+    const plots::TViewFrame from{form->Viewer()->width(), form->Viewer()->height(), form->State().FocalLength};
+    for (const QSize by : {QSize(-90, -50), QSize(140, 70)}) {
+      form->Frame()->resize(form->Frame()->size() + by);
+      QApplication::processEvents();
+      form->Viewer()->grab();
+      const plots::TViewFrame to{form->Viewer()->width(), form->Viewer()->height(), form->State().FocalLength};
+      const auto a = plots::PointOnResizedView(at.Left, at.Top, from, to);
+      const auto z = plots::PointOnResizedView(at.Right, at.Bottom, from, to);
+      const TPackedRect& b = PlotList[1].ObjectItems[0].Bounds;
+      EXPECT_NEAR(b.Left, a[0], 1);
+      EXPECT_NEAR(b.Top, a[1], 1);
+      EXPECT_NEAR(b.Right, z[0], 1);
+      EXPECT_NEAR(b.Bottom, z[1], 1);
+    }
+  }
+}
+
 TEST_F(Plot3DWindowTest, ThePanelsSlidersHaveRoomAtTheSizeTheViewOpens) {
   TPlot3DForm* form = Open(2);
   QApplication::processEvents();
