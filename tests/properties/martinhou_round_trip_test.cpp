@@ -154,7 +154,8 @@ TEST_F(MartinHouRoundTripTest, FittedAndClassicSetsSolveTheirGasFromEveryPair) {
   EXPECT_EQ(ErrorNumber, msg::PressureOutRangeAllowable) << MessageTextOf(ErrorNumber);
 }
 
-// A blend's two-phase state inside its glide is one state from every pair.
+// A blend's two-phase state inside its glide is one state from every pair: its quality, temperature,
+// pressure, volume, enthalpy, energy and entropy.
 TEST_F(MartinHouRoundTripTest, BlendStatesInsideTheGlideAreOneStateFromEveryPair) {
   for (const char* name : {"R407C", "R404A", "R410A"}) {
     std::unique_ptr<TMartinHouFluid> f;
@@ -176,8 +177,13 @@ TEST_F(MartinHouRoundTripTest, BlendStatesInsideTheGlideAreOneStateFromEveryPair
         const Extended x = Get(*f, Of[X], pair[0], state[pair[0]], pair[1], state[pair[1]]);
         ASSERT_EQ(ErrorNumber, 0) << where << ": " << MessageTextOf(ErrorNumber);
         EXPECT_NEAR(x, 0.4L, 1E-6L) << where;
-        if (pair[0] != T) {
-          EXPECT_NEAR(Get(*f, Of[T], pair[0], state[pair[0]], pair[1], state[pair[1]]), T0, 1E-6L * T0) << where;
+        // every other property of the state is the one of (T, x) as well
+        for (int k = T; k <= V; ++k) {
+          if (k == pair[0] || k == pair[1]) continue;
+          const Extended want = k == T ? T0 : state[k];
+          EXPECT_NEAR(Get(*f, Of[k], pair[0], state[pair[0]], pair[1], state[pair[1]]), want,
+                      1E-6L * (1 + std::fabs(want)))
+              << where << " property " << k;
         }
       }
     }
