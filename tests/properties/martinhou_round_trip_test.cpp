@@ -190,6 +190,37 @@ TEST_F(MartinHouRoundTripTest, BlendStatesInsideTheGlideAreOneStateFromEveryPair
   }
 }
 
+// The gas near 1.05 Tc (and a vapour near Tc) whose entropy or energy lies beyond every saturated liquid of
+// the set: the liquid solve ends at the end of the saturation line without a liquid of the pair, so the
+// pair names the gas alone.
+TEST_F(MartinHouRoundTripTest, AGasIsNotTwinnedWithALiquidThatDoesNotHoldThePair) {
+  struct TCase {
+    const char* name;
+    Extended T, P;
+    int k1, k2;
+  };
+  const TCase cases[] = {{"R11", 494.7075L, 3967.01L, H, S},  {"R11", 494.7075L, 4848.57L, H, S},
+                         {"R13", 300.5011L, 386.88L, H, S},   {"R13", 392.6144L, 3830.11L, H, S},
+                         {"R13", 392.6144L, 7737.59L, P, U},  {"R500", 283.9958L, 445.47L, H, S},
+                         {"R500", 397.5942L, 4900.13L, H, S}};
+  for (const TCase& c : cases) {
+    std::unique_ptr<TMartinHouFluid> f;
+    for (const TFluidMaker& m : Fluids())
+      if (std::string(m.name) == c.name) f = m.make();
+    ASSERT_TRUE(f) << c.name;
+    const std::string where = std::string(c.name) + " T=" + std::to_string(static_cast<double>(c.T));
+    Extended state[8] = {0, c.T, c.P};
+    for (int k = H; k <= V; ++k) state[k] = Get(*f, Of[k], T, c.T, P, c.P);
+    ASSERT_EQ(ErrorNumber, 0) << where;
+    for (const int want : {T, P, V}) {
+      if (want == c.k1 || want == c.k2) continue;
+      const Extended got = Get(*f, Of[want], c.k1, state[c.k1], c.k2, state[c.k2]);
+      EXPECT_EQ(ErrorNumber, 0) << where << " property " << want << ": " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(got / state[want], 1, 1E-6L) << where << " property " << want;
+    }
+  }
+}
+
 // The gas of every set between the highest temperature of its saturation line and its critical
 // temperature, which (T, P) gives, comes back from every other pair.
 TEST_F(MartinHouRoundTripTest, GasBetweenTheSaturationLimitAndTcComesBackFromEveryPair) {

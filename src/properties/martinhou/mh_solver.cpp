@@ -1736,11 +1736,29 @@ bool TwoPhaseSearch(int k1, int k2, Extended a, Extended b) {
 bool Reproduces(int k1, int k2, Extended a, Extended b, Extended tolerance) {
   const TMHState s = MHState;
   if (!(s.T > 0) || !(s.P > 0) || !(s.v > 0) || !std::isfinite(s.h) || !std::isfinite(s.s)) return false;
-  if (s.x == -100) return true;
   const std::int32_t saved = ErrorNumber;
   ErrorNumber = 0;
   bool ok = false;
-  if (s.x == 100) {
+  if (s.x == -100) {
+    // A liquid is the saturated liquid of its temperature, whose s, u and v it keeps at any pressure. A
+    // liquid solve from two inputs other than T that stopped on a step of the saturated liquid's properties
+    // (at the end of the saturation line) has no liquid of the pair; the estimate is taken within the
+    // looser tolerance its own solvers reach. (With T given, the solvers take the saturated liquid of T
+    // whatever the other value; h follows the pressure and is not compared.)
+    ok = true;
+    if (k1 != T_) {
+      const Extended loose = std::fmax(tolerance, 1.0E-6L);
+      ok = s.T > 0 && s.T <= SaturationTop();
+      if (ok) {
+        TwoPhaseState(s.T, 0, PressureAtTX(s.T, 0));
+        const TMHState liquid = MHState;
+        for (const auto& [kind, value] : {std::pair{k1, a}, std::pair{k2, b}}) {
+          const Extended have = kind == S_ ? liquid.s : kind == U_ ? liquid.u : kind == V_ ? liquid.v : value;
+          ok = ok && Close(have, value, loose);
+        }
+      }
+    }
+  } else if (s.x == 100) {
     ok = GasSide(s.T, s.v) == TSide::Valid && Close(GasValue(k1, s.T, s.v), a, tolerance) &&
          Close(GasValue(k2, s.T, s.v), b, tolerance);
   } else if (s.x >= 0 && s.x <= 1) {
