@@ -176,5 +176,35 @@ TEST_F(HelmholtzSaturationLineTest, PressuresOfTheLastKelvinAreAccepted) {
   }
 }
 
+// Air as a pseudo-pure fluid: its bubble and dew lines both end where its two-phase states end (Tc, Pc of
+// the object, the maxcondentherm). Up to there each line rises, the liquid is denser than the vapour,
+// and the pressure of T and x is accepted by P and x and gives T back, on a fresh object.
+TEST_F(HelmholtzSaturationLineTest, PseudoPureAirLinesEndWhereItsTwoPhaseStatesEnd) {
+  std::unique_ptr<TPropertyObject> object = Create("Air_ha");
+  auto* air = dynamic_cast<THelmholtzFluid*>(object.get());
+  ASSERT_NE(air, nullptr);
+  const Extended Tc = air->Tc, Pc = air->Pc;
+  for (const Extended x : {0.0L, 1.0L}) {
+    Extended lastP = 0;
+    for (const Extended below : {3.0L, 1.0L, 0.5L, 0.3L, 0.2L, 0.15L, 0.1L, 0.07L, 0.05L, 0.03L, 0.02L, 0.01L, 3e-3L,
+                                 1e-3L, 1e-4L, 1e-5L, 1e-6L, 1e-7L}) {
+      const Extended Tk = Tc - below;
+      const std::string where = Where("Air_ha", Tk) + (x == 0 ? ", x = 0" : ", x = 1");
+      ErrorNumber = 0;
+      const Extended p = Call(*air, &TPropertyObject::Pressure, T, Tk, X, x);
+      ASSERT_EQ(ErrorNumber, 0) << where;
+      EXPECT_LE(p, Pc) << where;
+      EXPECT_GT(p, lastP) << where;
+      lastP = p;
+      EXPECT_LT(Call(*air, &TPropertyObject::Volume, T, Tk, X, 0), Call(*air, &TPropertyObject::Volume, T, Tk, X, 1))
+          << where;
+      std::unique_ptr<TPropertyObject> fresh = Create("Air_ha");
+      ErrorNumber = 0;
+      EXPECT_NEAR(Call(*fresh, &TPropertyObject::Temperature, P, p, X, x) / Tk, 1, 1e-9L) << where;
+      EXPECT_EQ(ErrorNumber, 0) << where;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor
