@@ -176,5 +176,101 @@ TEST_F(HelmholtzSaturationLineTest, PressuresOfTheLastKelvinAreAccepted) {
   }
 }
 
+// Between the join and Tc, where the line is joined to the critical point and the equation of state does
+// not follow it: a T-P state on either side of the line next to it is either a state of that side (a
+// vapour no denser than the joined saturated vapour, a liquid no lighter than the joined saturated liquid)
+// or refused with the pressure range; an answered state comes back from every other pair (or is one of two
+// states of the pair, 206), each call on a fresh object.
+TEST_F(HelmholtzSaturationLineTest, StatesNextToTheJoinedLineLieOnTheirSide) {
+  constexpr int V = 6;
+  for (const char* name : kPureFluids) {
+    std::unique_ptr<TPropertyObject> object = Create(name);
+    auto* fluid = dynamic_cast<THelmholtzFluid*>(object.get());
+    ASSERT_NE(fluid, nullptr) << name;
+    const THelmholtzFluid::TSaturationJoin join = fluid->SaturationJoin();
+    const Extended Tc = fluid->Tc;
+    if (!join.joined || !(Tc - join.T > 1e-6L)) continue;
+    for (const Extended share : {0.2L, 0.5L, 0.8L}) {
+      const Extended Tk = Tc - share * (Tc - join.T);
+      ErrorNumber = 0;
+      const Extended psat = Call(*fluid, &TPropertyObject::Pressure, T, Tk, X, 0);
+      const Extended vl = Call(*fluid, &TPropertyObject::Volume, T, Tk, X, 0);
+      const Extended vv = Call(*fluid, &TPropertyObject::Volume, T, Tk, X, 1);
+      ASSERT_EQ(ErrorNumber, 0) << Where(name, Tk);
+      for (const Extended factor : {0.9L, 0.99L, 0.999L, 1.001L, 1.01L}) {
+        const Extended p = factor * psat;
+        const std::string where = Where(name, Tk) + ", " + std::to_string(static_cast<double>(factor)) + " Psat";
+        std::unique_ptr<TPropertyObject> fresh = Create(name);
+        ErrorNumber = 0;
+        const Extended v = Call(*fresh, &TPropertyObject::Volume, T, Tk, P, p);
+        const Extended h = Call(*fresh, &TPropertyObject::Enthalpy, T, Tk, P, p);
+        const Extended s = Call(*fresh, &TPropertyObject::Entropy, T, Tk, P, p);
+        const Extended u = Call(*fresh, &TPropertyObject::IntEnergy, T, Tk, P, p);
+        if (ErrorNumber != 0) {
+          EXPECT_EQ(ErrorNumber, 140) << where;
+          continue;
+        }
+        if (factor < 1)
+          EXPECT_GE(v / vv, 1 - 1e-9L) << where << ": a vapour denser than the saturated vapour";
+        else
+          EXPECT_LE(v / vl, 1 + 1e-9L) << where << ": a liquid lighter than the saturated liquid";
+        struct TPair {
+          int k1;
+          Extended v1;
+          int k2;
+          Extended v2;
+        };
+        for (const TPair& pair : {TPair{P, p, H, h}, TPair{P, p, S, s}, TPair{P, p, U, u}, TPair{T, Tk, H, h},
+                                  TPair{T, Tk, S, s}, TPair{T, Tk, V, v}}) {
+          const std::string inputs = where + ", inputs " + std::to_string(pair.k1) + std::to_string(pair.k2);
+          std::unique_ptr<TPropertyObject> other = Create(name);
+          ErrorNumber = 0;
+          // the property the pair leaves open: P of a pair with T, T of a pair with P; and h of (T, v), else v
+          const bool withT = pair.k1 == T;
+          const Extended back = Call(*other, withT ? &TPropertyObject::Pressure : &TPropertyObject::Temperature,
+                                     pair.k1, pair.v1, pair.k2, pair.v2);
+          const bool byVolume = pair.k2 == V;
+          const Extended second = Call(*other, byVolume ? &TPropertyObject::Enthalpy : &TPropertyObject::Volume,
+                                       pair.k1, pair.v1, pair.k2, pair.v2);
+          if (ErrorNumber == 206) continue;
+          EXPECT_EQ(ErrorNumber, 0) << inputs;
+          EXPECT_NEAR(back / (withT ? p : Tk), 1, withT ? 1e-6L : 1e-8L) << inputs;
+          EXPECT_NEAR(second / (byVolume ? h : v), 1, 1e-5L) << inputs;
+        }
+      }
+    }
+  }
+}
+
+// Air as a pseudo-pure fluid: its bubble and dew lines both end where its two-phase states end (Tc, Pc of
+// the object, the maxcondentherm). Up to there each line rises, the liquid is denser than the vapour,
+// and the pressure of T and x is accepted by P and x and gives T back, on a fresh object.
+TEST_F(HelmholtzSaturationLineTest, PseudoPureAirLinesEndWhereItsTwoPhaseStatesEnd) {
+  std::unique_ptr<TPropertyObject> object = Create("Air_ha");
+  auto* air = dynamic_cast<THelmholtzFluid*>(object.get());
+  ASSERT_NE(air, nullptr);
+  const Extended Tc = air->Tc, Pc = air->Pc;
+  for (const Extended x : {0.0L, 1.0L}) {
+    Extended lastP = 0;
+    for (const Extended below : {3.0L, 1.0L, 0.5L, 0.3L, 0.2L, 0.15L, 0.1L, 0.07L, 0.05L, 0.03L, 0.02L, 0.01L, 3e-3L,
+                                 1e-3L, 1e-4L, 1e-5L, 1e-6L, 1e-7L}) {
+      const Extended Tk = Tc - below;
+      const std::string where = Where("Air_ha", Tk) + (x == 0 ? ", x = 0" : ", x = 1");
+      ErrorNumber = 0;
+      const Extended p = Call(*air, &TPropertyObject::Pressure, T, Tk, X, x);
+      ASSERT_EQ(ErrorNumber, 0) << where;
+      EXPECT_LE(p, Pc) << where;
+      EXPECT_GT(p, lastP) << where;
+      lastP = p;
+      EXPECT_LT(Call(*air, &TPropertyObject::Volume, T, Tk, X, 0), Call(*air, &TPropertyObject::Volume, T, Tk, X, 1))
+          << where;
+      std::unique_ptr<TPropertyObject> fresh = Create("Air_ha");
+      ErrorNumber = 0;
+      EXPECT_NEAR(Call(*fresh, &TPropertyObject::Temperature, P, p, X, x) / Tk, 1, 1e-9L) << where;
+      EXPECT_EQ(ErrorNumber, 0) << where;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -154,7 +154,8 @@ TEST_F(MartinHouRoundTripTest, FittedAndClassicSetsSolveTheirGasFromEveryPair) {
   EXPECT_EQ(ErrorNumber, msg::PressureOutRangeAllowable) << MessageTextOf(ErrorNumber);
 }
 
-// A blend's two-phase state inside its glide is one state from every pair.
+// A blend's two-phase state inside its glide (qualities near either end and between) is one state from
+// every pair: its quality, temperature, pressure, volume, enthalpy, energy and entropy.
 TEST_F(MartinHouRoundTripTest, BlendStatesInsideTheGlideAreOneStateFromEveryPair) {
   for (const char* name : {"R407C", "R404A", "R410A"}) {
     std::unique_ptr<TMartinHouFluid> f;
@@ -162,24 +163,64 @@ TEST_F(MartinHouRoundTripTest, BlendStatesInsideTheGlideAreOneStateFromEveryPair
       if (std::string(m.name) == name) f = m.make();
     const Extended Tc = f->T_crit();
     for (Extended t : {0.7L, 0.75L, 0.8L}) {
-      const Extended T0 = t * Tc;
-      Extended state[8] = {0, T0};
-      for (int k = P; k <= V; ++k) state[k] = Get(*f, Of[k], T, T0, X, 0.4L);
-      ASSERT_EQ(ErrorNumber, 0) << name;
-      const int pairs[][2] = {{T, P}, {P, H}, {P, S}, {P, U}, {P, V}, {T, H}, {T, S}, {T, V}, {H, S}, {U, V}, {S, V}};
-      // and (P, x) gives the state of (T, x)
-      EXPECT_NEAR(Get(*f, Of[H], P, state[P], X, 0.4L), state[H], 1E-6L * (1 + std::fabs(state[H]))) << name;
-      EXPECT_NEAR(Get(*f, Of[T], P, state[P], X, 0.4L), T0, 1E-6L * T0) << name;
-      for (const auto& pair : pairs) {
-        const std::string where = std::string(name) + " " + std::to_string(static_cast<double>(t)) + " Tc from " +
-                                  std::to_string(pair[0]) + "," + std::to_string(pair[1]);
-        const Extended x = Get(*f, Of[X], pair[0], state[pair[0]], pair[1], state[pair[1]]);
-        ASSERT_EQ(ErrorNumber, 0) << where << ": " << MessageTextOf(ErrorNumber);
-        EXPECT_NEAR(x, 0.4L, 1E-6L) << where;
-        if (pair[0] != T) {
-          EXPECT_NEAR(Get(*f, Of[T], pair[0], state[pair[0]], pair[1], state[pair[1]]), T0, 1E-6L * T0) << where;
+      for (const Extended xq : {0.1L, 0.4L, 0.9L}) {
+        const Extended T0 = t * Tc;
+        Extended state[8] = {0, T0};
+        for (int k = P; k <= V; ++k) state[k] = Get(*f, Of[k], T, T0, X, xq);
+        ASSERT_EQ(ErrorNumber, 0) << name;
+        const int pairs[][2] = {{T, P}, {P, H}, {P, S}, {P, U}, {P, V}, {T, H},
+                                {T, S}, {T, U}, {T, V}, {H, S}, {U, V}, {S, V}};
+        // and (P, x) gives the state of (T, x)
+        EXPECT_NEAR(Get(*f, Of[H], P, state[P], X, xq), state[H], 1E-6L * (1 + std::fabs(state[H]))) << name;
+        EXPECT_NEAR(Get(*f, Of[T], P, state[P], X, xq), T0, 1E-6L * T0) << name;
+        for (const auto& pair : pairs) {
+          const std::string where = std::string(name) + " " + std::to_string(static_cast<double>(t)) + " Tc x " +
+                                    std::to_string(static_cast<double>(xq)) + " from " +
+                                    std::to_string(pair[0]) + "," + std::to_string(pair[1]);
+          const Extended x = Get(*f, Of[X], pair[0], state[pair[0]], pair[1], state[pair[1]]);
+          ASSERT_EQ(ErrorNumber, 0) << where << ": " << MessageTextOf(ErrorNumber);
+          EXPECT_NEAR(x, xq, 1E-6L) << where;
+          // every other property of the state is the one of (T, x) as well
+          for (int k = T; k <= V; ++k) {
+            if (k == pair[0] || k == pair[1]) continue;
+            const Extended want = k == T ? T0 : state[k];
+            EXPECT_NEAR(Get(*f, Of[k], pair[0], state[pair[0]], pair[1], state[pair[1]]), want,
+                        1E-6L * (1 + std::fabs(want)))
+                << where << " property " << k;
+          }
         }
       }
+    }
+  }
+}
+
+// The gas near 1.05 Tc (and a vapour near Tc) whose entropy or energy lies beyond every saturated liquid of
+// the set: the liquid solve ends at the end of the saturation line without a liquid of the pair, so the
+// pair names the gas alone.
+TEST_F(MartinHouRoundTripTest, AGasIsNotTwinnedWithALiquidThatDoesNotHoldThePair) {
+  struct TCase {
+    const char* name;
+    Extended T, P;
+    int k1, k2;
+  };
+  const TCase cases[] = {{"R11", 494.7075L, 3967.01L, H, S},  {"R11", 494.7075L, 4848.57L, H, S},
+                         {"R13", 300.5011L, 386.88L, H, S},   {"R13", 392.6144L, 3830.11L, H, S},
+                         {"R13", 392.6144L, 7737.59L, P, U},  {"R500", 283.9958L, 445.47L, H, S},
+                         {"R500", 397.5942L, 4900.13L, H, S}};
+  for (const TCase& c : cases) {
+    std::unique_ptr<TMartinHouFluid> f;
+    for (const TFluidMaker& m : Fluids())
+      if (std::string(m.name) == c.name) f = m.make();
+    ASSERT_TRUE(f) << c.name;
+    const std::string where = std::string(c.name) + " T=" + std::to_string(static_cast<double>(c.T));
+    Extended state[8] = {0, c.T, c.P};
+    for (int k = H; k <= V; ++k) state[k] = Get(*f, Of[k], T, c.T, P, c.P);
+    ASSERT_EQ(ErrorNumber, 0) << where;
+    for (const int want : {T, P, V}) {
+      if (want == c.k1 || want == c.k2) continue;
+      const Extended got = Get(*f, Of[want], c.k1, state[c.k1], c.k2, state[c.k2]);
+      EXPECT_EQ(ErrorNumber, 0) << where << " property " << want << ": " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(got / state[want], 1, 1E-6L) << where << " property " << want;
     }
   }
 }

@@ -77,16 +77,64 @@ Extended TAir_ha::v_crit() {
 
 Extended TAir_ha::SatPressure(Extended T, Extended x) { return (1 - x) * BubblePressure(T) + x * DewPressure(T); }
 
-Extended TAir_ha::BubblePressure(Extended T) {
-  if (T > kTj) return Pc;
+namespace {
+
+// The bubble-point ancillary and its slope dP/dT (kPa/K) below the maxcondentherm.
+void AncillaryBubble(Extended T, Extended& P, Extended& slope) {
   constexpr Extended N[6] = {0.2260724L, -7.080499L, 5.700283L, -12.44017L, 17.81926L, -10.81364L};
   const Extended r = std::sqrt(1 - T / kTj);  // theta^(1/2)
-  Extended sum = 0, power = 1;
-  for (Extended n : N) {
+  Extended sum = 0, dSum = 0, power = 1;
+  for (int i = 0; i < 6; ++i) {
+    dSum += (i + 1) * N[i] * power;  // d(sum)/dr
     power *= r;
-    sum += n * power;
+    sum += N[i] * power;
   }
-  return kPj * std::exp(kTj / T * sum);
+  P = kPj * std::exp(kTj / T * sum);
+  // d(sum)/dT = d(sum)/dr * dr/dT with dr/dT = -1 / (2 Tj r)
+  slope = r > 0 ? P * (-kTj / (T * T) * sum - dSum / (2 * T * r)) : 0;
+}
+
+// The ancillary's bubble pressure rises above the pressure at the maxcondentherm within the last few
+// tenths of a kelvin and falls back to it there, so one pressure would have two bubble temperatures.
+// From the highest temperature at which a monotonic cubic can still reach (Tj, Pj) the bubble line is that
+// cubic: the ancillary's pressure and slope at the join, Pj at Tj with the secant's slope.
+struct TBubbleJoin {
+  Extended T = 0, P = 0, slope = 0;
+};
+
+const TBubbleJoin& BubbleJoin() {
+  static const TBubbleJoin join = [] {
+    TBubbleJoin j;
+    for (int k = 1; k < 200000; ++k) {
+      const Extended T = kTj - k * 1.0E-5L;
+      Extended P = 0, slope = 0;
+      AncillaryBubble(T, P, slope);
+      // a Hermite cubic with end slopes m0 and the secant d rises throughout while m0 <= 2.8 d
+      if (P < kPj && slope > 0 && slope * (kTj - T) <= 2.8L * (kPj - P)) {
+        j = TBubbleJoin{T, P, slope};
+        break;
+      }
+    }
+    return j;
+  }();
+  return join;
+}
+
+}  // namespace
+
+Extended TAir_ha::BubblePressure(Extended T) {
+  if (T > kTj) return Pc;
+  const TBubbleJoin& join = BubbleJoin();
+  if (join.T > 0 && T > join.T) {
+    const Extended span = kTj - join.T;
+    const Extended t = (T - join.T) / span, t2 = t * t, t3 = t2 * t;
+    const Extended secant = (kPj - join.P) / span;
+    return (2 * t3 - 3 * t2 + 1) * join.P + (t3 - 2 * t2 + t) * span * join.slope + (3 * t2 - 2 * t3) * kPj +
+           (t3 - t2) * span * secant;
+  }
+  Extended P = 0, slope = 0;
+  AncillaryBubble(T, P, slope);
+  return P;
 }
 
 Extended TAir_ha::DewPressure(Extended T) {

@@ -397,6 +397,12 @@ class THelmholtzFluid : public TPropertyObject {
   // The same checks of a single-phase state solved from other inputs than T and P (k1 < k2 and v1, v2
   // the inputs in internal units).
   bool StateInRange(const THelmholtzWork& w, int k1, Extended v1, int k2, Extended v2);
+  // Between the join temperature and Tc the saturation line is the joined one, which the equation of state
+  // does not follow: a single phase of the equation there may lie inside the joined line's saturated
+  // volumes (a vapour denser than its saturated vapour, a liquid lighter than its saturated liquid), a
+  // state of neither side. Such a state is refused (the pressures at T on either side of the line that
+  // give it named in the message); true for every other state.
+  bool AgreesWithJoinedLine(const THelmholtzWork& w);
   // True when the T-P state at (T, P) meets the target value of the caloric property kind within the
   // secants' tolerance (the error number is left as it was).
   bool OnLimit(Extended T, Extended P, int kind, Extended target);

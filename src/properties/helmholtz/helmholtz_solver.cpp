@@ -224,6 +224,7 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
     // A state solved from other properties than T and P must lie inside the equation's limits as well:
     // the secants run the equation far beyond them without complaint.
     if (NoError() && !SkipRangeCheck && !pairTP) StateInRange(w, k1, v1, k2, v2);
+    if (NoError()) AgreesWithJoinedLine(w);
     if (HasError()) return;
     // only a clean solve is kept: a call that raised anything solves again and raises it again
     if (ErrorNumber == 0) LastSolve = TLastSolve{true, k1, k2, v1, v2, FluidRow, reference, SkipRangeCheck, w};
@@ -262,6 +263,43 @@ bool THelmholtzFluid::StateInRange(const THelmholtzWork& w, int k1, Extended v1,
   if (caloric && k1 == P_ && T > TMax && OnLimit(TMax, v1, k2, v2)) T = TMax;
   if (caloric && k1 == P_ && T < TMin && OnLimit(TMin, v1, k2, v2)) T = TMin;
   return InputsInRange(T_, T, P_, P);
+}
+
+bool THelmholtzFluid::AgreesWithJoinedLine(const THelmholtzWork& w) {
+  if (w.x >= 0 && w.x <= 1) return true;
+  if (PseudoPure || !EquationSaturationEnabled || !(w.T < Tc) || !(w.v > 0)) return true;
+  const TSaturationJoin& join = SaturationJoin();
+  if (!join.joined || !(w.T > join.T)) return true;
+  TEquationSaturation sat;
+  JoinedSaturation(join, w.T, sat);
+  // within the rounding of the join's densities the state counts as on the line
+  constexpr Extended rounding = 1E-9L;
+  const bool vapourSide = w.P < sat.P;
+  const bool agrees = vapourSide ? w.v * sat.rhoV >= 1 - rounding : w.v * sat.rhoL <= 1 + rounding;
+  if (agrees) return true;
+  // the equation's pressures at the joined saturated densities bound the pressures whose states lie
+  // inside the line (the equation's isotherm rises through them where it has no loop there)
+  const Extended tau = Tc / w.T;
+  const Extended atVapour = std::min(PressureAt(tau, sat.rhoV * vc), sat.P);
+  const Extended atLiquid = std::max(PressureAt(tau, sat.rhoL * vc), sat.P);
+  // the ends with enough digits to show the state's pressure between them
+  const int savedDigits = AutoFormatDigits;
+  std::string low, high;
+  for (int digits = 6; digits <= 21; ++digits) {
+    AutoFormatDigits = digits;
+    const TNumberFormat f = AutomaticFormat(digits);
+    low = FormatNumber(f, atVapour);
+    high = FormatNumber(f, atLiquid);
+    Extended shownLow = 0, shownHigh = 0;
+    if (StrToRealOK(low, shownLow) && StrToRealOK(high, shownHigh) && shownLow < w.P && shownHigh > w.P) break;
+  }
+  AutoFormatDigits = 10;
+  const std::string temperature = FormatNumber(AutomaticFormat(10), w.T);
+  AutoFormatDigits = savedDigits;
+  SetError(msg::PressureOutRangeAllowable, "P [kPa] <= " + low + " or P [kPa] >= " + high + " at T = " +
+                                               temperature + " K, where the saturation line is joined to the critical point");
+  if (HelpContext > 0) MessageHelpContext = HelpContext;
+  return false;
 }
 
 bool THelmholtzFluid::OnLimit(Extended T, Extended P, int kind, Extended target) {

@@ -461,13 +461,10 @@ void VaporStateTH(Extended T, Extended h) {
 
 // P, x, v and s of the state at T with quality x (a zeotrope's pressure lies between its bubble and dew
 // pressures); a quality below 0 is compressed liquid at the saturated-liquid volume (x = -100).
+// The vapour end stays the dew vapour of T whatever the quality, as in the two-phase state (T, x).
 void SetTwoPhaseAtTemperature(Extended T, Extended x, Extended vg, Extended vf, Extended hfg, Extended Pb,
                               Extended Pd) {
-  Extended P = Pd;
-  if (Zeo) {
-    P = Pb + x * (Pd - Pb);
-    vg = MHVaporVolumeOf(T, P);
-  }
+  const Extended P = Zeo ? Pb + x * (Pd - Pb) : Pd;
   MHState.v = vg - (1 - x) * (vg - vf);
   MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
   if (x < 0) {
@@ -529,18 +526,16 @@ void StateTS(Extended T, Extended s) {
   }
   const Extended vf = Vf(T);
   const Extended hfg = MHLatentHeat(T, vg, vf, Pd);
-  Extended P = Pd;
   Extended x = 1 - (sg - s) / (hfg / T);
-  if (Zeo) {
-    P = Pb + x * (Pd - Pb);
-    vg = MHVaporVolumeOf(T, P);
-  }
+  // a blend's mixture lies between its bubble and dew pressures; its vapour end is the dew vapour
+  const Extended P = Zeo ? Pb + x * (Pd - Pb) : Pd;
+  const Extended hg = MHEnthalpyOf(T, vg, Pd);
   MHState.v = vg - (1 - x) * (vg - vf);
-  MHState.h = MHEnthalpyOf(T, vg, P) - (1 - x) * hfg;
+  MHState.h = hg - (1 - x) * hfg;
   if (x < 0) {
     x = -100;
     MHState.v = vf;
-    MHState.h = MHEnthalpyOf(T, vg, P) - hfg;
+    MHState.h = hg - hfg;
   }
   MHState.P = P;
   MHState.x = x;
@@ -1741,17 +1736,41 @@ bool TwoPhaseSearch(int k1, int k2, Extended a, Extended b) {
 bool Reproduces(int k1, int k2, Extended a, Extended b, Extended tolerance) {
   const TMHState s = MHState;
   if (!(s.T > 0) || !(s.P > 0) || !(s.v > 0) || !std::isfinite(s.h) || !std::isfinite(s.s)) return false;
-  if (s.x == -100) return true;
   const std::int32_t saved = ErrorNumber;
   ErrorNumber = 0;
   bool ok = false;
-  if (s.x == 100) {
+  if (s.x == -100) {
+    // A liquid is the saturated liquid of its temperature, whose s, u and v it keeps at any pressure. A
+    // liquid solve from two inputs other than T that stopped on a step of the saturated liquid's properties
+    // (at the end of the saturation line) has no liquid of the pair; the estimate is taken within the
+    // looser tolerance its own solvers reach. (With T given, the solvers take the saturated liquid of T
+    // whatever the other value; h follows the pressure and is not compared.)
+    ok = true;
+    if (k1 != T_) {
+      const Extended loose = std::fmax(tolerance, 1.0E-6L);
+      ok = s.T > 0 && s.T <= SaturationTop();
+      if (ok) {
+        TwoPhaseState(s.T, 0, PressureAtTX(s.T, 0));
+        const TMHState liquid = MHState;
+        for (const auto& [kind, value] : {std::pair{k1, a}, std::pair{k2, b}}) {
+          const Extended have = kind == S_ ? liquid.s : kind == U_ ? liquid.u : kind == V_ ? liquid.v : value;
+          ok = ok && Close(have, value, loose);
+        }
+      }
+    }
+  } else if (s.x == 100) {
     ok = GasSide(s.T, s.v) == TSide::Valid && Close(GasValue(k1, s.T, s.v), a, tolerance) &&
          Close(GasValue(k2, s.T, s.v), b, tolerance);
   } else if (s.x >= 0 && s.x <= 1) {
     TSatEnds e;
     ok = SatEndsAt(s.T, e) && Close(TwoPhaseValue(k1, s.T, e, s.x), a, tolerance) &&
          Close(TwoPhaseValue(k2, s.T, e, s.x), b, tolerance);
+    // the rest of the state is the two-phase state (T, x) too, whichever pair it came from
+    const Extended rest = std::fmax(tolerance, 1.0E-9L);
+    for (const int kind : {P_, H_, S_, V_}) {
+      const Extended have = kind == P_ ? s.P : kind == H_ ? s.h : kind == S_ ? s.s : s.v;
+      ok = ok && Close(have, TwoPhaseValue(kind, s.T, e, s.x), rest);
+    }
   }
   ok = ok && NoError();
   ErrorNumber = saved;
