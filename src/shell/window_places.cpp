@@ -151,12 +151,19 @@ void RecordWindowPlaces(QMdiArea& area) {
     } else if (sub->isMinimized() && sub->isVisible()) {
       // A minimised window keeps the place it is restored to, not that of its title bar at the foot of
       // the area (too small a place, which a reading would pass over). The active window stays active.
+      // While another window is maximised, the area would maximise the window being restored (and
+      // restore the maximised one): neither may change here.
       QMdiSubWindow* active = area.currentSubWindow();
+      const bool activeMaximized = active != nullptr && active != sub && active->isMaximized();
+      const bool dontMaximize = area.testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
       area.setUpdatesEnabled(false);
+      area.setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
       sub->showNormal();
       g = sub->geometry();
       sub->showMinimized();
       if (active != nullptr && active != sub) area.setActiveSubWindow(active);
+      if (activeMaximized && !active->isMaximized()) active->showMaximized();
+      area.setOption(QMdiArea::DontMaximizeSubWindowOnActivation, dontMaximize);
       area.setUpdatesEnabled(true);
     }
     p.Exists = true;

@@ -1808,6 +1808,57 @@ TEST_F(MainWindowTest, WindowsComeBackAtTheirSavedPlacesAfterAReadOverASmallArea
   EXPECT_EQ(ActiveChildWindow, TagDiagram);
 }
 
+// Saving while one window is maximised and another minimised leaves both as they stand, and the minimised
+// window keeps its own place to restore to (not the maximised area): so it comes back at that place.
+TEST_F(MainWindowTest, SavingBesideAMaximisedWindowKeepsAMinimisedWindowsOwnPlace) {
+  ShowWithATableOfX();
+  QMdiArea* area = window_->Area();
+  QMdiSubWindow* equations = window_->Equations()->Frame();
+  diagram::TDiagramForm* diagram = diagram::DiagramWindow();
+  ASSERT_NE(diagram, nullptr);
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
+  ASSERT_NE(table, nullptr);
+  struct Case {
+    const char* name;
+    std::function<QMdiSubWindow*()> minimised;
+    QRect place;
+  } cases[] = {
+      {"Diagram", [] { return diagram::DiagramWindow()->Frame(); }, QRect(0, 400, 560, 300)},
+      {"Parametric", [] { return table_windows::TableWindow(TableParametric, false)->Frame(); }, QRect(30, 60, 420, 260)},
+  };
+  for (const Case& c : cases) {
+    for (QMdiSubWindow* sub : area->subWindowList())
+      if (sub->isMaximized() || sub->isMinimized()) sub->showNormal();
+    diagram->BringToFront();
+    table->BringToFront();
+    QMdiSubWindow* small = c.minimised();
+    small->setGeometry(c.place);
+    small->showMinimized();
+    window_->Equations()->BringToFront();
+    equations->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(small->isMinimized()) << c.name;
+    ASSERT_EQ(area->currentSubWindow(), equations) << c.name;
+    const std::string file = (folder_ / (std::string("minimised_") + c.name + ".qor")).string();
+    ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file)) << c.name;
+    QApplication::processEvents();
+    EXPECT_TRUE(equations->isMaximized()) << c.name << ": the maximised window stays maximised";
+    EXPECT_TRUE(small->isMinimized()) << c.name;
+    EXPECT_EQ(area->currentSubWindow(), equations) << c.name;
+    const TWindowPlacement& kept = WindowPlacements[static_cast<std::size_t>(TagOfSubWindow(small))];
+    EXPECT_EQ(QRect(kept.Left - 4, kept.Top - 42, kept.Right - kept.Left, kept.Bottom - kept.Top), c.place)
+        << c.name << ": the minimised window keeps the place it is restored to";
+    window_->ProblemFile().OpenFileName(file);
+    QTest::qWait(20);
+    small = c.minimised();
+    EXPECT_TRUE(equations->isMaximized()) << c.name;
+    EXPECT_FALSE(small->isMaximized()) << c.name;
+    equations->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(small->geometry(), c.place) << c.name;
+  }
+}
+
 // A window saved maximised and active comes back so over the other windows the file shows, whatever
 // kind it is: the Diagram over a plot window and a table, and a plot over the Diagram. The place a
 // maximised window returns to may be wider than the screen (a Diagram whose content spans a maximised
