@@ -69,20 +69,26 @@ class TPlacesInsideArea : public QObject {
   // The places of the windows in view: the file's own place for the windows it placed (showing a window
   // may already have fitted it into an area that has not yet its final size), else where they stand.
   void Take(const std::vector<std::pair<QPointer<QMdiSubWindow>, QRect>>& stored) {
+    for (const TPlace& p : places_)
+      if (QMdiSubWindow* frame = p.Frame.data()) frame->removeEventFilter(this);
     places_.clear();
     for (QMdiSubWindow* sub : area_.subWindowList()) {
-      if (!sub->isVisible() || sub->isMaximized() || sub->isMinimized()) continue;
-      QRect place = sub->geometry();
-      for (const auto& [frame, rect] : stored)
-        if (frame.data() == sub) place = rect;
-      places_.push_back({sub, place, {}});
+      if (!sub->isVisible()) continue;
+      const auto own = std::find_if(stored.begin(), stored.end(), [sub](const auto& s) { return s.first.data() == sub; });
+      // a window that is maximised or minimised now is fitted from the file's place when it is restored
+      if ((sub->isMaximized() || sub->isMinimized()) && own == stored.end()) continue;
+      places_.push_back({sub, own != stored.end() ? own->second : sub->geometry(), {}});
+      sub->installEventFilter(this);
     }
     Fit();
   }
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize) Fit();
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == area_.viewport() && event->type() == QEvent::Resize) Fit();
+    // a window restored from maximised or minimised returns to its place once the area has set it
+    if (watched != area_.viewport() && event->type() == QEvent::WindowStateChange)
+      QTimer::singleShot(0, this, [this] { Fit(); });
     return false;
   }
 

@@ -1859,6 +1859,56 @@ TEST_F(MainWindowTest, SavingBesideAMaximisedWindowKeepsAMinimisedWindowsOwnPlac
   }
 }
 
+// A window that comes back maximised on a smaller area than it was saved on is restored inside the area:
+// the place it returns to is kept inside the area as the places of the other windows are.
+TEST_F(MainWindowTest, AWindowComingBackMaximisedIsRestoredInsideASmallerArea) {
+  ShowWithATableOfX();
+  QMdiArea* area = window_->Area();
+  QMdiSubWindow* equations = window_->Equations()->Frame();
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
+  ASSERT_NE(table, nullptr);
+  struct Case {
+    const char* name;
+    std::function<QMdiSubWindow*()> frame;
+  } cases[] = {
+      {"Equations", [this] { return window_->Equations()->Frame(); }},
+      {"Parametric", [] { return table_windows::TableWindow(TableParametric, false)->Frame(); }},
+  };
+  for (const Case& c : cases) {
+    window_->resize(1200, 900);
+    QTest::qWait(20);
+    for (QMdiSubWindow* sub : area->subWindowList())
+      if (sub->isMaximized() || sub->isMinimized()) sub->showNormal();
+    table->BringToFront();
+    table->Frame()->setGeometry(QRect(20, 20, 400, 300));
+    window_->Equations()->BringToFront();
+    equations->setGeometry(QRect(30, 40, 420, 280));
+    QMdiSubWindow* frame = c.frame();
+    area->setActiveSubWindow(frame);
+    const QRect low(600, 480, 560, 360);  // the lower right of the large area
+    frame->setGeometry(low);
+    frame->showMaximized();
+    QApplication::processEvents();
+    ASSERT_EQ(area->currentSubWindow(), frame) << c.name;
+    const std::string file = (folder_ / (std::string("restored_inside_") + c.name + ".qor")).string();
+    ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file)) << c.name;
+
+    window_->resize(640, 480);
+    QTest::qWait(20);
+    ASSERT_LT(area->viewport()->width(), low.right());
+    window_->ProblemFile().OpenFileName(file);
+    QTest::qWait(20);
+    frame = c.frame();
+    ASSERT_TRUE(frame->isMaximized()) << c.name;
+    frame->showNormal();
+    QTest::qWait(20);
+    EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry()))
+        << c.name << ": " << frame->geometry().x() << "," << frame->geometry().y() << " " << frame->width() << "x"
+        << frame->height() << " in " << area->viewport()->width() << "x" << area->viewport()->height();
+  }
+  window_->resize(1200, 900);
+}
+
 // A window saved maximised and active comes back so over the other windows the file shows, whatever
 // kind it is: the Diagram over a plot window and a table, and a plot over the Diagram. The place a
 // maximised window returns to may be wider than the screen (a Diagram whose content spans a maximised
