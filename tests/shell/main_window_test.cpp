@@ -1900,6 +1900,7 @@ TEST_F(MainWindowTest, AWindowComingBackMaximisedIsRestoredInsideASmallerArea) {
     QTest::qWait(20);
     frame = c.frame();
     ASSERT_TRUE(frame->isMaximized()) << c.name;
+    EXPECT_TRUE(ProblemUnchanged) << c.name;
     frame->showNormal();
     QTest::qWait(20);
     EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry()))
