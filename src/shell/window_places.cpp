@@ -15,6 +15,7 @@
 
 #include "core/problem_state.h"
 #include "diagram/diagram_window.h"
+#include "formatted/formatted_form.h"
 #include "platform/widgets/gform.h"
 #include "plots/plot_window.h"
 #include "results/solution_form.h"
@@ -200,6 +201,9 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
   // So is the Diagram window, which is otherwise made when first asked for: a file that shows it brings
   // it back where it stood.
   if (WindowPlacements[static_cast<std::size_t>(TagDiagram)].ZOrder > 0) diagram::DiagramWindow();
+  // And the Formatted Equations window (its page is laid out anew when it next paints).
+  if (WindowPlacements[static_cast<std::size_t>(TagFormatted)].ZOrder > 0)
+    if (formatted::TFormattedForm* form = formatted::TFormattedForm::Of(&area)) form->FormActivate();
   std::vector<std::pair<QPointer<QMdiSubWindow>, QRect>> placed;
   for (QMdiSubWindow* sub : area.subWindowList()) {
     const int tag = TagOfSubWindow(sub);

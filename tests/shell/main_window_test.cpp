@@ -53,6 +53,7 @@
 #include "diagram/diagram_window.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
+#include "formatted/formatted_form.h"
 #include "files/problem_file.h"
 #include "platform/headless.h"
 #include "plots/plot_window.h"
@@ -322,6 +323,25 @@ TEST_F(MainWindowTest, AFileThatShowsTheDiagramBringsItBackMaximised) {
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->Frame()->isVisible());
   EXPECT_TRUE(form->Frame()->isMaximized());
+  EXPECT_EQ(window_->Area()->activeSubWindow(), form->Frame());
+}
+
+// A file that shows the Formatted Equations window brings it back at its place also when the window has
+// not been made yet (a problem named on the command line): every window the file shows is shown.
+TEST_F(MainWindowTest, AFileThatShowsTheFormattedEquationsBringsThemBackBeforeTheyWereAskedFor) {
+  window_->resize(1200, 900);
+  window_->show();
+  ASSERT_EQ(window_->Area()->findChild<formatted::TFormattedForm*>(), nullptr);
+  for (TWindowPlacement& p : WindowPlacements) p = TWindowPlacement{};
+  WindowPlacements[static_cast<std::size_t>(TagEquations)] = TWindowPlacement{true, true, false, 10, 50, 500, 400, 2};
+  WindowPlacements[static_cast<std::size_t>(TagFormatted)] = TWindowPlacement{true, true, false, 520, 60, 1020, 460, 1};
+  FileActiveChildWindow = TagFormatted;
+  ArrangeWindowsAfterRead(*window_->Area());
+  QApplication::processEvents();
+  auto* form = window_->Area()->findChild<formatted::TFormattedForm*>();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->Frame()->isVisible());
+  EXPECT_EQ(form->Frame()->geometry(), QRect(516, 18, 500, 400));
   EXPECT_EQ(window_->Area()->activeSubWindow(), form->Frame());
 }
 
