@@ -15,6 +15,7 @@
 
 #include "core/problem_state.h"
 #include "diagram/diagram_window.h"
+#include "formatted/formatted_form.h"
 #include "platform/widgets/gform.h"
 #include "plots/plot_window.h"
 #include "results/solution_form.h"
@@ -69,20 +70,26 @@ class TPlacesInsideArea : public QObject {
   // The places of the windows in view: the file's own place for the windows it placed (showing a window
   // may already have fitted it into an area that has not yet its final size), else where they stand.
   void Take(const std::vector<std::pair<QPointer<QMdiSubWindow>, QRect>>& stored) {
+    for (const TPlace& p : places_)
+      if (QMdiSubWindow* frame = p.Frame.data()) frame->removeEventFilter(this);
     places_.clear();
     for (QMdiSubWindow* sub : area_.subWindowList()) {
-      if (!sub->isVisible() || sub->isMaximized() || sub->isMinimized()) continue;
-      QRect place = sub->geometry();
-      for (const auto& [frame, rect] : stored)
-        if (frame.data() == sub) place = rect;
-      places_.push_back({sub, place, {}});
+      if (!sub->isVisible()) continue;
+      const auto own = std::find_if(stored.begin(), stored.end(), [sub](const auto& s) { return s.first.data() == sub; });
+      // a window that is maximised or minimised now is fitted from the file's place when it is restored
+      if ((sub->isMaximized() || sub->isMinimized()) && own == stored.end()) continue;
+      places_.push_back({sub, own != stored.end() ? own->second : sub->geometry(), {}});
+      sub->installEventFilter(this);
     }
     Fit();
   }
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize) Fit();
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == area_.viewport() && event->type() == QEvent::Resize) Fit();
+    // a window restored from maximised or minimised returns to its place once the area has set it
+    if (watched != area_.viewport() && event->type() == QEvent::WindowStateChange)
+      QTimer::singleShot(0, this, [this] { Fit(); });
     return false;
   }
 
@@ -151,12 +158,19 @@ void RecordWindowPlaces(QMdiArea& area) {
     } else if (sub->isMinimized() && sub->isVisible()) {
       // A minimised window keeps the place it is restored to, not that of its title bar at the foot of
       // the area (too small a place, which a reading would pass over). The active window stays active.
+      // While another window is maximised, the area would maximise the window being restored (and
+      // restore the maximised one): neither may change here.
       QMdiSubWindow* active = area.currentSubWindow();
+      const bool activeMaximized = active != nullptr && active != sub && active->isMaximized();
+      const bool dontMaximize = area.testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
       area.setUpdatesEnabled(false);
+      area.setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
       sub->showNormal();
       g = sub->geometry();
       sub->showMinimized();
       if (active != nullptr && active != sub) area.setActiveSubWindow(active);
+      if (activeMaximized && !active->isMaximized()) active->showMaximized();
+      area.setOption(QMdiArea::DontMaximizeSubWindowOnActivation, dontMaximize);
       area.setUpdatesEnabled(true);
     }
     p.Exists = true;
@@ -187,6 +201,9 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
   // So is the Diagram window, which is otherwise made when first asked for: a file that shows it brings
   // it back where it stood.
   if (WindowPlacements[static_cast<std::size_t>(TagDiagram)].ZOrder > 0) diagram::DiagramWindow();
+  // And the Formatted Equations window (its page is laid out anew when it next paints).
+  if (WindowPlacements[static_cast<std::size_t>(TagFormatted)].ZOrder > 0)
+    if (formatted::TFormattedForm* form = formatted::TFormattedForm::Of(&area)) form->FormActivate();
   std::vector<std::pair<QPointer<QMdiSubWindow>, QRect>> placed;
   for (QMdiSubWindow* sub : area.subWindowList()) {
     const int tag = TagOfSubWindow(sub);

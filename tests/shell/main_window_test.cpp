@@ -53,6 +53,7 @@
 #include "diagram/diagram_window.h"
 #include "core/variable_lookup.h"
 #include "driver/engine.h"
+#include "formatted/formatted_form.h"
 #include "files/problem_file.h"
 #include "platform/headless.h"
 #include "plots/plot_window.h"
@@ -322,6 +323,25 @@ TEST_F(MainWindowTest, AFileThatShowsTheDiagramBringsItBackMaximised) {
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->Frame()->isVisible());
   EXPECT_TRUE(form->Frame()->isMaximized());
+  EXPECT_EQ(window_->Area()->activeSubWindow(), form->Frame());
+}
+
+// A file that shows the Formatted Equations window brings it back at its place also when the window has
+// not been made yet (a problem named on the command line): every window the file shows is shown.
+TEST_F(MainWindowTest, AFileThatShowsTheFormattedEquationsBringsThemBackBeforeTheyWereAskedFor) {
+  window_->resize(1200, 900);
+  window_->show();
+  ASSERT_EQ(window_->Area()->findChild<formatted::TFormattedForm*>(), nullptr);
+  for (TWindowPlacement& p : WindowPlacements) p = TWindowPlacement{};
+  WindowPlacements[static_cast<std::size_t>(TagEquations)] = TWindowPlacement{true, true, false, 10, 50, 500, 400, 2};
+  WindowPlacements[static_cast<std::size_t>(TagFormatted)] = TWindowPlacement{true, true, false, 520, 60, 1020, 460, 1};
+  FileActiveChildWindow = TagFormatted;
+  ArrangeWindowsAfterRead(*window_->Area());
+  QApplication::processEvents();
+  auto* form = window_->Area()->findChild<formatted::TFormattedForm*>();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->Frame()->isVisible());
+  EXPECT_EQ(form->Frame()->geometry(), QRect(516, 18, 500, 400));
   EXPECT_EQ(window_->Area()->activeSubWindow(), form->Frame());
 }
 
@@ -1806,6 +1826,108 @@ TEST_F(MainWindowTest, WindowsComeBackAtTheirSavedPlacesAfterAReadOverASmallArea
   }
   EXPECT_EQ(area->currentSubWindow(), diagram->Frame());
   EXPECT_EQ(ActiveChildWindow, TagDiagram);
+}
+
+// Saving while one window is maximised and another minimised leaves both as they stand, and the minimised
+// window keeps its own place to restore to (not the maximised area): so it comes back at that place.
+TEST_F(MainWindowTest, SavingBesideAMaximisedWindowKeepsAMinimisedWindowsOwnPlace) {
+  ShowWithATableOfX();
+  QMdiArea* area = window_->Area();
+  QMdiSubWindow* equations = window_->Equations()->Frame();
+  diagram::TDiagramForm* diagram = diagram::DiagramWindow();
+  ASSERT_NE(diagram, nullptr);
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
+  ASSERT_NE(table, nullptr);
+  struct Case {
+    const char* name;
+    std::function<QMdiSubWindow*()> minimised;
+    QRect place;
+  } cases[] = {
+      {"Diagram", [] { return diagram::DiagramWindow()->Frame(); }, QRect(0, 400, 560, 300)},
+      {"Parametric", [] { return table_windows::TableWindow(TableParametric, false)->Frame(); }, QRect(30, 60, 420, 260)},
+  };
+  for (const Case& c : cases) {
+    for (QMdiSubWindow* sub : area->subWindowList())
+      if (sub->isMaximized() || sub->isMinimized()) sub->showNormal();
+    diagram->BringToFront();
+    table->BringToFront();
+    QMdiSubWindow* small = c.minimised();
+    small->setGeometry(c.place);
+    small->showMinimized();
+    window_->Equations()->BringToFront();
+    equations->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(small->isMinimized()) << c.name;
+    ASSERT_EQ(area->currentSubWindow(), equations) << c.name;
+    const std::string file = (folder_ / (std::string("minimised_") + c.name + ".qor")).string();
+    ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file)) << c.name;
+    QApplication::processEvents();
+    EXPECT_TRUE(equations->isMaximized()) << c.name << ": the maximised window stays maximised";
+    EXPECT_TRUE(small->isMinimized()) << c.name;
+    EXPECT_EQ(area->currentSubWindow(), equations) << c.name;
+    const TWindowPlacement& kept = WindowPlacements[static_cast<std::size_t>(TagOfSubWindow(small))];
+    EXPECT_EQ(QRect(kept.Left - 4, kept.Top - 42, kept.Right - kept.Left, kept.Bottom - kept.Top), c.place)
+        << c.name << ": the minimised window keeps the place it is restored to";
+    window_->ProblemFile().OpenFileName(file);
+    QTest::qWait(20);
+    small = c.minimised();
+    EXPECT_TRUE(equations->isMaximized()) << c.name;
+    EXPECT_FALSE(small->isMaximized()) << c.name;
+    equations->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(small->geometry(), c.place) << c.name;
+  }
+}
+
+// A window that comes back maximised on a smaller area than it was saved on is restored inside the area:
+// the place it returns to is kept inside the area as the places of the other windows are.
+TEST_F(MainWindowTest, AWindowComingBackMaximisedIsRestoredInsideASmallerArea) {
+  ShowWithATableOfX();
+  QMdiArea* area = window_->Area();
+  QMdiSubWindow* equations = window_->Equations()->Frame();
+  table_windows::TTableWindow* table = table_windows::TableWindow(TableParametric, false);
+  ASSERT_NE(table, nullptr);
+  struct Case {
+    const char* name;
+    std::function<QMdiSubWindow*()> frame;
+  } cases[] = {
+      {"Equations", [this] { return window_->Equations()->Frame(); }},
+      {"Parametric", [] { return table_windows::TableWindow(TableParametric, false)->Frame(); }},
+  };
+  for (const Case& c : cases) {
+    window_->resize(1200, 900);
+    QTest::qWait(20);
+    for (QMdiSubWindow* sub : area->subWindowList())
+      if (sub->isMaximized() || sub->isMinimized()) sub->showNormal();
+    table->BringToFront();
+    table->Frame()->setGeometry(QRect(20, 20, 400, 300));
+    window_->Equations()->BringToFront();
+    equations->setGeometry(QRect(30, 40, 420, 280));
+    QMdiSubWindow* frame = c.frame();
+    area->setActiveSubWindow(frame);
+    const QRect low(600, 480, 560, 360);  // the lower right of the large area
+    frame->setGeometry(low);
+    frame->showMaximized();
+    QApplication::processEvents();
+    ASSERT_EQ(area->currentSubWindow(), frame) << c.name;
+    const std::string file = (folder_ / (std::string("restored_inside_") + c.name + ".qor")).string();
+    ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file)) << c.name;
+
+    window_->resize(640, 480);
+    QTest::qWait(20);
+    ASSERT_LT(area->viewport()->width(), low.right());
+    window_->ProblemFile().OpenFileName(file);
+    QTest::qWait(20);
+    frame = c.frame();
+    ASSERT_TRUE(frame->isMaximized()) << c.name;
+    EXPECT_TRUE(ProblemUnchanged) << c.name;
+    frame->showNormal();
+    QTest::qWait(20);
+    EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry()))
+        << c.name << ": " << frame->geometry().x() << "," << frame->geometry().y() << " " << frame->width() << "x"
+        << frame->height() << " in " << area->viewport()->width() << "x" << area->viewport()->height();
+  }
+  window_->resize(1200, 900);
 }
 
 // A window saved maximised and active comes back so over the other windows the file shows, whatever
