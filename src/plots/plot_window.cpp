@@ -636,8 +636,6 @@ void TPlotForm::ShowWindow() {
   frame_->raise();
   if (g_area) g_area->setActiveSubWindow(frame_);
   setFocus();
-  // a surface plot is seen in its 3-D view, which comes up over the window (at the size it keeps)
-  ShowCurrent3DView();
 }
 
 bool TPlotForm::ShowCurrent3DView() {
