@@ -13,6 +13,9 @@ void RegisterPlot3DCommands(commands::TCommandRegistry&, QMdiArea* area,
     TPlot3DForm* form = Plot3DWindow();
     return form != nullptr && form->ShowPlot(n);
   };
+  plots::TPlotForm::Close3DView = [] {
+    if (TPlot3DForm* form = Plot3DWindowIfMade()) form->Release();
+  };
 }
 
 }  // namespace qor::plot3d

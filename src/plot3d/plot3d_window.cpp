@@ -95,7 +95,9 @@ void TSurfaceViewer::paintEvent(QPaintEvent*) {
   if (plot == nullptr) {
     // the plot shown has gone (disposed, or a new problem): the view closes
     scene_ = {};
-    QMetaObject::invokeMethod(form_.Frame(), &QWidget::hide, Qt::QueuedConnection);
+    // (unless a plot read meanwhile is shown in it by then)
+    QMetaObject::invokeMethod(
+        &form_, [form = &form_] { if (form->Current() == nullptr) form->Frame()->hide(); }, Qt::QueuedConnection);
     return;
   }
   // the plot keeps the viewer's size: its pictures and printouts show the view as drawn here
@@ -472,6 +474,18 @@ TPlotRecord* TPlot3DForm::Current() {
   if (plot_ < 1 || plot_ > static_cast<int>(PlotList.size())) return nullptr;
   TPlotRecord& plot = PlotList[static_cast<std::size_t>(plot_ - 1)];
   return plots::IsSurfacePlot(plot) ? &plot : nullptr;
+}
+
+void TPlot3DForm::Release() {
+  EndReadout();
+  if (addKind_ >= 0) EndAdding();
+  drag_ = TDrag::None;
+  referenceItem_ = -1;
+  plot_ = 0;
+  shownPlot_ = 0;
+  resizeBase_ = {};
+  if (frame_->isMaximized()) frame_->showNormal();
+  frame_->hide();
 }
 
 bool TPlot3DForm::ShowPlot(int n) {
@@ -931,6 +945,8 @@ TPlot3DForm* Plot3DWindow() {
   }
   return g_form;
 }
+
+TPlot3DForm* Plot3DWindowIfMade() { return g_form; }
 
 void InstallPlot3DWindow(QMdiArea* area) {
   if (g_area != area && g_form != nullptr) g_form = nullptr;

@@ -69,6 +69,9 @@ class TPlot3DForm : public QWidget {
   // is no surface plot.
   bool ShowPlot(int n);
   int PlotNumber() const { return plot_; }
+  // The plots are gone (a new problem, or one read from a file): the view closes and forgets the plot
+  // it showed, so that the next plot opens at the size it keeps.
+  void Release();
   // The surface plot shown, or nullptr when it has gone.
   TPlotRecord* Current();
   const plots::TView3DState& State() const { return state_; }
@@ -190,6 +193,8 @@ class TPlot3DForm : public QWidget {
 
 // The program's 3-D view window (made on first use in the MDI area given to InstallPlot3DWindow).
 TPlot3DForm* Plot3DWindow();
+// The window when it has been made, else nullptr (nothing is made).
+TPlot3DForm* Plot3DWindowIfMade();
 void InstallPlot3DWindow(QMdiArea* area);
 
 }  // namespace qor::plot3d

@@ -33,7 +33,11 @@ class TPlotWindowService final : public TPlotService {
     }
     QTimer::singleShot(0, [] {
       if (!PlotList.empty())
-        if (TPlotForm* form = PlotWindow()) form->SyncTabs(form->Frame()->isHidden());
+        if (TPlotForm* form = PlotWindow()) {
+          form->SyncTabs(form->Frame()->isHidden());
+          // a surface plot shown comes back in its 3-D view, at the size it keeps
+          form->ShowCurrent3DView();
+        }
     });
     if (previous_ != nullptr) previous_->DisposeAll();
   }

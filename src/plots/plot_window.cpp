@@ -43,6 +43,7 @@
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "driver/models/plot3d_model.h"
 #include "driver/models/plot_auto_data.h"
 #include "driver/models/plot_editing.h"
 #include "driver/models/plot_painting.h"
@@ -144,6 +145,7 @@ QByteArray PlotSvg(const TPlotRecord& plot) {
 
 std::function<void(const std::string&)> TPlotForm::ReportNotBuilt = DefaultNotBuilt;
 std::function<bool(int)> TPlotForm::Show3DView;
+std::function<void()> TPlotForm::Close3DView;
 std::function<void(TPlotForm&, int)> TPlotForm::ModifyAxisDialog;
 std::function<void(TPlotForm&)> TPlotForm::ModifyPlotDialog;
 std::function<void(TPlotForm&, int)> TPlotForm::ObjectDialog;
@@ -162,6 +164,10 @@ TPlotForm::TPlotForm(QMdiArea* area) {
   tabs_->setExpanding(false);
   tabs_->installEventFilter(this);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { TabChanged(index); });
+  // a click on the tab already current changes no tab: it still brings a surface plot's view up
+  connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) {
+    if (index >= 0 && index == tabs_->currentIndex() && !syncing_) ShowCurrent3DView();
+  });
   frame_ = area->addSubWindow(this);
   frame_->setAttribute(Qt::WA_DeleteOnClose, false);
   frame_->installEventFilter(this);
@@ -632,6 +638,12 @@ void TPlotForm::ShowWindow() {
   setFocus();
 }
 
+bool TPlotForm::ShowCurrent3DView() {
+  const TPlotRecord* plot = Current();
+  if (plot == nullptr || !IsSurfacePlot(*plot) || !Show3DView || frame_->isHidden()) return false;
+  return Show3DView(PlotNumber());
+}
+
 int TPlotForm::PlotNumber() const {
   const int index = tabs_->currentIndex();
   return index >= 0 && index < static_cast<int>(PlotList.size()) ? index + 1 : 0;
@@ -697,6 +709,7 @@ void TPlotForm::RemovePlotTab(int n) {
 
 void TPlotForm::DisposeAll() {
   SetReturnDiagram(nullptr);
+  if (Close3DView) Close3DView();
   undo_.clear();
   PlotList.clear();
   syncing_ = true;
@@ -789,8 +802,10 @@ void TPlotForm::CommitEdit(const TPlotRecord& before, const QString& text) {
 void TPlotForm::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   TPlotRecord* plot = Current();
-  if (plot == nullptr) {
-    painter.fillRect(rect(), palette().window());
+  // A surface plot is drawn by its 3-D view, with its text items and objects over the picture (they
+  // stand at the viewer's places): its page here stays empty.
+  if (plot == nullptr || IsSurfacePlot(*plot)) {
+    painter.fillRect(rect(), plot != nullptr && plot->Settings.WhiteWindow != 0 ? QBrush(Qt::white) : palette().window());
     return;
   }
   // Plot coordinates are client coordinates plus the scroll position; a scrolled plot stays below the
@@ -862,6 +877,12 @@ void TPlotForm::paintEvent(QPaintEvent*) {
 void TPlotForm::mousePressEvent(QMouseEvent* event) {
   TPlotRecord* plot = Current();
   if (plot == nullptr || Printing) return;
+  // the items of a surface plot are edited in its 3-D view: a click on the empty page brings it up
+  if (IsSurfacePlot(*plot)) {
+    if (addKind_ >= 0) EndAdding();
+    ShowCurrent3DView();
+    return;
+  }
   const QPoint p = PlotPoint(event);
   pointer_ = p;
   downPoint_ = p;
@@ -1024,6 +1045,10 @@ void TPlotForm::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TPlotForm::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (TPlotRecord* plot = Current(); plot != nullptr && IsSurfacePlot(*plot)) {
+    ShowCurrent3DView();
+    return;
+  }
   if (event->button() == Qt::LeftButton) DoubleClickAt(PlotPoint(event), false);
 }
 

@@ -121,8 +121,13 @@ class TPlotForm : public QWidget {
   static std::function<void(TPlotForm&, int)> ObjectDialog;
   // Opens the 3-D view of surface plot n (1-based); false when it cannot show it. Installed by the
   // folder that builds the view; empty: not built. A surface plot's tab chosen in the shown window
-  // opens it.
+  // opens it, and so do a click on its current tab or on its page, and a problem read with a surface
+  // plot current.
   static std::function<bool(int)> Show3DView;
+  // Closes the 3-D view when every plot is released (installed with Show3DView).
+  static std::function<void()> Close3DView;
+  // Opens the 3-D view of the current plot when it is a surface plot; false otherwise.
+  bool ShowCurrent3DView();
   // Records an edit of the current plot (from the record as it was before) on the undo stack.
   void CommitEdit(const TPlotRecord& before, const QString& text);
 

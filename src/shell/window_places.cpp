@@ -281,6 +281,8 @@ void ArrangeWindowsAfterRead(QMdiArea& area) {
       if (onTop.isNull() || !onTop->isVisible()) return;
       onTop->raise();
       area.setActiveSubWindow(onTop.data());
+      // the Plot window on top with a surface plot current has its 3-D view over it
+      if (auto* plots = qobject_cast<plots::TPlotForm*>(onTop->widget())) plots->ShowCurrent3DView();
     });
   }
   for (int tag = 1; tag <= TagDebug; ++tag) {

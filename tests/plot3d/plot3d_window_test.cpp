@@ -219,6 +219,130 @@ TEST_F(Plot3DWindowTest, TheViewerComesBackAtTheSizeThePlotKeeps) {
   }
 }
 
+// A problem read from a file with a surface plot comes back with its 3-D view shown at the size the plot
+// keeps, whatever the view showed before the read (hidden, or open on another size); a view drawn in a
+// maximised window comes back maximised.
+TEST_F(Plot3DWindowTest, AReadProblemShowsItsSurfacePlotsViewAsSaved) {
+  const struct {
+    const char* Name;
+    TPackedRect Frame;
+    bool OpenBefore;
+    QSize Viewer;
+    bool Maximized;
+  } cases[] = {{"kept 700 x 400, view hidden before", TPackedRect{0, 0, 700, 400}, false, QSize(700, 400), false},
+               {"kept 520 x 300, view open before", TPackedRect{0, 0, 520, 300}, true, QSize(520, 300), false},
+               {"drawn maximised, view hidden before", TPackedRect{0, 0, 1600, 800}, false, QSize(), true},
+               {"drawn maximised, view open before", TPackedRect{0, 0, 1600, 800}, true, QSize(), true}};
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("qor_plot3d_read_" + std::to_string(getpid()) + ".qor")).string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PlotList = {*surface_, TPlotRecord{}};
+    PlotList[1].Caption = "Flat";
+    PlotList[0].Settings.Frame = c.Frame;
+    ASSERT_TRUE(SaveProblemFile(path, false, false, false));
+    TPlot3DForm* form = Plot3DWindow();
+    ASSERT_NE(form, nullptr);
+    form->Frame()->showNormal();
+    form->Frame()->hide();
+    plots::PlotWindow()->Frame()->hide();
+    if (c.OpenBefore) {
+      PlotList[0].Settings.Frame = TPackedRect{0, 0, 300, 200};
+      form = Open(1);
+      ASSERT_TRUE(form->Frame()->isVisible());
+    }
+    ASSERT_TRUE(OpenProblemFile(false, path)) << MessageText;
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    form->Viewer()->grab();
+    QApplication::processEvents();
+    EXPECT_TRUE(plots::PlotWindow()->Frame()->isVisible());
+    EXPECT_TRUE(form->Frame()->isVisible());
+    EXPECT_EQ(form->PlotNumber(), 1);
+    EXPECT_EQ(form->Frame()->isMaximized(), c.Maximized);
+    if (!c.Maximized) EXPECT_EQ(form->Viewer()->size(), c.Viewer);
+  }
+  std::filesystem::remove(path);
+}
+
+// A click on the tab already current changes no tab; on a surface plot it still brings up its view. So
+// does a click on the Plot window's page of a surface plot, which shows none of the plot's items: they
+// are drawn and edited over the 3-D picture, where they stand.
+TEST_F(Plot3DWindowTest, ThePlotWindowsCurrentTabAndEmptyPageBringUpTheView) {
+  TObjectItem arrow;
+  arrow.Kind = 0;
+  arrow.LineType = 3;
+  arrow.LineColor = 0;  // black
+  arrow.Bounds = TPackedRect{60, 80, 260, 180};
+  PlotList[1].ObjectItems.push_back(arrow);
+  TPlotTextItem note;
+  note.Text = "Peak of the surface";
+  note.Size = 14;
+  note.Bounds = TPackedRect{60, 200, 999, 999};
+  PlotList[1].TextItems.push_back(note);
+  plots::TPlotForm* plots = plots::PlotWindow();
+  plots->SyncTabs();
+  plots->ShowWindow();
+  plots->SelectPlot(2);
+  QApplication::processEvents();
+  TPlot3DForm* form = Plot3DWindow();
+  ASSERT_TRUE(form->Frame()->isVisible());
+  const std::vector<TPlotRecord> before = PlotList;
+
+  // the page is empty: nothing of the plot's items is drawn on it
+  plots->Frame()->resize(700, 500);
+  QApplication::processEvents();
+  // (the page itself, without the tab row and the tool bar over it)
+  QImage page(plots->size(), QImage::Format_RGB32);
+  plots->render(&page, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  const QColor background = page.pixelColor(page.width() - 5, page.height() - 5);
+  int inked = 0;
+  for (int y = plots->Tabs()->height() + 2; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (page.pixelColor(x, y) != background) ++inked;
+  EXPECT_EQ(inked, 0);
+
+  struct TWay {
+    const char* Name;
+    std::function<void()> Click;
+  };
+  const TWay ways[] = {
+      {"a click on the current tab",
+       [&] { QTest::mouseClick(plots->Tabs(), Qt::LeftButton, Qt::NoModifier, plots->Tabs()->tabRect(1).center()); }},
+      {"a click on the arrow's place on the page", [&] { QTest::mouseClick(plots, Qt::LeftButton, Qt::NoModifier, QPoint(160, 130)); }},
+      {"a right click on the text's place on the page",
+       [&] { QTest::mouseClick(plots, Qt::RightButton, Qt::NoModifier, QPoint(80, 210)); }},
+      {"a double click on the page", [&] { QTest::mouseDClick(plots, Qt::LeftButton, Qt::NoModifier, QPoint(160, 130)); }},
+  };
+  int dialogs = 0;
+  results::SetModalDialogRunner([&dialogs](QDialog&) {
+    ++dialogs;
+    return static_cast<int>(QDialog::Rejected);
+  });
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.Name);
+    form->Frame()->hide();
+    plots->Frame()->raise();
+    ASSERT_EQ(plots->Tabs()->currentIndex(), 1);
+    way.Click();
+    QApplication::processEvents();
+    EXPECT_EQ(plots->Tabs()->currentIndex(), 1);
+    EXPECT_TRUE(form->Frame()->isVisible());
+    EXPECT_EQ(form->PlotNumber(), 2);
+    EXPECT_EQ(area_->activeSubWindow(), form->Frame());
+    // the items stay as they were: nothing selected, moved or opened from the page
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(PlotList[1].ObjectItems[0].Selected, 0);
+    EXPECT_EQ(PlotList[1].TextItems[0].Selected, 0);
+    EXPECT_EQ(PlotList[1].ObjectItems[0].Bounds, before[1].ObjectItems[0].Bounds);
+  }
+  // a 2-D plot's current tab opens no view
+  form->Frame()->hide();
+  plots->SelectPlot(1);
+  QTest::mouseClick(plots->Tabs(), Qt::LeftButton, Qt::NoModifier, plots->Tabs()->tabRect(0).center());
+  QApplication::processEvents();
+  EXPECT_FALSE(form->Frame()->isVisible());
+}
+
 TEST_F(Plot3DWindowTest, TheMouseTurnsTheCameraAndKeysZoom) {
   TPlot3DForm* form = Open(2);
   QWidget* viewer = form->Viewer();
