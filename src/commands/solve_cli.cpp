@@ -354,7 +354,7 @@ bool ReadEquationsFile(const std::string& file, std::string& text) {
     const bool notAFile = code == qor::IoAccessDenied && fs::exists(status) && !fs::is_regular_file(status);
     if (code == qor::IoAccessDenied && !notAFile) {
       std::string message;
-      qor::GetMessageText(0, 388, message);
+      qor::GetMessageText(0, qor::msg::FileAccessDeniedEither, message);
       std::fprintf(stderr, "error 388: %s\n", message.c_str());
     } else {
       std::fprintf(stderr, "error 389: %s\n", qor::IOReadErrorText(code, file).c_str());
