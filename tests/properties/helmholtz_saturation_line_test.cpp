@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "core/substance_table.h"
 #include "helmholtz_test_support.h"
 #include "properties/helmholtz/helmholtz_fluid.h"
@@ -208,6 +209,13 @@ TEST_F(HelmholtzSaturationLineTest, StatesNextToTheJoinedLineLieOnTheirSide) {
         const Extended u = Call(*fresh, &TPropertyObject::IntEnergy, T, Tk, P, p);
         if (ErrorNumber != 0) {
           EXPECT_EQ(ErrorNumber, 140) << where;
+          // the message names the pressures at T outside which the states are answered
+          const std::string text = MessageTextOf(ErrorNumber);
+          const std::size_t below = text.find("P [kPa] <= "), above = text.find("P [kPa] >= ");
+          ASSERT_TRUE(below != std::string::npos && above != std::string::npos) << where << ": " << text;
+          EXPECT_LT(std::stold(text.substr(below + 11)), p) << where << ": " << text;
+          EXPECT_GT(std::stold(text.substr(above + 11)), p) << where << ": " << text;
+          EXPECT_NE(text.find("next to the critical point."), std::string::npos) << where << ": " << text;
           continue;
         }
         if (factor < 1)

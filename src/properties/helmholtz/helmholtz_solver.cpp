@@ -297,7 +297,7 @@ bool THelmholtzFluid::AgreesWithJoinedLine(const THelmholtzWork& w) {
   const std::string temperature = FormatNumber(AutomaticFormat(10), w.T);
   AutoFormatDigits = savedDigits;
   SetError(msg::PressureOutRangeAllowable, "P [kPa] <= " + low + " or P [kPa] >= " + high + " at T = " +
-                                               temperature + " K, where the saturation line is joined to the critical point");
+                                               temperature + " K next to the critical point");
   if (HelpContext > 0) MessageHelpContext = HelpContext;
   return false;
 }
