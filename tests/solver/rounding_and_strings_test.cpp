@@ -166,6 +166,33 @@ TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesAreSolvedWhereTheirRootIs) {
   EXPECT_NEAR(static_cast<double>(std::cos(Value("x") * 3.14159265358979323846L / 180)), 0.3, 1E-12);
 }
 
+TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesAreSolvedThroughCalls) {
+  // A call that the carried evaluation has no rule for (a built-in of several arguments, a FUNCTION, a
+  // property function) is evaluated as usual and its value taken as exact: an equation holding one is
+  // solved on its carried residual like any other, alone or in a block.
+  struct Case {
+    const char* text;
+    const char* name;
+    long double value;
+    long double tolerance;
+  };
+  for (const Case& c :
+       {Case{"x + 1E20 = 1E20 + min(5, 7)\r\n", "x", 5, 0},
+        Case{"x + 1E20 = max(2, 3)*1E20 + 6 - 2E20\r\n", "x", 6, 0},
+        Case{"FUNCTION g(a)\r\n g := 2*a\r\nEND\r\nx + 1E20 = g(3) + 1E20\r\n", "x", 6, 0},
+        Case{"FUNCTION g(a)\r\n g := 2*a\r\nEND\r\ng(x) + 1E20 = 1E20 + 8\r\n", "x", 4, 1E-15L},
+        Case{"x + 1E20 = y + 1E20 + max(5, 1)\r\nx + y = 3\r\n", "x", 4, 1E-15L},
+        Case{"T = 150\r\nh + 1E20 = enthalpy(Water, T=T, P=100) + 1E20\r\nh_0 = enthalpy(Water, T=T, P=100)\r\n"
+             "d = h - h_0\r\n",
+             "d", 0, 1E-12L}}) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_LE(std::fabs(Value(c.name) - c.value), c.tolerance) << static_cast<double>(Value(c.name));
+    TearDown();
+  }
+}
+
 TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesAreSolvedWithinTheLimits) {
   // x^2 = 9 has two roots: the search stays within the limits, which hold one of them.
   struct Case {
