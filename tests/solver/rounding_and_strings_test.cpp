@@ -286,6 +286,25 @@ TEST_F(RoundingAndStrings, ARightSideNearZeroJudgesTheResidualAgainstTheSides) {
   EXPECT_NEAR(static_cast<double>(Value("y")), 1E-15, 1E-20);
 }
 
+TEST_F(RoundingAndStrings, BlocksWhoseRootIsFarBelowOneAreNotStoppedByTheChangeTest) {
+  // From the guess 1 the Newton steps halve the variables on their way to a root near 1E-15: their
+  // changes fall below the change tolerance long before the root, where the residuals are not yet met.
+  struct Case {
+    const char* text;
+    const char* name;
+    long double value;
+  };
+  for (const Case& c : {Case{"x*y = 1E-30\r\nx = 2*y\r\n", "y", 7.07106781186547524400844362105E-16L},
+                        Case{"a*b = 1E-31\r\na = b\r\n", "a", 3.16227766016837933199889354443E-16L},
+                        Case{"u*v = 3E-28\r\nu = 5*v\r\n", "v", 7.74596669241483377035853079956E-15L}}) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_LE(std::fabs(Value(c.name) / c.value - 1), 1E-6L) << static_cast<double>(Value(c.name));
+    TearDown();
+  }
+}
+
 TEST_F(RoundingAndStrings, ALeftSideThatCameOutZeroIsSolvedOnToItsTinyRightSide) {
   // The Newton step from the guess loses the tiny right side and lands where the left side is exactly 0;
   // the residual there is as small as the tolerance allows, but the root is where the left side equals
