@@ -184,7 +184,11 @@ TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesAreSolvedThroughCalls) {
         Case{"x + 1E20 = y + 1E20 + max(5, 1)\r\nx + y = 3\r\n", "x", 4, 1E-15L},
         Case{"T = 150\r\nh + 1E20 = enthalpy(Water, T=T, P=100) + 1E20\r\nh_0 = enthalpy(Water, T=T, P=100)\r\n"
              "d = h - h_0\r\n",
-             "d", 0, 1E-12L}}) {
+             "d", 0, 1E-12L},
+        // A block whose first equation loses h next to the large constants: h = enthalpy/0.999.
+        Case{"T = 150\r\nh + 1E20 = enthalpy(Water, T=T, P=100) + 1E20 + y\r\ny = h/1000\r\n"
+             "h_0 = enthalpy(Water, T=T, P=100)\r\nd = 0.999*h - h_0\r\n",
+             "d", 0, 1E-9L}}) {
     SCOPED_TRACE(c.text);
     SetUp();
     ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
@@ -231,7 +235,10 @@ TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesWithNoRootAreRefused) {
                         Case{"x^2 + 1E22 = 1E22 - 9\r\n", msg::HighlightedEitherSingularNot},
                         Case{"x + 1E20 = y + 1E20 + 5\r\nx - y = 3\r\n", msg::InconsistencyEncounteredBlockProblem},
                         Case{"x + 1E20 = y + 1E20 + 5\r\nx - max(y, -100) = 3\r\n",
-                             msg::InconsistencyEncounteredBlockProblem}}) {
+                             msg::InconsistencyEncounteredBlockProblem},
+                        // Calls evaluated as usual that cancel, or that never reach the value needed.
+                        Case{"max(x, 0) + 1E20 - max(x, 0) = 1E20 + 3\r\n", msg::HighlightedEitherSingularNot},
+                        Case{"min(x^2, 50) + 1E20 = 1E20 - 2\r\n", msg::HighlightedEitherSingularNot}}) {
     SCOPED_TRACE(c.text);
     SetUp();
     test_support::SetProgramSilent(true);
