@@ -803,6 +803,30 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TModu
   return EvaluateEquation(equation, routine, context);
 }
 
+bool EvaluateCodePrefix(TEquationRecord* equation, std::int32_t last, TModuleRecord* unit, TCodePrefix& out) {
+  if (equation == nullptr || unit == nullptr || unit->ComplexMode != 0 || last < 1 || last > equation->CodeCount)
+    return false;
+  TEquationRecord& eq = *equation;
+  TSolveContext context;
+  context.Unit = unit;
+  TEvaluation run(context);
+  run.Equation = equation;
+  run.PropertyCursor = eq.PropertyObjects;
+  run.CallCursor = eq.Calls.get();
+  run.Real[0] = 0;
+  run.Imag[0] = 0;
+  StartRun(eq, unit, false);
+  const std::int32_t count = eq.CodeCount;
+  eq.CodeCount = last;
+  const bool ran = RunCode(run, eq);
+  eq.CodeCount = count;
+  if (!ran || !NoError() || run.RealTop < 1) return false;
+  out.Stack.assign(run.Real.begin() + 1, run.Real.begin() + 1 + run.RealTop);
+  out.ConstantCursor = run.ConstantCursor;
+  out.Position = run.CodePosition;
+  return true;
+}
+
 namespace {
 
 // The run after its start (the error state taken, the equation named, the abort poll made): the words

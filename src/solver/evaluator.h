@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 #include <cstdint>
 
 #include "core/extended.h"
@@ -158,5 +159,17 @@ Extended EvaluateEquation(TEquationRecord* equation, const TSlotCode& code, TSol
 // A run that no solve encloses (an expression of a window's own, a test): with a context of its own,
 // for the equations of unit.
 Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TModuleRecord* unit);
+
+// What the words 1..last of an equation's code leave: the real stack (entries 1..top), the last constant
+// taken and the position of the next word to run.
+struct TCodePrefix {
+  std::vector<Extended> Stack;
+  std::int32_t ConstantCursor = 0;
+  std::int32_t Position = 0;
+};
+// Runs the words 1..last of the code of an equation of unit (routine 0, real mode) as EvaluateEquation
+// runs them, with a context of its own, and gives what they leave. False after an error (left set for
+// the caller) or in complex mode.
+bool EvaluateCodePrefix(TEquationRecord* equation, std::int32_t last, TModuleRecord* unit, TCodePrefix& out);
 
 }  // namespace qor

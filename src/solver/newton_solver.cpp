@@ -615,6 +615,27 @@ static void MeetAgainstTheRightSides(TBlockSolve& solve) {
   ClearWarningsAfter(warningLines);
 }
 
+// The change test does not stop a block whose residuals are unmet but still shrinking while a variable
+// far below 1 moves by a sizeable part of its own value: an absolute change below the tolerance says
+// nothing about a variable that is itself that small (Newton steps halving y on their way to the root
+// of x*y = 1E-30, x = 2*y, at 7E-16). The iteration limit still ends such a search.
+static bool StillApproachingATinyRoot(const TBlockSolve& solve, const std::vector<Extended>& before,
+                                      Extended residualBefore) {
+  const TModuleRecord& m = solve.Module();
+  const Extended residual = std::fabs(m.LargestResidual);
+  if (!(residual >= solve.Stop.MaxResidual) || !(residual < residualBefore)) return false;
+  // A variable whose step is more than this part of its value has not settled: a tenth, or any part
+  // that its digits show while the residuals at least halve in the step (the last Newton steps).
+  const Extended UnsettledPart = residual <= residualBefore / 2 ? 1E-15L : 0.1L;
+  const std::vector<Extended> now = BlockValues(solve);
+  if (now.size() != before.size()) return false;
+  for (std::size_t k = 0; k < now.size(); ++k) {
+    const Extended change = std::fabs(now[k] - before[k]);
+    if (std::fabs(now[k]) < 1 && change > UnsettledPart * std::fabs(now[k])) return true;
+  }
+  return false;
+}
+
 // The Newton iteration of the block the object describes; the status says how it ended.
 static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   TModuleRecord& m = solve.Module();
@@ -655,6 +676,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
            ErrorNumber != msg::MaximumTimeSpecifiedStop && solve.Work.Context.ElapsedSeconds() <= stop.MaxElapsedTime;
   };
 
+  std::vector<Extended> before;
   while (true) {
     ++m.IterationCount;
     BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes(), &solve.JacobianTrials);
@@ -669,13 +691,16 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
       ++m.IterationCount;
       SingularRestart(solve);
     }
+    const Extended residualBefore = std::fabs(m.LargestResidual);
     if (NoError()) {
+      before = BlockValues(solve);
       solve.Work.ClampedNow = false;
       if (MoveBlockVariables(solve, 1) && NoError()) DampStep(solve);
     }
     if (NoError()) {
       solve.Converged = std::fabs(m.LargestResidual) < stop.MaxResidual ||
-                        (m.LargestChange < stop.MaxChange && m.IterationCount > 3);
+                        (m.LargestChange < stop.MaxChange && m.IterationCount > 3 &&
+                         !StillApproachingATinyRoot(solve, before, residualBefore));
       if (!solve.Converged) ClearWarningsAfter(warningLines);
     }
     if (AbortRequested || HasError() || m.IterationCount > stop.MaxIterations || solve.Converged ||

@@ -9,8 +9,10 @@
 #include "core/error_state.h"
 #include "core/kept_error_state.h"
 #include "core/postfix_code.h"
+#include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/warnings.h"
+#include "solver/evaluator.h"
 #include "solver/evaluator_slots.h"
 #include "solver/solver_numerics.h"
 
@@ -238,10 +240,56 @@ bool CarriedResidual(const TEquationRecord& e, const TModuleRecord& unit, const 
   const auto term = [&](const TEntry& t) {
     if (t.Reads && !t.Sum) run.Terms = std::max(run.Terms, std::fabs(t.Value.Hi));
   };
+  // A word this evaluation does not know (a call of a property function, of a built-in of several
+  // arguments, of a FUNCTION, a lookup, a table reference, a named constant) is run by the evaluator,
+  // words 1..i of the code; what it leaves on the stack in place of the entries it took is taken as
+  // exact but for its own last unit.
+  const auto byEvaluator = [&](std::int32_t& i) {
+    const std::int32_t last = CodeTakesOperand(e.Code[i]) ? i + 1 : i;
+    if (last > count) return false;
+    TCodePrefix prefix;
+    {
+      TEquationRecord* const errorEquation = ErrorEquation;
+      const std::int32_t scratch = e.EvalScratch;
+      const std::int32_t warningLines = WarningLineCount();
+      TKeptErrorState kept;
+      ErrorNumber = 0;
+      const bool ran =
+          EvaluateCodePrefix(const_cast<TEquationRecord*>(&e), last, const_cast<TModuleRecord*>(&unit), prefix);
+      ClearWarningsAfter(warningLines);
+      ErrorEquation = errorEquation;
+      const_cast<TEquationRecord&>(e).EvalScratch = scratch;
+      if (!ran || prefix.Stack.empty()) return false;
+    }
+    const std::size_t depth = prefix.Stack.size();
+    const std::size_t keep = std::min(stack.size(), depth - 1);
+    bool reads = false;
+    for (std::size_t k = keep; k < stack.size(); ++k) reads = reads || stack[k].Reads;
+    stack.resize(keep);
+    for (std::size_t k = keep; k < depth; ++k) {
+      const Extended value = prefix.Stack[k];
+      if (!std::isfinite(value)) return false;
+      stack.push_back({{value, 0}, reads, false});
+      leaf(value);
+      run.Bound += LDBL_EPSILON * std::fabs(value);
+    }
+    constantCursor = prefix.ConstantCursor;
+    i = prefix.Position - 1;  // the position of the next word to run
+    return true;
+  };
   for (std::int32_t i = 1; i <= count; ++i) {
     const std::int32_t word = e.Code[i];
     if (word == CodeEnd) break;
     if (word == OpArgumentSeparator) continue;
+    // A code that jumps (a sum or a product over an index) is not run word after word.
+    if (word == CodeGoto || word == TokenSumStart || word == TokenProductStart || word == TokenSumEnd) return false;
+    const bool known = word == CodeConstant || word == CodeVariable || word == OpNegate ||
+                       (word >= TokenExp && word <= TokenTanh) || (word >= OpPlus && word <= OpPower && word != OpNegate);
+    if (!known) {
+      if (!byEvaluator(i)) return false;
+      ++operations;
+      continue;
+    }
     if (word == CodeConstant) {
       if (constantCursor >= constants) return false;
       stack.push_back({{e.Constants[++constantCursor], 0}, false, false});
@@ -264,7 +312,13 @@ bool CarriedResidual(const TEquationRecord& e, const TModuleRecord& unit, const 
       continue;
     }
     if (word >= TokenExp && word <= TokenTanh) {
-      if (!CarriedFunction(word, top.Value, top.Value, run.Bound)) return false;
+      TTwoPart value;
+      if (!CarriedFunction(word, top.Value, value, run.Bound)) {
+        if (!byEvaluator(i)) return false;
+        ++operations;
+        continue;
+      }
+      top.Value = value;
       top.Sum = false;
     } else {
       if (stack.size() < 2) return false;

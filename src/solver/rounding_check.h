@@ -14,6 +14,12 @@
 // equation of plain arithmetic, by evaluating it with each operation's rounding error carried along
 // (which keeps the 1 and the 2 of (x + 1) - (x + 2), lost alike in every rounding); and by the last digit
 // of its two sides.
+//
+// The carried evaluation knows the arithmetic operators and the one-argument functions; any other call
+// (a property function, a built-in of several arguments, a FUNCTION, a lookup, a table reference) it
+// has the evaluator run and takes the value as exact but for its own last unit, so an equation holding
+// such a call is judged and solved like one of plain arithmetic. A code that jumps (a sum over an
+// index) and complex mode are not evaluated so.
 #pragma once
 
 #include <cstdint>

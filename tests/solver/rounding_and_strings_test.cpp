@@ -166,6 +166,37 @@ TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesAreSolvedWhereTheirRootIs) {
   EXPECT_NEAR(static_cast<double>(std::cos(Value("x") * 3.14159265358979323846L / 180)), 0.3, 1E-12);
 }
 
+TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesAreSolvedThroughCalls) {
+  // A call that the carried evaluation has no rule for (a built-in of several arguments, a FUNCTION, a
+  // property function) is evaluated as usual and its value taken as exact: an equation holding one is
+  // solved on its carried residual like any other, alone or in a block.
+  struct Case {
+    const char* text;
+    const char* name;
+    long double value;
+    long double tolerance;
+  };
+  for (const Case& c :
+       {Case{"x + 1E20 = 1E20 + min(5, 7)\r\n", "x", 5, 0},
+        Case{"x + 1E20 = max(2, 3)*1E20 + 6 - 2E20\r\n", "x", 6, 0},
+        Case{"FUNCTION g(a)\r\n g := 2*a\r\nEND\r\nx + 1E20 = g(3) + 1E20\r\n", "x", 6, 0},
+        Case{"FUNCTION g(a)\r\n g := 2*a\r\nEND\r\ng(x) + 1E20 = 1E20 + 8\r\n", "x", 4, 1E-15L},
+        Case{"x + 1E20 = y + 1E20 + max(5, 1)\r\nx + y = 3\r\n", "x", 4, 1E-15L},
+        Case{"T = 150\r\nh + 1E20 = enthalpy(Water, T=T, P=100) + 1E20\r\nh_0 = enthalpy(Water, T=T, P=100)\r\n"
+             "d = h - h_0\r\n",
+             "d", 0, 1E-12L},
+        // A block whose first equation loses h next to the large constants: h = enthalpy/0.999.
+        Case{"T = 150\r\nh + 1E20 = enthalpy(Water, T=T, P=100) + 1E20 + y\r\ny = h/1000\r\n"
+             "h_0 = enthalpy(Water, T=T, P=100)\r\nd = 0.999*h - h_0\r\n",
+             "d", 0, 1E-9L}}) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_LE(std::fabs(Value(c.name) - c.value), c.tolerance) << static_cast<double>(Value(c.name));
+    TearDown();
+  }
+}
+
 TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesAreSolvedWithinTheLimits) {
   // x^2 = 9 has two roots: the search stays within the limits, which hold one of them.
   struct Case {
@@ -204,7 +235,10 @@ TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesWithNoRootAreRefused) {
                         Case{"x^2 + 1E22 = 1E22 - 9\r\n", msg::HighlightedEitherSingularNot},
                         Case{"x + 1E20 = y + 1E20 + 5\r\nx - y = 3\r\n", msg::InconsistencyEncounteredBlockProblem},
                         Case{"x + 1E20 = y + 1E20 + 5\r\nx - max(y, -100) = 3\r\n",
-                             msg::InconsistencyEncounteredBlockProblem}}) {
+                             msg::InconsistencyEncounteredBlockProblem},
+                        // Calls evaluated as usual that cancel, or that never reach the value needed.
+                        Case{"max(x, 0) + 1E20 - max(x, 0) = 1E20 + 3\r\n", msg::HighlightedEitherSingularNot},
+                        Case{"min(x^2, 50) + 1E20 = 1E20 - 2\r\n", msg::HighlightedEitherSingularNot}}) {
     SCOPED_TRACE(c.text);
     SetUp();
     test_support::SetProgramSilent(true);
@@ -257,6 +291,25 @@ TEST_F(RoundingAndStrings, ARightSideNearZeroJudgesTheResidualAgainstTheSides) {
   // x*y = 1E-16 is not 1E-30: the residual is as large as the equation's own terms.
   ASSERT_EQ(Solve("x*y = 1E-30\r\nx = 1E-15*y^0\r\n"), 0) << OpenProblemRecords.LastReported.Text;
   EXPECT_NEAR(static_cast<double>(Value("y")), 1E-15, 1E-20);
+}
+
+TEST_F(RoundingAndStrings, BlocksWhoseRootIsFarBelowOneAreNotStoppedByTheChangeTest) {
+  // From the guess 1 the Newton steps halve the variables on their way to a root near 1E-15: their
+  // changes fall below the change tolerance long before the root, where the residuals are not yet met.
+  struct Case {
+    const char* text;
+    const char* name;
+    long double value;
+  };
+  for (const Case& c : {Case{"x*y = 1E-30\r\nx = 2*y\r\n", "y", 7.07106781186547524400844362105E-16L},
+                        Case{"a*b = 1E-31\r\na = b\r\n", "a", 3.16227766016837933199889354443E-16L},
+                        Case{"u*v = 3E-28\r\nu = 5*v\r\n", "v", 7.74596669241483377035853079956E-15L}}) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_LE(std::fabs(Value(c.name) / c.value - 1), 1E-6L) << static_cast<double>(Value(c.name));
+    TearDown();
+  }
 }
 
 TEST_F(RoundingAndStrings, ALeftSideThatCameOutZeroIsSolvedOnToItsTinyRightSide) {
