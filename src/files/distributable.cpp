@@ -125,12 +125,24 @@ bool ReadStandAloneInfo(const std::uint8_t* p, std::size_t size, TStandAloneInfo
 }
 
 std::string RelativeHelpPath(const std::string& path) {
+  // A help file is named relative to the folder the distributable program will stand in: a leading "..\" or
+  // "../" stands for that folder when the program runs.
   std::string p = path;
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!p.empty() && blank(p.front())) p.erase(p.begin());
   while (!p.empty() && blank(p.back())) p.pop_back();
-  if (p.empty() || p.rfind("..\\", 0) == 0 || p.rfind("../", 0) == 0) return p;
-  return "../" + FileNameOf(p);
+  if (p.empty()) return p;
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (p.size() >= 2 && p[1] == ':' && p.find(':') == 1) p.erase(0, 2);  // a drive
+  if (!p.empty() && separator(p.front())) {
+    // the first folder level gives way to the program's folder; a file in the root keeps only its name
+    p.erase(p.begin());
+    const std::size_t next = p.find_first_of("\\/");
+    if (next != std::string::npos) p = ".." + p.substr(next);
+    return p;
+  }
+  if (p.find("..\\") == std::string::npos && p.find("../") == std::string::npos) p = "../" + p;
+  return p;
 }
 
 bool DistributableTargetName(const std::string& exeName, std::string& target) {

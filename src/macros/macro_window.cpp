@@ -50,9 +50,10 @@ TMacroWindow::TMacroWindow(std::string fileName, commands::TCommandRegistry& reg
   connect(step_, &QPushButton::clicked, this, [this] { Step(); });
   connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
   // Esc stops a run wherever the focus is while it goes on
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  escape->setContext(Qt::ApplicationShortcut);
-  connect(escape, &QShortcut::activated, this, [this] {
+  escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape_->setContext(Qt::ApplicationShortcut);
+  escape_->setEnabled(false);
+  connect(escape_, &QShortcut::activated, this, [this] {
     if (running_) Stop();
   });
   std::vector<std::string> lines;
@@ -82,6 +83,7 @@ std::vector<std::string> TMacroWindow::Lines() const {
 bool TMacroWindow::RunLines(const std::vector<std::string>& lines, int firstLine) {
   if (running_ || commands::MacroRunActive()) return false;
   running_ = true;
+  escape_->setEnabled(true);
   stopRequested_ = false;
   play_->setEnabled(false);
   step_->setEnabled(false);
@@ -111,6 +113,7 @@ bool TMacroWindow::RunLines(const std::vector<std::string>& lines, int firstLine
   MacroWindowRunning = false;
   RecordingMacro = true;
   running_ = false;
+  escape_->setEnabled(false);
   play_->setEnabled(true);
   step_->setEnabled(true);
   stop_->setEnabled(false);

@@ -13,6 +13,8 @@ class QKeyEvent;
 class QPlainTextEdit;
 class QPushButton;
 
+class QShortcut;
+
 namespace qor::commands {
 class TCommandRegistry;
 }
@@ -70,6 +72,8 @@ class TMacroWindow : public QWidget, public TMacroRecorder {
   QPushButton* play_;
   QPushButton* step_;
   QPushButton* stop_;
+  // Esc for a running macro, wherever the focus is; off between runs so that Esc reaches the other windows
+  QShortcut* escape_ = nullptr;
   int nextStep_ = 0;
   bool running_ = false;
   bool stopRequested_ = false;

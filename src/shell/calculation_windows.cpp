@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -70,7 +71,7 @@ bool TCompilingForm::AbortClicked() {
 
 // ---- Progress --------------------------------------------------------------------------------------
 
-TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
+TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
   setWindowTitle(Text(Caption));
   auto* layout = new QVBoxLayout(this);
   SubProgram = BoldLabel(QString(), Qt::red);
@@ -134,6 +135,22 @@ void TProgressForm::BringToFront() {
   if (!isVisible()) show();
   raise();
   activateWindow();
+}
+
+void TProgressForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    AbortClick();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TProgressForm::reject() { AbortClick(); }
+
+void TProgressForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) FormDeactivate();
+  QDialog::changeEvent(event);
 }
 
 void TProgressForm::ProcessMessages() {

@@ -63,6 +63,11 @@ class TProgressForm : public QDialog, public TProgressDlg {
   void ProcessMessages() override;
   void RepaintLabels() override;
   void SetBusyCursor(bool busy) override;
+  // Esc is the Abort button's key: it stops the calculation and never closes the window under it.
+  void keyPressEvent(QKeyEvent* event) override;
+  void reject() override;
+  // Another window taking the focus lets the next redraw bring this one back to the front.
+  void changeEvent(QEvent* event) override;
 
  private:
   QList<QWidget*> iterationWidgets_;

@@ -161,7 +161,7 @@ TEST_F(Distributable, TheFileHoldsProgramUnitsProblemsDefaultsAndRecord) {
   EXPECT_EQ(info.EmbeddedMenuText[0], "Pump one");
   EXPECT_EQ(info.EmbeddedMenuText[1], "Pump three");
   EXPECT_EQ(info.EmbeddedHelp[0], "");
-  EXPECT_EQ(info.EmbeddedHelp[1], "../MANUAL.HTM");
+  EXPECT_EQ(info.EmbeddedHelp[1], "../eng/doc/MANUAL.HTM");
   EXPECT_TRUE(info.Option(OptionEquationsVisible, 1));
   EXPECT_FALSE(info.Option(OptionEquationsVisible, 2));
   EXPECT_FALSE(info.Option(OptionTableMenu, 1));
@@ -177,6 +177,28 @@ TEST_F(Distributable, TheFileHoldsProgramUnitsProblemsDefaultsAndRecord) {
   ASSERT_TRUE(ReadUnitsBlock(reinterpret_cast<const std::uint8_t*>(bytes.data()) + info.UnitsOffset,
                              bytes.size() - static_cast<std::size_t>(info.UnitsOffset), units));
   EXPECT_EQ(units.Count(), UnitList.Count());
+}
+
+// A help file keeps its folders below the first level: that level gives way to the program's own folder.
+TEST(DistributableHelpPath, TheFirstFolderLevelGivesWayToTheProgramFolder) {
+  const struct {
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {"C:\\WORK\\HELP\\PUMP.HLP", "..\\HELP\\PUMP.HLP"},
+      {"/home/eng/doc/MANUAL.HTM", "../eng/doc/MANUAL.HTM"},
+      {"/srv/help/PUMP.TXT", "../help/PUMP.TXT"},
+      {"PUMP.TXT", "../PUMP.TXT"},
+      {"docs/PUMP.TXT", "../docs/PUMP.TXT"},
+      {"..\\DOCS\\A.HTM", "..\\DOCS\\A.HTM"},
+      {"../docs/A.HTM", "../docs/A.HTM"},
+      {"docs/../A.HTM", "docs/../A.HTM"},
+      {"C:\\PUMP.HLP", "PUMP.HLP"},
+      {"/PUMP.HLP", "PUMP.HLP"},
+      {"  /opt/x/y.txt  ", "../x/y.txt"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RelativeHelpPath(c.typed), c.stored) << c.typed;
 }
 
 TEST_F(Distributable, NoProblemsStillGiveUnitsDefaultsAndRecord) {

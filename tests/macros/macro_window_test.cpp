@@ -767,6 +767,22 @@ TEST_F(MacroWindowTest, EscStopsARunningMacro) {
   EXPECT_TRUE(RecordingMacro);
 }
 
+// Between runs Esc belongs to the window that has the focus (the progress window of a calculation
+// started from the menus, a dialog): the macro window takes it only while its lines run.
+TEST_F(MacroWindowTest, EscReachesTheOtherWindowsWhileNoMacroRuns) {
+  window_->show();
+  TMacroWindow* macro = OpenMacroWindow(Host(), Path("idle.qmf"));
+  ASSERT_TRUE(macro->isVisible());
+  QDialog other;
+  other.show();
+  other.activateWindow();
+  QApplication::setActiveWindow(&other);
+  ASSERT_TRUE(other.isVisible());
+  QTest::keyClick(&other, Qt::Key_Escape);
+  EXPECT_FALSE(other.isVisible());  // the dialog's own Esc closed it
+  EXPECT_FALSE(macro->Running());
+}
+
 // Stop (and Esc, which presses it) while a line's calculation runs cancels the calculation too, as Esc
 // does for a calculation started from the menus.
 TEST_F(MacroWindowTest, StopCancelsTheCalculationOfTheLineThatRuns) {

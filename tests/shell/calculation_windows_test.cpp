@@ -101,6 +101,25 @@ TEST_F(CalculationWindowsTest, ProgressDialogShowsTheFiguresAndWaitsForContinue)
   EXPECT_TRUE(AbortRequested);
 }
 
+// The progress window of a running calculation stays above the main window, Esc in it stops the
+// calculation without closing it, and another window taking the focus lets the next redraw bring it back.
+TEST_F(CalculationWindowsTest, ProgressDialogStaysOnTopAndTakesEscAsAbort) {
+  TProgressForm form(nullptr);
+  EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  form.FormCreate();
+  form.Show();
+  ASSERT_TRUE(form.isVisible());
+  AbortRequested = false;
+  QTest::keyClick(&form, Qt::Key_Escape);
+  EXPECT_TRUE(AbortRequested);
+  EXPECT_TRUE(form.isVisible());
+  AbortRequested = false;
+  form.BroughtToFront = true;
+  QEvent deactivated(QEvent::ActivationChange);
+  QApplication::sendEvent(&form, &deactivated);
+  EXPECT_FALSE(form.BroughtToFront);
+}
+
 TEST_F(CalculationWindowsTest, ProgressDialogShowsNothingInSilentMode) {
   TProgressForm form(nullptr);
   form.FormCreate();

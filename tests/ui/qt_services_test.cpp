@@ -244,6 +244,29 @@ TEST_F(QtServicesTest, NoHelpButtonWithoutHelpAndTheRequestsCaption) {
   EXPECT_EQ(icon, QMessageBox::Question);
 }
 
+// A box asked while a window that stays above the others is up (the progress window of a calculation)
+// goes above it too; with no such window it is an ordinary box.
+TEST_F(QtServicesTest, ABoxGoesAboveAWindowThatStaysOnTop) {
+  QWidget progress(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+  for (const bool shown : {true, false}) {
+    progress.setVisible(shown);
+    bool onTop = !shown;
+    std::function<void()> read = [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return QTimer::singleShot(0, read);
+      onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+      box->button(QMessageBox::Ok)->click();
+    };
+    QTimer::singleShot(0, read);
+    MessageBoxRequest request;
+    request.text = "Run 3 failed";
+    request.icon = MessageIcon::Warning;
+    request.buttons = ButtonOK;
+    EXPECT_EQ(CurrentServices().showMessageBox(request), ResultOK);
+    EXPECT_EQ(onTop, shown);
+  }
+}
+
 TEST_F(QtServicesTest, MessageBoxKindsGiveTheirIconsButtonsAndResults) {
   // each kind of the engine's boxes: its title (the icon), its buttons, and the result of the button pressed
   struct Case {

@@ -179,6 +179,13 @@ int ShowQtMessageBox(const MessageBoxRequest& request) {
   const TFloatingFlagsKept flags;
   const TFocusReturn focus;  // made before the box, so it acts after the box is gone
   QMessageBox box(QApplication::activeWindow());
+  // A box asked during a calculation goes above the progress window, which stays above the others.
+  for (const QWidget* top : QApplication::topLevelWidgets()) {
+    if (top != &box && top->isVisible() && top->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+      box.setWindowFlag(Qt::WindowStaysOnTopHint);
+      break;
+    }
+  }
   switch (request.icon) {
     case MessageIcon::Error:
       box.setIcon(QMessageBox::Critical);
