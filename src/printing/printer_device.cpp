@@ -53,7 +53,7 @@ std::int32_t TPrinterDevice::AverageCharWidth() {
 
 bool TPrinterDevice::BeginDocument(const std::string& title, std::int32_t copies) {
   printer_.setDocName(platform::FromWindows1252(title));
-  printer_.setCopyCount(copies);
+  printer_.setCopyCount(MakesCopies() ? copies : 1);
   finalName_ = partName_ = QString();
   if (printer_.outputFormat() == QPrinter::PdfFormat && !printer_.outputFileName().isEmpty()) {
     finalName_ = printer_.outputFileName();
@@ -67,11 +67,26 @@ bool TPrinterDevice::BeginDocument(const std::string& title, std::int32_t copies
     }
     return false;
   }
+  ClipToPaper();
   target_.emplace(painter_, TCanvasSetup{.BaseFont = font_});
   return true;
 }
 
-void TPrinterDevice::NewSheet() { printer_.newPage(); }
+void TPrinterDevice::ClipToPaper() {
+  // Nothing drawn beyond the sheet shows: a PDF page ends there, and the preview cuts it the same way.
+  const QRect paper = printer_.paperRect(QPrinter::DevicePixel).toAlignedRect();
+  const QRect page = printer_.pageRect(QPrinter::DevicePixel).toAlignedRect();
+  painter_.setClipRect(printer_.fullPage() ? paper : paper.translated(-page.topLeft()));
+}
+
+bool TPrinterDevice::MakesCopies() const {
+  return printer_.outputFormat() == QPrinter::NativeFormat && printer_.supportsMultipleCopies();
+}
+
+void TPrinterDevice::NewSheet() {
+  printer_.newPage();
+  if (painter_.isActive() && !painter_.hasClipping()) ClipToPaper();
+}
 
 void TPrinterDevice::EndDocument() { Finish(true); }
 

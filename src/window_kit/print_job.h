@@ -34,6 +34,9 @@ class TPrintDevice {
   // Ends the document (the output is complete), or abandons it (no output is left).
   virtual void EndDocument() = 0;
   virtual void AbortDocument() = 0;
+  // Whether the device makes the job's copies itself (a printer); one that does not (a PDF file) is
+  // given the pages of every copy, drawn again.
+  virtual bool MakesCopies() const { return true; }
 };
 
 // The job's drawing target: measures and selects on the device's target always, draws on it only while
@@ -151,6 +154,10 @@ class TPrintJob {
   void AdvancePrintLines(std::int32_t n);
   // Ends the current page and begins the next one with its header.
   void NewPrintPage();
+  // Ends the page of one copy and starts the first page of the next copy on a sheet of its own, its
+  // pages numbered from 1 again (for a device that does not make copies itself).
+  void StartAnotherCopy();
+  bool DeviceMakesCopies() const { return device_.MakesCopies(); }
   // Closes the job (the document is ended). Nothing happens when no job is open.
   void EndPrintJob();
   // Abandons an open job: the device leaves no output.

@@ -12,6 +12,9 @@
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QColorDialog>
+#include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -217,7 +220,7 @@ TEST_F(PlotWindowTest, TabsSwitchDuplicateInformationAndDelete) {
   // the tab information dialog: retitle and move plot 2 to position 1
   results::SetModalDialogRunner([](QDialog& d) {
     d.findChild<QLineEdit*>("TitleEdit")->setText("Pressure");
-    d.findChild<QLineEdit*>("DescriptionEdit")->setText("p against v");
+    d.findChild<QPlainTextEdit*>("DescriptionEdit")->setPlainText("p against v");
     d.findChild<QSpinBox*>("SpinPos")->setValue(1);
     return 1;
   });
@@ -240,6 +243,63 @@ TEST_F(PlotWindowTest, TabsSwitchDuplicateInformationAndDelete) {
   EXPECT_TRUE(PlotList.empty());
   EXPECT_FALSE(form_->Frame()->isVisible());
   form_->DisposePlot(1);  // out of range: nothing
+}
+
+// The share of a tab's pixels (inside its rectangle, away from its caption) that have the colour.
+double TabShareOf(QTabBar* tabs, int index, const QColor& colour) {
+  const QImage picture = tabs->grab().toImage();
+  const QRect r = tabs->tabRect(index).adjusted(3, 3, -3, -3);
+  int hits = 0, all = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x, ++all)
+      if (picture.pixelColor(x * picture.width() / tabs->width(), y * picture.height() / tabs->height()).rgb() == colour.rgb()) ++hits;
+  return all == 0 ? 0 : static_cast<double>(hits) / all;
+}
+
+// The plot's Tab Information: the tab colour (its box, the title's background and the tab itself) and
+// the print-description flag, as the table form has them; Cancel in the colour dialog keeps the colour;
+// a copy of the plot keeps it.
+TEST_F(PlotWindowTest, TabInformationSetsTheTabColourAndThePrintFlag) {
+  QTabBar* tabs = form_->Tabs();
+  struct TCase {
+    QColor chosen;
+    bool acceptColour;
+    bool print;
+  };
+  const QColor red(255, 0, 0), teal(0, 128, 128);
+  for (const TCase& c : {TCase{red, true, true}, TCase{teal, false, false}, TCase{teal, true, false}}) {
+    const std::int32_t before = PlotList[1].TabColor;
+    results::SetModalDialogRunner([&](QDialog& d) {
+      if (auto* colours = qobject_cast<QColorDialog*>(&d)) {
+        colours->setCurrentColor(c.chosen);
+        return static_cast<int>(c.acceptColour ? QDialog::Accepted : QDialog::Rejected);
+      }
+      EXPECT_EQ(d.windowTitle(), "Information for Plot 2");
+      auto* print = d.findChild<QCheckBox*>("doPrintCB");
+      auto* box = d.findChild<QPushButton*>("FillColorBox");
+      auto* save = d.findChild<QPushButton*>("SaveBtn");
+      EXPECT_TRUE(print != nullptr && box != nullptr && save != nullptr);
+      if (print == nullptr || box == nullptr || save == nullptr) return 2;
+      EXPECT_EQ(print->text(), "Print Description when printing plot");
+      d.show();
+      EXPECT_TRUE(save->isVisible());
+      d.hide();
+      box->click();
+      const QColor title = d.findChild<QLineEdit*>("TitleEdit")->palette().color(QPalette::Base);
+      if (c.acceptColour) EXPECT_EQ(title.rgb(), c.chosen.rgb());
+      print->setChecked(c.print);
+      return 1;
+    });
+    QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(1).center());
+    const std::int32_t want = c.acceptColour ? (c.chosen.red() | c.chosen.green() << 8 | c.chosen.blue() << 16) : before;
+    EXPECT_EQ(PlotList[1].TabColor, want);
+    EXPECT_EQ(PlotList[1].Settings.PrintDescription, c.print ? 1 : 0);
+    const QColor shown(want & 0xFF, (want >> 8) & 0xFF, (want >> 16) & 0xFF);
+    EXPECT_GT(TabShareOf(tabs, 1, shown), 0.5) << shown.name().toStdString();
+    EXPECT_LT(TabShareOf(tabs, 0, shown), 0.1);
+  }
+  form_->DuplicatePlot(2);
+  EXPECT_EQ(PlotList.back().TabColor, PlotList[1].TabColor);
 }
 
 TEST_F(PlotWindowTest, ItemClipboardBetweenPlots) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPrintPreviewWidget>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -146,6 +147,49 @@ TEST_F(PrintPdf, ParametricTableOf200RunsAcrossPagesAndThePageRange) {
   EXPECT_FALSE(QFile::exists(pdf_));
 }
 
+// A PDF file makes no copies of its own: it is given the pages of every copy asked for, each copy
+// numbered from page 1 and keeping the page range; the macro line names the windows once.
+TEST_F(PrintPdf, EveryCopyAskedForIsInThePdf) {
+  ASSERT_EQ(Solve(equations_), 0);
+  ParametricOf200Runs();
+  TPrintChoices choices;
+  choices.Parametric = true;
+  ASSERT_EQ(Print(choices), TPrintOutcome::Printed);
+  const int single = PageCount(pdf_);
+  ASSERT_GE(single, 3);
+  struct TCase {
+    int copies;
+    bool allPages;
+    std::string range;
+    std::vector<std::string> pageNumbers;  // the "Page n" of each sheet written
+  };
+  const std::vector<std::string> one = [&] {
+    std::vector<std::string> all;
+    for (int p = 1; p <= single; ++p) all.push_back("Page " + std::to_string(p));
+    return all;
+  }();
+  std::vector<std::string> twice = one;
+  twice.insert(twice.end(), one.begin(), one.end());
+  std::vector<std::string> thrice = twice;
+  thrice.insert(thrice.end(), one.begin(), one.end());
+  for (const TCase& c : {TCase{2, true, "", twice}, TCase{3, true, "", thrice},
+                         TCase{2, false, "2-3", {"Page 2", "Page 3", "Page 2", "Page 3"}}}) {
+    SCOPED_TRACE(c.copies);
+    choices.Copies = c.copies;
+    choices.AllPages = c.allPages;
+    choices.PageRange = c.range;
+    ASSERT_EQ(Print(choices), TPrintOutcome::Printed);
+    EXPECT_EQ(macro_, "PRINT  PAR1");
+    ASSERT_EQ(PageCount(pdf_), static_cast<int>(c.pageNumbers.size()));
+    EXPECT_EQ(sheets_, static_cast<int>(c.pageNumbers.size()));
+    for (std::size_t p = 0; p < c.pageNumbers.size(); ++p) {
+      const std::string text = PdfText(pdf_, static_cast<int>(p) + 1);
+      EXPECT_THAT(text, ContainsRegex(c.pageNumbers[p] + "\n")) << "sheet " << p + 1;
+      EXPECT_THAT(text, HasSubstr("Parametric Table: Table 1"));
+    }
+  }
+}
+
 TEST_F(PrintPdf, PreviewShowsThePagesThatPrint) {
   ASSERT_EQ(Solve(equations_), 0);
   ParametricOf200Runs();
@@ -170,6 +214,53 @@ TEST_F(PrintPdf, PreviewShowsThePagesThatPrint) {
   preview.updatePreview();
   EXPECT_EQ(jobs, 1);
   EXPECT_EQ(preview.pageCount(), printed);
+}
+
+// Nothing is drawn past the sheet, in the PDF and in the preview alike: the painter of a printed page
+// clips at the paper's edge on every sheet, also after a window clears or sets its own clip rectangle
+// (a long Residuals line is cut at the right edge on the screen's preview as on paper).
+TEST_F(PrintPdf, EverySheetIsClippedAtThePapersEdgeInThePdfAndThePreview) {
+  const auto check = [](QPrinter& printer) {
+    TPrinterDevice device(printer);
+    ASSERT_TRUE(device.BeginDocument("clip", 1));
+    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toAlignedRect();
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toAlignedRect();
+    const QRect sheet = paper.translated(-page.topLeft());
+    const TIntRect wide{-50000, -50000, 50000, 50000};
+    for (int n = 0; n < 2; ++n) {
+      SCOPED_TRACE(n);
+      QPainter& painter = device.Painter();
+      ASSERT_TRUE(painter.hasClipping());
+      EXPECT_EQ(painter.clipBoundingRect().toAlignedRect(), sheet);
+      device.Target().SetClip(nullptr);
+      ASSERT_TRUE(painter.hasClipping());
+      EXPECT_EQ(painter.clipBoundingRect().toAlignedRect(), sheet);
+      device.Target().SetClip(&wide);
+      EXPECT_EQ(painter.clipBoundingRect().toAlignedRect(), sheet);
+      const TIntRect part{10, 10, 200, 300};
+      device.Target().SetClip(&part);
+      EXPECT_EQ(painter.clipBoundingRect().toAlignedRect(), QRect(QPoint(10, 10), QPoint(200, 300)).intersected(sheet));
+      device.Target().SetClip(nullptr);
+      device.Target().Text(sheet.right() - 100, 200, std::string(400, 'W'));
+      device.NewSheet();
+    }
+    device.EndDocument();
+  };
+  QPrinter pdf(QPrinter::HighResolution);
+  pdf.setOutputFormat(QPrinter::PdfFormat);
+  pdf.setOutputFileName(pdf_);
+  pdf.setPageSize(QPageSize(QPageSize::A4));
+  check(pdf);
+  QPrinter previewPrinter(QPrinter::HighResolution);
+  previewPrinter.setPageSize(QPageSize(QPageSize::Letter));
+  QPrintPreviewWidget preview(&previewPrinter);
+  int jobs = 0;
+  QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) {
+    check(*p);
+    ++jobs;
+  });
+  preview.updatePreview();
+  EXPECT_EQ(jobs, 1);
 }
 
 TEST_F(PrintPdf, AbortLeavesNoFile) {
