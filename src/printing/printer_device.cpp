@@ -67,26 +67,15 @@ bool TPrinterDevice::BeginDocument(const std::string& title, std::int32_t copies
     }
     return false;
   }
-  ClipToPaper();
   target_.emplace(painter_, TCanvasSetup{.BaseFont = font_});
   return true;
-}
-
-void TPrinterDevice::ClipToPaper() {
-  // Nothing drawn beyond the sheet shows: a PDF page ends there, and the preview cuts it the same way.
-  const QRect paper = printer_.paperRect(QPrinter::DevicePixel).toAlignedRect();
-  const QRect page = printer_.pageRect(QPrinter::DevicePixel).toAlignedRect();
-  painter_.setClipRect(printer_.fullPage() ? paper : paper.translated(-page.topLeft()));
 }
 
 bool TPrinterDevice::MakesCopies() const {
   return printer_.outputFormat() == QPrinter::NativeFormat && printer_.supportsMultipleCopies();
 }
 
-void TPrinterDevice::NewSheet() {
-  printer_.newPage();
-  if (painter_.isActive() && !painter_.hasClipping()) ClipToPaper();
-}
+void TPrinterDevice::NewSheet() { printer_.newPage(); }
 
 void TPrinterDevice::EndDocument() { Finish(true); }
 

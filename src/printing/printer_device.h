@@ -42,7 +42,6 @@ class TPrinterDevice : public results::TPrintDevice {
 
  private:
   void Finish(bool keep);
-  void ClipToPaper();
   QPrinter& printer_;
   QPainter painter_;
   QFont font_;

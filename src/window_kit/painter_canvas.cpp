@@ -83,7 +83,6 @@ TPainterCanvas::TPainterCanvas(QPainter& painter, TCanvasSetup setup)
     : painter_(painter), setup_(std::move(setup)), base_(setup_.BaseFont ? *setup_.BaseFont : painter.font()),
       pen_(painter.pen()) {
   setup_.FontPixelsPerInch = std::max(setup_.FontPixelsPerInch, 1);
-  if (painter_.hasClipping()) baseClip_ = painter_.clipRegion();
   if (setup_.Aliased) painter_.setRenderHint(QPainter::Antialiasing, false);
   if (setup_.BaseFont) {
     painter_.setFont(base_);
@@ -247,11 +246,6 @@ void TPainterCanvas::Accent(TAccent accent, char c, std::int32_t x, double scale
 }
 
 void TPainterCanvas::SetClip(const TIntRect* r) {
-  if (baseClip_) {
-    painter_.setClipRegion(*baseClip_);
-    if (r != nullptr) painter_.setClipRect(QRect(QPoint(r->Left, r->Top), QPoint(r->Right, r->Bottom)), Qt::IntersectClip);
-    return;
-  }
   if (r == nullptr) painter_.setClipping(false);
   else painter_.setClipRect(QRect(QPoint(r->Left, r->Top), QPoint(r->Right, r->Bottom)));
 }

@@ -12,8 +12,6 @@
 #include <QPainter>
 #include <QPen>
 
-#include <QRegion>
-
 #include <optional>
 
 #include "driver/models/canvas.h"
@@ -68,9 +66,6 @@ class TPainterCanvas : public TCanvas {
   QFont qfont_;
   std::optional<QFontMetricsF> metrics_;
   QPen pen_;
-  // The clip the painter had when the canvas was made (a printed page's paper): a clip rectangle set
-  // later lies within it, and clearing the clip goes back to it.
-  std::optional<QRegion> baseClip_;
 };
 
 }  // namespace qor

@@ -77,8 +77,24 @@ class TPageGate : public TCanvas {
   std::int32_t TextWidth(const std::string& text) override { return inner().TextWidth(text); }
   std::int32_t TextHeight(const std::string& text) override { return inner().TextHeight(text); }
   using TCanvas::Text;
+  // A text that would run past the page's right edge is cut there (a character that would not fit
+  // whole is left out), so the printer, the PDF file and the preview all end a long line at one place.
   void Text(std::int32_t x, std::int32_t y, const std::string& text, TRgb color) override {
-    if (open_) inner().Text(x, y, text, color);
+    if (!open_) return;
+    const std::int32_t room = device_.PageWidth() - x;
+    if (room <= 0) return;
+    if (inner().TextWidth(text) <= room) {
+      inner().Text(x, y, text, color);
+      return;
+    }
+    // the longest head of the text that fits
+    std::size_t low = 0, high = text.size();
+    while (low < high) {
+      const std::size_t mid = (low + high + 1) / 2;
+      if (inner().TextWidth(text.substr(0, mid)) <= room) low = mid;
+      else high = mid - 1;
+    }
+    if (low > 0) inner().Text(x, y, text.substr(0, low), color);
   }
   void Accent(TAccent accent, char c, std::int32_t x, double scale, std::int32_t width, std::int32_t y) override {
     if (!open_) return;

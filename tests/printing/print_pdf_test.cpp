@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QPrintPreviewWidget>
 #include <QPainter>
@@ -15,6 +17,7 @@
 #include <memory>
 
 #include "pdf_reading.h"
+#include "../results/print_test_support.h"
 #include "../results/results_test_support.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -214,53 +217,66 @@ TEST_F(PrintPdf, PreviewShowsThePagesThatPrint) {
   preview.updatePreview();
   EXPECT_EQ(jobs, 1);
   EXPECT_EQ(preview.pageCount(), printed);
+  // Every page of the preview shows its text (its header at least).
+  preview.setViewMode(QPrintPreviewWidget::SinglePageView);
+  preview.resize(700, 990);
+  preview.show();
+  for (int page = 1; page <= preview.pageCount(); ++page) {
+    SCOPED_TRACE(page);
+    preview.setCurrentPage(page);
+    preview.fitInView();
+    QApplication::processEvents();
+    const QImage shown = preview.grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) dark += shown.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    EXPECT_GT(dark, 200);
+  }
 }
 
-// Nothing is drawn past the sheet, in the PDF and in the preview alike: the painter of a printed page
-// clips at the paper's edge on every sheet, also after a window clears or sets its own clip rectangle
-// (a long Residuals line is cut at the right edge on the screen's preview as on paper).
-TEST_F(PrintPdf, EverySheetIsClippedAtThePapersEdgeInThePdfAndThePreview) {
-  const auto check = [](QPrinter& printer) {
-    TPrinterDevice device(printer);
-    ASSERT_TRUE(device.BeginDocument("clip", 1));
-    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toAlignedRect();
-    const QRect page = printer.pageRect(QPrinter::DevicePixel).toAlignedRect();
-    const QRect sheet = paper.translated(-page.topLeft());
-    const TIntRect wide{-50000, -50000, 50000, 50000};
-    for (int n = 0; n < 2; ++n) {
-      SCOPED_TRACE(n);
-      QPainter& painter = device.Painter();
-      ASSERT_TRUE(painter.hasClipping());
-      EXPECT_EQ(painter.clipBoundingRect().toAlignedRect(), sheet);
-      device.Target().SetClip(nullptr);
-      ASSERT_TRUE(painter.hasClipping());
-      EXPECT_EQ(painter.clipBoundingRect().toAlignedRect(), sheet);
-      device.Target().SetClip(&wide);
-      EXPECT_EQ(painter.clipBoundingRect().toAlignedRect(), sheet);
-      const TIntRect part{10, 10, 200, 300};
-      device.Target().SetClip(&part);
-      EXPECT_EQ(painter.clipBoundingRect().toAlignedRect(), QRect(QPoint(10, 10), QPoint(200, 300)).intersected(sheet));
-      device.Target().SetClip(nullptr);
-      device.Target().Text(sheet.right() - 100, 200, std::string(400, 'W'));
-      device.NewSheet();
-    }
-    device.EndDocument();
+// A printed line longer than the page is cut at the page's right edge by the job itself, so the
+// preview, the printer and the PDF file end it at the same place: the characters that do not fit whole
+// are left out, a text that starts past the edge draws nothing, a text that fits is drawn whole.
+TEST_F(PrintPdf, ALineLongerThanThePageEndsAtItsRightEdgeOnEveryDevice) {
+  results::TRecordingDevice recording;
+  results::TPrintJob job(recording);
+  results::PrepareJob(job);
+  ASSERT_TRUE(job.BeginPrintJob("cut", 1));
+  const std::int32_t width = recording.PageWidth();
+  struct TCase {
+    std::int32_t x;
+    std::string text;
+    std::string drawn;  // what reaches the device ("" nothing)
   };
-  QPrinter pdf(QPrinter::HighResolution);
-  pdf.setOutputFormat(QPrinter::PdfFormat);
-  pdf.setOutputFileName(pdf_);
-  pdf.setPageSize(QPageSize(QPageSize::A4));
-  check(pdf);
-  QPrinter previewPrinter(QPrinter::HighResolution);
-  previewPrinter.setPageSize(QPageSize(QPageSize::Letter));
-  QPrintPreviewWidget preview(&previewPrinter);
-  int jobs = 0;
-  QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) {
-    check(*p);
-    ++jobs;
-  });
-  preview.updatePreview();
-  EXPECT_EQ(jobs, 1);
+  const std::string longLine = "y=" + std::string(200, 'a') + "END";
+  const std::vector<TCase> cases{{50, "short line", "short line"}, {width - 70, "0123456789ABCDEF", "0123456789"},
+                                 {50, longLine, longLine.substr(0, (width - 50) / 7)}, {width + 5, "gone", ""},
+                                 {width - 3, "W", ""}};
+  for (std::size_t k = 0; k < cases.size(); ++k) job.Target().Text(cases[k].x, 400 + 20 * static_cast<std::int32_t>(k), cases[k].text);
+  job.EndPrintJob();
+  ASSERT_FALSE(recording.Sheets.empty());
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(cases[k].text);
+    std::vector<std::string> drawn;
+    for (const auto& op : recording.Sheets[0])
+      if (op.Kind == "text" && op.Y == 400 + 20 * static_cast<std::int32_t>(k)) drawn.push_back(op.Text);
+    if (cases[k].drawn.empty()) {
+      EXPECT_TRUE(drawn.empty());
+    } else {
+      EXPECT_EQ(drawn, std::vector<std::string>{cases[k].drawn});
+    }
+  }
+
+  // In a PDF file the long Residuals-like line keeps its head and loses what lies past the edge.
+  TPrinterDevice device(*printer_);
+  results::TPrintJob pdfJob(device);
+  results::PrepareJob(pdfJob);
+  ASSERT_TRUE(pdfJob.BeginPrintJob("cut", 1));
+  pdfJob.Target().Text(pdfJob.PrintLeftMargin, pdfJob.LineY() + 200, "y=HEAD" + std::string(400, 'b') + "TAIL");
+  pdfJob.EndPrintJob();
+  const std::string page = PdfText(pdf_, 1);
+  EXPECT_THAT(page, HasSubstr("y=HEAD"));
+  EXPECT_THAT(page, Not(HasSubstr("TAIL")));
 }
 
 TEST_F(PrintPdf, AbortLeavesNoFile) {
