@@ -158,10 +158,6 @@ struct TPlotRecord {
   std::vector<TObjectItem> ObjectItems;
   std::string Caption;  // string[80]: the tab caption
   std::uint8_t PrintMark = 0;  // chosen for printing (kept for the run, not stored)
-  // The colour of the plot's tab (0x00BBGGRR; a system colour draws the tab as the style does). The
-  // plot's part of the problem file has no place for it: it is kept for the run, and a copy of the plot
-  // takes it.
-  std::int32_t TabColor = static_cast<std::int32_t>(SystemButtonFace);
   // The 3-D view's pointer position of its last turn step (x, y) while the plot is a 3-D surface; 0, 0
   // for every other plot and for a new or duplicated one. Kept in memory only, never in the file.
   std::array<std::int32_t, 2> View3DCamera{0, 0};

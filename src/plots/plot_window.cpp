@@ -160,10 +160,11 @@ TPlotForm::TPlotForm(QMdiArea* area) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   auto* tabs = new window_kit::TColorTabBar(this);
-  // each tab is filled with its plot's tab colour
+  // each tab is filled with its plot's background colour, the one the problem file keeps
   tabs->ColorOf = [](int index) {
-    return index >= 0 && index < static_cast<int>(PlotList.size()) ? PlotList[static_cast<std::size_t>(index)].TabColor
-                                                                   : static_cast<std::int32_t>(SystemButtonFace);
+    return static_cast<std::int32_t>(index >= 0 && index < static_cast<int>(PlotList.size())
+                                         ? PlotList[static_cast<std::size_t>(index)].Settings.BackColor
+                                         : SystemButtonFace);
   };
   tabs_ = tabs;
   tabs_->setObjectName(QStringLiteral("PlotTabControl"));
@@ -740,7 +741,7 @@ void TPlotForm::ShowTabInfo(int n) {
   position->setValue(n);
   position->setEnabled(PlotList.size() > 1);
   dialog.PrintDescription()->setChecked(plot.Settings.PrintDescription != 0);
-  dialog.SetTabColor(plot.TabColor);
+  dialog.SetTabColor(static_cast<std::int32_t>(plot.Settings.BackColor));
   // Save writes the plot as a picture file; the dialog then closes with nothing else changed.
   std::string plotFileName = plot.Caption;
   dialog.SetSaveAction([&dialog, &plot, &plotFileName] { SavePlotAs(&dialog, plot, plotFileName); });
@@ -750,7 +751,7 @@ void TPlotForm::ShowTabInfo(int n) {
     plot.Settings.Description =
         dialog.Description()->toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' ')).toLatin1().toStdString().substr(0, 255);
     plot.Settings.PrintDescription = dialog.PrintDescription()->isChecked() ? 1 : 0;
-    plot.TabColor = dialog.TabColor();
+    plot.Settings.BackColor = static_cast<std::uint32_t>(dialog.TabColor());
     const int to = position->value();
     ProblemUnchanged = false;
     if (to != n) {

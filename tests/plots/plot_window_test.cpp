@@ -256,9 +256,10 @@ double TabShareOf(QTabBar* tabs, int index, const QColor& colour) {
   return all == 0 ? 0 : static_cast<double>(hits) / all;
 }
 
-// The plot's Tab Information: the tab colour (its box, the title's background and the tab itself) and
-// the print-description flag, as the table form has them; Cancel in the colour dialog keeps the colour;
-// a copy of the plot keeps it.
+// The plot's Tab Information: the tab colour is the plot's background colour (its box, the title's
+// background and the tab itself) and the print-description flag, as the table form has them; Cancel in
+// the colour dialog keeps the colour; a copy of the plot keeps it; the problem file keeps it, so the
+// tab and the dialog show it again after the file is read back.
 TEST_F(PlotWindowTest, TabInformationSetsTheTabColourAndThePrintFlag) {
   QTabBar* tabs = form_->Tabs();
   struct TCase {
@@ -266,9 +267,10 @@ TEST_F(PlotWindowTest, TabInformationSetsTheTabColourAndThePrintFlag) {
     bool acceptColour;
     bool print;
   };
+  const auto shownOf = [](std::uint32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); };
   const QColor red(255, 0, 0), teal(0, 128, 128);
   for (const TCase& c : {TCase{red, true, true}, TCase{teal, false, false}, TCase{teal, true, false}}) {
-    const std::int32_t before = PlotList[1].TabColor;
+    const std::uint32_t before = PlotList[1].Settings.BackColor;
     results::SetModalDialogRunner([&](QDialog& d) {
       if (auto* colours = qobject_cast<QColorDialog*>(&d)) {
         colours->setCurrentColor(c.chosen);
@@ -286,20 +288,43 @@ TEST_F(PlotWindowTest, TabInformationSetsTheTabColourAndThePrintFlag) {
       d.hide();
       box->click();
       const QColor title = d.findChild<QLineEdit*>("TitleEdit")->palette().color(QPalette::Base);
-      if (c.acceptColour) EXPECT_EQ(title.rgb(), c.chosen.rgb());
+      EXPECT_EQ(title.rgb(), c.acceptColour ? c.chosen.rgb() : shownOf(before).rgb());
       print->setChecked(c.print);
       return 1;
     });
     QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(1).center());
-    const std::int32_t want = c.acceptColour ? (c.chosen.red() | c.chosen.green() << 8 | c.chosen.blue() << 16) : before;
-    EXPECT_EQ(PlotList[1].TabColor, want);
+    const std::uint32_t want =
+        c.acceptColour ? static_cast<std::uint32_t>(c.chosen.red() | c.chosen.green() << 8 | c.chosen.blue() << 16) : before;
+    EXPECT_EQ(PlotList[1].Settings.BackColor, want);
     EXPECT_EQ(PlotList[1].Settings.PrintDescription, c.print ? 1 : 0);
-    const QColor shown(want & 0xFF, (want >> 8) & 0xFF, (want >> 16) & 0xFF);
-    EXPECT_GT(TabShareOf(tabs, 1, shown), 0.5) << shown.name().toStdString();
-    EXPECT_LT(TabShareOf(tabs, 0, shown), 0.1);
+    EXPECT_GT(TabShareOf(tabs, 1, shownOf(want)), 0.5) << shownOf(want).name().toStdString();
+    EXPECT_LT(TabShareOf(tabs, 0, shownOf(want)), 0.1);
   }
   form_->DuplicatePlot(2);
-  EXPECT_EQ(PlotList.back().TabColor, PlotList[1].TabColor);
+  EXPECT_EQ(PlotList.back().Settings.BackColor, PlotList[1].Settings.BackColor);
+
+  // saved with the problem and read back: the tab is filled with it and the dialog shows it
+  const std::uint32_t kept = PlotList[1].Settings.BackColor;
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("qor_plot_tab_colour_" + std::to_string(getpid()) + ".qor")).string();
+  ASSERT_TRUE(commands::SaveProblemAs(path, false, false));
+  form_->DisposeAll();
+  ASSERT_TRUE(commands::ReadProblem(path, *CurrentNeighbours().Editor));
+  std::filesystem::remove(path);
+  QApplication::processEvents();
+  ASSERT_EQ(PlotList.size(), 4u);
+  EXPECT_EQ(PlotList[1].Settings.BackColor, kept);
+  tabs = form_->Tabs();
+  EXPECT_GT(TabShareOf(tabs, 1, shownOf(kept)), 0.5);
+  EXPECT_LT(TabShareOf(tabs, 0, shownOf(kept)), 0.1);
+  QColor shownInDialog;
+  results::SetModalDialogRunner([&](QDialog& d) {
+    if (auto* title = d.findChild<QLineEdit*>("TitleEdit")) shownInDialog = title->palette().color(QPalette::Base);
+    return 2;
+  });
+  QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(1).center());
+  EXPECT_EQ(shownInDialog.rgb(), shownOf(kept).rgb());
+  EXPECT_EQ(PlotList[1].Settings.BackColor, kept);
 }
 
 TEST_F(PlotWindowTest, ItemClipboardBetweenPlots) {
