@@ -1,6 +1,7 @@
 #include "compiler/duplicate_loops.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,6 +108,61 @@ std::int32_t EvaluateDuplicateBound(std::size_t level, std::string text, bool& o
   return value;
 }
 
+// The statement as written, for the windows that show equations with their loops: compiled once more
+// as a single expression, in a unit of its own, so that the index names and the unsubstituted names
+// never enter the problem's variable table; the names of that unit come back in names. A statement of a
+// function or procedure (whose names are its locals), a CALL, or one that does not compile that way is
+// kept as its text only (no code).
+std::unique_ptr<TEquationRecord> CompileTemplate(const TDuplicateStatement& statement, TCompileState& state,
+                                                 std::vector<std::string>& names) {
+  names.clear();
+  const auto textOnly = [&statement] {
+    auto kept = std::make_unique<TEquationRecord>();
+    kept->Text = statement.Text;
+    kept->TextStart = statement.Position;
+    kept->TextEnd = statement.End;
+    kept->Line = statement.Line;
+    return kept;
+  };
+  const std::string upper = UpperText(TrimBlanksAndTabs(statement.Text));
+  const bool call = upper.rfind("CALL", 0) == 0 && (upper.size() == 4 || !(std::isalnum(static_cast<unsigned char>(upper[4])) || upper[4] == '_'));
+  if (state.CurrentRoutine != 0 || state.Unit == nullptr || call) return textOnly();
+  std::unique_ptr<TModuleRecord> scratch = NewDetachedUnit(state.Unit->ComplexMode);
+  TModuleRecord* const unit = state.Unit;
+  TEquationRecord* const current = state.CurrentEquation;
+  const bool compilingExpression = state.CompilingExpression;
+  const auto position = state.StatementPosition;
+  const auto end = state.StatementEnd;
+  const auto line = state.CompileLineCount;
+  std::unique_ptr<TEquationRecord> keptExpression = std::move(state.Work->CompiledExpressionRecord);
+  state.Unit = scratch.get();
+  state.CompilingExpression = true;
+  std::string text = statement.Text;
+  TranslateStatement(text, MaxTextLength, statement.Position, statement.Line, statement.End, state);
+  std::unique_ptr<TEquationRecord> compiled = std::move(state.Work->CompiledExpressionRecord);
+  const bool ok = ErrorNumber == 0 && compiled != nullptr && compiled->CodeCount > 0;
+  // A template that does not compile is no error of the problem: the statement itself compiled.
+  ErrorNumber = 0;
+  MessageHelpContext = 0;
+  state.Work->CompiledExpressionRecord = std::move(keptExpression);
+  state.Unit = unit;
+  state.CurrentEquation = current;
+  state.CompilingExpression = compilingExpression;
+  state.StatementPosition = position;
+  state.StatementEnd = end;
+  state.CompileLineCount = line;
+  if (!ok) return textOnly();
+  names.assign(static_cast<std::size_t>(scratch->VariableCount) + 1, std::string());
+  for (std::int32_t k = 1; k <= scratch->VariableCount; ++k)
+    if (const TVariableInfo* v = scratch->Variable(k)) names[static_cast<std::size_t>(k)] = v->Name;
+  compiled->Next.reset();
+  compiled->Text = statement.Text;
+  compiled->TextStart = statement.Position;
+  compiled->TextEnd = statement.End;
+  compiled->Line = statement.Line;
+  return compiled;
+}
+
 void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statement, TCompileState& state) {
   std::string text = statement.Text;
   // The statement as written and the chain's indices are those of every pass: checked on the first.
@@ -165,13 +221,7 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
   record->DuplicateInfo.reset();
   if (!firstPass) return;
   auto info = std::make_unique<TDuplicateInfo>();
-  // The statement as written, for the windows that show equations with their loops. It is kept as text:
-  // translating it would enter the index names and the unsubstituted names into the variable table.
-  info->Template = std::make_unique<TEquationRecord>();
-  info->Template->Text = statement.Text;
-  info->Template->TextStart = statement.Position;
-  info->Template->TextEnd = statement.End;
-  info->Template->Line = statement.Line;
+  info->Template = CompileTemplate(statement, state, info->TemplateNames);
   for (const TOpenDuplicate& loop : state.Work->DuplicateLoops)
     info->Loops.push_back({loop.IndexName, loop.LowText, loop.HighText, static_cast<std::uint8_t>(loop.IndexOccurs)});
   record->DuplicateInfo = std::move(info);

@@ -452,6 +452,16 @@ TModuleRecord* CreateMainProgramRecord() {
   return MainModule;
 }
 
+std::unique_ptr<TModuleRecord> NewDetachedUnit(std::uint8_t complexMode) {
+  auto unit = std::make_unique<TModuleRecord>();
+  InitialiseUnit(*unit, 0);
+  unit->ComplexMode = complexMode;
+  unit->Defined = 1;
+  unit->HeaderRead = 1;
+  unit->EndPosition = 999999;
+  return unit;
+}
+
 TModuleRecord* NewModuleRecord() {
   auto unit = std::make_unique<TModuleRecord>();
   InitialiseUnit(*unit, static_cast<std::int16_t>(ModuleList.size()));

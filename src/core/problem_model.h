@@ -191,6 +191,10 @@ struct TDuplicateLoop {
 // record (the statement compiled once from its text with the index names) and the loops of the chain.
 struct TDuplicateInfo {
   std::unique_ptr<TEquationRecord> Template;
+  // The names of the variables the template's code refers to, by their number (element 0 unused): the
+  // template is compiled in a unit of its own, so its names stay out of the problem's variable table.
+  // Empty when the template is kept as its text only.
+  std::vector<std::string> TemplateNames;
   std::vector<TDuplicateLoop> Loops;
   ~TDuplicateInfo();
 };
@@ -689,6 +693,9 @@ TModuleRecord* CreateMainProgramRecord();
 // Appends a new unit record to ModuleList with the values of a new unit (block-structure arrays only
 // at position 0).
 TModuleRecord* NewModuleRecord();
+// A unit made like the main program's but kept out of ModuleList: a scratch variable table for a
+// statement compiled only to be shown.
+std::unique_ptr<TModuleRecord> NewDetachedUnit(std::uint8_t complexMode);
 // The unit of that name (letter case ignored) after the main program, made when absent. A unit found is
 // made ready for its header again unless it is a library's and no library is being loaded
 // (loadingLibrary); a unit made while a library is loaded is marked as the library's.

@@ -505,7 +505,6 @@ bool TModPlot::ApplyPlotChanges(bool fromOK) {
   else if (!line.YErrors.empty()) line.YErrorBars = 1;
   TPlotSettings& s = plot_.Settings;
   s.WhiteWindow = white_->isChecked() ? 1 : 0;
-  s.BackColor = white_->isChecked() ? 0xFFFFFFu : SystemButtonFace;
   s.AxisColor = static_cast<std::int16_t>(borderColor_->currentIndex());
   s.GridColor = static_cast<std::int16_t>(gridColor_->currentIndex());
   s.GridStyle = static_cast<std::int16_t>(gridLine_->currentIndex());

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -55,6 +57,7 @@
 #include "plots/plot_save.h"
 #include "plots/plot_text_dialog.h"
 #include "window_kit/modal_dialog.h"
+#include "window_kit/tab_info_dialog.h"
 
 namespace qor::plots {
 
@@ -158,7 +161,14 @@ TPlotForm::TPlotForm(QMdiArea* area) {
   setObjectName(QStringLiteral("PlotForm"));
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
-  tabs_ = new QTabBar(this);
+  auto* tabs = new window_kit::TColorTabBar(this);
+  // each tab is filled with its plot's background colour, the one the problem file keeps
+  tabs->ColorOf = [](int index) {
+    return static_cast<std::int32_t>(index >= 0 && index < static_cast<int>(PlotList.size())
+                                         ? PlotList[static_cast<std::size_t>(index)].Settings.BackColor
+                                         : SystemButtonFace);
+  };
+  tabs_ = tabs;
   tabs_->setObjectName(QStringLiteral("PlotTabControl"));
   tabs_->setDrawBase(false);
   tabs_->setExpanding(false);
@@ -733,45 +743,28 @@ void TPlotForm::DuplicatePlot(int n) {
 void TPlotForm::ShowTabInfo(int n) {
   if (n < 1 || n > static_cast<int>(PlotList.size())) return;
   TPlotRecord& plot = PlotList[static_cast<std::size_t>(n - 1)];
-  QDialog dialog(this);
-  dialog.setObjectName(QStringLiteral("TabInfoDlg"));
-  dialog.setWindowTitle(QStringLiteral("Plot Information"));
-  auto* form = new QFormLayout(&dialog);
-  auto* title = new QLineEdit(QString::fromLatin1(plot.Caption.c_str()), &dialog);
-  title->setObjectName(QStringLiteral("TitleEdit"));
+  window_kit::TTabInfoDlg dialog(this, true);
+  dialog.setWindowTitle(QStringLiteral("Information for Plot %1").arg(n));
+  QLineEdit* title = dialog.TitleEdit();
+  title->setText(QString::fromLatin1(plot.Caption.c_str()));
   title->setMaxLength(80);
-  auto* description = new QLineEdit(QString::fromLatin1(plot.Settings.Description.c_str()), &dialog);
-  description->setObjectName(QStringLiteral("DescriptionEdit"));
-  description->setMaxLength(255);
-  auto* position = new QSpinBox(&dialog);
-  position->setObjectName(QStringLiteral("SpinPos"));
-  position->setRange(1, static_cast<int>(PlotList.size()));
+  dialog.Description()->setPlainText(QString::fromLatin1(plot.Settings.Description.c_str()));
+  QSpinBox* position = dialog.Position();
+  position->setMaximum(static_cast<int>(PlotList.size()));
   position->setValue(n);
-  form->addRow(QStringLiteral("Title"), title);
-  form->addRow(QStringLiteral("Description"), description);
-  form->addRow(QStringLiteral("Position"), position);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QPushButton* duplicate = buttons->addButton(QStringLiteral("Duplicate"), QDialogButtonBox::ActionRole);
-  QPushButton* remove = buttons->addButton(QStringLiteral("Delete"), QDialogButtonBox::ActionRole);
-  QPushButton* save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::ActionRole);
-  duplicate->setObjectName(QStringLiteral("DuplicateBtn"));
-  remove->setObjectName(QStringLiteral("DeleteBtn"));
-  save->setObjectName(QStringLiteral("SaveBtn"));
+  position->setEnabled(PlotList.size() > 1);
+  dialog.PrintDescription()->setChecked(plot.Settings.PrintDescription != 0);
+  dialog.SetTabColor(static_cast<std::int32_t>(plot.Settings.BackColor));
   // Save writes the plot as a picture file; the dialog then closes with nothing else changed.
   std::string plotFileName = plot.Caption;
-  connect(save, &QPushButton::clicked, &dialog, [&dialog, &plot, &plotFileName] {
-    SavePlotAs(&dialog, plot, plotFileName);
-    dialog.done(3);
-  });
-  connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog] { dialog.done(1); });
-  connect(buttons, &QDialogButtonBox::rejected, &dialog, [&dialog] { dialog.done(2); });
-  connect(duplicate, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(4); });
-  connect(remove, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(6); });
-  form->addRow(buttons);
+  dialog.SetSaveAction([&dialog, &plot, &plotFileName] { SavePlotAs(&dialog, plot, plotFileName); });
   const int result = results::ShowModalDialog(dialog);
   if (result == 1) {
     plot.Caption = title->text().toLatin1().toStdString().substr(0, 80);
-    plot.Settings.Description = description->text().toLatin1().toStdString().substr(0, 255);
+    plot.Settings.Description =
+        dialog.Description()->toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' ')).toLatin1().toStdString().substr(0, 255);
+    plot.Settings.PrintDescription = dialog.PrintDescription()->isChecked() ? 1 : 0;
+    plot.Settings.BackColor = static_cast<std::uint32_t>(dialog.TabColor());
     const int to = position->value();
     ProblemUnchanged = false;
     if (to != n) {

@@ -1,5 +1,6 @@
 #include "printing/print_run.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/error_state.h"
@@ -43,93 +44,109 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
     return TPrintOutcome::Refused;
   }
   std::string line = "PRINT ";
+  std::string firstCopyLine;
   bool breakPending = false;
   bool stopped = false;
-  // Each kind in the dialog's order: true when the run goes on.
-  auto kind = [&](bool chosen, const std::function<void()>& print) {
-    if (stopped) return;
-    if (aborted && aborted()) {
-      stopped = true;
-      return;
+  // A device that makes no copies of its own (a PDF file) is given the pages of every copy.
+  const std::int32_t copies = job.DeviceMakesCopies() ? 1 : std::max<std::int32_t>(1, job.PrintCopies);
+  for (std::int32_t copy = 1; copy <= copies && !stopped && !job.Stopped(); ++copy) {
+    if (copy > 1) {
+      if (aborted && aborted()) {
+        stopped = true;
+        break;
+      }
+      job.StartAnotherCopy();
     }
-    if (!chosen) return;
-    // a kind that ended its last page (a diagram as tall as the page) has already begun a new one
-    if (breakPending && choices.PageBreaks && !job.PageBodyEmpty()) job.NewPrintPage();
-    if (!job.Stopped()) print();
-    breakPending = true;
-  };
-  kind(choices.Diagram && static_cast<bool>(DiagramPrinting().Print), [&] {
-    DiagramPrinting().Print(job);
-    job.AdvancePrintLines(1);
-    line += " Diag";
-  });
-  kind(choices.Equations && sources.EquationsText, [&] {
-    results::PrintEquationsText(job, sources.EquationsText(), sources.EquationStyle, aborted);
-    job.AdvancePrintLines(1);
-    line += " Equ";
-  });
-  kind(choices.Formatted && sources.PrintFormatted, [&] {
-    sources.PrintFormatted(job);
-    job.AdvancePrintLines(1);
-    line += " For";
-  });
-  // the variables of a problem that was not solved hold guesses, not a solution
-  results::TSolutionLayout* solution =
-      choices.Solution && sources.Solution && results::ResultsShowable() ? sources.Solution() : nullptr;
-  kind(solution != nullptr, [&] {
-    std::vector<std::int32_t> tabs = choices.SolutionTabs;
-    if (tabs.empty()) tabs.push_back(0);
-    for (std::int32_t tab : tabs) {
-      if (job.Stopped()) break;
-      results::PrintSolutionTab(job, *solution, tab);
-      line += " Sol";
-    }
-  });
-  auto singleTable = [&](std::int32_t kindNo, const char* word) {
-    TTableForm* form = TableForm(kindNo);
-    if (form == nullptr) return;
-    while (job.PrintLine >= job.PrintLinesPerPage - 6) job.AdvancePrintLines(1);
-    results::PrintTable(job, *form, 0, 0, 0, aborted);
-    line += word;
-  };
-  kind(choices.Arrays && TableForm(TableArrays) != nullptr, [&] { singleTable(TableArrays, " Arr"); });
-  kind(choices.Residuals && static_cast<bool>(sources.PrintResiduals), [&] {
-    sources.PrintResiduals(job);
-    job.AdvancePrintLines(1);
-    line += " Res";
-  });
-  auto listed = [&](std::int32_t kindNo, const char* word) {
-    TTableForm* form = TableForm(kindNo);
-    if (form == nullptr) return;
-    const std::int32_t n = TableCount(kindNo);
-    for (std::int32_t i = 1; i <= n && !job.Stopped(); ++i) {
-      TTableRecord* rec = form->Record(i);
-      if (rec == nullptr || !rec->PrintMark) continue;
+    line = "PRINT ";
+    breakPending = false;
+    // Each kind in the dialog's order: true when the run goes on.
+    auto kind = [&](bool chosen, const std::function<void()>& print) {
+      if (stopped) return;
       if (aborted && aborted()) {
         stopped = true;
         return;
       }
+      if (!chosen) return;
+      // a kind that ended its last page (a diagram as tall as the page) has already begun a new one
+      if (breakPending && choices.PageBreaks && !job.PageBodyEmpty()) job.NewPrintPage();
+      if (!job.Stopped()) print();
+      breakPending = true;
+    };
+    kind(choices.Diagram && static_cast<bool>(DiagramPrinting().Print), [&] {
+      DiagramPrinting().Print(job);
       job.AdvancePrintLines(1);
-      while (job.PrintLine >= job.PrintLinesPerPage - 7) job.AdvancePrintLines(1);
-      results::PrintTable(job, *form, i, 0, 0, aborted);
-      line += word + std::to_string(i);
-    }
-  };
-  kind(choices.Parametric && TableForm(TableParametric) != nullptr, [&] { listed(TableParametric, " PAR"); });
-  kind(choices.Lookup && TableForm(TableLookup) != nullptr, [&] { listed(TableLookup, " LOOK"); });
-  kind(choices.Integral && TableForm(TableIntegral) != nullptr, [&] { singleTable(TableIntegral, " Int"); });
-  kind(!choices.Plots.empty() && static_cast<bool>(sources.PrintPlot), [&] {
-    for (const std::int32_t n : choices.Plots) {
-      if (job.Stopped()) break;
-      if (aborted && aborted()) {
-        stopped = true;
-        return;
+      line += " Diag";
+    });
+    kind(choices.Equations && sources.EquationsText, [&] {
+      results::PrintEquationsText(job, sources.EquationsText(), sources.EquationStyle, aborted);
+      job.AdvancePrintLines(1);
+      line += " Equ";
+    });
+    kind(choices.Formatted && sources.PrintFormatted, [&] {
+      sources.PrintFormatted(job);
+      job.AdvancePrintLines(1);
+      line += " For";
+    });
+    // the variables of a problem that was not solved hold guesses, not a solution
+    results::TSolutionLayout* solution =
+        choices.Solution && sources.Solution && results::ResultsShowable() ? sources.Solution() : nullptr;
+    kind(solution != nullptr, [&] {
+      std::vector<std::int32_t> tabs = choices.SolutionTabs;
+      if (tabs.empty()) tabs.push_back(0);
+      for (std::int32_t tab : tabs) {
+        if (job.Stopped()) break;
+        results::PrintSolutionTab(job, *solution, tab);
+        line += " Sol";
       }
-      sources.PrintPlot(job, n);
+    });
+    auto singleTable = [&](std::int32_t kindNo, const char* word) {
+      TTableForm* form = TableForm(kindNo);
+      if (form == nullptr) return;
+      while (job.PrintLine >= job.PrintLinesPerPage - 6) job.AdvancePrintLines(1);
+      results::PrintTable(job, *form, 0, 0, 0, aborted);
+      line += word;
+    };
+    kind(choices.Arrays && TableForm(TableArrays) != nullptr, [&] { singleTable(TableArrays, " Arr"); });
+    kind(choices.Residuals && static_cast<bool>(sources.PrintResiduals), [&] {
+      sources.PrintResiduals(job);
       job.AdvancePrintLines(1);
-      line += " PLOT" + std::to_string(n);
-    }
-  });
+      line += " Res";
+    });
+    auto listed = [&](std::int32_t kindNo, const char* word) {
+      TTableForm* form = TableForm(kindNo);
+      if (form == nullptr) return;
+      const std::int32_t n = TableCount(kindNo);
+      for (std::int32_t i = 1; i <= n && !job.Stopped(); ++i) {
+        TTableRecord* rec = form->Record(i);
+        if (rec == nullptr || !rec->PrintMark) continue;
+        if (aborted && aborted()) {
+          stopped = true;
+          return;
+        }
+        job.AdvancePrintLines(1);
+        while (job.PrintLine >= job.PrintLinesPerPage - 7) job.AdvancePrintLines(1);
+        results::PrintTable(job, *form, i, 0, 0, aborted);
+        line += word + std::to_string(i);
+      }
+    };
+    kind(choices.Parametric && TableForm(TableParametric) != nullptr, [&] { listed(TableParametric, " PAR"); });
+    kind(choices.Lookup && TableForm(TableLookup) != nullptr, [&] { listed(TableLookup, " LOOK"); });
+    kind(choices.Integral && TableForm(TableIntegral) != nullptr, [&] { singleTable(TableIntegral, " Int"); });
+    kind(!choices.Plots.empty() && static_cast<bool>(sources.PrintPlot), [&] {
+      for (const std::int32_t n : choices.Plots) {
+        if (job.Stopped()) break;
+        if (aborted && aborted()) {
+          stopped = true;
+          return;
+        }
+        sources.PrintPlot(job, n);
+        job.AdvancePrintLines(1);
+        line += " PLOT" + std::to_string(n);
+      }
+    });
+    if (copy == 1) firstCopyLine = line;
+  }
+  line = firstCopyLine;
   Printing = wasPrinting;
   if (stopped || (aborted && aborted())) {
     job.AbortPrintJob();

@@ -53,7 +53,7 @@ std::int32_t TPrinterDevice::AverageCharWidth() {
 
 bool TPrinterDevice::BeginDocument(const std::string& title, std::int32_t copies) {
   printer_.setDocName(platform::FromWindows1252(title));
-  printer_.setCopyCount(copies);
+  printer_.setCopyCount(MakesCopies() ? copies : 1);
   finalName_ = partName_ = QString();
   if (printer_.outputFormat() == QPrinter::PdfFormat && !printer_.outputFileName().isEmpty()) {
     finalName_ = printer_.outputFileName();
@@ -69,6 +69,10 @@ bool TPrinterDevice::BeginDocument(const std::string& title, std::int32_t copies
   }
   target_.emplace(painter_, TCanvasSetup{.BaseFont = font_});
   return true;
+}
+
+bool TPrinterDevice::MakesCopies() const {
+  return printer_.outputFormat() == QPrinter::NativeFormat && printer_.supportsMultipleCopies();
 }
 
 void TPrinterDevice::NewSheet() { printer_.newPage(); }

@@ -32,6 +32,8 @@ class TPrinterDevice : public results::TPrintDevice {
   void NewSheet() override;
   void EndDocument() override;
   void AbortDocument() override;
+  // A printer that takes a copy count makes the copies; a PDF file is given every copy's pages.
+  bool MakesCopies() const override;
 
   // The painter of the open document (windows that draw with Qt pictures print through it).
   QPainter& Painter() { return painter_; }

@@ -288,10 +288,15 @@ void TStandAloneDlg::OKBtnClick() {
 bool TStandAloneDlg::SaveMDIFile(const std::string& path) {
   std::string name = path;
   if (name.empty()) {
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save"), QString::fromLocal8Bit(DialogStartFolder()),
-                                                        QStringLiteral("MDI files (*.MDI *.mdi)"));
-    if (chosen.isEmpty()) return false;
-    name = Bytes(chosen);
+    TFileDialogRequest request;
+    request.Title = "Save Make Distributable Information File";
+    request.Filter = "Make Distributable Info (.MDI)|*.MDI";
+    request.DefaultExtension = "MDI";
+    request.Save = true;
+    name = FileDialogs().Choose(request);
+    if (name.empty()) return false;
+    // A name typed without an extension gets the one the Load dialog lists.
+    if (fs::path(name).extension().empty()) name += ".MDI";
     RememberDialogChoice(name);
   }
   ErrorNumber = 0;
@@ -306,10 +311,12 @@ bool TStandAloneDlg::SaveMDIFile(const std::string& path) {
 bool TStandAloneDlg::OpenMDIFile(const std::string& path) {
   std::string name = path;
   if (name.empty()) {
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString::fromLocal8Bit(DialogStartFolder()),
-                                                        QStringLiteral("MDI files (*.MDI *.mdi)"));
-    if (chosen.isEmpty()) return false;
-    name = Bytes(chosen);
+    TFileDialogRequest request;
+    request.Title = "Load Make Distributable Information File.";
+    request.Filter = "Make Distributable Information File(.MDI)|*.MDI";
+    request.DefaultExtension = "MDI";
+    name = FileDialogs().Choose(request);
+    if (name.empty()) return false;
     RememberDialogChoice(name);
   }
   TDistributableSetup setup = Setup();

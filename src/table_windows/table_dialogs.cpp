@@ -413,47 +413,6 @@ void TNewLookupDlg::reject() {
   QDialog::reject();
 }
 
-// ---- Tab Information -------------------------------------------------------------------------------
-
-TTabInfoDlg::TTabInfoDlg(QWidget* parent) : QDialog(parent) {
-  EditDialogOpen = true;
-  auto* layout = new QVBoxLayout(this);
-  auto* form = new QFormLayout;
-  title_ = new QLineEdit(this);
-  position_ = new QSpinBox(this);
-  position_->setRange(1, 999);
-  form->addRow(QStringLiteral("Title"), title_);
-  form->addRow(QStringLiteral("Position"), position_);
-  layout->addLayout(form);
-  layout->addWidget(new QLabel(QStringLiteral("Description (Optional)"), this));
-  description_ = new QPlainTextEdit(this);
-  layout->addWidget(description_);
-  connect(description_, &QPlainTextEdit::textChanged, this, [this] {
-    // at most 255 characters
-    const QString text = description_->toPlainText();
-    if (text.size() > 255) description_->setPlainText(text.left(255));
-  });
-  print_ = new QCheckBox(QStringLiteral("Print Description when printing table"), this);
-  layout->addWidget(print_);
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QDialogButtonBox::Ok);
-  duplicate_ = buttons->addButton(QStringLiteral("Duplicate"), QDialogButtonBox::ActionRole);
-  delete_ = buttons->addButton(QStringLiteral("Delete"), QDialogButtonBox::DestructiveRole);
-  buttons->addButton(QDialogButtonBox::Cancel);
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(ResultOk); });
-  connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(ResultCancel); });
-  connect(duplicate_, &QPushButton::clicked, this, [this] { done(ResultDuplicate); });
-  connect(delete_, &QPushButton::clicked, this, [this] {
-    // the next Check or Solve compiles the problem again
-    ClearCompiledEquations();
-    ProblemUnchanged = false;
-    done(ResultDelete);
-  });
-}
-
-TTabInfoDlg::~TTabInfoDlg() { EditDialogOpen = false; }
-
 // ---- Sort ------------------------------------------------------------------------------------------
 
 TSortForm::TSortForm(const QString& caption, std::int32_t rows, QWidget* parent) : QDialog(parent) {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "window_kit/tab_info_dialog.h"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -107,29 +109,8 @@ class TNewLookupDlg : public QDialog {
   QSpinBox* rows_;
 };
 
-// Tab Information: the title, position, description and print flag of one table; OK, Cancel, Duplicate
-// and Delete (the caller acts on the result).
-class TTabInfoDlg : public QDialog {
-  Q_OBJECT
- public:
-  enum TResult { ResultOk = 1, ResultCancel = 2, ResultDuplicate = 4, ResultDelete = 6 };
-  explicit TTabInfoDlg(QWidget* parent = nullptr);
-  ~TTabInfoDlg() override;
-  QLineEdit* TitleEdit() const { return title_; }
-  QSpinBox* Position() const { return position_; }
-  QPlainTextEdit* Description() const { return description_; }
-  QCheckBox* PrintDescription() const { return print_; }
-  QPushButton* DeleteButton() const { return delete_; }
-  QPushButton* DuplicateButton() const { return duplicate_; }
-
- private:
-  QLineEdit* title_;
-  QSpinBox* position_;
-  QPlainTextEdit* description_;
-  QCheckBox* print_;
-  QPushButton* delete_;
-  QPushButton* duplicate_;
-};
+// Tab Information: the dialog shared with the Plot window.
+using window_kit::TTabInfoDlg;
 
 // Sort: the order, whether the other columns follow, and the row range.
 class TSortForm : public QDialog {

@@ -47,6 +47,7 @@
 #include "tables/table_text.h"
 #include "window_kit/display_painting.h"
 #include "window_kit/modal_dialog.h"
+#include "window_kit/tab_info_dialog.h"
 
 namespace qor::table_windows {
 
@@ -171,7 +172,14 @@ TTableWindow::TTableWindow(QMdiArea* area, std::int32_t kind)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   if (Editable(kind)) {
-    tabs_ = new QTabBar(this);
+    auto* tabs = new window_kit::TColorTabBar(this);
+    // each tab is filled with its table's tab colour
+    tabs->ColorOf = [this](int index) {
+      const TTableForm* form = TableForm(kind_);
+      const TTableRecord* record = form != nullptr ? form->Record(index + 1) : nullptr;
+      return record != nullptr ? record->TabColor : ButtonFaceColor;
+    };
+    tabs_ = tabs;
     tabs_->setObjectName(QStringLiteral("TabControl1"));
     tabs_->setExpanding(false);
     layout->addWidget(tabs_);
@@ -278,8 +286,6 @@ void TTableWindow::RebuildTabs() {
     } else {
       tabs_->addTab(caption);
     }
-    if (const TTableRecord* record = form->Record(i + 1); record != nullptr && record->TabColor >= 0)
-      tabs_->setTabTextColor(i, Qt::black);
   }
   if (form != nullptr && form->TabIndex >= 0 && form->TabIndex < want) tabs_->setCurrentIndex(form->TabIndex);
   settingTabs_ = false;
@@ -671,6 +677,7 @@ void TTableWindow::TabInformation(int index) {
   dialog.Position()->setValue(index + 1);
   dialog.Position()->setEnabled(count > 1);
   dialog.PrintDescription()->setChecked(record->PrintDescription != 0);
+  dialog.SetTabColor(record->TabColor);
   const int result = results::ShowModalDialog(dialog);
   switch (result) {
     case TTabInfoDlg::ResultOk: {
@@ -682,6 +689,7 @@ void TTableWindow::TabInformation(int index) {
         form->Tabs[static_cast<std::size_t>(form->TabIndex)] = title;
       record->Description = platform::ToWindows1252(dialog.Description()->toPlainText()).substr(0, TableTitleLength);
       record->PrintDescription = dialog.PrintDescription()->isChecked() ? 1 : 0;
+      record->TabColor = dialog.TabColor();
       const std::int32_t to = dialog.Position()->value();
       if (to != index + 1 && to >= 1 && to <= count) {
         MoveTable(*form, index + 1, to, UnitOfLastCalculation());

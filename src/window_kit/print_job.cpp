@@ -110,6 +110,16 @@ void TPrintJob::NewPrintPage() {
   bodyTop_ = PrintLine;
 }
 
+void TPrintJob::StartAnotherCopy() {
+  PreviewCommand = PreviewNone;
+  if (!PrintJobOpen) return;
+  if (PageIsSelected) sheetKept_ = true;
+  PrintLine = 1;
+  PrintPageNumber = 0;
+  PrintPageHeader();
+  bodyTop_ = PrintLine;
+}
+
 void TPrintJob::StartSheetIfKept() {
   if (sheetKept_ && PageIsSelected) {
     device_.NewSheet();

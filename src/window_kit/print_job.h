@@ -34,6 +34,9 @@ class TPrintDevice {
   // Ends the document (the output is complete), or abandons it (no output is left).
   virtual void EndDocument() = 0;
   virtual void AbortDocument() = 0;
+  // Whether the device makes the job's copies itself (a printer); one that does not (a PDF file) is
+  // given the pages of every copy, drawn again.
+  virtual bool MakesCopies() const { return true; }
 };
 
 // The job's drawing target: measures and selects on the device's target always, draws on it only while
@@ -74,8 +77,24 @@ class TPageGate : public TCanvas {
   std::int32_t TextWidth(const std::string& text) override { return inner().TextWidth(text); }
   std::int32_t TextHeight(const std::string& text) override { return inner().TextHeight(text); }
   using TCanvas::Text;
+  // A text that would run past the page's right edge is cut there (a character that would not fit
+  // whole is left out), so the printer, the PDF file and the preview all end a long line at one place.
   void Text(std::int32_t x, std::int32_t y, const std::string& text, TRgb color) override {
-    if (open_) inner().Text(x, y, text, color);
+    if (!open_) return;
+    const std::int32_t room = device_.PageWidth() - x;
+    if (room <= 0) return;
+    if (inner().TextWidth(text) <= room) {
+      inner().Text(x, y, text, color);
+      return;
+    }
+    // the longest head of the text that fits
+    std::size_t low = 0, high = text.size();
+    while (low < high) {
+      const std::size_t mid = (low + high + 1) / 2;
+      if (inner().TextWidth(text.substr(0, mid)) <= room) low = mid;
+      else high = mid - 1;
+    }
+    if (low > 0) inner().Text(x, y, text.substr(0, low), color);
   }
   void Accent(TAccent accent, char c, std::int32_t x, double scale, std::int32_t width, std::int32_t y) override {
     if (!open_) return;
@@ -151,6 +170,10 @@ class TPrintJob {
   void AdvancePrintLines(std::int32_t n);
   // Ends the current page and begins the next one with its header.
   void NewPrintPage();
+  // Ends the page of one copy and starts the first page of the next copy on a sheet of its own, its
+  // pages numbered from 1 again (for a device that does not make copies itself).
+  void StartAnotherCopy();
+  bool DeviceMakesCopies() const { return device_.MakesCopies(); }
   // Closes the job (the document is ended). Nothing happens when no job is open.
   void EndPrintJob();
   // Abandons an open job: the device leaves no output.

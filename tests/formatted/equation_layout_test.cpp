@@ -1,3 +1,4 @@
+#include <cmath>
 #include <functional>
 
 #include "formatted_test_support.h"
@@ -281,13 +282,73 @@ TEST_F(FormattedTest, DuplicateBodyShowsOnceWithItsLoopRange) {
   ASSERT_FALSE(first.empty());
   std::string texts;
   for (const TFormatNode& n : first) texts += n.Text;
-  EXPECT_NE(texts.find(std::string("T[i") + EnDash + "1]"), std::string::npos) << texts;  // minus as en dash
+  // The body is typeset from its code: T[i-1] is a variable of the template (subscript i-1, its minus
+  // an en dash), the operators are boxes of their own.
+  EXPECT_NE(Find(first, std::string("T_i") + EnDash + "1"), nullptr) << Describe(first);
+  EXPECT_NE(Find(first, "T_i+1"), nullptr) << Describe(first);
+  EXPECT_NE(Find(first, "  =  "), nullptr) << Describe(first);
   // After eight blanks: for, the index, =, the lower bound with "to", the upper bound.
   EXPECT_NE(texts.find("        for  i = 2  to  4"), std::string::npos) << texts;
   const TFormatNode& forBox = Must(Find(first, "for "), "for");
   EXPECT_EQ(forBox.Kind, KindBreak);
   EXPECT_TRUE(Layout(Equation(4)).empty());
   EXPECT_EQ(page_.Error, LayoutOk);
+}
+
+// A DUPLICATE body is typeset like every other equation (roots, fractions, subscripts, Greek letters),
+// in the main program and in a module, with its loop range after it; the index and the template's names
+// never enter the problem's variables.
+TEST_F(FormattedTest, DuplicateBodiesAreTypesetLikeEveryEquation) {
+  Preferences.SetByte(TPreferences::OffDisplaySubscripts, 0);
+  struct TCase {
+    std::string text;
+    std::string range;
+    std::int32_t kind;  // a box the typeset body must hold
+  };
+  for (const TCase& c :
+       {TCase{"alpha_1 = 0.5\nDUPLICATE i = 1, 3\n  x[i] = sqrt(i)/2 + alpha_1\nEND\n", "for  i = 1  to  3", KindRadical},
+        TCase{"n = 4\nDUPLICATE k = 2, n\n  y[k] = (k^2 + 1)/(k - 1)\nEND\n", "for  k = 2  to  n", KindFractionBar},
+        TCase{"DUPLICATE j = 1, 2\n  z[j] = abs(j - 3)\nEND\n", "for  j = 1  to  2", KindAbsBar}}) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(Compile(c.text), 0);
+    const TEquationRecord* body = nullptr;
+    for (const TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get())
+      if (e->DuplicateInfo != nullptr) body = e;
+    ASSERT_NE(body, nullptr);
+    const TBoxList list = Layout(body);
+    ASSERT_EQ(page_.Error, LayoutOk) << page_.ErrorText;
+    std::string texts;
+    for (const TFormatNode& n : list) texts += n.Text;
+    EXPECT_NE(FindKind(list, c.kind), nullptr) << Describe(list);
+    EXPECT_NE(Find(list, "  =  "), nullptr) << Describe(list);
+    EXPECT_NE(texts.find(c.range), std::string::npos) << texts;
+    // The source line is no longer shown in pieces of its text.
+    for (const TFormatNode& n : list) EXPECT_EQ(n.Text.find("sqrt("), std::string::npos) << n.Text;
+    // No variable of the template (the index, x[i]) was made in the problem.
+    for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) {
+      const std::string name = MainModule->Variable(k)->UpperName;
+      EXPECT_EQ(name.find("[I]"), std::string::npos) << name;
+      EXPECT_EQ(name.find("[K]"), std::string::npos) << name;
+      EXPECT_EQ(name.find("[J]"), std::string::npos) << name;
+      EXPECT_NE(name, "I");
+      EXPECT_NE(name, "K");
+      EXPECT_NE(name, "J");
+    }
+  }
+  // The body: x subscript i, the square root of i over 2, plus alpha subscript 1.
+  ASSERT_EQ(Compile("alpha_1 = 0.5\nDUPLICATE i = 1, 3\n  x[i] = sqrt(i)/2 + alpha_1\nEND\n"), 0);
+  const TEquationRecord* body = Equation(2);
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(body->DuplicateInfo, nullptr);
+  const TBoxList list = Layout(body);
+  EXPECT_NE(FindKind(list, KindRadical), nullptr) << Describe(list);
+  EXPECT_NE(FindKind(list, KindFractionBar), nullptr) << Describe(list);
+  EXPECT_NE(Find(list, "2"), nullptr) << Describe(list);
+  // Solving still gives every element.
+  ASSERT_EQ(Solve("alpha_1 = 0.5\nDUPLICATE i = 1, 3\n  x[i] = sqrt(i)/2 + alpha_1\nEND\n"), 0);
+  const TVariableInfo* x3 = Var("x[3]");
+  ASSERT_NE(x3, nullptr);
+  EXPECT_NEAR(static_cast<double>(x3->Value), std::sqrt(3.0) / 2 + 0.5, 1e-12);
 }
 
 TEST_F(FormattedTest, ConstantsShowTheShortestTextThatReadsBack) {

@@ -12,6 +12,9 @@
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QColorDialog>
+#include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -217,7 +220,7 @@ TEST_F(PlotWindowTest, TabsSwitchDuplicateInformationAndDelete) {
   // the tab information dialog: retitle and move plot 2 to position 1
   results::SetModalDialogRunner([](QDialog& d) {
     d.findChild<QLineEdit*>("TitleEdit")->setText("Pressure");
-    d.findChild<QLineEdit*>("DescriptionEdit")->setText("p against v");
+    d.findChild<QPlainTextEdit*>("DescriptionEdit")->setPlainText("p against v");
     d.findChild<QSpinBox*>("SpinPos")->setValue(1);
     return 1;
   });
@@ -240,6 +243,88 @@ TEST_F(PlotWindowTest, TabsSwitchDuplicateInformationAndDelete) {
   EXPECT_TRUE(PlotList.empty());
   EXPECT_FALSE(form_->Frame()->isVisible());
   form_->DisposePlot(1);  // out of range: nothing
+}
+
+// The share of a tab's pixels (inside its rectangle, away from its caption) that have the colour.
+double TabShareOf(QTabBar* tabs, int index, const QColor& colour) {
+  const QImage picture = tabs->grab().toImage();
+  const QRect r = tabs->tabRect(index).adjusted(3, 3, -3, -3);
+  int hits = 0, all = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x, ++all)
+      if (picture.pixelColor(x * picture.width() / tabs->width(), y * picture.height() / tabs->height()).rgb() == colour.rgb()) ++hits;
+  return all == 0 ? 0 : static_cast<double>(hits) / all;
+}
+
+// The plot's Tab Information: the tab colour is the plot's background colour (its box, the title's
+// background and the tab itself) and the print-description flag, as the table form has them; Cancel in
+// the colour dialog keeps the colour; a copy of the plot keeps it; the problem file keeps it, so the
+// tab and the dialog show it again after the file is read back.
+TEST_F(PlotWindowTest, TabInformationSetsTheTabColourAndThePrintFlag) {
+  QTabBar* tabs = form_->Tabs();
+  struct TCase {
+    QColor chosen;
+    bool acceptColour;
+    bool print;
+  };
+  const auto shownOf = [](std::uint32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); };
+  const QColor red(255, 0, 0), teal(0, 128, 128);
+  for (const TCase& c : {TCase{red, true, true}, TCase{teal, false, false}, TCase{teal, true, false}}) {
+    const std::uint32_t before = PlotList[1].Settings.BackColor;
+    results::SetModalDialogRunner([&](QDialog& d) {
+      if (auto* colours = qobject_cast<QColorDialog*>(&d)) {
+        colours->setCurrentColor(c.chosen);
+        return static_cast<int>(c.acceptColour ? QDialog::Accepted : QDialog::Rejected);
+      }
+      EXPECT_EQ(d.windowTitle(), "Information for Plot 2");
+      auto* print = d.findChild<QCheckBox*>("doPrintCB");
+      auto* box = d.findChild<QPushButton*>("FillColorBox");
+      auto* save = d.findChild<QPushButton*>("SaveBtn");
+      EXPECT_TRUE(print != nullptr && box != nullptr && save != nullptr);
+      if (print == nullptr || box == nullptr || save == nullptr) return 2;
+      EXPECT_EQ(print->text(), "Print Description when printing plot");
+      d.show();
+      EXPECT_TRUE(save->isVisible());
+      d.hide();
+      box->click();
+      const QColor title = d.findChild<QLineEdit*>("TitleEdit")->palette().color(QPalette::Base);
+      EXPECT_EQ(title.rgb(), c.acceptColour ? c.chosen.rgb() : shownOf(before).rgb());
+      print->setChecked(c.print);
+      return 1;
+    });
+    QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(1).center());
+    const std::uint32_t want =
+        c.acceptColour ? static_cast<std::uint32_t>(c.chosen.red() | c.chosen.green() << 8 | c.chosen.blue() << 16) : before;
+    EXPECT_EQ(PlotList[1].Settings.BackColor, want);
+    EXPECT_EQ(PlotList[1].Settings.PrintDescription, c.print ? 1 : 0);
+    EXPECT_GT(TabShareOf(tabs, 1, shownOf(want)), 0.5) << shownOf(want).name().toStdString();
+    EXPECT_LT(TabShareOf(tabs, 0, shownOf(want)), 0.1);
+  }
+  form_->DuplicatePlot(2);
+  EXPECT_EQ(PlotList.back().Settings.BackColor, PlotList[1].Settings.BackColor);
+
+  // saved with the problem and read back: the tab is filled with it and the dialog shows it
+  const std::uint32_t kept = PlotList[1].Settings.BackColor;
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("qor_plot_tab_colour_" + std::to_string(getpid()) + ".qor")).string();
+  ASSERT_TRUE(commands::SaveProblemAs(path, false, false));
+  form_->DisposeAll();
+  ASSERT_TRUE(commands::ReadProblem(path, *CurrentNeighbours().Editor));
+  std::filesystem::remove(path);
+  QApplication::processEvents();
+  ASSERT_EQ(PlotList.size(), 4u);
+  EXPECT_EQ(PlotList[1].Settings.BackColor, kept);
+  tabs = form_->Tabs();
+  EXPECT_GT(TabShareOf(tabs, 1, shownOf(kept)), 0.5);
+  EXPECT_LT(TabShareOf(tabs, 0, shownOf(kept)), 0.1);
+  QColor shownInDialog;
+  results::SetModalDialogRunner([&](QDialog& d) {
+    if (auto* title = d.findChild<QLineEdit*>("TitleEdit")) shownInDialog = title->palette().color(QPalette::Base);
+    return 2;
+  });
+  QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(1).center());
+  EXPECT_EQ(shownInDialog.rgb(), shownOf(kept).rgb());
+  EXPECT_EQ(PlotList[1].Settings.BackColor, kept);
 }
 
 TEST_F(PlotWindowTest, ItemClipboardBetweenPlots) {

@@ -4,9 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QPrintPreviewWidget>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +17,7 @@
 #include <memory>
 
 #include "pdf_reading.h"
+#include "../results/print_test_support.h"
 #include "../results/results_test_support.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -146,6 +150,49 @@ TEST_F(PrintPdf, ParametricTableOf200RunsAcrossPagesAndThePageRange) {
   EXPECT_FALSE(QFile::exists(pdf_));
 }
 
+// A PDF file makes no copies of its own: it is given the pages of every copy asked for, each copy
+// numbered from page 1 and keeping the page range; the macro line names the windows once.
+TEST_F(PrintPdf, EveryCopyAskedForIsInThePdf) {
+  ASSERT_EQ(Solve(equations_), 0);
+  ParametricOf200Runs();
+  TPrintChoices choices;
+  choices.Parametric = true;
+  ASSERT_EQ(Print(choices), TPrintOutcome::Printed);
+  const int single = PageCount(pdf_);
+  ASSERT_GE(single, 3);
+  struct TCase {
+    int copies;
+    bool allPages;
+    std::string range;
+    std::vector<std::string> pageNumbers;  // the "Page n" of each sheet written
+  };
+  const std::vector<std::string> one = [&] {
+    std::vector<std::string> all;
+    for (int p = 1; p <= single; ++p) all.push_back("Page " + std::to_string(p));
+    return all;
+  }();
+  std::vector<std::string> twice = one;
+  twice.insert(twice.end(), one.begin(), one.end());
+  std::vector<std::string> thrice = twice;
+  thrice.insert(thrice.end(), one.begin(), one.end());
+  for (const TCase& c : {TCase{2, true, "", twice}, TCase{3, true, "", thrice},
+                         TCase{2, false, "2-3", {"Page 2", "Page 3", "Page 2", "Page 3"}}}) {
+    SCOPED_TRACE(c.copies);
+    choices.Copies = c.copies;
+    choices.AllPages = c.allPages;
+    choices.PageRange = c.range;
+    ASSERT_EQ(Print(choices), TPrintOutcome::Printed);
+    EXPECT_EQ(macro_, "PRINT  PAR1");
+    ASSERT_EQ(PageCount(pdf_), static_cast<int>(c.pageNumbers.size()));
+    EXPECT_EQ(sheets_, static_cast<int>(c.pageNumbers.size()));
+    for (std::size_t p = 0; p < c.pageNumbers.size(); ++p) {
+      const std::string text = PdfText(pdf_, static_cast<int>(p) + 1);
+      EXPECT_THAT(text, ContainsRegex(c.pageNumbers[p] + "\n")) << "sheet " << p + 1;
+      EXPECT_THAT(text, HasSubstr("Parametric Table: Table 1"));
+    }
+  }
+}
+
 TEST_F(PrintPdf, PreviewShowsThePagesThatPrint) {
   ASSERT_EQ(Solve(equations_), 0);
   ParametricOf200Runs();
@@ -170,6 +217,66 @@ TEST_F(PrintPdf, PreviewShowsThePagesThatPrint) {
   preview.updatePreview();
   EXPECT_EQ(jobs, 1);
   EXPECT_EQ(preview.pageCount(), printed);
+  // Every page of the preview shows its text (its header at least).
+  preview.setViewMode(QPrintPreviewWidget::SinglePageView);
+  preview.resize(700, 990);
+  preview.show();
+  for (int page = 1; page <= preview.pageCount(); ++page) {
+    SCOPED_TRACE(page);
+    preview.setCurrentPage(page);
+    preview.fitInView();
+    QApplication::processEvents();
+    const QImage shown = preview.grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) dark += shown.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    EXPECT_GT(dark, 200);
+  }
+}
+
+// A printed line longer than the page is cut at the page's right edge by the job itself, so the
+// preview, the printer and the PDF file end it at the same place: the characters that do not fit whole
+// are left out, a text that starts past the edge draws nothing, a text that fits is drawn whole.
+TEST_F(PrintPdf, ALineLongerThanThePageEndsAtItsRightEdgeOnEveryDevice) {
+  results::TRecordingDevice recording;
+  results::TPrintJob job(recording);
+  results::PrepareJob(job);
+  ASSERT_TRUE(job.BeginPrintJob("cut", 1));
+  const std::int32_t width = recording.PageWidth();
+  struct TCase {
+    std::int32_t x;
+    std::string text;
+    std::string drawn;  // what reaches the device ("" nothing)
+  };
+  const std::string longLine = "y=" + std::string(200, 'a') + "END";
+  const std::vector<TCase> cases{{50, "short line", "short line"}, {width - 70, "0123456789ABCDEF", "0123456789"},
+                                 {50, longLine, longLine.substr(0, (width - 50) / 7)}, {width + 5, "gone", ""},
+                                 {width - 3, "W", ""}};
+  for (std::size_t k = 0; k < cases.size(); ++k) job.Target().Text(cases[k].x, 400 + 20 * static_cast<std::int32_t>(k), cases[k].text);
+  job.EndPrintJob();
+  ASSERT_FALSE(recording.Sheets.empty());
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(cases[k].text);
+    std::vector<std::string> drawn;
+    for (const auto& op : recording.Sheets[0])
+      if (op.Kind == "text" && op.Y == 400 + 20 * static_cast<std::int32_t>(k)) drawn.push_back(op.Text);
+    if (cases[k].drawn.empty()) {
+      EXPECT_TRUE(drawn.empty());
+    } else {
+      EXPECT_EQ(drawn, std::vector<std::string>{cases[k].drawn});
+    }
+  }
+
+  // In a PDF file the long Residuals-like line keeps its head and loses what lies past the edge.
+  TPrinterDevice device(*printer_);
+  results::TPrintJob pdfJob(device);
+  results::PrepareJob(pdfJob);
+  ASSERT_TRUE(pdfJob.BeginPrintJob("cut", 1));
+  pdfJob.Target().Text(pdfJob.PrintLeftMargin, pdfJob.LineY() + 200, "y=HEAD" + std::string(400, 'b') + "TAIL");
+  pdfJob.EndPrintJob();
+  const std::string page = PdfText(pdf_, 1);
+  EXPECT_THAT(page, HasSubstr("y=HEAD"));
+  EXPECT_THAT(page, Not(HasSubstr("TAIL")));
 }
 
 TEST_F(PrintPdf, AbortLeavesNoFile) {

@@ -25,6 +25,7 @@
 #include "core/diagram_records.h"
 #include "core/error_state.h"
 #include "core/external_routines.h"
+#include "core/file_dialogs.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/problem_model.h"
@@ -460,6 +461,45 @@ TEST_F(DistributableProgram, TheSetupDialogBuildsAndKeepsItsSetupInMdiFiles) {
   EXPECT_EQ(block.Info.FileCount, 1);
   EXPECT_EQ(block.Info.EmbeddedName[0], "pump.qor");
   EXPECT_TRUE(block.Info.Option(OptionMaximizeWindows, 1) == false);
+}
+
+// The .MDI buttons ask for the file with the dialogs of their own titles and filters; a name typed
+// without an extension is saved with ".MDI", so that the Load dialog lists it; a name with an extension
+// is kept as typed.
+TEST_F(DistributableProgram, TheMdiSaveAddsTheExtensionTheLoadDialogLists) {
+  const std::string problem = SaveProblem("fan.qor", "x = 4");
+  TStandAloneDlg dialog(nullptr, problem);
+  THeadlessFileDialogs& files = InstallHeadlessFileDialogs();
+  struct TCase {
+    std::string typed, written;
+  };
+  for (const TCase& c : {TCase{"layout", "layout.MDI"}, TCase{"fan setup", "fan setup.MDI"},
+                         TCase{"kept.mdi", "kept.mdi"}, TCase{"other.dat", "other.dat"}}) {
+    SCOPED_TRACE(c.typed);
+    files.Requests.clear();
+    files.Answers = {(dir_ / c.typed).string()};
+    ASSERT_TRUE(dialog.SaveMDIFile());
+    ASSERT_EQ(files.Requests.size(), 1u);
+    EXPECT_EQ(files.Requests[0].Title, "Save Make Distributable Information File");
+    EXPECT_EQ(files.Requests[0].Filter, "Make Distributable Info (.MDI)|*.MDI");
+    EXPECT_TRUE(files.Requests[0].Save);
+    EXPECT_TRUE(fs::exists(dir_ / c.written));
+    if (c.written != c.typed) EXPECT_FALSE(fs::exists(dir_ / c.typed));
+  }
+  // The file written loads through the Load dialog.
+  files.Requests.clear();
+  files.Answers = {(dir_ / "layout.MDI").string()};
+  TStandAloneDlg again(nullptr, "");
+  ASSERT_TRUE(again.OpenMDIFile());
+  ASSERT_EQ(files.Requests.size(), 1u);
+  EXPECT_EQ(files.Requests[0].Title, "Load Make Distributable Information File.");
+  EXPECT_EQ(files.Requests[0].Filter, "Make Distributable Information File(.MDI)|*.MDI");
+  EXPECT_FALSE(files.Requests[0].Save);
+  EXPECT_EQ(again.Setup().Pages[0].Path, problem);
+  // Cancel writes nothing.
+  files.Answers = {""};
+  EXPECT_FALSE(dialog.SaveMDIFile());
+  InstallFileDialogs(nullptr);
 }
 
 // A text problem (not a .QOR file) is carried as it stands and opens and solves in the program made.

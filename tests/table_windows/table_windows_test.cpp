@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QImage>
 #include <QFontMetrics>
 #include <QApplication>
 #include <QComboBox>
@@ -444,6 +446,63 @@ TEST_F(ParametricWindow, TabInformationRenamesMovesDuplicatesAndDeletes) {
   EXPECT_EQ(TableForm(TableParametric), nullptr);
   EXPECT_FALSE(window->Shown());
   EXPECT_EQ(window->Model()->rowCount(), 0);
+}
+
+// The tab colour of a table: chosen in the Tab Information dialog's colour box (the title's background
+// follows), stored with the table on OK, drawn on its tab; Cancel of the colour dialog keeps it, and a
+// copy of the table takes it.
+TEST_F(ParametricWindow, TabInformationColoursTheTab) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 3));
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"y"}, 2));
+  TTableWindow* window = TableWindow(TableParametric, false);
+  const TTableForm* form = TableForm(TableParametric);
+  QTabBar* tabs = window->TabBar();
+  const auto share = [&](int index, const QColor& colour) {
+    const QImage picture = tabs->grab().toImage();
+    const QRect r = tabs->tabRect(index).adjusted(3, 3, -3, -3);
+    int hits = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x, ++all)
+        if (picture.pixelColor(x * picture.width() / tabs->width(), y * picture.height() / tabs->height()).rgb() == colour.rgb()) ++hits;
+    return all == 0 ? 0.0 : static_cast<double>(hits) / all;
+  };
+  struct TCase {
+    int tab;
+    QColor chosen;
+    bool accept;
+    std::int32_t stored;
+  };
+  const QColor yellow(255, 255, 0), navy(0, 0, 128);
+  for (const TCase& c : {TCase{0, yellow, true, 0x00FFFF}, TCase{1, navy, true, 0x800000}, TCase{0, navy, false, 0x00FFFF}}) {
+    SCOPED_TRACE(c.tab);
+    AnswerDialogs([&](QDialog& d) {
+      if (auto* colours = qobject_cast<QColorDialog*>(&d)) {
+        colours->setCurrentColor(c.chosen);
+        return static_cast<int>(c.accept ? QDialog::Accepted : QDialog::Rejected);
+      }
+      auto& dialog = dynamic_cast<TTabInfoDlg&>(d);
+      EXPECT_EQ(dialog.PrintDescription()->text(), "Print Description when printing table");
+      dialog.show();
+      EXPECT_FALSE(dialog.SaveButton()->isVisible());
+      dialog.hide();
+      dialog.FillColorBox()->click();
+      const std::int32_t shown = c.accept ? window_kit::TabColorValue(c.chosen) : c.stored;
+      EXPECT_EQ(dialog.TabColor(), shown);
+      EXPECT_EQ(dialog.TitleEdit()->palette().color(QPalette::Base).rgb(),
+                window_kit::TabColorOf(shown, dialog.palette()).rgb());
+      return static_cast<int>(TTabInfoDlg::ResultOk);
+    });
+    window->TabInformation(c.tab);
+    EXPECT_EQ(form->Record(c.tab + 1)->TabColor, c.stored);
+    EXPECT_GT(share(c.tab, window_kit::TabColorOf(c.stored, tabs->palette())), 0.5);
+  }
+  EXPECT_LT(share(1, yellow), 0.1);
+  AnswerDialogs([](QDialog&) { return static_cast<int>(TTabInfoDlg::ResultDuplicate); });
+  window->TabInformation(1);
+  ASSERT_EQ(TableCount(TableParametric), 3);
+  EXPECT_EQ(form->Record(3)->TabColor, 0x800000);
+  EXPECT_GT(share(2, navy), 0.5);
 }
 
 // The grid of a solved 20-run table as drawn: entered and calculated cells in their colours.

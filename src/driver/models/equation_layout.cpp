@@ -129,6 +129,8 @@ struct TLayoutWalk {
   bool inlineFractions = false;
   bool done = false;  // the walk ends (a call that takes the whole statement)
   bool showNothing = false;
+  // The variable names of a DUPLICATE template (its own table), nullptr for every other statement.
+  const std::vector<std::string>* names = nullptr;
 
   TLayoutWalk(TEquationLayout& layout, const TEquationRecord& eq, std::int32_t r)
       : m(layout), e(eq), routine(r) {
@@ -237,10 +239,16 @@ struct TLayoutWalk {
   }
 
   std::string VariableName(std::int32_t i) const {
-    const TVariableInfo* v = m.Unit != nullptr ? m.Unit->Variable(i) : nullptr;
-    if (v == nullptr) return "????";
-    std::string name = v->Name;
-    if (m.Unit->ComplexMode != 0 && e.ComplexPart == 0 && e.LhsIsImagPart == 0 && name.size() > 2 &&
+    std::string name;
+    if (names != nullptr) {
+      if (i < 1 || i >= static_cast<std::int32_t>(names->size())) return "????";
+      name = (*names)[static_cast<std::size_t>(i)];
+    } else {
+      const TVariableInfo* v = m.Unit != nullptr ? m.Unit->Variable(i) : nullptr;
+      if (v == nullptr) return "????";
+      name = v->Name;
+    }
+    if (m.Unit != nullptr && m.Unit->ComplexMode != 0 && e.ComplexPart == 0 && e.LhsIsImagPart == 0 && name.size() > 2 &&
         name[name.size() - 2] == '_' && (name.back() == 'r' || name.back() == 'i'))
       name.resize(name.size() - 2);
     return name;
@@ -1944,6 +1952,7 @@ TBoxList TEquationLayout::FormatEquation(const TEquationRecord& equation, std::i
     return {};
   }
   TLayoutWalk walk(*this, *eq, routine);
+  if (duplicate && !equation.DuplicateInfo->TemplateNames.empty()) walk.names = &equation.DuplicateInfo->TemplateNames;
   if (eq->IntegralTerms != nullptr && eq->IntegralTerms->TableBased == 0)
     walk.inlineFractions = TLayoutWalk::IntegralHasStep(eq->Text);
   // Labels.
