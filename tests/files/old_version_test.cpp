@@ -33,7 +33,8 @@ void PutVariable(TByteWriter& w, const std::string& name, Extended value, Extend
   w.Raw(r.Bytes().data(), bytes);
 }
 
-std::string OldFile(const TOldFile& f) {
+// plotPoints > 0 stores one plot of one curve with that many points, laid out as the version wrote it.
+std::string OldFile(const TOldFile& f, std::int16_t plotPoints = 0) {
   bool ok = false;
   const double v = static_cast<double>(ParseReal(f.Version, ok)) + 0.0001;
   TByteWriter w;
@@ -86,8 +87,36 @@ std::string OldFile(const TOldFile& f) {
     w.I16(0);
     if (v >= 3.2) w.I16(0);
   }
-  if (f.Typed && v >= 3.9) w.I16(0);  // no plots
-  else w.I16(0);                      // one empty plot record
+  if (plotPoints == 0) {
+    if (f.Typed && v >= 3.9) w.I16(0);  // no plots
+    else w.I16(0);                      // one empty plot record
+  } else {
+    if (f.Typed && v >= 3.9) w.I16(1);
+    w.I16(1);  // one curve entry
+    std::string curve(v < 3.0 ? 509 : v < 5.5 ? 180 : 524, '\0');
+    curve[0] = static_cast<char>(plotPoints);
+    if (v >= 5.5) w.I32(static_cast<std::int32_t>(curve.size()));
+    w.Raw(curve.data(), curve.size());
+    for (int axis = 0; axis < 2; ++axis) {
+      if (f.Typed && v >= 3.91) {
+        for (int i = 0; i < plotPoints; ++i) w.Ext(i + 1);
+      } else {
+        w.Zeros(6 * static_cast<std::size_t>(plotPoints));  // 6-byte reals
+        w.Zeros(4 * static_cast<std::size_t>(plotPoints));  // and a word each
+      }
+    }
+    // before 3.0 a plot is its curves: no text items, objects or settings follow
+    if (v >= 3.0) {
+      w.I16(0);                // text items
+      if (v >= 4.015) w.I16(0);  // objects
+      if (v >= 5.5) {
+        w.I32(421);
+        w.Zeros(421);
+      } else {
+        w.Zeros(f.Typed && v >= 3.9 ? 79 : 77);
+      }
+    }
+  }
   w.Zeros(43);
   const int records = v < 3.2 ? 18 : 9;
   if (v >= 3.9) w.I16(static_cast<std::int16_t>(records));
@@ -203,8 +232,31 @@ TEST_P(OldVersions, BytesAddedOrInsertedAreRefusedAsDamaged) {
   }
 }
 
+// A plot of any version is read to its end: the sections behind it are read where they stand. Before
+// 3.0 the plot's curves are dropped with a message and nothing else of the plot is stored.
+TEST_P(OldVersions, APlotIsReadToItsEnd) {
+  const TOldFile f = GetParam();
+  bool ok = false;
+  const double v = static_cast<double>(ParseReal(f.Version, ok));
+  WriteAll(Path("plot.qor"), OldFile(f, 3));
+  ASSERT_TRUE(OpenProblemFile(false, Path("plot.qor"))) << ErrorNumber << " " << MessageText;
+  EXPECT_EQ(ErrorNumber, 0);
+  ASSERT_EQ(PlotCount, 1);
+  if (v < 3.0) {
+    EXPECT_TRUE(PlotList[0].Curves.empty());
+    ASSERT_EQ(headless_->boxes.size(), 1u);
+  } else {
+    ASSERT_EQ(PlotList[0].Curves.size(), 1u);
+    EXPECT_EQ(PlotList[0].Curves[0].PointCount, 3);
+    EXPECT_TRUE(headless_->boxes.empty());
+  }
+  // the window-position section behind the plot and Min/Max settings was read from its own place
+  EXPECT_EQ(ActiveChildWindow, 4);
+  EXPECT_TRUE(WindowPlacements[4].Maximized);
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, OldVersions,
-                         ::testing::Values(TOldFile{"3.1", false}, TOldFile{"3.1", true}, TOldFile{"3.3", true},
+                         ::testing::Values(TOldFile{"2.5", true}, TOldFile{"2.5", false}, TOldFile{"3.1", false}, TOldFile{"3.1", true}, TOldFile{"3.3", true},
                                            TOldFile{"3.95", true}, TOldFile{"4.5", true}, TOldFile{"4.7", true},
                                            TOldFile{"5.1", true}, TOldFile{"5.2", true}, TOldFile{"6.0", true},
                                            TOldFile{"6.4", true}, TOldFile{"6.5", true}, TOldFile{"6.546", true}));
