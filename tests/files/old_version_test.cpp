@@ -33,8 +33,9 @@ void PutVariable(TByteWriter& w, const std::string& name, Extended value, Extend
   w.Raw(r.Bytes().data(), bytes);
 }
 
-// plotPoints > 0 stores one plot of one curve with that many points, laid out as the version wrote it.
-std::string OldFile(const TOldFile& f, std::int16_t plotPoints = 0) {
+// plotPoints > 0 stores one plot of one curve with that many points, laid out as the version wrote it;
+// withTables stores a Lookup and an Arrays table of one column each.
+std::string OldFile(const TOldFile& f, std::int16_t plotPoints = 0, bool withTables = false) {
   bool ok = false;
   const double v = static_cast<double>(ParseReal(f.Version, ok)) + 0.0001;
   TByteWriter w;
@@ -75,17 +76,40 @@ std::string OldFile(const TOldFile& f, std::int16_t plotPoints = 0) {
     w.U8(1);
     w.U8(0);
   };
+  // a Lookup (or Arrays) block of one column of two rows, with its format bytes
+  auto formattedBlock = [&](bool arrays) {
+    w.I16(1);
+    w.I16(2);
+    if (arrays) w.I16(1);  // first index
+    w.ShortString(arrays ? "A" : "L", 30);
+    w.Ext(arrays ? 5 : 6);
+    w.Ext(arrays ? 7 : 8);
+    w.U8(1);
+    w.U8(1);
+    w.U8(StyleFixed);
+    w.I16(2);
+  };
   if (v >= 5.5) {
     w.I32(1);
     w.U8(0);
     w.I32(1);
     parametricBlock();
-    for (int kind = 2; kind <= 4; ++kind) w.I32(0);
+    for (int kind = 2; kind <= 3 && withTables; ++kind) {
+      w.I32(1);
+      w.U8(0);
+      w.I32(1);
+      formattedBlock(kind == 3);
+    }
+    for (int kind = withTables ? 4 : 2; kind <= 4; ++kind) w.I32(0);
     w.I32(0);
   } else {
     parametricBlock();
-    w.I16(0);
-    if (v >= 3.2) w.I16(0);
+    if (withTables) formattedBlock(false);
+    else w.I16(0);
+    if (v >= 3.2) {
+      if (withTables) formattedBlock(true);
+      else w.I16(0);
+    }
   }
   if (plotPoints == 0) {
     if (f.Typed && v >= 3.9) w.I16(0);  // no plots
@@ -253,6 +277,24 @@ TEST_P(OldVersions, APlotIsReadToItsEnd) {
   // the window-position section behind the plot and Min/Max settings was read from its own place
   EXPECT_EQ(ActiveChildWindow, 4);
   EXPECT_TRUE(WindowPlacements[4].Maximized);
+}
+
+// Lookup and Arrays tables of any version are read to their ends (their format bytes included): the file
+// opens with their values.
+TEST_P(OldVersions, LookupAndArraysTablesAreReadToTheirEnds) {
+  const TOldFile f = GetParam();
+  bool ok = false;
+  const double v = static_cast<double>(ParseReal(f.Version, ok));
+  WriteAll(Path("tables.qor"), OldFile(f, 0, true));
+  ASSERT_TRUE(OpenProblemFile(false, Path("tables.qor"))) << ErrorNumber << " " << MessageText;
+  const TTableForm* lookup = TableForm(TableLookup);
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_EQ(lookup->FirstColumn->Values[2], 8);
+  if (v >= 3.2) {
+    const TTableForm* arrays = TableForm(TableArrays);
+    ASSERT_NE(arrays, nullptr);
+    EXPECT_EQ(arrays->FirstColumn->Values[2], 7);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, OldVersions,
