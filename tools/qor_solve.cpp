@@ -10,15 +10,11 @@
 #include "platform/console_text.h"
 #include "platform/heap_pages.h"
 
-int main(int argc, char** argv) {
-  // large problems read records scattered over tens of megabytes
-  qor::platform::PrepareLargePageHeap();
-  // the engine's text is Windows-1252; the terminal reads UTF-8
-  qor::platform::ConvertStandardStreamsToUtf8();
-  qor::commands::TSolveCliRequest request;
-  if (const auto status = qor::commands::ParseSolveArguments(argc, argv, request)) return *status;
-  const int status = qor::commands::RunSolveCli(request);
-  // Results that never reached their file are no results: the run fails and says why.
+namespace {
+
+// Results that never reached their file are no results, the text of --help included: the run fails and
+// says why.
+int Finished(int status) {
   if (const int error = qor::platform::FinishStandardOutput(); error != 0) {
     std::fprintf(stderr, "error 389: The results were not written to standard output: %s\n",
                  qor::IOErrorText(qor::IoCodeOfErrno(error)).c_str());
@@ -26,4 +22,16 @@ int main(int argc, char** argv) {
     return status != 0 ? status : 1;
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // large problems read records scattered over tens of megabytes
+  qor::platform::PrepareLargePageHeap();
+  // the engine's text is Windows-1252; the terminal reads UTF-8
+  qor::platform::ConvertStandardStreamsToUtf8();
+  qor::commands::TSolveCliRequest request;
+  if (const auto status = qor::commands::ParseSolveArguments(argc, argv, request)) return Finished(*status);
+  return Finished(qor::commands::RunSolveCli(request));
 }

@@ -215,8 +215,11 @@ TParsedMacroLine ParseLoadLibraryLine(std::string_view received) {
   std::string rest = Trimmed(received);
   NextToken(rest);
   TCommandRequest request = RequestOf(TCommandKind::LoadLibrary);
-  request.File = NextToken(rest);
-  if (request.File.empty()) return Fault(msg::NotLoadLibraryFile, "");
+  const std::string written = NextToken(rest);
+  if (written.empty()) return Fault(msg::NotLoadLibraryFile, "");
+  const std::optional<std::string> file = MacroFileName(written);
+  if (!file) return Fault(msg::UnmatchedQuoteMarks, written);
+  request.File = *file;
   return Parsed(std::move(request));
 }
 
@@ -352,8 +355,11 @@ TParsedMacroLine ParseOpenLookupLine(std::string_view received) {
   std::string rest = Upper(Trimmed(received));
   NextToken(rest);
   TCommandRequest request = RequestOf(TCommandKind::OpenLookup);
-  request.File = NextToken(rest);
-  if (request.File.empty()) return Fault(msg::LookupTableFileName, "");
+  const std::string written = NextToken(rest);
+  if (written.empty()) return Fault(msg::LookupTableFileName, "");
+  const std::optional<std::string> file = MacroFileName(written);
+  if (!file) return Fault(msg::UnmatchedQuoteMarks, written);
+  request.File = *file;
   return Parsed(std::move(request));
 }
 
@@ -424,7 +430,11 @@ TParsedMacroLine ParseSaveTableLine(std::string_view received) {
   } else {
     return {};
   }
-  request.File = NextToken(rest);
+  // the file name in single quotes (blanks in it) is the name without them, as for SAVESOL
+  const std::string written = NextToken(rest);
+  const std::optional<std::string> file = MacroFileName(written);
+  if (!file) return Fault(msg::UnmatchedQuoteMarks, written);
+  request.File = *file;
   request.Append = Upper(rest).find("APPEND") != std::string::npos;
   return Parsed(std::move(request));
 }

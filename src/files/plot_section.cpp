@@ -690,8 +690,11 @@ TPlotRead ReadPlot(TProblemFileReader& r, std::size_t oldSettingsBytes) {
     plot.Curves.push_back(std::move(c));
   }
   if (r.Below(CurvesFrom)) {
+    // A plot of these versions is its curves alone: no text items, objects or settings follow them, and
+    // the plot keeps the settings of a new plot.
     plot.Curves.clear();
     ShowMessageBox(MessageTextOf(msg::PlotOldVersionQOR), MsgError, true);
+    return failed ? TPlotRead::Failed : TPlotRead::Ok;
   } else {
     const std::size_t itemBytes = r.Below(SizeWordsFrom) ? PlotTextItemShortBytes : PlotTextItemBytes;
     std::int16_t items = 0;

@@ -572,6 +572,49 @@ TEST_F(MacroInterpreter, LongLinesAreRunWholeAndNeverCut) {
   EXPECT_EQ(neighbours_->Editor.Text(), "z = 11\r\n");
 }
 
+// A long name written in quotes (blanks in it), after a tab, or behind other words is taken whole by every
+// word that names a file.
+TEST_F(MacroInterpreter, LongNamesInQuotesOrAfterTabsAreTakenWhole) {
+  fs::path deep = folder_ / std::string(150, 'q') / std::string(100, 'r');
+  fs::create_directories(deep);
+  const std::string blanks = (deep / "with blanks in it_v2").string();
+  ASSERT_GT(blanks.size(), 255U);
+  WriteWhole(deep / "merge me_v2.txt", "w = 5\r\n");
+  struct Case {
+    std::string line;
+    fs::path made;  // the file the line writes (empty: none)
+  };
+  const Case cases[] = {
+      {"SAVE\t" + (deep / "tabbed_v2.qor").string(), deep / "tabbed_v2.qor"},
+      {"SAVE '" + blanks + ".qor'", blanks + ".qor"},
+      {"SAVESOL '" + blanks + ".txt'", blanks + ".txt"},
+      {"SAVESOL\t'" + blanks + "_a.txt'\tAPPEND", blanks + "_a.txt"},
+      {"SAVETABLE 'T' '" + blanks + "_t.txt'", blanks + "_t.txt"},
+      {"SAVELOOK 'L' '" + blanks + "_l.txt'", blanks + "_l.txt"},
+      {"MERGE '" + (deep / "merge me_v2.txt").string() + "'", {}},
+  };
+  for (const Case& c : cases) {
+    neighbours_->Editor.SetText("x = 3\r\ny = x^2\r\n");
+    DisposeAllTableWindows();
+    if (c.line.find("APPEND") != std::string::npos) WriteWhole(c.made, "");
+    const TMacroOutcome outcome =
+        RunMacroLines({"NEWTABLE 'T' 2 x y", "NEWLOOK 'L' ROWS 2 COLS 2", "SOLVE", c.line}, run_);
+    EXPECT_TRUE(outcome.Clean()) << c.line << ": " << outcome.Message << "\n" << log_.str();
+    if (!c.made.empty()) {
+      EXPECT_TRUE(fs::exists(c.made)) << c.line;
+      EXPECT_GT(fs::file_size(c.made), 0U) << c.line;
+    } else {
+      EXPECT_NE(neighbours_->Editor.Text().find("w = 5"), std::string::npos) << c.line;
+    }
+  }
+  // the server takes the same lines in brackets
+  TCommandServerHooks hooks;
+  hooks.Macro.Registry = &registry_;
+  EXPECT_EQ(CarryOutServerLine("[SAVESOL '" + blanks + "_s.txt']", hooks), "CalcsDone");
+  EXPECT_TRUE(fs::exists(blanks + "_s.txt"));
+  EXPECT_EQ(CarryOutServerLine("[SAVE\t" + (deep / "server tab_v2.qor").string() + "]", hooks), "CalcsDone");
+}
+
 // Lines that would do less than they ask fail with a message that names what is wrong: a cell assignment
 // without "=" or with more than one value, a reversed row range, plot rows the table does not have.
 TEST_F(MacroInterpreter, LinesThatWouldDoLessThanAskedFail) {

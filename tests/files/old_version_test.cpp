@@ -33,7 +33,9 @@ void PutVariable(TByteWriter& w, const std::string& name, Extended value, Extend
   w.Raw(r.Bytes().data(), bytes);
 }
 
-std::string OldFile(const TOldFile& f) {
+// plotPoints > 0 stores one plot of one curve with that many points, laid out as the version wrote it;
+// withTables stores a Lookup and an Arrays table of one column each.
+std::string OldFile(const TOldFile& f, std::int16_t plotPoints = 0, bool withTables = false) {
   bool ok = false;
   const double v = static_cast<double>(ParseReal(f.Version, ok)) + 0.0001;
   TByteWriter w;
@@ -74,20 +76,71 @@ std::string OldFile(const TOldFile& f) {
     w.U8(1);
     w.U8(0);
   };
+  // a Lookup (or Arrays) block of one column of two rows, with its format bytes
+  auto formattedBlock = [&](bool arrays) {
+    w.I16(1);
+    w.I16(2);
+    if (arrays) w.I16(1);  // first index
+    w.ShortString(arrays ? "A" : "L", 30);
+    w.Ext(arrays ? 5 : 6);
+    w.Ext(arrays ? 7 : 8);
+    w.U8(1);
+    w.U8(1);
+    w.U8(StyleFixed);
+    w.I16(2);
+  };
   if (v >= 5.5) {
     w.I32(1);
     w.U8(0);
     w.I32(1);
     parametricBlock();
-    for (int kind = 2; kind <= 4; ++kind) w.I32(0);
+    for (int kind = 2; kind <= 3 && withTables; ++kind) {
+      w.I32(1);
+      w.U8(0);
+      w.I32(1);
+      formattedBlock(kind == 3);
+    }
+    for (int kind = withTables ? 4 : 2; kind <= 4; ++kind) w.I32(0);
     w.I32(0);
   } else {
     parametricBlock();
-    w.I16(0);
-    if (v >= 3.2) w.I16(0);
+    if (withTables) formattedBlock(false);
+    else w.I16(0);
+    if (v >= 3.2) {
+      if (withTables) formattedBlock(true);
+      else w.I16(0);
+    }
   }
-  if (f.Typed && v >= 3.9) w.I16(0);  // no plots
-  else w.I16(0);                      // one empty plot record
+  if (plotPoints == 0) {
+    if (f.Typed && v >= 3.9) w.I16(0);  // no plots
+    else w.I16(0);                      // one empty plot record
+  } else {
+    if (f.Typed && v >= 3.9) w.I16(1);
+    w.I16(1);  // one curve entry
+    std::string curve(v < 3.0 ? 509 : v < 5.5 ? 180 : 524, '\0');
+    curve[0] = static_cast<char>(plotPoints);
+    if (v >= 5.5) w.I32(static_cast<std::int32_t>(curve.size()));
+    w.Raw(curve.data(), curve.size());
+    for (int axis = 0; axis < 2; ++axis) {
+      if (f.Typed && v >= 3.91) {
+        for (int i = 0; i < plotPoints; ++i) w.Ext(i + 1);
+      } else {
+        w.Zeros(6 * static_cast<std::size_t>(plotPoints));  // 6-byte reals
+        w.Zeros(4 * static_cast<std::size_t>(plotPoints));  // and a word each
+      }
+    }
+    // before 3.0 a plot is its curves: no text items, objects or settings follow
+    if (v >= 3.0) {
+      w.I16(0);                // text items
+      if (v >= 4.015) w.I16(0);  // objects
+      if (v >= 5.5) {
+        w.I32(421);
+        w.Zeros(421);
+      } else {
+        w.Zeros(f.Typed && v >= 3.9 ? 79 : 77);
+      }
+    }
+  }
   w.Zeros(43);
   const int records = v < 3.2 ? 18 : 9;
   if (v >= 3.9) w.I16(static_cast<std::int16_t>(records));
@@ -203,8 +256,49 @@ TEST_P(OldVersions, BytesAddedOrInsertedAreRefusedAsDamaged) {
   }
 }
 
+// A plot of any version is read to its end: the sections behind it are read where they stand. Before
+// 3.0 the plot's curves are dropped with a message and nothing else of the plot is stored.
+TEST_P(OldVersions, APlotIsReadToItsEnd) {
+  const TOldFile f = GetParam();
+  bool ok = false;
+  const double v = static_cast<double>(ParseReal(f.Version, ok));
+  WriteAll(Path("plot.qor"), OldFile(f, 3));
+  ASSERT_TRUE(OpenProblemFile(false, Path("plot.qor"))) << ErrorNumber << " " << MessageText;
+  EXPECT_EQ(ErrorNumber, 0);
+  ASSERT_EQ(PlotCount, 1);
+  if (v < 3.0) {
+    EXPECT_TRUE(PlotList[0].Curves.empty());
+    ASSERT_EQ(headless_->boxes.size(), 1u);
+  } else {
+    ASSERT_EQ(PlotList[0].Curves.size(), 1u);
+    EXPECT_EQ(PlotList[0].Curves[0].PointCount, 3);
+    EXPECT_TRUE(headless_->boxes.empty());
+  }
+  // the window-position section behind the plot and Min/Max settings was read from its own place
+  EXPECT_EQ(ActiveChildWindow, 4);
+  EXPECT_TRUE(WindowPlacements[4].Maximized);
+}
+
+// Lookup and Arrays tables of any version are read to their ends (their format bytes included): the file
+// opens with their values.
+TEST_P(OldVersions, LookupAndArraysTablesAreReadToTheirEnds) {
+  const TOldFile f = GetParam();
+  bool ok = false;
+  const double v = static_cast<double>(ParseReal(f.Version, ok));
+  WriteAll(Path("tables.qor"), OldFile(f, 0, true));
+  ASSERT_TRUE(OpenProblemFile(false, Path("tables.qor"))) << ErrorNumber << " " << MessageText;
+  const TTableForm* lookup = TableForm(TableLookup);
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_EQ(lookup->FirstColumn->Values[2], 8);
+  if (v >= 3.2) {
+    const TTableForm* arrays = TableForm(TableArrays);
+    ASSERT_NE(arrays, nullptr);
+    EXPECT_EQ(arrays->FirstColumn->Values[2], 7);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, OldVersions,
-                         ::testing::Values(TOldFile{"3.1", false}, TOldFile{"3.1", true}, TOldFile{"3.3", true},
+                         ::testing::Values(TOldFile{"2.5", true}, TOldFile{"2.5", false}, TOldFile{"3.1", false}, TOldFile{"3.1", true}, TOldFile{"3.3", true},
                                            TOldFile{"3.95", true}, TOldFile{"4.5", true}, TOldFile{"4.7", true},
                                            TOldFile{"5.1", true}, TOldFile{"5.2", true}, TOldFile{"6.0", true},
                                            TOldFile{"6.4", true}, TOldFile{"6.5", true}, TOldFile{"6.546", true}));

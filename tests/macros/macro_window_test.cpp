@@ -439,25 +439,34 @@ class TModalCloser {
 TEST_F(MacroWindowTest, AFailedSolveStopsTheRunOfTheMacroWindow) {
   WriteWhole(Path("under.txt"), "x + y = 3\r\n");
   WriteWhole(Path("over.txt"), "x = 3\r\nx = 4\r\n");
+  // no real solution; a matrix that stays singular; equations that contradict each other
+  WriteWhole(Path("nosolution.txt"), "x^2 = -1\r\n");
+  WriteWhole(Path("singular.txt"), "x*0 = 1\r\n");
+  WriteWhole(Path("inconsistent.txt"), "x + y = 1\r\nx + y = 2\r\n");
   // as a person plays it: the question about the Debug window is shown and answered
   test_support::SetProgramSilent(false);
   const struct {
     const char* problem;
     int answer;
-  } cases[] = {{"under.txt", MrYes}, {"under.txt", MrNo}, {"over.txt", MrNo}};
-  for (const auto& [problem, answer] : cases) {
+    const char* solve = "SOLVE";
+  } cases[] = {{"under.txt", MrYes}, {"under.txt", MrNo}, {"over.txt", MrNo}, {"nosolution.txt", MrNo},
+               {"singular.txt", MrNo}, {"inconsistent.txt", MrNo},
+               {"under.txt", MrNo, "NEWTABLE 'T' 2 x y\nSOLVETABLE 'T'"},
+               {"nosolution.txt", MrNo, "NEWTABLE 'T' 2 x\nSOLVETABLE 'T'"}};
+  for (const auto& [problem, answer, solve] : cases) {
     std::filesystem::remove(Path("sol.txt"));
     TMacroWindow* macro = OpenMacroWindow(Host(), Path("failed.qmf"));
     ASSERT_NE(macro, nullptr);
     UnitSettings.UnitSystem = 0;
-    macro->Memo()->setPlainText(QStringLiteral("OPEN %1\nSOLVE\nSAVESOL sol.txt\nUNITS R").arg(QLatin1String(problem)));
+    macro->Memo()->setPlainText(QStringLiteral("OPEN %1\n%2\nSAVESOL sol.txt\nUNITS R")
+                                    .arg(QLatin1String(problem), QLatin1String(solve)));
     macro->Memo()->document()->setModified(false);
     headless_->boxes.clear();
     headless_->scriptedAnswers.assign(8, answer);
     TModalCloser closer;
-    EXPECT_FALSE(macro->Play()) << problem << " " << answer;
+    EXPECT_FALSE(macro->Play()) << problem << " " << solve << " " << answer;
     EXPECT_FALSE(std::filesystem::exists(Path("sol.txt"))) << "the guesses were saved as a solution: " << answer;
-    EXPECT_EQ(UnitSettings.UnitSystem, 0) << "a line after the failed SOLVE ran: " << problem << " " << answer;
+    EXPECT_EQ(UnitSettings.UnitSystem, 0) << "a line after the failed SOLVE ran: " << problem << " " << solve;
     const std::string log = ReadWhole(Path("QORMacro.log"));
     EXPECT_NE(log.find("*** Error ***"), std::string::npos) << answer << "\n" << log;
     EXPECT_EQ(log.find("Saving Solution"), std::string::npos) << "SAVESOL ran: " << problem << " " << answer << "\n" << log;

@@ -145,6 +145,16 @@ TEST_F(BadInput, ResultsThatDoNotReachStandardOutputFailTheRun) {
     EXPECT_EQ(r.status, 0) << option << "\n" << r.out;
     EXPECT_EQ(r.out.find("error"), std::string::npos) << option << "\n" << r.out;
   }
+  // so is the text of --help
+  const std::string help = "'" + std::string(QOR_TOOLS_DIR) + "/qor-solve' --help 2>&1 >";
+  RunResult r = RunCommand(help + "/dev/full");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error 389: The results were not written to standard output: The disk is full."),
+            std::string::npos)
+      << r.out;
+  r = RunCommand(help + "/dev/null");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
 }
 
 TEST_F(BadInput, FilesThatAreNoEquationsTextEndWithTheirMessage) {
