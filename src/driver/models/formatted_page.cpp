@@ -726,6 +726,7 @@ std::int32_t TFormattedPage::EquationStart(const TEquationRecord& e) const {
 bool TFormattedPage::DrawEquationList(const TEquationRecord* first, std::int32_t routine, std::int32_t module,
                                       TRow& row) {
   const TModuleRecord* unit = Unit;
+  const TEquationRecord* previous = nullptr;
   for (const TEquationRecord* e = first; e != nullptr; e = e->Next.get()) {
     if (MeasureOnly && !Selected(*e)) continue;
     if (e->FromInclude != 0) continue;
@@ -733,6 +734,14 @@ bool TFormattedPage::DrawEquationList(const TEquationRecord* first, std::int32_t
     // on the statement that carries it.
     if (module == 0 && routine == 0 && !e->Text.empty() && e->Text[0] == '@' && e->CalledModule >= 0) continue;
     if (unit != nullptr && unit->ComplexMode != 0 && e->LhsIsImagPart != 0 && e->DuplicateFlag == 0) continue;
+    // A complex equation is kept as its real part and its imaginary part, two records of one
+    // statement: it is shown once, by the first.
+    if (unit != nullptr && unit->ComplexMode != 0 && e->ComplexPart != 0 && e->DuplicateInfo == nullptr &&
+        previous != nullptr && previous->ComplexPart == 0 && previous->Line == e->Line && previous->Text == e->Text) {
+      previous = e;
+      continue;
+    }
+    previous = e;
     DrawPendingComments(EquationStart(*e) - 1, row);
     bool sharedRow = row.Open && row.Previous != nullptr && row.Previous->Line == e->Line && e->Line > 0;
     if (sharedRow) {
