@@ -743,6 +743,7 @@ bool TFormattedPage::DrawEquationList(const TEquationRecord* first, std::int32_t
     }
     previous = e;
     DrawPendingComments(EquationStart(*e) - 1, row);
+    const std::int32_t lineBefore = PrintLine;
     bool sharedRow = row.Open && row.Previous != nullptr && row.Previous->Line == e->Line && e->Line > 0;
     if (sharedRow) {
       PrintLine = row.PreviousBox.Top;
@@ -776,7 +777,10 @@ bool TFormattedPage::DrawEquationList(const TEquationRecord* first, std::int32_t
       return false;
     }
     if (list.empty()) {
-      if (PrintLine - rowTop < 16000) PrintLine = rowTop;
+      // Nothing shown (another copy of a DUPLICATE body): a row shared with the equation before keeps
+      // the line below it, which the next row starts from.
+      if (sharedRow) PrintLine = lineBefore;
+      else if (PrintLine - rowTop < 16000) PrintLine = rowTop;
       continue;
     }
     ShiftV(list, PrintLine - list.front().Box.Top);
