@@ -175,7 +175,6 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
   state.StatementEnd = statement.End;
   state.CompileLineCount = statement.Line;
   if (ErrorNumber != 0) return;
-  (void)level;
   bool handled = false;
   if (state.CurrentRoutine > 0) {
     ParseIfStatement(text, handled, state);
@@ -222,8 +221,13 @@ void CompileBodyStatement(std::size_t level, const TDuplicateStatement& statemen
   if (!firstPass) return;
   auto info = std::make_unique<TDuplicateInfo>();
   info->Template = CompileTemplate(statement, state, info->TemplateNames);
-  for (const TOpenDuplicate& loop : state.Work->DuplicateLoops)
+  // The loops that repeat the statement: its own and those around it, not the loops nested after it
+  // in the same body.
+  const std::size_t enclosing = std::min(level + 1, state.Work->DuplicateLoops.size());
+  for (std::size_t k = 0; k < enclosing; ++k) {
+    const TOpenDuplicate& loop = state.Work->DuplicateLoops[k];
     info->Loops.push_back({loop.IndexName, loop.LowText, loop.HighText, static_cast<std::uint8_t>(loop.IndexOccurs)});
+  }
   record->DuplicateInfo = std::move(info);
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -349,6 +350,68 @@ TEST_F(FormattedTest, DuplicateBodiesAreTypesetLikeEveryEquation) {
   const TVariableInfo* x3 = Var("x[3]");
   ASSERT_NE(x3, nullptr);
   EXPECT_NEAR(static_cast<double>(x3->Value), std::sqrt(3.0) / 2 + 0.5, 1e-12);
+}
+
+// A statement of an outer DUPLICATE body is repeated by its own loop and those around it only: a loop
+// nested after it in the same body is not part of its range.
+TEST_F(FormattedTest, DuplicateRangeNamesOnlyTheLoopsAroundTheStatement) {
+  ASSERT_EQ(Compile("N = 2\nDUPLICATE j = 1, N\n  s[j] = j/2\n  DUPLICATE q = 1, 3\n    A[j,q] = j*q\n"
+                    "  END\n  t[j] = sqrt(j)\nEND\n"),
+            0);
+  struct TCase {
+    std::string lhs;     // the body statement's name as typeset
+    std::string range;   // its loop range
+    bool inner;          // the nested loop belongs to it
+  };
+  const std::vector<TCase> cases{{"s_j", "for  j = 1  to  N", false}, {"A_j,q", "for  j = 1  to  N,  q = 1  to  3", true},
+                                 {"t_j", "for  j = 1  to  N", false}};
+  Preferences.SetByte(TPreferences::OffDisplaySubscripts, 0);
+  std::size_t seen = 0;
+  for (const TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get()) {
+    if (e->DuplicateInfo == nullptr) continue;
+    const TBoxList list = Layout(e);
+    ASSERT_EQ(page_.Error, LayoutOk);
+    std::string texts;
+    for (const TFormatNode& n : list) texts += n.Text;
+    for (const TCase& c : cases) {
+      if (Find(list, c.lhs) == nullptr) continue;
+      SCOPED_TRACE(c.lhs);
+      ++seen;
+      EXPECT_NE(texts.find(c.range), std::string::npos) << texts;
+      EXPECT_EQ(texts.find(" q = ") != std::string::npos, c.inner) << texts;
+    }
+  }
+  EXPECT_EQ(seen, cases.size());
+}
+
+// In complex mode every variable is coded as its real and its imaginary part and every equation is kept
+// as two records: the page shows each statement once, its names without the part suffixes, and a
+// DUPLICATE body typeset with its loop range.
+TEST_F(FormattedTest, ComplexEquationsAndDuplicateBodiesShowOnce) {
+  struct TCase {
+    std::string text;
+    std::size_t statements;  // the rows the page selects
+    std::vector<std::string> shown;
+  };
+  for (const TCase& c :
+       {TCase{"$COMPLEX ON\nz = 1 + 2*i*3\nw = z^2\n", 2, {"z", "w", "i", "3"}},
+        TCase{"$COMPLEX ON\nDUPLICATE k = 1, 3\n  w[k] = k^2 + 2*i*k\nEND\n", 1, {"for ", "k", "i"}},
+        TCase{"$COMPLEX ON\na = 2 + i\nDUPLICATE j = 1, 2\n  DUPLICATE m = 1, 2\n    q[j,m] = a*j - m/a\n  END\nEND\n",
+              2, {"a", "for ", "j", "m"}}}) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(Compile(c.text), 0);
+    ASSERT_NE(MainModule->ComplexMode, 0);
+    TFormattedPage& page = Page();
+    ASSERT_TRUE(page.DrawFormatEqns()) << page.Error;
+    EXPECT_EQ(page.SelRecs.size(), c.statements);
+    const std::vector<std::string> texts = recording_.Texts();
+    std::string all;
+    for (const std::string& t : texts) all += t + "|";
+    for (const std::string& piece : c.shown)
+      EXPECT_NE(std::find(texts.begin(), texts.end(), piece), texts.end()) << piece << " in " << all;
+    EXPECT_EQ(all.find("_r"), std::string::npos) << all;
+    EXPECT_EQ(all.find("_i"), std::string::npos) << all;
+  }
 }
 
 TEST_F(FormattedTest, ConstantsShowTheShortestTextThatReadsBack) {

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -95,6 +96,47 @@ TEST_F(FormattedTest, EquationsOfOneSourceLineShareARow) {
   EXPECT_EQ(b.Rect.Left + 3, a.Rect.Right - 3 + 10);
   EXPECT_GT(c.Rect.Top, a.Rect.Bottom);
   EXPECT_EQ(c.Rect.Left, a.Rect.Left);
+}
+
+// A DUPLICATE body is shown once, by its first copy; the copies after it show nothing and leave the next
+// row below the body, whatever its height, in the main program, a procedure and a subprogram.
+TEST_F(FormattedTest, TheRowAfterADuplicateBodyStartsBelowIt) {
+  Preferences.SetByte(TPreferences::OffDisplaySubscripts, 0);
+  struct TCase {
+    std::string text;
+    std::string body;  // a text drawn in the body
+    std::string next;  // the first text of the row after it
+  };
+  for (const TCase& c :
+       {TCase{"DUPLICATE i = 1, 4\n  y[i] = sqrt(i)/(i + 1)\nEND\nzz = 2\n", "for ", "zz"},
+        TCase{"PROCEDURE P(a : b)\n  b := 0\n  DUPLICATE i = 1, 3\n    b := b + a/(i + 1)\n  END\nEND\nCALL P(2 : bb)\n", "for ", "End"},
+        TCase{"SUBPROGRAM S(a : b)\n  DUPLICATE i = 1, 3\n    c[i] = a/(i + 1)\n  END\n  b = c[3]\nEND\nCALL S(2 : cc)\n", "for ", "b"}}) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(Compile(c.text), 0);
+    recording_.Calls.clear();
+    TFormattedPage& page = Page();
+    ASSERT_TRUE(page.DrawFormatEqns()) << page.Error;
+    const TRecordingCanvas::TCall* body = recording_.FindText(c.body);
+    ASSERT_NE(body, nullptr);
+    // the body's lowest text, and the first text drawn after the range
+    std::int32_t bottom = 0;
+    const TRecordingCanvas::TCall* next = nullptr;
+    bool after = false;
+    for (const auto& op : recording_.Calls) {
+      if (op.Kind != "text") continue;
+      if (&op == body) after = true;
+      if (!after) continue;
+      if (op.Text == c.next && op.Y > body->Y - 40) {
+        next = &op;
+        break;
+      }
+    }
+    for (const TFormatSelRec& r : page.SelRecs)
+      if (r.Rect.Left <= body->X && body->X <= r.Rect.Right && r.Rect.Top <= body->Y && body->Y <= r.Rect.Bottom)
+        bottom = r.Rect.Bottom - 1;  // the selection box is one pixel taller than the row
+    ASSERT_NE(next, nullptr);
+    EXPECT_GE(next->Y, bottom) << "body bottom " << bottom;
+  }
 }
 
 TEST_F(FormattedTest, ALongProblemLaysOutOnlyWhatIsInView) {

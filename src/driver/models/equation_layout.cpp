@@ -1746,6 +1746,9 @@ struct TLayoutWalk {
       case CodeImaginaryUnit: stack.push_back(Text(ImaginaryUnit.substr(0, 1))); return;
       case CodeImagVariable: {
         const std::int32_t i = Word(pc++);
+        // A complex variable is coded as its real part followed by its imaginary part: the name is
+        // shown once, by the real part.
+        if (pc >= 5 && Word(pc - 4) == CodeVariable && m.Unit != nullptr && m.Unit->ComplexMode != 0) return;
         stack.push_back(NameBox(VariableName(i), true));
         return;
       }

@@ -729,6 +729,7 @@ std::int32_t TFormattedPage::EquationStart(const TEquationRecord& e) const {
 bool TFormattedPage::DrawEquationList(const TEquationRecord* first, std::int32_t routine, std::int32_t module,
                                       TRow& row) {
   const TModuleRecord* unit = Unit;
+  const TEquationRecord* previous = nullptr;
   for (const TEquationRecord* e = first; e != nullptr; e = e->Next.get()) {
     if (MeasureOnly && !Selected(*e)) continue;
     if (e->FromInclude != 0) continue;
@@ -736,7 +737,16 @@ bool TFormattedPage::DrawEquationList(const TEquationRecord* first, std::int32_t
     // on the statement that carries it.
     if (module == 0 && routine == 0 && !e->Text.empty() && e->Text[0] == '@' && e->CalledModule >= 0) continue;
     if (unit != nullptr && unit->ComplexMode != 0 && e->LhsIsImagPart != 0 && e->DuplicateFlag == 0) continue;
+    // A complex equation is kept as its real part and its imaginary part, two records of one
+    // statement: it is shown once, by the first.
+    if (unit != nullptr && unit->ComplexMode != 0 && e->ComplexPart != 0 && e->DuplicateInfo == nullptr &&
+        previous != nullptr && previous->ComplexPart == 0 && previous->Line == e->Line && previous->Text == e->Text) {
+      previous = e;
+      continue;
+    }
+    previous = e;
     DrawPendingComments(EquationStart(*e) - 1, row);
+    const std::int32_t lineBefore = PrintLine;
     bool sharedRow = row.Open && row.Previous != nullptr && row.Previous->Line == e->Line && e->Line > 0;
     if (sharedRow) {
       PrintLine = row.PreviousBox.Top;
@@ -770,7 +780,10 @@ bool TFormattedPage::DrawEquationList(const TEquationRecord* first, std::int32_t
       return false;
     }
     if (list.empty()) {
-      if (PrintLine - rowTop < 16000) PrintLine = rowTop;
+      // Nothing shown (another copy of a DUPLICATE body): a row shared with the equation before keeps
+      // the line below it, which the next row starts from.
+      if (sharedRow) PrintLine = lineBefore;
+      else if (PrintLine - rowTop < 16000) PrintLine = rowTop;
       continue;
     }
     ShiftV(list, PrintLine - list.front().Box.Top);
