@@ -2082,6 +2082,10 @@ TEST_F(MainWindowTest, APlotWindowReadWithAProblemStaysWhereTheFilePutIt) {
 TEST_F(MainWindowTest, APlotWindowReadFromAFileShowsItsTabRow) {
   ShowWithATableOfX();
   QMdiArea* area = window_->Area();
+  // the plots of the tests before are not part of this problem
+  if (plots::TPlotForm* form = plots::PlotWindow()) form->DisposeAll();
+  PlotList.clear();
+  PlotCount = 0;
   for (int i = 0; i < 3; ++i) {
     TPlotRecord& plot = CreatePlotRecord();
     TPlotCurve curve;
