@@ -504,6 +504,12 @@ bool TPlotForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TPlotForm::event(QEvent* event) {
+  // the tab bar asks for a new layout when its tabs change: the page and the tool bar go below the row
+  if (event->type() == QEvent::LayoutRequest && LayOutTabRow()) {
+    UpdateScrollBar();
+    if (!draggingToolBar_ && toolBar_ != nullptr && !toolBar_->isHidden()) PlaceToolBar();
+    update();
+  }
   // the window's own keys come before the menu shortcuts while it has the focus
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -523,10 +529,20 @@ bool TPlotForm::event(QEvent* event) {
 
 void TPlotForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  tabs_->setGeometry(0, 0, width(), tabs_->sizeHint().height());
+  LayOutTabRow();
   UpdateScrollBar();
   PlaceReturnButton();
   if (!draggingToolBar_ && !toolBar_->isHidden()) PlaceToolBar();
+}
+
+bool TPlotForm::LayOutTabRow() {
+  // The tab row spans the window's top at the height its tabs need: a row emptied when the plots were
+  // replaced has no height, and it takes its height again as soon as tabs are added, whether or not the
+  // window changes size (a maximised window does not).
+  const QRect row(0, 0, width(), tabs_->count() > 0 ? tabs_->sizeHint().height() : 0);
+  if (tabs_->geometry() == row) return false;
+  tabs_->setGeometry(row);
+  return true;
 }
 
 int TPlotForm::ScrollRange() {
@@ -623,6 +639,7 @@ void TPlotForm::SyncTabs(bool show) {
     }
   }
   syncing_ = false;
+  LayOutTabRow();
   if (PlotList.empty()) {
     frame_->hide();
     UpdateCaption();
@@ -725,6 +742,10 @@ void TPlotForm::DisposeAll() {
   syncing_ = true;
   while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
   syncing_ = false;
+  LayOutTabRow();
+  // the plots that come next are shown from the top of their page
+  scrollY_ = 0;
+  UpdateScrollBar();
   frame_->hide();
   UpdateCaption();
 }

@@ -159,6 +159,8 @@ class TPlotForm : public QWidget {
   // The tool bar follows a drag that began on it (not on its buttons).
   bool ToolBarMouse(QEvent* event);
   void UpdateScrollBar();
+  // Puts the tab row across the window's top at its tabs' height; true when it changed.
+  bool LayOutTabRow();
   void PlaceReturnButton();
   QMdiSubWindow* frame_ = nullptr;
   QPushButton* returnBtn_ = nullptr;

@@ -2075,6 +2075,102 @@ TEST_F(MainWindowTest, APlotWindowReadWithAProblemStaysWhereTheFilePutIt) {
   QTest::keyClicks(QApplication::focusWidget(), "z");
   EXPECT_TRUE(Memo().toPlainText().endsWith(QStringLiteral("z"))) << Memo().toPlainText().toStdString();
 }
+// A problem with three plots reopens with the Plot window showing its tab row above its page, and the
+// tool bar below the tabs, whatever state the window was saved in (maximised, normal, scrolled down) and
+// however the problem comes in: Open with the program's area at its size, or a read while the area is
+// still small and grows after (a problem named on the command line).
+TEST_F(MainWindowTest, APlotWindowReadFromAFileShowsItsTabRow) {
+  ShowWithATableOfX();
+  QMdiArea* area = window_->Area();
+  // the plots of the tests before are not part of this problem
+  if (plots::TPlotForm* form = plots::PlotWindow()) form->DisposeAll();
+  PlotList.clear();
+  PlotCount = 0;
+  for (int i = 0; i < 3; ++i) {
+    TPlotRecord& plot = CreatePlotRecord();
+    TPlotCurve curve;
+    curve.XValues = {0, 1};
+    curve.YValues = {0, 1};
+    curve.PointCount = 2;
+    curve.XMax = curve.YMax = 1;
+    plot.Curves.push_back(curve);
+  }
+  plots::TPlotForm* plots = plots::PlotWindow();
+  ASSERT_NE(plots, nullptr);
+  plots->SyncTabs();
+  plots->ShowWindow();
+  enum class Saved { Maximised, Normal, Scrolled };
+  enum class Way { Open, SmallAreaThenGrow };
+  struct Case {
+    const char* name;
+    Saved saved;
+    Way way;
+  } cases[] = {
+      {"maximised, Open", Saved::Maximised, Way::Open},
+      {"normal, Open", Saved::Normal, Way::Open},
+      {"scrolled, Open", Saved::Scrolled, Way::Open},
+      {"maximised, small area", Saved::Maximised, Way::SmallAreaThenGrow},
+      {"normal, small area", Saved::Normal, Way::SmallAreaThenGrow},
+      {"scrolled, small area", Saved::Scrolled, Way::SmallAreaThenGrow},
+  };
+  const std::string file = (folder_ / "three_plots.qor").string();
+  for (const Case& c : cases) {
+    window_->resize(1200, 900);
+    QTest::qWait(20);
+    plots = plots::PlotWindow();
+    QMdiSubWindow* frame = plots->Frame();
+    plots->ShowWindow();
+    if (frame->isMaximized()) frame->showNormal();
+    frame->setGeometry(20, 20, 700, 500);
+    plots->SelectPlot(3);
+    if (c.saved == Saved::Maximised) frame->showMaximized();
+    if (c.saved == Saved::Scrolled) {
+      frame->resize(420, 260);
+      QTest::qWait(20);
+      auto* bar = plots->findChild<QScrollBar*>(QStringLiteral("PlotScrollBar"));
+      ASSERT_NE(bar, nullptr) << c.name;
+      ASSERT_GT(bar->maximum(), 0) << c.name;
+      bar->setValue(bar->maximum());
+    }
+    QTest::qWait(20);
+    ASSERT_TRUE(window_->ProblemFile().SaveAsFile(file)) << c.name;
+    if (c.way == Way::Open) {
+      window_->ProblemFile().OpenFileName(file);
+      QTest::qWait(50);
+    } else {
+      window_->resize(300, 200);
+      QTest::qWait(20);
+      window_->ProblemFile().ReadaFile(file);
+      QTest::qWait(20);
+      window_->resize(1024, 768);
+      QTest::qWait(50);
+    }
+    plots = plots::PlotWindow();
+    ASSERT_EQ(plots->Tabs()->count(), 3) << c.name;
+    frame = plots->Frame();
+    ASSERT_TRUE(frame->isVisible()) << c.name;
+    const QRect room = area->viewport()->rect();
+    // the window's own top (its title bar, or the area's top when maximised) and its tab row are in view
+    EXPECT_GE(frame->y(), 0) << c.name;
+    EXPECT_LE(frame->y(), room.height() - 72) << c.name;
+    const QPoint tabs = plots->Tabs()->mapTo(area->viewport(), QPoint(0, 0));
+    EXPECT_GE(tabs.y(), 0) << c.name;
+    EXPECT_TRUE(plots->Tabs()->isVisible()) << c.name;
+    EXPECT_GT(plots->Tabs()->height(), 0) << c.name;
+    EXPECT_EQ(plots->Tabs()->y(), 0) << c.name;
+    // the page starts at its top, the tool bar below the tab row
+    auto* bar = plots->findChild<QScrollBar*>(QStringLiteral("PlotScrollBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->value(), 0) << c.name;
+    if (plots->ToolBar()->isVisible()) {
+      EXPECT_GE(plots->ToolBar()->y(), plots->Tabs()->height()) << c.name;
+    }
+    EXPECT_EQ(frame->isMaximized(), c.saved == Saved::Maximised) << c.name;
+  }
+  PlotList.clear();
+  PlotCount = 0;
+}
+
 // Autosave of an untitled problem asks for a name: a cancelled Save As asks again, Disable Autosave
 // leaves the timer stopped, and a name given starts the timer again.
 TEST_F(MainWindowTest, AutosaveOfAnUntitledProblemAsksForAName) {
