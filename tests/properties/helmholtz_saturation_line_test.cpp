@@ -250,6 +250,39 @@ TEST_F(HelmholtzSaturationLineTest, StatesNextToTheJoinedLineLieOnTheirSide) {
   }
 }
 
+// Right next to the joined line the equation's isotherm may still loop (its own two-phase region reaching
+// past the joined line), so the T-P state there is the other branch's. A refusal of such a state names
+// pressure ends that leave its own pressure outside the answered ones.
+TEST_F(HelmholtzSaturationLineTest, RefusalNextToTheJoinedLineNamesEndsAroundTheState) {
+  struct TCase {
+    const char* name;
+    Extended belowTc;  // K
+    Extended factor;   // of the saturation pressure at T
+  };
+  for (const TCase& c : {TCase{"CarbonMonoxide", 0.1L, 1.000001L}, TCase{"CarbonMonoxide", 0.1L, 0.999999L},
+                         TCase{"Hydrogen", 0.1L, 1.000001L}, TCase{"Methanol", 0.5L, 0.999999L},
+                         TCase{"R23", 0.03L, 1.000001L}, TCase{"n-Hexane", 1.0L, 1.0001L}}) {
+    std::unique_ptr<TPropertyObject> object = Create(c.name);
+    auto* fluid = dynamic_cast<THelmholtzFluid*>(object.get());
+    ASSERT_NE(fluid, nullptr) << c.name;
+    const Extended Tk = fluid->Tc - c.belowTc;
+    ErrorNumber = 0;
+    const Extended p = c.factor * Call(*fluid, &TPropertyObject::Pressure, T, Tk, X, 0);
+    ASSERT_EQ(ErrorNumber, 0) << Where(c.name, Tk);
+    std::unique_ptr<TPropertyObject> fresh = Create(c.name);
+    ErrorNumber = 0;
+    Call(*fresh, &TPropertyObject::Volume, T, Tk, P, p);
+    if (ErrorNumber == 0) continue;
+    const std::string where = Where(c.name, Tk) + ", P = " + std::to_string(static_cast<double>(p));
+    ASSERT_EQ(ErrorNumber, 140) << where;
+    const std::string text = MessageTextOf(ErrorNumber);
+    const std::size_t below = text.find("P [kPa] <= "), above = text.find("P [kPa] >= ");
+    ASSERT_TRUE(below != std::string::npos && above != std::string::npos) << where << ": " << text;
+    EXPECT_LT(std::stold(text.substr(below + 11)), p) << where << ": " << text;
+    EXPECT_GT(std::stold(text.substr(above + 11)), p) << where << ": " << text;
+  }
+}
+
 // Air as a pseudo-pure fluid: its bubble and dew lines both end where its two-phase states end (Tc, Pc of
 // the object, the maxcondentherm). Up to there each line rises, the liquid is denser than the vapour,
 // and the pressure of T and x is accepted by P and x and gives T back, on a fresh object.

@@ -320,6 +320,45 @@ TEST_F(MartinHouRoundTripTest, TheSaturationLineHoldsUpToWhereTheCallsEnd) {
   }
 }
 
+// The saturated liquid of every set comes back from its entropy, enthalpy or energy and quality, and the
+// saturated vapour from its entropy: the temperature search takes the vapour end at the same pressure as
+// the state it answers (R508B's set carries a dew line its states do not use). The saturated vapour's
+// enthalpy and energy pass a maximum below Tc, and so does the vapour entropy of R114 and R141b: two
+// temperatures share those values, and they are not checked here.
+TEST_F(MartinHouRoundTripTest, SaturatedStatesComeBackFromTheirQuality) {
+  const int kinds[] = {S, H, U};
+  int checked = 0;
+  for (const TFluidMaker& maker : Fluids()) {
+    std::unique_ptr<TMartinHouFluid> f = maker.make();
+    const Extended Tc = f->T_crit();
+    for (Extended t : {0.6L, 0.7L, 0.8L, 0.87L, 0.9L, 0.94L, 0.97L}) {
+      for (Extended x : {0.0L, 1.0L}) {
+        const Extended T0 = t * Tc;
+        const std::string at = std::string(maker.name) + " T=" + std::to_string(static_cast<double>(T0)) +
+                               " x=" + std::to_string(static_cast<double>(x));
+        for (int k : kinds) {
+          if (x == 1 && (k != S || std::string(maker.name) == "R114" || std::string(maker.name) == "R141b")) continue;
+          const Extended value = Get(*f, Of[k], T, T0, X, x);
+          if (ErrorNumber != 0) break;  // beyond the set's saturation line
+          const Extended back = Get(*f, Of[T], k, value, X, x);
+          EXPECT_EQ(ErrorNumber, 0) << at << " from " << k << ": " << MessageTextOf(ErrorNumber);
+          if (ErrorNumber == 0) EXPECT_NEAR(back, T0, 1E-6L * T0) << at << " from " << k;
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 300);
+  // a compressed liquid of R508B from its pressure and entropy or energy
+  TR508B r508b;
+  const Extended T0 = 0.8L * r508b.T_crit();
+  const Extended P0 = 2 * Get(r508b, Of[P], T, T0, X, 0);
+  const Extended s = Get(r508b, Of[S], T, T0, P, P0), u = Get(r508b, Of[U], T, T0, P, P0);
+  ASSERT_EQ(ErrorNumber, 0) << MessageTextOf(ErrorNumber);
+  EXPECT_NEAR(Get(r508b, Of[T], P, P0, S, s), T0, 1E-6L * T0) << MessageTextOf(ErrorNumber);
+  EXPECT_NEAR(Get(r508b, Of[T], P, P0, U, u), T0, 1E-6L * T0) << MessageTextOf(ErrorNumber);
+}
+
 // A range message shows the given value with digits enough to read outside the range it states.
 TEST_F(MartinHouRoundTripTest, RangeMessagesShowTheGivenValueOutsideTheRange) {
   TR12 r12;

@@ -280,8 +280,44 @@ bool THelmholtzFluid::AgreesWithJoinedLine(const THelmholtzWork& w) {
   // the equation's pressures at the joined saturated densities bound the pressures whose states lie
   // inside the line (the equation's isotherm rises through them where it has no loop there)
   const Extended tau = Tc / w.T;
-  const Extended atVapour = std::min(PressureAt(tau, sat.rhoV * vc), sat.P);
-  const Extended atLiquid = std::max(PressureAt(tau, sat.rhoL * vc), sat.P);
+  Extended atVapour = std::min(PressureAt(tau, sat.rhoV * vc), sat.P);
+  Extended atLiquid = std::max(PressureAt(tau, sat.rhoL * vc), sat.P);
+  // Where the isotherm still loops there (the equation's own two-phase region reaches past the joined
+  // line), the T-P state is not the one at that density: the end on the state's side is then the nearest
+  // pressure whose T-P state lies on its side, found by T-P solves stepping away from the state's pressure.
+  if (vapourSide ? !(atVapour < w.P) : !(atLiquid > w.P)) {
+    const auto onItsSide = [&](Extended p) {
+      const std::int32_t saved = ErrorNumber;
+      ErrorNumber = 0;
+      THelmholtzWork t;
+      SolveTP(w.T, p, t);
+      const bool ok = NoError() && t.v > 0 &&
+                      (vapourSide ? p < sat.P && t.v * sat.rhoV >= 1 - rounding
+                                  : p > sat.P && t.v * sat.rhoL <= 1 + rounding);
+      ErrorNumber = saved;
+      return ok;
+    };
+    const Extended direction = vapourSide ? -1 : 1;
+    Extended inside = w.P, outside = w.P, step = std::max(std::fabs(w.P - sat.P), w.P * 1E-12L);
+    bool found = false;
+    for (int k = 0; k < 80 && !found; ++k, step *= 2) {
+      const Extended p = w.P + direction * step;
+      if (!(p > 0)) break;
+      outside = p;
+      if (onItsSide(p)) found = true;
+      else inside = p;
+    }
+    if (found) {
+      for (int k = 0; k < 80; ++k) {
+        const Extended middle = (inside + outside) / 2;
+        if (!(middle != inside && middle != outside)) break;
+        (onItsSide(middle) ? outside : inside) = middle;
+      }
+    } else {
+      outside = vapourSide ? 0 : w.P * 2;
+    }
+    (vapourSide ? atVapour : atLiquid) = outside;
+  }
   // the ends with enough digits to show the state's pressure between them
   const int savedDigits = AutoFormatDigits;
   std::string low, high;

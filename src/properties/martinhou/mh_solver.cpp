@@ -75,7 +75,6 @@ inline Extended Wc(int slot) { return MHWorkCoefficients[static_cast<std::size_t
 inline Extended Tc() { return Wc(mhslot::Tc); }
 inline Extended Pc() { return Wc(mhslot::Pc); }
 inline Extended Vc() { return Wc(mhslot::Vc); }
-inline bool GlideSet() { return Wc(mhslot::Glide) > 0.001L; }
 inline Extended Vf(Extended T) { return 1 / MHSatLiquidDensity(T); }
 inline bool Failed() { return HasError(); }
 
@@ -148,11 +147,14 @@ struct TTwoPhaseParts {
   Extended P = 0, Pv = 0, vf = 0, vg = 0, hfg = 0;
 };
 
-// Saturation quantities at (T, x) as the residuals see them (glide by the set's flag G; the vapour at
-// the dew pressure Pv, as in the two-phase state); false on error.
+// Saturation quantities at (T, x) as the residuals see them: the vapour at the pressure the two-phase
+// state takes (the dew pressure of a zeotropic blend, else the saturation pressure). A set may carry
+// dew-line and enthalpy-of-vaporization coefficients for a fluid that is not solved as a blend (R508B);
+// the residual must not take its vapour from a dew line the state does not use, or the temperature it
+// finds answers another state. False on error.
 bool TwoPhaseParts(Extended T, Extended x, TTwoPhaseParts& parts) {
   const Extended Pb = MHSatPressure(T);
-  const Extended Pd = GlideSet() ? MHDewPressure(T) : Pb;
+  const Extended Pd = Zeo ? MHDewPressure(T) : Pb;
   if (Failed()) return false;
   parts.P = Pb + x * (Pd - Pb);
   parts.Pv = Pd;
