@@ -34,7 +34,10 @@ class TPlotWindowService final : public TPlotService {
     QTimer::singleShot(0, [] {
       if (!PlotList.empty())
         if (TPlotForm* form = PlotWindow()) {
+          // the tabs filled anew start on the plot the problem names current
+          const int current = CurrentPlotNumber;
           form->SyncTabs(form->Frame()->isHidden());
+          if (current >= 1 && current <= static_cast<int>(PlotList.size())) form->SelectPlot(current);
           // a surface plot shown comes back in its 3-D view, at the size it keeps
           form->ShowCurrent3DView();
         }

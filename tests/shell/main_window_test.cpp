@@ -2147,6 +2147,9 @@ TEST_F(MainWindowTest, APlotWindowReadFromAFileShowsItsTabRow) {
     }
     plots = plots::PlotWindow();
     ASSERT_EQ(plots->Tabs()->count(), 3) << c.name;
+    // the plot current at the save is current again
+    EXPECT_EQ(plots->Tabs()->currentIndex(), 2) << c.name;
+    EXPECT_EQ(CurrentPlotNumber, 3) << c.name;
     frame = plots->Frame();
     ASSERT_TRUE(frame->isVisible()) << c.name;
     const QRect room = area->viewport()->rect();
