@@ -16,6 +16,7 @@
 #include "core/range_text.h"
 #include "core/numeric.h"
 #include "core/property_units.h"
+#include "properties/saturated_roots.h"
 #include "properties/state_pair.h"
 #include "properties/steam_nbs.h"
 
@@ -194,6 +195,8 @@ void SolveTP(TSteamWork& w) {
 
 constexpr Extended IcePointT = 273.15L;
 constexpr Extended HighestSaturationT = 647.1421L;  // K: the saturation routines stop here
+// K: the lowest temperature a saturated state from a property and its quality is searched at (over ice)
+constexpr Extended LowestSaturationT = 100;
 // kPa: the lowest pressure of the sampled isotherms (a density of some 1E-7 g/cm3, well inside the reach
 // of the density iteration); below it the gas is ideal to a part in a million
 constexpr Extended LowestSampledPressure = 0.01L;
@@ -623,15 +626,12 @@ Extended VXStartEstimate(Extended v, Extended x) {
   return T;
 }
 
-// (y, x) for y = h, u, s, v: secant iteration on T along the saturation line.
-void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFlag) {
-  if (x < 0 || x > 1) {
-    ErrorNumber = msg::QualityBetween;
-    return;
-  }
+// The secant iteration on T along the saturation line for (y, x): true when it converged below the
+// critical temperature, with T its answer.
+bool SecantAlongLine(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFlag, Extended& T) {
   TSteamSaturation sat;
   SecantState state;
-  Extended T, r;
+  Extended r;
   int maxHalvings = 19;
   if (kind == S_) {
     // a failed saturation evaluation ends the pair with its own error
@@ -642,8 +642,7 @@ void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFl
     T = 500;
     r = evaluate(T);
     if (HasError()) {
-      w.T = 999;
-      return;
+      return false;
     }
     state.XPrev = T;
     state.FPrev = r;
@@ -654,8 +653,7 @@ void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFl
       r = evaluate(T);
     }
     if (HasError()) {
-      w.T = 999;
-      return;
+      return false;
     }
     int count = 0;
     for (;;) {
@@ -669,8 +667,7 @@ void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFl
         r = evaluate(T);
       }
       if (HasError()) {
-        w.T = 999;
-        return;
+        return false;
       }
       if (std::fabs(r) < Tolerance || count > 20) break;
     }
@@ -713,6 +710,40 @@ void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFl
     const bool inRange = kind == H_ ? T < CriticalT : T <= CriticalT;
     ErrorNumber = (ErrorNumber == 0 && count < 20 && inRange) ? 0 : 210;
   }
+  return NoError();
+}
+
+// (y, x) for y = h, u, s, v: secant iteration on T along the saturation line.
+void SolveYX(TSteamWork& w, int kind, Extended y, Extended x, std::uint8_t iceFlag) {
+  if (x < 0 || x > 1) {
+    ErrorNumber = msg::QualityBetween;
+    return;
+  }
+  Extended T = 0;
+  const bool localOk = SecantAlongLine(w, kind, y, x, iceFlag, T);
+  TSteamSaturation sat;
+  // The secant's answer counts where it lies on the saturation line and meets the value; else the line is
+  // searched for every temperature with the value: one is the state, two or more name two states.
+  auto onLine = [&](Extended t, Extended& residual) {
+    ErrorNumber = 0;
+    residual = SatLineResidual(w, kind, y, x, t, sat);
+    const bool ok = NoError();
+    ErrorNumber = 0;
+    return ok;
+  };
+  const Extended tolerance = kind == V_ ? 1E-7L * std::fabs(y) : 1E-6L * (1 + std::fabs(y));
+  // Water's line from its triple point is searched first; the sublimation line below it only where that
+  // has no state with the value (the ice object's line is one)
+  const Extended low = iceFlag != 0 ? LowestSaturationT : IcePointT;
+  SaturatedChoice choice = ChooseSaturatedTemperature(localOk && T >= low, T, onLine, low, CriticalT, tolerance);
+  if (choice.roots == 0 && iceFlag == 0)
+    choice = ChooseSaturatedTemperature(localOk, T, onLine, LowestSaturationT, IcePointT, tolerance);
+  if (choice.roots != 1) {
+    ErrorNumber = choice.roots >= 2 ? msg::StateNotDeterminedCompressed : 210;
+    return;
+  }
+  T = choice.T;
+  SatLineResidual(w, kind, y, x, T, sat);
   if (HasError()) return;
   w.T = T;
   w.x = x;

@@ -17,6 +17,7 @@
 #include "core/program_settings.h"
 #include "properties/helmholtz/helmholtz_fluid.h"
 #include "properties/helmholtz/helmholtz_support.h"
+#include "properties/saturated_roots.h"
 #include "properties/state_pair.h"
 
 namespace qor {
@@ -1696,8 +1697,28 @@ void THelmholtzFluid::SolvePropertyX(int kind, Extended target, Extended x, cons
   const Extended T0 = 0.7L * Tc;
   const int counter = CommonSecant(T0, 1.01L * T0, residual, bound);
   // the secant's last evaluation is at its last estimate: the state's temperature
-  const Extended T = lastT;
-  if (failed || HasError() || counter >= 50 || !(T < Tc) || !(T > 0)) {
+  const Extended localT = lastT;
+  const bool localOk = !failed && NoError() && counter < 50 && localT < Tc && localT > 0;
+  // The secant's answer counts where it lies on the saturation line (from TMin up to Tc) and meets the
+  // value; else the line is searched for every temperature with the value.
+  auto onLine = [&](Extended Tt, Extended& r) {
+    failed = false;
+    ErrorNumber = 0;
+    const bool ok = residual(Tt, r) && !failed && NoError();
+    failed = false;
+    ErrorNumber = 0;
+    return ok;
+  };
+  const Extended tolerance = kind == V_ ? 1E-7L * std::fabs(target) : 1E-6L * (1 + std::fabs(target));
+  const SaturatedChoice choice =
+      ChooseSaturatedTemperature(localOk, localT, onLine, TMin, Tc * (1 - 1E-10L), tolerance);
+  if (choice.roots >= 2) {
+    SetError(msg::StateNotDeterminedCompressed, KindLetter(kind), ValueWithUnits(kind, in.UserValue(kind)),
+             KindLetter(X_), ValueWithUnits(X_, in.UserValue(X_)));
+    return;
+  }
+  const Extended T = choice.T;
+  if (choice.roots == 0 || !ends(T)) {
     SetNoConvergence(kind, in.UserValue(kind), X_, in.UserValue(X_));
     return;
   }

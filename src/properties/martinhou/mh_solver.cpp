@@ -1,6 +1,7 @@
 // The Martin-Hou state solver and its pair solvers, in English units on the working copy of the
 // current fluid.
 #include "properties/martinhou/mh_solver.h"
+#include "properties/saturated_roots.h"
 
 #include <cmath>
 #include <string>
@@ -328,13 +329,65 @@ void StateTV(Extended T, Extended v) {
   MHState.u = MHIntEnergy();
 }
 
-void StateVX(Extended v, Extended x) {
+Extended SaturationTop();
+
+// Set when a saturated search finds the given value at two or more temperatures; the caller refuses the
+// pair as naming two states.
+bool SaturatedTwin = false;
+
+// The temperature of the saturated state at quality x where residual(x, y, T) vanishes, by the secant from
+// start. From a pair of the call's own (scan) the secant's answer counts only where it lies on the
+// saturation line (0.3 Tc up to the set's saturation limit) and meets the value; else the line is searched
+// for every temperature with the value: one is the state, two or more name two states (SaturatedTwin),
+// none leaves the range message where the value lies on the line beyond the set's limit. A search inside
+// another pair's solve takes the secant alone. False with the error set when there is no state.
+bool SaturatedTemperature(MHResidual residual, Extended x, Extended y, Extended start, Extended& T, bool scan) {
+  T = start;
+  MHSecantSolve(T, residual, x, y, RelStep);
+  if (!scan || AbortRequested) return !Failed();
+  const std::int32_t localError = ErrorNumber;
+  const bool localOk = !Failed() && T > 0 && T < Tc();
+  auto onLine = [&](Extended Tt, Extended& r) {
+    ErrorNumber = 0;
+    r = residual(x, y, Tt);
+    const bool ok = NoError() && std::isfinite(r);
+    ErrorNumber = 0;
+    return ok;
+  };
+  const Extended low = 0.3L * Tc(), high = std::fmin(SaturationTop(), Tc() * (1 - 1.0E-9L));
+  const Extended tolerance =
+      residual == ResTwoPhaseVolume ? 1.0E-7L * std::fabs(y) : 1.0E-6L * (std::fabs(y) + 1);
+  const SaturatedChoice choice = ChooseSaturatedTemperature(localOk, T, onLine, low, high, tolerance);
+  ErrorNumber = 0;
+  if (choice.roots >= 2) {
+    SaturatedTwin = true;
+    ErrorNumber = msg::StateNotDeterminedCompressed;
+    return false;
+  }
+  if (choice.roots == 1) {
+    T = choice.T;
+    return true;
+  }
+  // no temperature of the line has the value: beyond the set's saturation limit where the secant went
+  // there (the range message names its temperature), else no state
+  if (localError == msg::TemperatureOutRangeAllowable || (T > high && T < Tc() && high < Tc() * (1 - 1.0E-9L))) {
+    ErrorNumber = msg::TemperatureOutRangeAllowable;
+    if (!(T > high)) T = high;
+  } else {
+    ErrorNumber = msg::ThermodynamicFunctionCallNot;
+  }
+  return false;
+}
+
+void StateVX(Extended v, Extended x, bool scan = false) {
   MHState.v = v;
   MHState.x = x;
   if (QualityOutOfRange(x)) return;
-  Extended T = DownwardScan(ResTwoPhaseVolume, x, v, 0.05L * Tc(), 16);
-  MHSecantSolve(T, ResTwoPhaseVolume, x, v, RelStep);
-  if (Failed()) return;
+  Extended T = 0;
+  if (!SaturatedTemperature(ResTwoPhaseVolume, x, v, DownwardScan(ResTwoPhaseVolume, x, v, 0.05L * Tc(), 16), T, scan)) {
+    MHState.T = T;
+    return;
+  }
   TwoPhaseState(T, x, PressureAtTX(T, x));
   MHState.v = v;
 }
@@ -599,13 +652,15 @@ void StateSV(Extended s, Extended v) {
   MHState.u = MHIntEnergy();
 }
 
-void StateSX(Extended s, Extended x) {
+void StateSX(Extended s, Extended x, bool scan = false) {
   MHState.s = s;
   MHState.x = x;
   if (QualityOutOfRange(x)) return;
-  Extended T = DownwardScan(ResTwoPhaseEntropy, x, s, 0.05L * Tc(), 16);
-  MHSecantSolve(T, ResTwoPhaseEntropy, x, s, RelStep);
-  if (Failed()) return;
+  Extended T = 0;
+  if (!SaturatedTemperature(ResTwoPhaseEntropy, x, s, DownwardScan(ResTwoPhaseEntropy, x, s, 0.05L * Tc(), 16), T, scan)) {
+    MHState.T = T;
+    return;
+  }
   if (T > Tc()) {
     Set209();
     return;
@@ -614,25 +669,29 @@ void StateSX(Extended s, Extended x) {
   MHState.s = s;
 }
 
-void StateHX(Extended h, Extended x) {
+void StateHX(Extended h, Extended x, bool scan = false) {
   MHState.h = h;
   MHState.x = x;
   if (QualityOutOfRange(x)) return;
-  Extended T = DownwardScan(ResTwoPhaseEnthalpy, x, h, 0.1L * Tc(), 9);
-  MHSecantSolve(T, ResTwoPhaseEnthalpy, x, h, RelStep);
-  if (Failed()) return;
+  Extended T = 0;
+  if (!SaturatedTemperature(ResTwoPhaseEnthalpy, x, h, DownwardScan(ResTwoPhaseEnthalpy, x, h, 0.1L * Tc(), 9), T, scan)) {
+    MHState.T = T;
+    return;
+  }
   TwoPhaseState(T, x, PressureAtTX(T, x));
   MHState.h = h;
   MHState.u = MHIntEnergy();
 }
 
-void StateUX(Extended u, Extended x) {
+void StateUX(Extended u, Extended x, bool scan = false) {
   MHState.u = u;
   MHState.x = x;
   if (QualityOutOfRange(x)) return;
-  Extended T = 0.8L * Tc();
-  MHSecantSolve(T, ResTwoPhaseIntEnergy, x, u, RelStep);
-  if (Failed()) return;
+  Extended T = 0;
+  if (!SaturatedTemperature(ResTwoPhaseIntEnergy, x, u, 0.8L * Tc(), T, scan)) {
+    MHState.T = T;
+    return;
+  }
   TwoPhaseState(T, x, PressureAtTX(T, x));
   MHState.u = u;
   MHState.h = u + K_ * MHState.P * MHState.v;
@@ -1481,7 +1540,7 @@ TScan ScanRoots(F f, Extended lo, Extended hi, int n, bool logScale) {
 // in the gas denser than the range; twin: two roots).
 bool GasSearch(int k1, int k2, Extended a, Extended b, bool& beyond, bool& twin) {
   beyond = twin = false;
-  const Extended tc = Tc(), vc = Vc(), bCo = Wc(mhslot::B);
+  const Extended tc = Tc(), bCo = Wc(mhslot::B);
   const Extended vHigh = 1.0E6L * Wc(mhslot::R) * tc / (Pc() > 0 ? Pc() : 1);
   Extended T = 0, v = 0;
   // the volume of the gas at T with value y of kind (s, h, u, v or P); false where there is none
@@ -1797,13 +1856,13 @@ void Dispatch(int k1, int k2, Extended a, Extended b) {
     case 34: ErrorNumber = msg::PropertyCorrelationsUnavailableSpecified; break;
     case 35: StateHS(a, b, false); break;
     case 36: StateHV(a, b, false); break;
-    case 37: StateHX(a, b); break;
+    case 37: StateHX(a, b, true); break;
     case 45: StateHS(a, b, true); break;
     case 46: StateHV(a, b, true); break;
-    case 47: StateUX(a, b); break;
+    case 47: StateUX(a, b, true); break;
     case 56: StateSV(a, b); break;
-    case 57: StateSX(a, b); break;
-    case 67: StateVX(a, b); break;
+    case 57: StateSX(a, b, true); break;
+    case 67: StateVX(a, b, true); break;
     default: ErrorNumber = msg::PropertyCorrelationsUnavailableSpecified; break;
   }
 }
@@ -1908,7 +1967,15 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
     MHCacheSet = -99;
     return;
   }
+  SaturatedTwin = false;
   Dispatch(kind1, kind2, value1, value2);
+  if (SaturatedTwin) {
+    SaturatedTwin = false;
+    ErrorNumber = 0;
+    RefuseTwoStates(kind1, value1, kind2, value2, molarMass);
+    MHCacheSet = -99;
+    return;
+  }
   // A solve that ends far outside the equation's range (a non-positive temperature or pressure, or a
   // value that is not a number) has not found a state.
   if (NoError() && !AbortRequested &&
