@@ -803,6 +803,92 @@ bool SolveYVByDensity(TSteamWork& w, int kind, Extended y, Extended v) {
   return true;
 }
 
+// (u, s) where the pressure iteration wanders (a cold compressed liquid, whose s hardly changes with the
+// pressure at a fixed u): along the isentrope u rises steadily with the pressure (du = -P dv), so the
+// pressure is bisected in ln P between the lowest and the highest pressure. False (w untouched) when u
+// lies outside the isentrope's range or a (P, s) state on the way fails.
+bool IsentropeBisection(TSteamWork& w, Extended u, Extended s) {
+  TSteamWork at;
+  auto g = [&](Extended P, Extended& r) {
+    at = TSteamWork{};
+    at.P = P;
+    ErrorNumber = 0;
+    SolvePY(at, S_, s);
+    const bool ok = NoError() && std::isfinite(at.u);
+    ErrorNumber = 0;
+    r = at.u - u;
+    return ok;
+  };
+  Extended lo = 1, hi = HighestPressure, r = 0;
+  if (!g(lo, r) || !(r < 0) || !g(hi, r) || !(r > 0)) return false;
+  for (int k = 0; k < 200 && hi / lo - 1 > 1E-16L; ++k) {
+    const Extended middle = std::sqrt(lo * hi);
+    if (middle <= lo || middle >= hi || !g(middle, r)) break;
+    if (r < 0) lo = middle;
+    else hi = middle;
+  }
+  if (!g(std::sqrt(lo * hi), r)) return false;
+  w = at;
+  w.u = u;
+  return true;
+}
+
+// (h, s) or (u, s) of a single-phase state: in a liquid s hardly changes with the pressure at a fixed h or
+// u, so the pressure iteration meets both values to its tolerance with the pressure well off. Newton steps
+// in T and the density on both values (slopes by central differences) put the state where the
+// formulation gives them to the rounding; the state keeps its side of the saturation line and its range.
+void PolishSinglePhasePair(TSteamWork& w, int kind, Extended y, Extended s) {
+  if (HasError() || std::fabs(w.x) != 100 || !(w.T > 0 && w.v > 0)) return;
+  InvalidateSteamCaches();
+  const Extended scaleY = std::max<Extended>(std::fabs(y), 100), scaleS = std::max<Extended>(std::fabs(s), 1);
+  auto residuals = [&](Extended T, Extended rho, Extended& fy, Extended& fs) {
+    TSteamWork at;
+    FluidAtDensity(at, T, rho);
+    fy = (Field(at, kind) - y) / scaleY;
+    fs = (at.s - s) / scaleS;
+    return std::isfinite(fy) && std::isfinite(fs);
+  };
+  Extended T = w.T, rho = 0.001L / w.v, fy = 0, fs = 0;
+  if (!residuals(T, rho, fy, fs)) return;
+  Extended misfit = std::max(std::fabs(fy), std::fabs(fs));
+  bool moved = false;
+  for (int step = 0; step < 10 && misfit > 1E-18L; ++step) {
+    const Extended hT = 1E-6L * T, hRho = 1E-6L * rho;
+    Extended y1, s1, y2, s2, y3, s3, y4, s4;
+    if (!residuals(T + hT, rho, y1, s1) || !residuals(T - hT, rho, y2, s2) || !residuals(T, rho + hRho, y3, s3) ||
+        !residuals(T, rho - hRho, y4, s4))
+      break;
+    const Extended a11 = (y1 - y2) / (2 * hT), a21 = (s1 - s2) / (2 * hT);
+    const Extended a12 = (y3 - y4) / (2 * hRho), a22 = (s3 - s4) / (2 * hRho);
+    const Extended det = a11 * a22 - a12 * a21;
+    if (!(det != 0) || !std::isfinite(det)) break;
+    const Extended dT = (-fy * a22 + a12 * fs) / det, dRho = (-a11 * fs + a21 * fy) / det;
+    // small corrections only: the iteration leaves the state within its tolerance of the answer
+    if (!(std::fabs(dT) <= 1E-3L * T && std::fabs(dRho) <= 1E-2L * rho)) break;
+    Extended nextY = 0, nextS = 0;
+    if (!residuals(T + dT, rho + dRho, nextY, nextS)) break;
+    const Extended next = std::max(std::fabs(nextY), std::fabs(nextS));
+    if (!(next < misfit)) break;
+    T += dT, rho += dRho, fy = nextY, fs = nextS, misfit = next;
+    moved = true;
+  }
+  if (!moved) return;
+  InvalidateSteamCaches();
+  const Extended P = 1000 * SteamPressureAtDensity(T, rho);
+  if (!(P > 0) || !std::isfinite(P) || P > HighestPressure || T > HighestTemperature) return;
+  Extended Psat = 0;
+  if (T < HighestSaturationT) Psat = 1000 * SteamSatPressure(T);
+  if (HasError() || SideMarker(T, P, Psat) != w.x) {
+    ErrorNumber = 0;
+    return;
+  }
+  w.T = T;
+  FluidAtDensity(w, T, rho);
+  w.P = P;
+  Field(w, kind) = y;
+  w.s = s;
+}
+
 // Runs the routine of the ordered pair (kind1 < kind2) with internal values.
 void SolvePair(TSteamWork& w, int kind1, Extended value1, int kind2, Extended value2, std::uint8_t iceFlag) {
   Field(w, kind1) = value1;
@@ -833,6 +919,9 @@ void SolvePair(TSteamWork& w, int kind1, Extended value1, int kind2, Extended va
     PressureIterationForPair(w, V_, value2, kind1, value1);  // (h, v), (u, v), (s, v)
   } else {
     PressureIterationForPair(w, kind1, value1, S_, value2);  // (h, s), (u, s)
+    if (ErrorNumber == msg::ThermodynamicFunctionCallNot && kind1 == U_ && IsentropeBisection(w, value1, value2))
+      ErrorNumber = 0;
+    if (NoError()) PolishSinglePhasePair(w, kind1, value1, value2);
     if (ErrorNumber == msg::ThermodynamicFunctionCallNot) {
       // At a fixed enthalpy the entropy falls with pressure (ds = -v dP / T); at a fixed internal energy
       // it falls as the volume does. An entropy below its value at the highest pressure belongs to a

@@ -67,11 +67,14 @@ const Operation Of[8] = {nullptr,
                          &TPropertyObject::Quality};
 
 // The states of (T, P) on a grid scaled by each fluid's critical point come back from the other pairs:
-// the vapours and gases, the dense gas up to the set's limit, and a blend's states inside its glide.
+// the vapours and gases, the dense gas up to the set's limit, and a blend's states inside its glide. A hot
+// gas's (h, v) is not taken for a state far hotter than the gas the set describes, where its fitted heat
+// capacity brings h back to the same value.
 TEST_F(MartinHouRoundTripTest, EveryPairGivesBackTheStateOfTAndPOrRefusesItWithTheRange) {
   const Extended Ts[] = {0.75L, 0.97L, 1.05L, 1.3L, 1.8L};
   const Extended Ps[] = {0.1L, 0.9L, 1.1L, 2, 4};
-  const int pairs[][2] = {{P, H}, {P, S}, {P, U}, {T, H}, {T, S}, {T, V}, {H, S}, {U, V}};
+  const int pairs[][2] = {{P, H}, {P, S}, {P, U}, {P, V}, {T, H}, {T, S}, {T, U}, {T, V},
+                          {H, S}, {H, V}, {U, S}, {U, V}, {S, V}};
   int checked = 0;
   for (const TFluidMaker& maker : Fluids()) {
     std::unique_ptr<TMartinHouFluid> f = maker.make();

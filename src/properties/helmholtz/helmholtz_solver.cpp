@@ -1646,11 +1646,13 @@ bool THelmholtzFluid::PolishSinglePhase(int kindA, Extended targetA, int kindB, 
     moved = true;
   }
   if (!moved) return error <= 1E-12L;
-  // the state found must stay on its side of the saturation line
+  // the state found must stay on its side of the saturation line (above Pc, where a liquid below Tc is
+  // marked as the fluid above its critical point, there is no line to cross)
   THelmholtzWork polished;
   EvaluateState(Tc / T, rho * vc, polished);
   const Extended x = T < Tc ? QualityFromVolume(T, 1 / rho) : QualityVapour;
-  if (HasError() || x != w.x || !Finite(polished.P)) {
+  const bool aboveLine = polished.P > Pc && w.P > Pc;
+  if (HasError() || (x != w.x && !aboveLine) || !Finite(polished.P)) {
     ErrorNumber = 0;
     return false;
   }

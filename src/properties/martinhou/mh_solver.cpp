@@ -331,6 +331,9 @@ void StateTV(Extended T, Extended v) {
 
 Extended SaturationTop();
 
+// The gas searches cover 0.3 Tc up to this many times Tc.
+constexpr Extended GasSearchTop = 2.5L;
+
 // Set when a saturated search finds the given value at two or more temperatures; the caller refuses the
 // pair as naming two states.
 bool SaturatedTwin = false;
@@ -1604,7 +1607,7 @@ bool GasSearch(int k1, int k2, Extended a, Extended b, bool& beyond, bool& twin)
         ErrorNumber = saved;
         return s;
       };
-      const TScan scan = ScanRoots(f, 0.3L * tc, 2.5L * tc, 120, true);
+      const TScan scan = ScanRoots(f, 0.3L * tc, GasSearchTop * tc, 120, true);
       if (scan.roots >= 1) {
         T = scan.at;
         v = MHVaporVolumeOf(T, P);
@@ -1632,7 +1635,7 @@ bool GasSearch(int k1, int k2, Extended a, Extended b, bool& beyond, bool& twin)
         return s;
       };
       const bool twinBefore = twin;
-      const TScan scan = ScanRoots(f, 0.3L * tc, 2.5L * tc, 120, true);
+      const TScan scan = ScanRoots(f, 0.3L * tc, GasSearchTop * tc, 120, true);
       twin = twinBefore;
       if (scan.roots >= 1) {
         T = scan.at;
@@ -1984,12 +1987,15 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
     ErrorNumber = msg::ThermodynamicFunctionCallNot;
   }
   // A state that does not give back its inputs (or none) is searched for over the gas and the two-phase
-  // states the set describes.
+  // states the set describes; so is one hotter than the gas the search covers, where the fitted ideal-gas
+  // heat capacity no longer holds and h or u can come back to a cooler state's value (such a state stays
+  // the answer only where the search finds none).
   bool refusedBeyond = false;
   if (kind2 != X_ && !(kind1 == T_ && kind2 == P_) && !(kind1 == H_ && kind2 == U_) && !AbortRequested &&
       (ErrorNumber <= 0 || ErrorNumber == msg::ThermodynamicFunctionCallNot ||
        ErrorNumber == msg::TemperatureOutRangeAllowable) &&
-      !(NoError() && Reproduces(kind1, kind2, value1, value2, 1.0E-11L))) {
+      !(NoError() && Reproduces(kind1, kind2, value1, value2, 1.0E-11L) &&
+        !(kind1 != T_ && MHState.T > GasSearchTop * Tc()))) {
     const TMHState solved = MHState;
     const std::int32_t error = ErrorNumber;
     const bool solvedClose = NoError() && Reproduces(kind1, kind2, value1, value2, 1.0E-6L);

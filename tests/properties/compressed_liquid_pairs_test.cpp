@@ -1,0 +1,72 @@
+// A compressed liquid from two caloric values, (u, s) and (h, s): in a liquid s hardly changes with the
+// pressure at a fixed u (or h), so an iteration that meets both values to its own tolerance can leave the
+// pressure percents off. The state given back is the (T, P) state: its pressure to 1E-7, for the steam
+// objects and for Helmholtz liquids above the critical pressure (marked as the fluid above its critical
+// point, which the final Newton steps once took for a change of side and dropped).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include "core/messages.h"
+#include "core/substance_table.h"
+#include "helmholtz_test_support.h"
+#include "properties/substance_factory.h"
+
+namespace qor {
+namespace {
+
+using namespace testing_support;
+constexpr int T = 1, P = 2, H = 3, U = 4, S = 5;
+
+class CompressedLiquidPairsTest : public THelmholtzFixture {
+ protected:
+  std::unique_ptr<TPropertyObject> Make(const std::string& name) {
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    return CreateSubstanceObject(FindSubstanceRow(upper));
+  }
+  static Extended Get(TPropertyObject& f, Operation op, int k1, Extended a, int k2, Extended b) {
+    ClearHelmholtzState();
+    MHCacheSet = -99;
+    SteamStateCache.fill(0);
+    ErrorNumber = 0;
+    return Call(f, op, k1, a, k2, b);
+  }
+};
+
+TEST_F(CompressedLiquidPairsTest, TwoCaloricValuesGiveBackThePressureOfTheLiquid) {
+  struct TCase {
+    const char* fluid;
+    Extended T, P;
+  };
+  const TCase cases[] = {{"Water", 388.28L, 441.28L},    {"Water", 388.28L, 2206.4L},   {"Water", 485.351L, 2206.4L},
+                         {"Water", 388.28L, 44128},      {"Water", 388.28L, 88256},     {"Steam", 300, 5000},
+                         {"Steam_NBS", 350, 150000},     {"R22", 221.568L, 9977},       {"n-Pentane", 281.82L, 6728},
+                         {"n-Pentane", 352.275L, 13456}, {"Methanol", 308.028L, 8913.85L}, {"R32", 210.753L, 11568},
+                         {"Ammonia", 243.24L, 12466.3L}, {"Propane", 250, 8000}};
+  for (const TCase& c : cases) {
+    std::unique_ptr<TPropertyObject> f = Make(c.fluid);
+    ASSERT_NE(f, nullptr) << c.fluid;
+    const Extended h = Get(*f, &TPropertyObject::Enthalpy, T, c.T, P, c.P);
+    const Extended u = Get(*f, &TPropertyObject::IntEnergy, T, c.T, P, c.P);
+    const Extended s = Get(*f, &TPropertyObject::Entropy, T, c.T, P, c.P);
+    ASSERT_EQ(ErrorNumber, 0) << c.fluid;
+    for (int kind : {U, H}) {
+      const std::string at = std::string(c.fluid) + " T=" + std::to_string(static_cast<double>(c.T)) +
+                             " P=" + std::to_string(static_cast<double>(c.P)) + (kind == U ? " from u,s" : " from h,s");
+      const Extended value = kind == U ? u : h;
+      const Extended gotP = Get(*f, &TPropertyObject::Pressure, kind, value, S, s);
+      ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(gotP / c.P, 1, 1E-7L) << at;
+      const Extended gotT = Get(*f, &TPropertyObject::Temperature, kind, value, S, s);
+      ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(gotT / c.T, 1, 1E-10L) << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor
