@@ -162,5 +162,40 @@ TEST_F(SaturatedQualityInverseTest, StatesNearTheCriticalPointAndDryVapoursComeB
   }
 }
 
+// States at the low end of the line: a Helmholtz fluid's lowest temperature (its triple point), where the
+// value is met at the end of the searched range and a secant may stop a rounding error below it, and a
+// Martin-Hou set's saturated states below 0.3 Tc, which the set gives for any temperature and whose
+// secant answer holds the value.
+TEST_F(SaturatedQualityInverseTest, StatesAtTheLowEndOfTheLineComeBack) {
+  struct TCase {
+    const char* fluid;
+    Extended T0;
+    int kind;
+    Extended x;
+  };
+  const TCase cases[] = {{"CarbonDioxide", 216.591L, H, 0}, {"CarbonDioxide", 216.591L, V, 0.5L},
+                         {"Argon", 83.806L, S, 0},          {"Neon", 24.56L, U, 0},
+                         {"Nitrogen", 63.148L, V, 0.5L},    {"R22", 116.0L, H, 1},
+                         {"Oxygen", 54.36L, S, 0.5L},       {"Helium", 2.1768L, H, 0.5L},
+                         {"R134a", 169.85L, V, 0},          {"R12", 77.0333L, H, 1},
+                         {"R12", 77.0333L, V, 0},           {"R11", 94.23L, S, 0},
+                         {"R134a_mh", 74.85L, U, 1},        {"R13", 60.4022L, S, 0.3L},
+                         {"R14", 45.5L, V, 1},              {"R12", 0.3L * 385.16666666666667L, V, 0}};
+  for (const TCase& c : cases) {
+    std::unique_ptr<TPropertyObject> f = Make(c.fluid);
+    ASSERT_NE(f, nullptr) << c.fluid;
+    const std::string at = std::string(c.fluid) + " T=" + std::to_string(static_cast<double>(c.T0)) +
+                           " x=" + std::to_string(static_cast<double>(c.x)) + " kind " + std::to_string(c.kind);
+    const Extended value = Get(*f, c.kind, T, c.T0, X, c.x);
+    ASSERT_EQ(ErrorNumber, 0) << at;
+    const Extended back = Get(*f, T, c.kind, value, X, c.x);
+    ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+    const Extended again = Get(*f, c.kind, T, back, X, c.x);
+    ASSERT_EQ(ErrorNumber, 0) << at << " gave T=" << static_cast<double>(back);
+    const Extended tolerance = c.kind == V ? 1E-6L * std::fabs(value) : 1E-7L * (1 + std::fabs(value));
+    EXPECT_NEAR(again, value, tolerance) << at << " gave T=" << static_cast<double>(back);
+  }
+}
+
 }  // namespace
 }  // namespace qor
