@@ -22,7 +22,7 @@ namespace qor {
 namespace {
 
 using namespace testing_support;
-constexpr int T = 1, H = 3, U = 4, S = 5, V = 6, X = 7;
+constexpr int T = 1, P = 2, H = 3, U = 4, S = 5, V = 6, X = 7;
 
 const Operation Of[8] = {nullptr,
                          &TPropertyObject::Temperature,
@@ -194,6 +194,43 @@ TEST_F(SaturatedQualityInverseTest, StatesAtTheLowEndOfTheLineComeBack) {
     ASSERT_EQ(ErrorNumber, 0) << at << " gave T=" << static_cast<double>(back);
     const Extended tolerance = c.kind == V ? 1E-6L * std::fabs(value) : 1E-7L * (1 + std::fabs(value));
     EXPECT_NEAR(again, value, tolerance) << at << " gave T=" << static_cast<double>(back);
+  }
+}
+
+// A pseudo-pure fluid's saturated ends lie at its bubble and dew pressures: the state from a property and
+// its quality is the state that (T, x) gives at the temperature found, every output alike (its pressure
+// that of the quality, u = h - P v), so that u with x gives back the temperature whose u it is.
+TEST_F(SaturatedQualityInverseTest, APseudoPureFluidsStateIsTheOneItsTemperatureAndQualityGive) {
+  std::unique_ptr<TPropertyObject> f = Make("Air_ha");
+  ASSERT_NE(f, nullptr);
+  const Extended temperatures[] = {70, 79.5L, 106, 128.55L};
+  const Extended qualities[] = {0, 0.3L, 0.5L, 1};
+  const int kinds[] = {H, U, S, V};
+  for (Extended T0 : temperatures) {
+    for (Extended x : qualities) {
+      for (int kind : kinds) {
+        const std::string at = "T=" + std::to_string(static_cast<double>(T0)) +
+                               " x=" + std::to_string(static_cast<double>(x)) + " kind " + std::to_string(kind);
+        const Extended value = Get(*f, kind, T, T0, X, x);
+        ASSERT_EQ(ErrorNumber, 0) << at;
+        const Extended back = Get(*f, T, kind, value, X, x);
+        if (ErrorNumber == msg::StateNotDeterminedCompressed) continue;  // near Tc v' and v'' cross back
+        ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+        const Extended again = Get(*f, kind, T, back, X, x);
+        ASSERT_EQ(ErrorNumber, 0) << at << " gave T=" << static_cast<double>(back);
+        EXPECT_NEAR(again, value, kind == V ? 1E-6L * std::fabs(value) : 1E-7L * (1 + std::fabs(value)))
+            << at << " gave T=" << static_cast<double>(back);
+        for (int wanted : {P, H, U, S, V}) {
+          if (wanted == kind) continue;
+          const Extended fromPair = Get(*f, wanted, kind, value, X, x);
+          ASSERT_EQ(ErrorNumber, 0) << at << " output " << wanted;
+          const Extended fromT = Get(*f, wanted, T, back, X, x);
+          ASSERT_EQ(ErrorNumber, 0) << at << " output " << wanted;
+          const Extended tolerance = wanted == V ? 1E-6L * std::fabs(fromT) : 1E-6L * (1 + std::fabs(fromT));
+          EXPECT_NEAR(fromPair, fromT, tolerance) << at << " output " << wanted;
+        }
+      }
+    }
   }
 }
 
