@@ -82,7 +82,8 @@ std::vector<Extended> SaturatedLineRoots(const SaturatedResidual& residual, Exte
   std::vector<Extended> roots;
   if (!(high > low)) return roots;
   std::vector<Extended> temperatures;
-  for (int i = 0; i <= UniformSamples; ++i) temperatures.push_back(low + (high - low) * i / UniformSamples);
+  for (int i = 0; i < UniformSamples; ++i) temperatures.push_back(low + (high - low) * i / UniformSamples);
+  temperatures.push_back(high);
   for (int k = 4; k <= 20; ++k) temperatures.push_back(high - (high - low) * std::pow(10.0L, -k / 2.0L));
   std::sort(temperatures.begin(), temperatures.end());
   std::vector<Sample> samples;
@@ -108,22 +109,32 @@ std::vector<Extended> SaturatedLineRoots(const SaturatedResidual& residual, Exte
     if (!roots.empty() && s.T - roots.back() <= 1E-9L * std::fabs(s.T)) return;
     roots.push_back(s.T);
   };
+  auto signChange = [&](std::size_t i) {
+    return i + 1 < samples.size() && samples[i].r != 0 && samples[i + 1].r != 0 &&
+           (samples[i].r > 0) != (samples[i + 1].r > 0);
+  };
   for (std::size_t i = 0; i < samples.size(); ++i) {
     if (samples[i].r == 0) {
       add(samples[i]);
       continue;
     }
-    if (i + 1 < samples.size() && samples[i + 1].r != 0 && (samples[i].r > 0) != (samples[i + 1].r > 0))
-      add(NarrowSignChange(residual, samples[i], samples[i + 1]));
+    // a state at an end of the line (a triple point, the lowest temperature of a set) meets the value
+    // there without the residual changing sign inside the range
+    const bool end = (i == 0 && samples[i].T == low) || (i + 1 == samples.size() && samples[i].T == high);
+    if (end && !signChange(i) && !(i > 0 && signChange(i - 1))) add(samples[i]);
+    if (signChange(i)) add(NarrowSignChange(residual, samples[i], samples[i + 1]));
   }
   return roots;
 }
 
 SaturatedChoice ChooseSaturatedTemperature(bool localOk, Extended localT, const SaturatedResidual& residual,
                                            Extended low, Extended high, Extended tolerance) {
-  if (localOk && localT >= low && localT <= high) {
+  if (localOk) {
+    // a secant that stops a rounding error outside an end of the line has found the state at that end
+    const Extended slack = 1E-12L * std::fabs(high);
+    const Extended T = localT < low && localT >= low - slack ? low : localT > high && localT <= high + slack ? high : localT;
     Extended r = 0;
-    if (residual(localT, r) && std::fabs(r) <= tolerance) return {1, localT};
+    if (T >= low && T <= high && residual(T, r) && std::fabs(r) <= tolerance) return {1, T};
   }
   const std::vector<Extended> roots = SaturatedLineRoots(residual, low, high, tolerance);
   SaturatedChoice choice;

@@ -22,7 +22,7 @@ namespace qor {
 namespace {
 
 using namespace testing_support;
-constexpr int T = 1, H = 3, U = 4, S = 5, V = 6, X = 7;
+constexpr int T = 1, P = 2, H = 3, U = 4, S = 5, V = 6, X = 7;
 
 const Operation Of[8] = {nullptr,
                          &TPropertyObject::Temperature,
@@ -159,6 +159,78 @@ TEST_F(SaturatedQualityInverseTest, StatesNearTheCriticalPointAndDryVapoursComeB
     EXPECT_NEAR(Get(*f, S, T, back, X, 1), s, 1E-7L) << static_cast<double>(back);
   } else {
     EXPECT_EQ(ErrorNumber, msg::StateNotDeterminedCompressed) << MessageTextOf(ErrorNumber);
+  }
+}
+
+// States at the low end of the line: a Helmholtz fluid's lowest temperature (its triple point), where the
+// value is met at the end of the searched range and a secant may stop a rounding error below it, and a
+// Martin-Hou set's saturated states below 0.3 Tc, which the set gives for any temperature and whose
+// secant answer holds the value.
+TEST_F(SaturatedQualityInverseTest, StatesAtTheLowEndOfTheLineComeBack) {
+  struct TCase {
+    const char* fluid;
+    Extended T0;
+    int kind;
+    Extended x;
+  };
+  const TCase cases[] = {{"CarbonDioxide", 216.591L, H, 0}, {"CarbonDioxide", 216.591L, V, 0.5L},
+                         {"Argon", 83.806L, S, 0},          {"Neon", 24.56L, U, 0},
+                         {"Nitrogen", 63.148L, V, 0.5L},    {"R22", 116.0L, H, 1},
+                         {"Oxygen", 54.36L, S, 0.5L},       {"Helium", 2.1768L, H, 0.5L},
+                         {"R134a", 169.85L, V, 0},          {"R12", 77.0333L, H, 1},
+                         {"R12", 77.0333L, V, 0},           {"R11", 94.23L, S, 0},
+                         {"R134a_mh", 74.85L, U, 1},        {"R13", 60.4022L, S, 0.3L},
+                         {"R14", 45.5L, V, 1},              {"R12", 0.3L * 385.16666666666667L, V, 0}};
+  for (const TCase& c : cases) {
+    std::unique_ptr<TPropertyObject> f = Make(c.fluid);
+    ASSERT_NE(f, nullptr) << c.fluid;
+    const std::string at = std::string(c.fluid) + " T=" + std::to_string(static_cast<double>(c.T0)) +
+                           " x=" + std::to_string(static_cast<double>(c.x)) + " kind " + std::to_string(c.kind);
+    const Extended value = Get(*f, c.kind, T, c.T0, X, c.x);
+    ASSERT_EQ(ErrorNumber, 0) << at;
+    const Extended back = Get(*f, T, c.kind, value, X, c.x);
+    ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+    const Extended again = Get(*f, c.kind, T, back, X, c.x);
+    ASSERT_EQ(ErrorNumber, 0) << at << " gave T=" << static_cast<double>(back);
+    const Extended tolerance = c.kind == V ? 1E-6L * std::fabs(value) : 1E-7L * (1 + std::fabs(value));
+    EXPECT_NEAR(again, value, tolerance) << at << " gave T=" << static_cast<double>(back);
+  }
+}
+
+// A pseudo-pure fluid's saturated ends lie at its bubble and dew pressures: the state from a property and
+// its quality is the state that (T, x) gives at the temperature found, every output alike (its pressure
+// that of the quality, u = h - P v), so that u with x gives back the temperature whose u it is.
+TEST_F(SaturatedQualityInverseTest, APseudoPureFluidsStateIsTheOneItsTemperatureAndQualityGive) {
+  std::unique_ptr<TPropertyObject> f = Make("Air_ha");
+  ASSERT_NE(f, nullptr);
+  const Extended temperatures[] = {70, 79.5L, 106, 128.55L};
+  const Extended qualities[] = {0, 0.3L, 0.5L, 1};
+  const int kinds[] = {H, U, S, V};
+  for (Extended T0 : temperatures) {
+    for (Extended x : qualities) {
+      for (int kind : kinds) {
+        const std::string at = "T=" + std::to_string(static_cast<double>(T0)) +
+                               " x=" + std::to_string(static_cast<double>(x)) + " kind " + std::to_string(kind);
+        const Extended value = Get(*f, kind, T, T0, X, x);
+        ASSERT_EQ(ErrorNumber, 0) << at;
+        const Extended back = Get(*f, T, kind, value, X, x);
+        if (ErrorNumber == msg::StateNotDeterminedCompressed) continue;  // near Tc v' and v'' cross back
+        ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+        const Extended again = Get(*f, kind, T, back, X, x);
+        ASSERT_EQ(ErrorNumber, 0) << at << " gave T=" << static_cast<double>(back);
+        EXPECT_NEAR(again, value, kind == V ? 1E-6L * std::fabs(value) : 1E-7L * (1 + std::fabs(value)))
+            << at << " gave T=" << static_cast<double>(back);
+        for (int wanted : {P, H, U, S, V}) {
+          if (wanted == kind) continue;
+          const Extended fromPair = Get(*f, wanted, kind, value, X, x);
+          ASSERT_EQ(ErrorNumber, 0) << at << " output " << wanted;
+          const Extended fromT = Get(*f, wanted, T, back, X, x);
+          ASSERT_EQ(ErrorNumber, 0) << at << " output " << wanted;
+          const Extended tolerance = wanted == V ? 1E-6L * std::fabs(fromT) : 1E-6L * (1 + std::fabs(fromT));
+          EXPECT_NEAR(fromPair, fromT, tolerance) << at << " output " << wanted;
+        }
+      }
+    }
   }
 }
 

@@ -1684,7 +1684,14 @@ void THelmholtzFluid::SolvePropertyX(int kind, Extended target, Extended x, cons
       SetError(msg::ThermodynamicFunctionCallNotConverge);
       return true;
     }
-    r = target - ((1 - x) * Property(liquid, kind) + x * Property(vapour, kind));
+    if (kind == U_) {
+      // as the state at (T, x) has it: h and v mixed, u = h - P v at the pressure of that quality (a
+      // pseudo-pure fluid's ends lie at its bubble and dew pressures, so u mixed would differ)
+      const Extended h = (1 - x) * liquid.h + x * vapour.h, v = (1 - x) * liquid.v + x * vapour.v;
+      r = target - (h - SaturationPressure(T, x) * v);
+    } else {
+      r = target - ((1 - x) * Property(liquid, kind) + x * Property(vapour, kind));
+    }
     return true;
   };
   auto bound = [&](Extended& T, Extended previous, int counter) {
@@ -1725,8 +1732,9 @@ void THelmholtzFluid::SolvePropertyX(int kind, Extended target, Extended x, cons
     return;
   }
   ErrorNumber = 0;
-  const Extended P = SaturationPressure(T, 1);
-  MixEnds(liquid, vapour, x, P, T, w);
+  // the state at (T, x), as that pair gives it (the pressure of the quality, h mixed, u = h - P v)
+  const Extended P = SaturationPressure(T, x);
+  MixEndsByEnthalpy(liquid, vapour, x, P, T, w);
   // the given property keeps its value; the third of h and u follows from h = u + P v
   switch (kind) {
     case H_:

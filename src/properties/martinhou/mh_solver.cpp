@@ -360,6 +360,10 @@ bool SaturatedTemperature(MHResidual residual, Extended x, Extended y, Extended 
   const Extended low = 0.3L * Tc(), high = std::fmin(SaturationTop(), Tc() * (1 - 1.0E-9L));
   const Extended tolerance =
       residual == ResTwoPhaseVolume ? 1.0E-7L * std::fabs(y) : 1.0E-6L * (std::fabs(y) + 1);
+  // the set gives saturated states at any temperature above zero, below 0.3 Tc too: a secant that met the
+  // value there has found its state (the search below looks at the upper part of the line only)
+  Extended r = 0;
+  if (localOk && T < low && onLine(T, r) && std::fabs(r) <= tolerance) return true;
   const SaturatedChoice choice = ChooseSaturatedTemperature(localOk, T, onLine, low, high, tolerance);
   ErrorNumber = 0;
   if (choice.roots >= 2) {
