@@ -140,6 +140,12 @@ SaturatedChoice ChooseSaturatedTemperature(bool localOk, Extended localT, const 
   SaturatedChoice choice;
   choice.roots = static_cast<int>(roots.size());
   if (!roots.empty()) choice.T = roots.front();
+  // A value the line does not hold keeps the secant's state below the line where it met the value there
+  // (the ends extrapolated): an equation system iterating through the call from a guess off the line
+  // goes on from it, as it always did.
+  Extended r = 0;
+  if (roots.empty() && localOk && localT < low && localT > 0 && residual(localT, r) && std::fabs(r) <= tolerance)
+    choice = {1, localT};
   return choice;
 }
 

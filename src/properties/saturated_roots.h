@@ -31,7 +31,8 @@ struct SaturatedChoice {
 };
 
 // The local search's temperature when it converged (localOk), lies in [low, high] and meets the value
-// within tolerance; else the roots of the whole range.
+// within tolerance; else the roots of the whole range; where the range has none, the local search's
+// temperature below low where it meets the value there.
 SaturatedChoice ChooseSaturatedTemperature(bool localOk, Extended localT, const SaturatedResidual& residual,
                                            Extended low, Extended high, Extended tolerance);
 
