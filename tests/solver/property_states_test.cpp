@@ -134,5 +134,26 @@ TEST_F(PropertyStates, ALiquidVolumeIsSolvedForItsPressure) {
   }
 }
 
+// A saturated state asked for by its temperature through a (h, x) or (s, x) call, with the value the
+// unknown: from the default guess (a value no state of the line holds) the iteration goes on and reaches
+// the value of that temperature.
+TEST_F(PropertyStates, AnUnknownSaturatedValueIsSolvedThroughItsQualityCall) {
+  struct TCase {
+    const char* line;
+    const char* unknown;
+    const char* forward;
+  };
+  const TCase cases[] = {
+      {"224.5 = Temperature(R134a, h=h1, x=0.5)", "h1", "Enthalpy(R134a, T=224.5, x=0.5)"},
+      {"250 = Temperature(R22_mh, s=s1, x=1)", "s1", "Entropy(R22_mh, T=250, x=1)"},
+  };
+  for (const TCase& c : cases) {
+    ASSERT_EQ(SolveLines({c.line}), 0) << c.line << ": " << MessageText;
+    const Extended solved = Value(c.unknown);
+    ASSERT_EQ(SolveLines({std::string("w = ") + c.forward}), 0) << c.forward << ": " << MessageText;
+    EXPECT_NEAR(solved, Value("w"), 1E-6L * (1 + std::fabs(Value("w")))) << c.line;
+  }
+}
+
 }  // namespace
 }  // namespace qor
