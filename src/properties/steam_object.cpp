@@ -805,9 +805,14 @@ bool SolveYVByDensity(TSteamWork& w, int kind, Extended y, Extended v) {
 
 // (u, s) where the pressure iteration wanders (a cold compressed liquid, whose s hardly changes with the
 // pressure at a fixed u): along the isentrope u rises steadily with the pressure (du = -P dv), so the
-// pressure is bisected in ln P between the lowest and the highest pressure. False (w untouched) when u
-// lies outside the isentrope's range or a (P, s) state on the way fails.
+// pressure is bisected in ln P between the lowest and the highest pressure. False (w and the error of the
+// pressure iteration untouched) when u lies outside the isentrope's range or a (P, s) state on the way fails.
 bool IsentropeBisection(TSteamWork& w, Extended u, Extended s) {
+  const std::int32_t failed = ErrorNumber;
+  const auto refuse = [&] {
+    ErrorNumber = failed;
+    return false;
+  };
   TSteamWork at;
   auto g = [&](Extended P, Extended& r) {
     at = TSteamWork{};
@@ -820,14 +825,14 @@ bool IsentropeBisection(TSteamWork& w, Extended u, Extended s) {
     return ok;
   };
   Extended lo = 1, hi = HighestPressure, r = 0;
-  if (!g(lo, r) || !(r < 0) || !g(hi, r) || !(r > 0)) return false;
+  if (!g(lo, r) || !(r < 0) || !g(hi, r) || !(r > 0)) return refuse();
   for (int k = 0; k < 200 && hi / lo - 1 > 1E-16L; ++k) {
     const Extended middle = std::sqrt(lo * hi);
     if (middle <= lo || middle >= hi || !g(middle, r)) break;
     if (r < 0) lo = middle;
     else hi = middle;
   }
-  if (!g(std::sqrt(lo * hi), r)) return false;
+  if (!g(std::sqrt(lo * hi), r)) return refuse();
   w = at;
   w.u = u;
   return true;

@@ -68,5 +68,30 @@ TEST_F(CompressedLiquidPairsTest, TwoCaloricValuesGiveBackThePressureOfTheLiquid
   }
 }
 
+// A cold compressed liquid whose isentrope leaves the formulation's range below the lowest pressure the
+// bisection starts from (negative entropy near the melting line): the pair is answered with its own state
+// or refused, never with the state the failed search last looked at.
+TEST_F(CompressedLiquidPairsTest, AnIsentropeThatCannotBeBisectedRefusesThePair) {
+  struct TCase {
+    const char* fluid;
+    Extended T, P;
+  };
+  const TCase cases[] = {{"Water", 273.2L, 100000}, {"Steam", 273.2L, 22064}, {"Steam_NBS", 275, 30000},
+                         {"Water", 275, 500000},    {"Steam", 300, 1000000}};
+  for (const TCase& c : cases) {
+    std::unique_ptr<TPropertyObject> f = Make(c.fluid);
+    ASSERT_NE(f, nullptr) << c.fluid;
+    const Extended u = Get(*f, &TPropertyObject::IntEnergy, T, c.T, P, c.P);
+    const Extended s = Get(*f, &TPropertyObject::Entropy, T, c.T, P, c.P);
+    ASSERT_EQ(ErrorNumber, 0) << c.fluid;
+    const std::string at = std::string(c.fluid) + " T=" + std::to_string(static_cast<double>(c.T)) +
+                           " P=" + std::to_string(static_cast<double>(c.P));
+    const Extended gotP = Get(*f, &TPropertyObject::Pressure, U, u, S, s);
+    if (ErrorNumber == 0) EXPECT_NEAR(gotP / c.P, 1, 1E-7L) << at;
+    const Extended gotT = Get(*f, &TPropertyObject::Temperature, U, u, S, s);
+    if (ErrorNumber == 0) EXPECT_NEAR(gotT / c.T, 1, 1E-10L) << at;
+  }
+}
+
 }  // namespace
 }  // namespace qor
