@@ -2,7 +2,8 @@
 // pressure at a fixed u (or h), so an iteration that meets both values to its own tolerance can leave the
 // pressure percents off. The state given back is the (T, P) state: its pressure to 1E-7, for the steam
 // objects and for Helmholtz liquids above the critical pressure (marked as the fluid above its critical
-// point, which the final Newton steps once took for a change of side and dropped).
+// point, which the final Newton steps once took for a change of side and dropped) and below it, next to
+// the saturated liquid, where a mixture a millionth into the dome met u with s some 1E-7 off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +47,10 @@ TEST_F(CompressedLiquidPairsTest, TwoCaloricValuesGiveBackThePressureOfTheLiquid
                          {"Water", 388.28L, 44128},      {"Water", 388.28L, 88256},     {"Steam", 300, 5000},
                          {"Steam_NBS", 350, 150000},     {"R22", 221.568L, 9977},       {"n-Pentane", 281.82L, 6728},
                          {"n-Pentane", 352.275L, 13456}, {"Methanol", 308.028L, 8913.85L}, {"R32", 210.753L, 11568},
-                         {"Ammonia", 243.24L, 12466.3L}, {"Propane", 250, 8000}};
+                         {"Ammonia", 243.24L, 12466.3L}, {"Propane", 250, 8000},
+                         // below the critical pressure, next to the saturated liquid (a mixture there met u)
+                         {"R22", 166.2L, 50},            {"Methanol", 231, 81},         {"Steam_IAPWS", 291.2L, 220.64L},
+                         {"n-Hexane", 228.5L, 30.6L}};
   for (const TCase& c : cases) {
     std::unique_ptr<TPropertyObject> f = Make(c.fluid);
     ASSERT_NE(f, nullptr) << c.fluid;

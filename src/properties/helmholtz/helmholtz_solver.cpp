@@ -1560,13 +1560,51 @@ void THelmholtzFluid::SolveCaloricS(int kind, Extended target, Extended s, const
     SinglePhaseAt(Tc / w.T, vc * rhoEnd * (end == 0 ? 1 + 1E-9L : 1 - 1E-9L), single);
     single.x = end == 0 ? QualityLiquid : QualityVapour;
     const std::int32_t saved = ErrorNumber;
-    if (PolishSinglePhase(kind, target, S_, s, single) && NoError())
+    if (PolishSinglePhase(kind, target, S_, s, single) && NoError()) {
       w = single;
-    else
+    } else {
       ErrorNumber = saved;
+      // In a cold liquid u and s hardly change with the pressure and du - T ds = -P dv is tiny, so the
+      // Newton steps from the liquid end overshoot and a mixture next to it meets u while s is some 1E-7
+      // off: along the isentrope u rises steadily with the pressure, which pins the state.
+      if (kind == U_ && end == 0 && NoError()) IsentropeBisection(target, s, w.P, in, w);
+    }
     return;
   }
   PolishSinglePhase(kind, target, S_, s, w);
+}
+
+bool THelmholtzFluid::IsentropeBisection(Extended u, Extended s, Extended low, const TSolveInputs& in,
+                                          THelmholtzWork& w) {
+  if (!(low > 0) || !(PMax > low)) return false;
+  THelmholtzWork at;
+  auto g = [&](Extended P, Extended& r) {
+    ErrorNumber = 0;
+    SolvePCaloric(S_, P, s, in, at);
+    const bool ok = NoError() && Finite(at.u);
+    ErrorNumber = 0;
+    r = at.u - u;
+    return ok;
+  };
+  Extended lo = low, hi = PMax, r = 0;
+  if (!g(lo, r) || !(r < 0) || !g(hi, r) || !(r > 0)) return false;
+  for (int k = 0; k < 200 && hi / lo - 1 > 1E-16L; ++k) {
+    const Extended middle = std::sqrt(lo * hi);
+    if (middle <= lo || middle >= hi || !g(middle, r)) break;
+    if (r < 0) lo = middle;
+    else hi = middle;
+  }
+  if (!g(std::sqrt(lo * hi), r)) return false;
+  PolishSinglePhase(U_, u, S_, s, at);
+  ErrorNumber = 0;
+  auto misfit = [&](const THelmholtzWork& state) {
+    return std::max(std::fabs(state.u - u) / (1 + std::fabs(u)), std::fabs(state.s - s) / (1 + std::fabs(s)));
+  };
+  if (!(misfit(at) < misfit(w))) return false;
+  at.u = u;
+  at.s = s;
+  w = at;
+  return true;
 }
 
 void THelmholtzFluid::SolveCaloricSByPressure(int kind, Extended target, Extended s, const TSolveInputs& in,
