@@ -72,6 +72,43 @@ TEST_F(CompressedLiquidPairsTest, TwoCaloricValuesGiveBackThePressureOfTheLiquid
   }
 }
 
+// (u, s) right beside the saturated liquid of a Helmholtz fluid, on either side: a liquid a ten-millionth
+// above its saturation pressure stays the liquid (once taken for a mixture some 1E-6 into the dome, where
+// the search along the isentrope stopped short of the line), and a mixture a billionth into the dome stays
+// that mixture.
+TEST_F(CompressedLiquidPairsTest, APairBesideTheSaturatedLiquidKeepsItsSide) {
+  constexpr int X = 7;
+  struct TCase {
+    const char* fluid;
+    Extended T;
+    bool liquid;  // the liquid at the saturation pressure times 1 + 1E-7, else the mixture at x = 1E-9
+  };
+  const TCase cases[] = {{"n-Hexane", 253.925L, true}, {"n-Hexane", 253.925L, false}, {"R22", 166.2L, true}};
+  for (const TCase& c : cases) {
+    std::unique_ptr<TPropertyObject> f = Make(c.fluid);
+    ASSERT_NE(f, nullptr) << c.fluid;
+    const Extended Psat = Get(*f, &TPropertyObject::Pressure, T, c.T, X, 0);
+    ASSERT_EQ(ErrorNumber, 0) << c.fluid;
+    const Extended Pl = Psat * (1 + 1E-7L), x = 1E-9L;
+    const Extended u = c.liquid ? Get(*f, &TPropertyObject::IntEnergy, T, c.T, P, Pl)
+                                : Get(*f, &TPropertyObject::IntEnergy, T, c.T, X, x);
+    const Extended s = c.liquid ? Get(*f, &TPropertyObject::Entropy, T, c.T, P, Pl)
+                                : Get(*f, &TPropertyObject::Entropy, T, c.T, X, x);
+    ASSERT_EQ(ErrorNumber, 0) << c.fluid;
+    const std::string at = std::string(c.fluid) + " T=" + std::to_string(static_cast<double>(c.T)) +
+                           (c.liquid ? " liquid" : " mixture");
+    const Extended gotX = Get(*f, &TPropertyObject::Quality, U, u, S, s);
+    ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+    if (c.liquid)
+      EXPECT_FALSE(gotX >= 0 && gotX <= 1) << at << ": x=" << static_cast<double>(gotX);
+    else
+      EXPECT_NEAR(gotX, x, 1E-10L) << at;
+    const Extended gotT = Get(*f, &TPropertyObject::Temperature, U, u, S, s);
+    ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+    EXPECT_NEAR(gotT / c.T, 1, 1E-6L) << at;
+  }
+}
+
 // A cold compressed liquid whose isentrope leaves the formulation's range below the lowest pressure the
 // bisection starts from (negative entropy near the melting line): the pair is answered with its own state
 // or refused, never with the state the failed search last looked at.

@@ -1586,20 +1586,45 @@ bool THelmholtzFluid::IsentropeBisection(Extended u, Extended s, Extended low, c
     r = at.u - u;
     return ok;
   };
-  Extended lo = low, hi = PMax, r = 0;
-  if (!g(lo, r) || !(r < 0) || !g(hi, r) || !(r > 0)) return false;
-  for (int k = 0; k < 200 && hi / lo - 1 > 1E-16L; ++k) {
-    const Extended middle = std::sqrt(lo * hi);
-    if (middle <= lo || middle >= hi || !g(middle, r)) break;
-    if (r < 0) lo = middle;
-    else hi = middle;
-  }
-  if (!g(std::sqrt(lo * hi), r)) return false;
-  PolishSinglePhase(U_, u, S_, s, at);
-  ErrorNumber = 0;
   auto misfit = [&](const THelmholtzWork& state) {
     return std::max(std::fabs(state.u - u) / (1 + std::fabs(u)), std::fabs(state.s - s) / (1 + std::fabs(s)));
   };
+  // u is narrowed down in ln P by regula falsi (Illinois), with a bisection every fourth step and
+  // wherever the step leaves the bracket: u along the isentrope is smooth but for the kink where it
+  // leaves the dome, so the bracket shrinks in some ten evaluations where halving takes sixty.
+  Extended a = std::log(low), b = std::log(PMax), ra = 0, rb = 0;
+  if (!g(std::exp(a), ra) || !(ra < 0) || !g(std::exp(b), rb) || !(rb > 0)) return false;
+  int side = 0;
+  for (int k = 0; k < 200 && b - a > 1E-17L * std::max(Extended(1), std::fabs(b)); ++k) {
+    Extended t = b - rb * (b - a) / (rb - ra);
+    if (!(t > a && t < b) || k % 4 == 3) t = (a + b) / 2;
+    if (t <= a || t >= b) break;
+    Extended r = 0;
+    if (!g(std::exp(t), r)) break;
+    if (r == 0) {
+      a = b = t;
+      break;
+    }
+    if (r < 0) {
+      a = t;
+      ra = r;
+      if (side == -1) rb /= 2;
+      side = -1;
+    } else {
+      b = t;
+      rb = r;
+      if (side == 1) ra /= 2;
+      side = 1;
+    }
+  }
+  // the end whose own u is nearer (the halved residuals of the Illinois steps are no values)
+  Extended r = 0;
+  const bool okA = g(std::exp(a), ra);
+  const bool okB = g(std::exp(b), rb);
+  if (!okA && !okB) return false;
+  if (!g(std::exp(okA && (!okB || std::fabs(ra) <= std::fabs(rb)) ? a : b), r)) return false;
+  PolishSinglePhase(U_, u, S_, s, at);
+  ErrorNumber = 0;
   if (!(misfit(at) < misfit(w))) return false;
   at.u = u;
   at.s = s;
