@@ -134,7 +134,7 @@ TEST_F(PropertyStates, ALiquidVolumeIsSolvedForItsPressure) {
   }
 }
 
-// A saturated state asked for by its temperature through a (h, x) or (s, x) call, with the value the
+// A saturated state asked for by its temperature through a (h, x), (s, x) or (u, x) call, with the value the
 // unknown: from the default guess (a value no state of the line holds) the iteration goes on and reaches
 // the value of that temperature.
 TEST_F(PropertyStates, AnUnknownSaturatedValueIsSolvedThroughItsQualityCall) {
@@ -146,6 +146,11 @@ TEST_F(PropertyStates, AnUnknownSaturatedValueIsSolvedThroughItsQualityCall) {
   const TCase cases[] = {
       {"224.5 = Temperature(R134a, h=h1, x=0.5)", "h1", "Enthalpy(R134a, T=224.5, x=0.5)"},
       {"250 = Temperature(R22_mh, s=s1, x=1)", "s1", "Entropy(R22_mh, T=250, x=1)"},
+      // u from the guess: the secant runs far below the line, where u = h - P v at an extrapolated
+      // pressure would not be smooth
+      {"253.925 = Temperature(n-Hexane, u=u1, x=1)", "u1", "IntEnergy(n-Hexane, T=253.925, x=1)"},
+      {"66.2653 = Temperature(Air_ha, u=u1, x=1)", "u1", "IntEnergy(Air_ha, T=66.2653, x=1)"},
+      {"224.5 = Temperature(R134a, u=u1, x=0.5)", "u1", "IntEnergy(R134a, T=224.5, x=0.5)"},
   };
   for (const TCase& c : cases) {
     ASSERT_EQ(SolveLines({c.line}), 0) << c.line << ": " << MessageText;

@@ -544,7 +544,7 @@ class THelmholtzFluid : public TPropertyObject {
   bool PolishSinglePhase(int kindA, Extended targetA, int kindB, Extended targetB, THelmholtzWork& w);
   // h-s and u-s when the secant on v does not converge: a secant on P around the P-h (P-u) solve.
   void SolveCaloricSByPressure(int kind, Extended target, Extended s, const TSolveInputs& in, THelmholtzWork& w);
-  // (u, s) by bisection of ln P on u along the isentrope from pressure `low` up to PMax; true with the
+  // (u, s) by narrowing ln P on u along the isentrope from pressure `low` up to PMax; true with the
   // state in w where that meets both values more closely than w does.
   bool IsentropeBisection(Extended u, Extended s, Extended low, const TSolveInputs& in, THelmholtzWork& w);
 

@@ -1747,9 +1747,12 @@ void THelmholtzFluid::SolvePropertyX(int kind, Extended target, Extended x, cons
       SetError(msg::ThermodynamicFunctionCallNotConverge);
       return true;
     }
-    if (kind == U_) {
+    if (kind == U_ && PseudoPure && T >= TMin) {
       // as the state at (T, x) has it: h and v mixed, u = h - P v at the pressure of that quality (a
-      // pseudo-pure fluid's ends lie at its bubble and dew pressures, so u mixed would differ)
+      // pseudo-pure fluid's ends lie at its bubble and dew pressures, so u mixed would differ). A pure
+      // fluid's ends share the pressure, so there u mixed is that value; below the line the pressure
+      // is extrapolated apart from the ends' volumes, and u mixed keeps the residual smooth there for
+      // a secant that starts from a value no state of the line holds.
       const Extended h = (1 - x) * liquid.h + x * vapour.h, v = (1 - x) * liquid.v + x * vapour.v;
       r = target - (h - SaturationPressure(T, x) * v);
     } else {
