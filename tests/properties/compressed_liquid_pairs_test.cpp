@@ -128,9 +128,13 @@ TEST_F(CompressedLiquidPairsTest, AnIsentropeThatCannotBeBisectedRefusesThePair)
     const std::string at = std::string(c.fluid) + " T=" + std::to_string(static_cast<double>(c.T)) +
                            " P=" + std::to_string(static_cast<double>(c.P));
     const Extended gotP = Get(*f, &TPropertyObject::Pressure, U, u, S, s);
-    if (ErrorNumber == 0) EXPECT_NEAR(gotP / c.P, 1, 1E-7L) << at;
+    if (ErrorNumber == 0) {
+      EXPECT_NEAR(gotP / c.P, 1, 1E-7L) << at;
+    }
     const Extended gotT = Get(*f, &TPropertyObject::Temperature, U, u, S, s);
-    if (ErrorNumber == 0) EXPECT_NEAR(gotT / c.T, 1, 1E-10L) << at;
+    if (ErrorNumber == 0) {
+      EXPECT_NEAR(gotT / c.T, 1, 1E-10L) << at;
+    }
   }
 }
 

@@ -1578,9 +1578,19 @@ bool THelmholtzFluid::IsentropeBisection(Extended u, Extended s, Extended low, c
                                           THelmholtzWork& w) {
   if (!(low > 0) || !(PMax > low)) return false;
   THelmholtzWork at;
+  bool cancelled = false;  // a cancel ends the search and stays set
+  auto refuse = [&]() {
+    if (cancelled) ErrorNumber = msg::CalculationsCancelledUser;
+    return false;
+  };
   auto g = [&](Extended P, Extended& r) {
+    if (cancelled) return refuse();
     ErrorNumber = 0;
     SolvePCaloric(S_, P, s, in, at);
+    if (ErrorNumber == msg::CalculationsCancelledUser) {
+      cancelled = true;
+      return refuse();
+    }
     const bool ok = NoError() && Finite(at.u);
     ErrorNumber = 0;
     r = at.u - u;
@@ -1593,7 +1603,7 @@ bool THelmholtzFluid::IsentropeBisection(Extended u, Extended s, Extended low, c
   // wherever the step leaves the bracket: u along the isentrope is smooth but for the kink where it
   // leaves the dome, so the bracket shrinks in some ten evaluations where halving takes sixty.
   Extended a = std::log(low), b = std::log(PMax), ra = 0, rb = 0;
-  if (!g(std::exp(a), ra) || !(ra < 0) || !g(std::exp(b), rb) || !(rb > 0)) return false;
+  if (!g(std::exp(a), ra) || !(ra < 0) || !g(std::exp(b), rb) || !(rb > 0)) return refuse();
   int side = 0;
   for (int k = 0; k < 200 && b - a > 1E-17L * std::max(Extended(1), std::fabs(b)); ++k) {
     Extended t = b - rb * (b - a) / (rb - ra);
@@ -1621,11 +1631,11 @@ bool THelmholtzFluid::IsentropeBisection(Extended u, Extended s, Extended low, c
   Extended r = 0;
   const bool okA = g(std::exp(a), ra);
   const bool okB = g(std::exp(b), rb);
-  if (!okA && !okB) return false;
-  if (!g(std::exp(okA && (!okB || std::fabs(ra) <= std::fabs(rb)) ? a : b), r)) return false;
+  if (!okA && !okB) return refuse();
+  if (!g(std::exp(okA && (!okB || std::fabs(ra) <= std::fabs(rb)) ? a : b), r)) return refuse();
   PolishSinglePhase(U_, u, S_, s, at);
   ErrorNumber = 0;
-  if (!(misfit(at) < misfit(w))) return false;
+  if (!(misfit(at) < misfit(w))) return refuse();
   at.u = u;
   at.s = s;
   w = at;
