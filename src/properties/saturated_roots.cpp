@@ -42,26 +42,28 @@ void RefineExtreme(const SaturatedResidual& residual, Sample a, Sample b, Sample
   if (best.T != b.T) extra.push_back(best);
 }
 
-// The root between two samples whose residuals have opposite signs: regula falsi (Illinois) with a
-// bisection whenever it stalls. Returns the end with the smaller residual.
-Sample NarrowSignChange(const SaturatedResidual& residual, Sample a, Sample b) {
+}  // namespace
+
+Extended NarrowSignChange(const SaturatedResidual& residual, Extended aT, Extended aR, Extended bT, Extended bR,
+                          Extended& r) {
+  Sample a{aT, aR}, b{bT, bR};
   int side = 0;
   for (int k = 0; k < 200; ++k) {
     if (b.T - a.T <= 1E-15L * std::fabs(b.T) || a.r == 0 || b.r == 0) break;
     Extended t = b.T - b.r * (b.T - a.T) / (b.r - a.r);
     if (!(t > a.T && t < b.T) || k % 4 == 3) t = (a.T + b.T) / 2;
     if (t <= a.T || t >= b.T) break;
-    Extended r = 0;
-    if (!residual(t, r) || !std::isfinite(r)) {
+    Extended rt = 0;
+    if (!residual(t, rt) || !std::isfinite(rt)) {
       t = (a.T + b.T) / 2;
-      if (t <= a.T || t >= b.T || !residual(t, r) || !std::isfinite(r)) break;
+      if (t <= a.T || t >= b.T || !residual(t, rt) || !std::isfinite(rt)) break;
     }
-    if ((r > 0) == (a.r > 0)) {
-      a = {t, r};
+    if ((rt > 0) == (a.r > 0)) {
+      a = {t, rt};
       if (side == -1) b.r /= 2;
       side = -1;
     } else {
-      b = {t, r};
+      b = {t, rt};
       if (side == 1) a.r /= 2;
       side = 1;
     }
@@ -70,12 +72,17 @@ Sample NarrowSignChange(const SaturatedResidual& residual, Sample a, Sample b) {
   Extended ra = 0, rb = 0;
   const bool okA = residual(a.T, ra) && std::isfinite(ra);
   const bool okB = residual(b.T, rb) && std::isfinite(rb);
-  if (okA && (!okB || std::fabs(ra) <= std::fabs(rb))) return {a.T, ra};
-  if (okB) return {b.T, rb};
-  return {a.T, a.r};
+  if (okA && (!okB || std::fabs(ra) <= std::fabs(rb))) {
+    r = ra;
+    return a.T;
+  }
+  if (okB) {
+    r = rb;
+    return b.T;
+  }
+  r = a.r;
+  return a.T;
 }
-
-}  // namespace
 
 std::vector<Extended> SaturatedLineRoots(const SaturatedResidual& residual, Extended low, Extended high,
                                          Extended tolerance) {
@@ -122,7 +129,11 @@ std::vector<Extended> SaturatedLineRoots(const SaturatedResidual& residual, Exte
     // there without the residual changing sign inside the range
     const bool end = (i == 0 && samples[i].T == low) || (i + 1 == samples.size() && samples[i].T == high);
     if (end && !signChange(i) && !(i > 0 && signChange(i - 1))) add(samples[i]);
-    if (signChange(i)) add(NarrowSignChange(residual, samples[i], samples[i + 1]));
+    if (signChange(i)) {
+      Extended r = 0;
+      const Extended T = NarrowSignChange(residual, samples[i].T, samples[i].r, samples[i + 1].T, samples[i + 1].r, r);
+      add({T, r});
+    }
   }
   return roots;
 }

@@ -23,6 +23,12 @@ using SaturatedResidual = std::function<bool(Extended T, Extended& r)>;
 std::vector<Extended> SaturatedLineRoots(const SaturatedResidual& residual, Extended low, Extended high,
                                          Extended tolerance);
 
+// The root of the residual between a and b, whose residuals ra and rb have opposite signs: regula falsi
+// (Illinois) with a bisection every fourth step and wherever a step stalls, until the bracket is within
+// 1E-15 of b. Returns the end whose own residual (r) is the smaller.
+Extended NarrowSignChange(const SaturatedResidual& residual, Extended a, Extended ra, Extended b, Extended rb,
+                          Extended& r);
+
 // The outcome of the choice below: the number of temperatures found (0 none, 1 the answer T, 2 or more
 // the value names several saturated states).
 struct SaturatedChoice {

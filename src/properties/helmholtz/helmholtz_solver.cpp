@@ -1599,40 +1599,15 @@ bool THelmholtzFluid::IsentropeBisection(Extended u, Extended s, Extended low, c
   auto misfit = [&](const THelmholtzWork& state) {
     return std::max(std::fabs(state.u - u) / (1 + std::fabs(u)), std::fabs(state.s - s) / (1 + std::fabs(s)));
   };
-  // u is narrowed down in ln P by regula falsi (Illinois), with a bisection every fourth step and
-  // wherever the step leaves the bracket: u along the isentrope is smooth but for the kink where it
-  // leaves the dome, so the bracket shrinks in some ten evaluations where halving takes sixty.
+  // u is narrowed down in ln P by regula falsi (Illinois) with bisections: u along the isentrope is
+  // smooth but for the kink where it leaves the dome, so the bracket shrinks in some ten evaluations
+  // where halving takes sixty.
   Extended a = std::log(low), b = std::log(PMax), ra = 0, rb = 0;
   if (!g(std::exp(a), ra) || !(ra < 0) || !g(std::exp(b), rb) || !(rb > 0)) return refuse();
-  int side = 0;
-  for (int k = 0; k < 200 && b - a > 1E-17L * std::max(Extended(1), std::fabs(b)); ++k) {
-    Extended t = b - rb * (b - a) / (rb - ra);
-    if (!(t > a && t < b) || k % 4 == 3) t = (a + b) / 2;
-    if (t <= a || t >= b) break;
-    Extended r = 0;
-    if (!g(std::exp(t), r)) break;
-    if (r == 0) {
-      a = b = t;
-      break;
-    }
-    if (r < 0) {
-      a = t;
-      ra = r;
-      if (side == -1) rb /= 2;
-      side = -1;
-    } else {
-      b = t;
-      rb = r;
-      if (side == 1) ra /= 2;
-      side = 1;
-    }
-  }
-  // the end whose own u is nearer (the halved residuals of the Illinois steps are no values)
+  auto inLogP = [&](Extended t, Extended& r) { return g(std::exp(t), r); };
   Extended r = 0;
-  const bool okA = g(std::exp(a), ra);
-  const bool okB = g(std::exp(b), rb);
-  if (!okA && !okB) return refuse();
-  if (!g(std::exp(okA && (!okB || std::fabs(ra) <= std::fabs(rb)) ? a : b), r)) return refuse();
+  const Extended t = NarrowSignChange(inLogP, a, ra, b, rb, r);
+  if (!g(std::exp(t), r)) return refuse();
   PolishSinglePhase(U_, u, S_, s, at);
   ErrorNumber = 0;
   if (!(misfit(at) < misfit(w))) return refuse();
