@@ -340,8 +340,17 @@ bool StepConverged(const TMinMaxSearch& s, Extended step) {
   const Extended tolerance = MinMaxSettings.Tolerance;
   if (s.Count == 1) return std::fabs(step) <= std::fabs(tolerance * s.Record.Third.X);
   for (std::int32_t i = 1; i <= s.Count; ++i) {
-    const Extended limit = std::fabs(tolerance * s.SearchBase[static_cast<std::size_t>(i)]);
-    if (!(std::fabs(step * s.SearchDirection[static_cast<std::size_t>(i)]) <= limit || limit <= 1E-30L)) return false;
+    const std::size_t k = static_cast<std::size_t>(i);
+    Extended limit = std::fabs(tolerance * s.SearchBase[k]);
+    if (limit <= 1E-30L) {
+      // A variable at zero has no size of its own to measure the step against: a relative test would call
+      // any step converged, and a search started at 0 would stop where it started. Its step is measured
+      // against a millionth of its range instead.
+      const TVariableInfo* v = MainModule->Variable(s.Vars[k]);
+      const Extended span = v != nullptr ? std::fabs(v->Upper - v->Lower) : 0;
+      limit = std::isfinite(span) ? std::fabs(tolerance * 1E-6L * span) : 0;
+    }
+    if (!(std::fabs(step * s.SearchDirection[k]) <= limit || limit <= 1E-30L)) return false;
   }
   return true;
 }

@@ -195,35 +195,49 @@ void DirectSearch(TMinMaxSearch& s) {
   ResetDirections(s, directions);
   s.SearchDirection = directions[At(n)];
   Extended fbest = EvaluateObjective(s, 0);
-  std::int32_t cycle = 0;
   while (ErrorNumber <= 0 && !AbortRequested) {
-    if (++cycle > n + 1) {
-      cycle = 1;
-      ResetDirections(s, directions);
-    }
+    // One cycle: a line search along every direction of the set, noting the one that gained most.
     const TSearchVector start = s.SearchBase;
+    const Extended fstart = fbest;
+    std::int32_t biggest = 0;
+    Extended biggestGain = 0;
     for (std::int32_t k = n; k >= 1 && !Stopped(); --k) {
+      const Extended before = fbest;
       s.SearchDirection = directions[At(k)];
       LineMinimize(s, fbest);
+      if (before - fbest > biggestGain || biggest == 0) {
+        biggestGain = std::max<Extended>(before - fbest, 0);
+        biggest = k;
+      }
     }
     if (Stopped()) break;
-    s.SearchDirection = directions[At(n)];
-    LineMinimize(s, fbest);
-    if (Stopped()) break;
-    TSearchVector d{};
+    TSearchVector d{}, extrapolated{};
     Extended sum = 0;
     for (std::int32_t i = 1; i <= n; ++i) {
       d[At(i)] = s.SearchBase[At(i)] - start[At(i)];
       sum += d[At(i)] * d[At(i)];
+      extrapolated[At(i)] = ClampToBounds(Independent(s, i), s.SearchBase[At(i)] + d[At(i)]);
     }
-    const Extended length = sum == 0 ? 1 : std::sqrt(sum);
+    // The cycle has converged when its whole displacement is within the tolerance of every variable.
+    s.SearchDirection = d;
+    if (sum == 0 || StepConverged(s, 1)) break;
+    // The displacement of the cycle joins the set in place of the direction that gained most, and the
+    // point is minimised along it, unless the point twice as far along it is no better or the set would
+    // lose a direction it still needs (the usual tests of the direction-set method). On a quadratic
+    // objective the directions become conjugate, so that a valley across the variables is followed instead
+    // of zigzagged down.
+    const Extended fend = fbest;
+    const Extended fext = EvaluatePoint(s, extrapolated);
+    if (Stopped()) break;
+    if (fext >= fstart) continue;
+    const Extended a = fstart - fend - biggestGain, b = fstart - fext;
+    if (2 * (fstart - 2 * fend + fext) * a * a - biggestGain * b * b >= 0) continue;
+    const Extended length = std::sqrt(sum);
     for (std::int32_t i = 1; i <= n; ++i) d[At(i)] /= length;
-    for (std::int32_t k = 1; k < n; ++k) directions[At(k)] = directions[At(k + 1)];
-    directions[At(n)] = d;
-    if (StepConverged(s, length)) {
-      fbest = EvaluatePoint(s, s.SearchBase);
-      break;
-    }
+    directions[At(biggest)] = directions[At(1)];
+    directions[At(1)] = d;
+    s.SearchDirection = d;
+    LineMinimize(s, fbest);
   }
   if (!Stopped()) WarnUnlessStationary(s);
   SolveAtBestPoint(s);
@@ -236,7 +250,7 @@ Extended RelativeTrialPoint(Extended step, Extended v, Extended lower, Extended 
   return t;
 }
 
-void ObjectiveGradient(TMinMaxSearch& s, TSearchVector& g) {
+void ObjectiveGradient(TMinMaxSearch& s, TSearchVector& g, Extended* lowest) {
   TModuleRecord& m = *MainModule;
   for (std::int32_t i = 1; i <= s.Count; ++i) {
     TVariableInfo& v = Independent(s, i);
@@ -258,6 +272,9 @@ void ObjectiveGradient(TMinMaxSearch& s, TSearchVector& g) {
     const Extended f2 = solvedValue(v, x2);
     g[At(i)] = x1 != x2 ? (f1 - f2) / (x1 - x2) : 0;
     v.Value = v.SavedValue;
+    if (lowest != nullptr && ErrorNumber <= 0)
+      for (const Extended f : {f1, f2})
+        if (f != NoValue && (*lowest == NoValue || f < *lowest)) *lowest = f;
   }
 }
 
@@ -268,7 +285,8 @@ void WarnUnlessStationary(TMinMaxSearch& s) {
   const TSearchVector base = s.SearchBase;
   if (s.Tally.Best != NoValue) s.SearchBase = s.BestPoint;
   TSearchVector g{};
-  ObjectiveGradient(s, g);
+  Extended lowest = NoValue;
+  ObjectiveGradient(s, g, &lowest);
   if (Stopped()) {
     s.SearchBase = base;
     return;
@@ -286,6 +304,10 @@ void WarnUnlessStationary(TMinMaxSearch& s) {
   }
   s.SearchBase = base;
   if (steepest == 0 || change <= 1E-3L * std::max<Extended>(f, 1)) return;
+  // A slope the difference shows but no point beside the best one lower than it: the best point sits in a
+  // narrow valley whose curvature the difference cannot resolve, not on a slope the search left.
+  if (s.Tally.Best != NoValue && lowest != NoValue && !(lowest < s.Tally.Best - 1E-12L * std::fabs(s.Tally.Best)))
+    return;
   MessageParams[1] = Independent(s, steepest).Name.substr(0, MessageParamLength);
   AddWarning(MessageTextOf(msg::SearchStoppedPointWhere));
 }
@@ -301,7 +323,9 @@ void VariableMetricSearch(TMinMaxSearch& s) {
   const std::int32_t n = s.Count;
   s.InverseHessian.fill(0);
   BaseFromValues(s);
+  const TSearchVector startPoint = s.SearchBase;
   Extended fp = EvaluatePoint(s, s.SearchBase);
+  const Extended fstart = fp;
   TSearchVector g{}, dg{}, hdg{};
   ObjectiveGradient(s, g);
   std::int32_t iteration = 0;
@@ -381,6 +405,15 @@ void VariableMetricSearch(TMinMaxSearch& s) {
       alongDescent = true;
     }
   }
+  if (!Stopped() && fstart != NoValue && !(s.Tally.Best < fstart)) {
+    // Nothing gained from the start: the gradient there showed no slope the line searches could follow (a
+    // saddle, or an objective flat to first order along the variables). The direct search probes along
+    // each variable with finite steps instead.
+    for (std::int32_t i = 1; i <= n; ++i) Independent(s, i).Value = startPoint[At(i)];
+    DirectSearch(s);
+    return;
+  }
+  if (!Stopped()) WarnUnlessStationary(s);
   SolveAtBestPoint(s);
 }
 

@@ -24,7 +24,9 @@ void BracketMinimum(TMinMaxSearch& s, TSearchRecord& r);
 // independent variable (in their order) whose limit it would cross.
 Extended LimitStep(const TMinMaxSearch& s, Extended t);
 // The central-difference gradient of the internal objective at SearchBase (entries 1..n).
-void ObjectiveGradient(TMinMaxSearch& s, TSearchVector& g);
+// The central-difference gradient at SearchBase; lowest, when given, receives the lowest internal value of
+// the trial points (NoValue when none was solved).
+void ObjectiveGradient(TMinMaxSearch& s, TSearchVector& g, Extended* lowest = nullptr);
 // The trial value of a variable whose base value is v: (1 + step) v, or step when v is 0, kept just
 // inside the limits.
 Extended RelativeTrialPoint(Extended step, Extended v, Extended lower, Extended upper);

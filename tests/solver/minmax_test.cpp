@@ -319,6 +319,43 @@ TEST_F(MinMax, ADirectSearchEndingAwayFromAStationaryPointSaysSo) {
   EXPECT_EQ(WarningsText().find(MessageTextOf(msg::SearchStoppedPointWhere).substr(0, 40)), std::string::npos);
 }
 
+TEST_F(MinMax, ASearchMovesOnFromAStartWhereTheSlopeVanishesAlongAVariable) {
+  struct Case {
+    const char* text;
+    std::vector<TMinMaxRequest::TIndependent> independents;
+    bool maximize;
+    std::vector<double> at;
+    double f;
+  };
+  // Starts at 0, where a variable has no size to measure a step against, or where the objective is flat
+  // to first order along a variable (or along all of them), and starts across a narrow valley.
+  const Case cases[] = {
+      {"f = (x-1)^2 + (y-x)^2*10\n", {{"x", -5, 5, 0}, {"y", -5, 5, 0}}, false, {1, 1}, 0},
+      {"f = (x-1)^2 + (y-x)^2*10\n", {{"x", -5, 5, -1}, {"y", -5, 5, 1}}, false, {1, 1}, 0},
+      {"f = (x-1)^2 + (y-x)^2*10\n", {{"x", -5, 5, 2}, {"y", -5, 5, 0}}, false, {1, 1}, 0},
+      {"f = (x-1)^2 + (y-2)^2 + (z+x)^2*5 + w^2\n",
+       {{"x", -5, 5, 0}, {"y", -5, 5, 0}, {"z", -5, 5, 0}, {"w", -5, 5, 0}},
+       false,
+       {1, 2, -1, 0},
+       0},
+      {"f = x*y\n", {{"x", 0, 2, 0}, {"y", 0, 3, 0}}, true, {2, 3}, 6},
+  };
+  for (const Case& c : cases) {
+    for (int method : {1, 2}) {
+      SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(static_cast<double>(c.independents[0].Guess.value_or(0))) +
+                   " method " + std::to_string(method));
+      SetUp();
+      Ask("f", c.independents, method, c.maximize);
+      EXPECT_EQ(Search(c.text), 0);
+      for (std::size_t i = 0; i < c.at.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(Value(c.independents[i].Name)), c.at[i], 1E-3) << c.independents[i].Name;
+      EXPECT_NEAR(static_cast<double>(Value("f")), c.f, 1E-6);
+      EXPECT_EQ(WarningsText().find(MessageTextOf(msg::SearchStoppedPointWhere).substr(0, 40)), std::string::npos);
+      TearDown();
+    }
+  }
+}
+
 TEST_F(MinMax, CoupledObjectiveAndDependentVariables) {
   // A minimum on a limit (y = 1) of an objective that is reached through an implicit equation.
   Ask("cost", {{"x", -3, 3, 0.5}, {"y", 1, 4, 2}}, 2);
