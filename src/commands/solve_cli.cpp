@@ -85,7 +85,8 @@ constexpr const char* OptionsText =
     "  --library LIB           load an external routine library (.dlf, .dlp, .fdl or .dll)\n"
     "  --fluid-library DIR     a folder of the fluid-property library REFP32.DLL for VEZUREZ6 (repeatable;\n"
     "                          default: the folders the window program keeps in QOR.DIR)\n"
-    "  --table TABLE           solve over the runs of a Parametric table (TAB-separated, .csv: commas)\n"
+    "  --table TABLE           solve over the runs of a Parametric table (TAB-separated, .csv: commas);\n"
+    "                          not with --min, --max, --uncertainty, --check or --dump\n"
     "  --table-out OUT         write the solved table to OUT instead of standard output\n"
     "  --min=OBJ, --max=OBJ    minimise or maximise OBJ, varying each --vary=NAME:LOWER:UPPER[:GUESS]\n"
     "  --method=1|2            golden section / direct search, or quadratic approximations (default 2)\n"
@@ -648,6 +649,21 @@ std::optional<int> ParseSolveArguments(int argc, const char* const* argv, TSolve
   if (search != !r.Search.Independents.empty() || propagate != !r.Uncertainty.Measured.empty() ||
       (search && propagate) || ((search || propagate) && r.Check))
     return Usage();
+  // A table run here is Solve Table's: a search, a propagation, a check or a dump over the runs is not
+  // carried out, and is not dropped without a word either.
+  if (!r.TableFile.empty() && (search || propagate || r.Check || !r.Dump.empty())) {
+    const char* other = search ? (r.Search.Maximize ? "--max" : "--min")
+                        : propagate ? "--uncertainty"
+                        : r.Check  ? "--check"
+                                   : "--dump";
+    std::fprintf(stderr,
+                 "qor-solve: --table solves the runs of the table (Solve Table) and does not combine with %s%s\n",
+                 other,
+                 search || propagate ? " (the Min/Max Table and the Uncertainty Propagation Table run in the program "
+                                       "window)"
+                                     : "");
+    return 2;
+  }
 
   return std::nullopt;
 }

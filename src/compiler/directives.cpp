@@ -44,6 +44,15 @@ std::optional<bool> OnOff(const std::string& text) {
   return std::nullopt;
 }
 
+// The argument of a directive that takes ON or OFF. Anything else (another word, a word more, or none) is
+// a syntax error of the directive, named as typed: the directive would otherwise change nothing without a
+// word, and the problem fail elsewhere.
+std::optional<bool> OnOffArgument(const std::string& text) {
+  const auto on = OnOff(text);
+  if (!on) SetError(msg::SyntaxErrorDirective, TrimBlanks(text.substr(0, text.find(' '))));
+  return on;
+}
+
 bool IsStringVariableName(const std::string& name) {
   return !name.empty() && (name.back() == '$' || name.find("$[") != std::string::npos);
 }
@@ -571,16 +580,16 @@ void ParseDirective(std::string& statement, bool& handled, TCompileState& state)
 
   if (is("WARN")) {
     handled = true;
-    if (const auto on = OnOff(text)) Preferences.SetWarningsEnabled(*on);
+    if (const auto on = OnOffArgument(text)) Preferences.SetWarningsEnabled(*on);
   } else if (is("REFERENCE")) {
     handled = true;
     ReferenceDirective(text, state);
   } else if (is("LOCAL")) {
     handled = true;
-    if (const auto on = OnOff(text)) Preferences.SetByte(PrefShowRoutineValues, *on ? 1 : 0);
+    if (const auto on = OnOffArgument(text)) Preferences.SetByte(PrefShowRoutineValues, *on ? 1 : 0);
   } else if (is("CHECKUNITS")) {
     handled = true;
-    if (const auto on = OnOff(text)) Preferences.SetAutoCheckUnits(*on);
+    if (const auto on = OnOffArgument(text)) Preferences.SetAutoCheckUnits(*on);
   } else if (is("UNITS")) {
     handled = true;
     UnitsDirective(upper);
@@ -615,16 +624,16 @@ void ParseDirective(std::string& statement, bool& handled, TCompileState& state)
     OpenLookupDirective(text, state);
   } else if (is("ARRAY")) {
     handled = true;
-    if (const auto on = OnOff(text)) {
+    if (const auto on = OnOffArgument(text)) {
       Preferences.SetByte(PrefUseArraysWindow, *on ? 1 : 0);
       if (!*on) ReleaseTableForm(TableArrays);
     }
   } else if (is("COMPLEX")) {
     handled = true;
-    if (const auto on = OnOff(text)) ComplexDirective(*on, state);
+    if (const auto on = OnOffArgument(text)) ComplexDirective(*on, state);
   } else if (is("SUMROW")) {
     handled = true;
-    if (const auto on = OnOff(text)) SumRowDirective(*on);
+    if (const auto on = OnOffArgument(text)) SumRowDirective(*on);
   }
 }
 

@@ -1035,6 +1035,14 @@ void TUnitCheck::Integral() {
   const std::int32_t keyDepth = term->TableBased != 0 ? 0 : 3;
   const std::int32_t varIndex = static_cast<std::int32_t>(std::lround(static_cast<double>(At(keyDepth + 1).Value)));
   const Entry integrand = At(keyDepth + 2);
+  // The limits and the step as typed (a step the call left out is the automatic step the compiler put in),
+  // so that the quoted call is the whole expression.
+  std::string limits;
+  if (term->TableBased == 0) {
+    limits = "," + ParenthesizeSum(At(2).Text) + "," + ParenthesizeSum(At(1).Text);
+    if (!(At(0).Value == layout::IntegralAutomaticStep && TrimBlanks(At(0).Text) == std::to_string(layout::IntegralAutomaticStep)))
+      limits += "," + ParenthesizeSum(At(0).Text);
+  }
   const TVariableInfo* v = unit_ != nullptr ? unit_->Variable(varIndex) : nullptr;
   if (v == nullptr) {
     EndWithoutProblem();
@@ -1061,7 +1069,8 @@ void TUnitCheck::Integral() {
   r.Factor = var.Factor * integrand.Factor;
   r.Value = r.Value * integrand.Value;
   for (int d = 0; d < DimensionCount; ++d) r.Exponents[d] = var.Exponents[d] + integrand.Exponents[d];
-  r.Text = Cut("Integral" + Parenthesize(ParenthesizeSum(integrand.Text) + "," + ParenthesizeSum(v->Name)), MaxTextLength);
+  r.Text = Cut("Integral" + Parenthesize(ParenthesizeSum(integrand.Text) + "," + ParenthesizeSum(v->Name) + limits),
+               MaxTextLength);
   r.Known = false;
 }
 

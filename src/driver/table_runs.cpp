@@ -30,6 +30,7 @@
 #include "driver/lookup_saving.h"
 #include "solver/block_decomposition.h"
 #include "solver/integral_function.h"
+#include "solver/uncertainty.h"
 #include "solver/minmax.h"
 #include "core/progress_dialog.h"
 #include "solver/solver_numerics.h"
@@ -178,6 +179,7 @@ void RunUncertainty(TTableForm& form, std::int32_t run, const TSolveContext& sol
     return;
   }
   const Extended y0 = result->Value;
+  const TSolvedValues solved;
   Extended sum = 0;
   const std::int32_t count = std::clamp<std::int32_t>(UncertaintySettings.MeasuredCount, 0, 30);
   for (std::int32_t i = 1; i <= count && ErrorNumber <= 0; ++i) {
@@ -186,9 +188,8 @@ void RunUncertainty(TTableForm& form, std::int32_t run, const TSolveContext& sol
     if (v == nullptr) continue;
     const Extended x0 = v->Value;
     const auto move = [&](int direction, Extended& x, Extended& y) {
-      x = std::fabs(x0) > 1E-5L ? x0 * (1 + direction * 1E-5L) : x0 + direction * 1E-5L;
       bool clamped = false;
-      ClampToLimits(m, k, x, clamped);
+      x = MovedMeasuredValue(k, x0, direction, clamped);
       if (clamped) {
         SetError(msg::UncertaintyBandCrossesBounds, v->Name);
         return false;

@@ -397,14 +397,14 @@ void ReportShortAccuracy(TModuleRecord& unit, TIntegrationSlot& slot, const TSlo
 
 }  // namespace
 
-void AdvanceSlotTerms(TModuleRecord& unit, std::int32_t k) {
-  if (k < 1 || k > SlotCount(unit)) return;
+bool AdvanceSlotTerms(TModuleRecord& unit, std::int32_t k) {
+  if (k < 1 || k > SlotCount(unit)) return false;
   TIntegrationSlot& slot = unit.IntegrationSlots[static_cast<std::size_t>(k)];
   std::vector<TSlotTerm> terms;
   for (TEquationRecord* e = unit.FirstEquation.get(); e != nullptr; e = e->Next.get())
     for (TIntegralTerm* t = e->IntegralTerms.get(); t != nullptr; t = t->Next.get())
       if (t->TableBased == 0 && t->VarIndex == slot.VarIndex) terms.push_back({t, e, 0});
-  if (terms.empty()) return;
+  if (terms.empty()) return false;
   const TVariableInfo* v = UnitVariable(&unit, slot.VarIndex);
   const Extended x = v != nullptr ? v->Value : 0;
   const TIntegrationSettings& s = IntegrationSettings;
@@ -513,11 +513,11 @@ void AdvanceSlotTerms(TModuleRecord& unit, std::int32_t k) {
       default: break;
     }
   }
+  const bool extrapolated = s.UseRichardson != 0 && !automatic && state == 4;
   for (TSlotTerm& st : terms) {
     TIntegralTerm& t = *st.Term;
     t.CheckState = state;
-    if (s.UseRichardson != 0 && !automatic && state == 4)
-      t.RunningIntegral = t.SavedIntegral + t.TwoStepIncrement * 4 / 3 - t.OneStepIncrement / 3;
+    if (extrapolated) t.RunningIntegral = t.SavedIntegral + t.TwoStepIncrement * 4 / 3 - t.OneStepIncrement / 3;
     if (state != 1) t.PreviousIntegrand = t.CurrentIntegrand;
     t.EvaluationCount = 0;
   }
@@ -525,6 +525,7 @@ void AdvanceSlotTerms(TModuleRecord& unit, std::int32_t k) {
     for (TSlotTerm& st : terms) st.Term->CheckState = 0;
     slot.StepReduced = 0;
   }
+  return extrapolated;
 }
 
 bool IntegralTableValue(const TSolveContext& context, Extended a, std::int32_t variable, Extended& value) {

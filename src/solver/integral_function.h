@@ -30,7 +30,9 @@ void IntegrationStep(TModuleRecord* unit, TIntegralTerm& term);
 // the interval again in two half steps; when the halves and the whole disagree by more than the step
 // reduction error of any term, both halves are taken back and the interval is covered again with half
 // the step. A step that cannot get smaller is kept with a warning that names the Integral.
-void AdvanceSlotTerms(TModuleRecord& unit, std::int32_t k);
+// True when the step changed the running integrals beyond what the equations were solved with (a
+// Richardson extrapolation at the end of a checked interval).
+bool AdvanceSlotTerms(TModuleRecord& unit, std::int32_t k);
 // Before the code of an equation runs: an Integral call of it whose limits are plain numbers or variables
 // and differ from those of the integration under way over its variable is message 332 (true), which
 // comes before any fault of the integrand at a point of that other integration.

@@ -43,6 +43,13 @@ void WidenSlotRanges(TModuleRecord& m) {
     }
 }
 
+// Whether the Integral table shows the integration of slot k.
+bool RecordsIntegralTable(TModuleRecord& m, std::int32_t k) {
+  const TTableForm* form = TableForm(TableIntegral);
+  return form != nullptr && form->FirstColumn != nullptr && MainModule != nullptr &&
+         form->FirstColumn->VarNo == Slot(m, k).VarIndex;
+}
+
 // Writes the Integral-table rows that the slot's current value has reached (when the table shows it).
 void RecordIntegralTableRow(TModuleRecord& m, std::int32_t k) {
   TTableForm* form = TableForm(TableIntegral);
@@ -117,8 +124,17 @@ void IntegrationLoop(TNewtonWork& work, TModuleRecord& m, const std::vector<std:
     if (variable != nullptr) variable->Value = S.Current;
     SolveBlockRange(work, rangeStart, S.LastBlock);
     if (ErrorNumber <= 0) {
-      RecordIntegralTableRow(m, k);
-      AdvanceSlotTerms(m, k);
+      // The Integral table takes a point once its step stands, with the values the solution holds there:
+      // a step about to be covered again in halves is no answer, and after an extrapolation the range is
+      // solved again with the extrapolated integrals.
+      const bool extrapolated = AdvanceSlotTerms(m, k);
+      if (S.RedoStep == 0 && RecordsIntegralTable(m, k)) {
+        if (extrapolated) {
+          if (variable != nullptr) variable->Value = S.Current;
+          SolveBlockRange(work, rangeStart, S.LastBlock);
+        }
+        if (ErrorNumber <= 0) RecordIntegralTableRow(m, k);
+      }
     }
     S.Previous = S.Current;
     if (S.FixedStep != 0) S.Step = (S.Stop - S.Start) * S.StepFraction;

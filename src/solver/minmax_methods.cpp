@@ -195,6 +195,7 @@ void DirectSearch(TMinMaxSearch& s) {
   ResetDirections(s, directions);
   s.SearchDirection = directions[At(n)];
   Extended fbest = EvaluateObjective(s, 0);
+  bool unitDirections = true;
   while (ErrorNumber <= 0 && !AbortRequested) {
     // One cycle: a line search along every direction of the set, noting the one that gained most.
     const TSearchVector start = s.SearchBase;
@@ -218,9 +219,16 @@ void DirectSearch(TMinMaxSearch& s) {
       sum += d[At(i)] * d[At(i)];
       extrapolated[At(i)] = ClampToBounds(Independent(s, i), s.SearchBase[At(i)] + d[At(i)]);
     }
-    // The cycle has converged when its whole displacement is within the tolerance of every variable.
+    // The cycle has converged when its whole displacement is within the tolerance of every variable, along
+    // the variables' own directions: directions that mix the variables may all point into a bound the
+    // point has reached, where a variable's own direction still runs along it.
     s.SearchDirection = d;
-    if (sum == 0 || StepConverged(s, 1)) break;
+    if (sum == 0 || StepConverged(s, 1)) {
+      if (unitDirections) break;
+      ResetDirections(s, directions);
+      unitDirections = true;
+      continue;
+    }
     // The displacement of the cycle joins the set in place of the direction that gained most, and the
     // point is minimised along it, unless the point twice as far along it is no better or the set would
     // lose a direction it still needs (the usual tests of the direction-set method). On a quadratic
@@ -236,6 +244,7 @@ void DirectSearch(TMinMaxSearch& s) {
     for (std::int32_t i = 1; i <= n; ++i) d[At(i)] /= length;
     directions[At(biggest)] = directions[At(1)];
     directions[At(1)] = d;
+    unitDirections = false;
     s.SearchDirection = d;
     LineMinimize(s, fbest);
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "core/error_state.h"
 #include "core/problem_state.h"
@@ -51,14 +53,6 @@ bool EnteredInParametricTable(std::int32_t variable) {
   return false;
 }
 
-// The value of measured variable v moved up (+1) or down (-1) and put inside its limits.
-Extended MovedValue(std::int32_t variable, Extended x0, int direction) {
-  Extended x = std::fabs(x0) > SmallMeasuredValue ? x0 * (1 + direction * RelativeMove) : x0 + direction * SmallMeasuredValue;
-  bool clamped = false;
-  ClampToLimits(*MainModule, variable, x, clamped);
-  return x;
-}
-
 // A solve of the main program as part of the propagation, on the clock of its calculation.
 TSolveContext PropagationSolve(TCalculationClock& clock, const TRunMode& mode) {
   TSolveContext context = TSolveContext::Within(clock, MainModule);
@@ -73,6 +67,26 @@ bool CannotStart(const std::string& why) {
 }
 
 }  // namespace
+
+Extended MovedMeasuredValue(std::int32_t variable, Extended x0, int direction, bool& clamped) {
+  Extended x = std::fabs(x0) > SmallMeasuredValue ? x0 * (1 + direction * RelativeMove) : x0 + direction * SmallMeasuredValue;
+  clamped = false;
+  ClampToLimits(*MainModule, variable, x, clamped);
+  return x;
+}
+
+TSolvedValues::TSolvedValues() {
+  if (MainModule == nullptr) return;
+  values_.assign(static_cast<std::size_t>(std::max<std::int32_t>(MainModule->VariableCount, 0)) + 1, NoValue);
+  for (std::int32_t k = 1; k < static_cast<std::int32_t>(values_.size()); ++k)
+    if (const TVariableInfo* v = MainModule->Variable(k)) values_[At(k)] = v->Value;
+}
+
+TSolvedValues::~TSolvedValues() {
+  if (MainModule == nullptr) return;
+  for (std::int32_t k = 1; k <= MainModule->VariableCount && k < static_cast<std::int32_t>(values_.size()); ++k)
+    if (TVariableInfo* v = MainModule->Variable(k)) v->Value = values_[At(k)];
+}
 
 std::string MeasuredLimitText() {
   return "Uncertainty analysis is limited to a maximum of " + std::to_string(MaxMeasuredVariables) + " measured variables.";
@@ -158,6 +172,7 @@ bool PropagateUncertainty(bool redChosen, TCalculationClock& clock, const TRunMo
 
   SolveForUncertainty(clock, mode);
   const Extended y0 = result->Value;
+  std::optional<TSolvedValues> solved(std::in_place);
   result->Guess = result->Value;
   for (std::int32_t i = 1; i <= count; ++i) MeasuredVariable(i)->Guess = MeasuredVariable(i)->Value;
   Extended sum = 0;
@@ -166,12 +181,13 @@ bool PropagateUncertainty(bool redChosen, TCalculationClock& clock, const TRunMo
     const std::int32_t k = UncertaintySettings.MeasuredVars[At(i)];
     TVariableInfo& v = *m.Variable(k);
     const Extended x0 = v.Value;
-    v.Value = MovedValue(k, x0, +1);
+    bool clamped = false;
+    v.Value = MovedMeasuredValue(k, x0, +1, clamped);
     const Extended xUp = v.Value;
     if (ProgressDlg != nullptr) ProgressDlg->Caption = "Calculating Partial Derivatives";
     SolveForUncertainty(clock, mode);
     const Extended yUp = result->Value;
-    v.Value = MovedValue(k, x0, -1);
+    v.Value = MovedMeasuredValue(k, x0, -1, clamped);
     const Extended xDown = v.Value;
     SolveForUncertainty(clock, mode);
     const Extended yDown = result->Value;
@@ -196,6 +212,7 @@ bool PropagateUncertainty(bool redChosen, TCalculationClock& clock, const TRunMo
     if (v.RelativeUncertainty != 0) u *= x0;
     sum += (derivative * u) * (derivative * u);
   }
+  solved.reset();
   result->Value = y0;
   const bool propagated = !stopped && ErrorNumber <= 0;
   if (propagated) {

@@ -47,6 +47,23 @@ bool PropagateUncertainty(bool redChosen, const TRunMode& mode);
 // One solve of the main program for the propagation, on the clock of its calculation and in its mode;
 // nothing while an error stands.
 void SolveForUncertainty(TCalculationClock& clock, const TRunMode& mode);
+// A measured variable's value x0 moved up (direction +1) or down (-1) for its derivative: by 1E-5 of its
+// size, or by 1E-5 when it is smaller than that, then put inside the variable's limits of the main program
+// (clamped tells whether it had to be).
+Extended MovedMeasuredValue(std::int32_t variable, Extended x0, int direction, bool& clamped);
+// The values of every variable of the main program as they stand, given back when the object ends: the
+// solves at the moved points leave nothing of theirs behind, so that what is shown afterwards (the Solution
+// window, a table run's row, printed results) is the solution's.
+class TSolvedValues {
+ public:
+  TSolvedValues();
+  ~TSolvedValues();
+  TSolvedValues(const TSolvedValues&) = delete;
+  TSolvedValues& operator=(const TSolvedValues&) = delete;
+
+ private:
+  std::vector<Extended> values_;
+};
 
 // ---- The uncertainty entries of the measured variables (row r: MeasuredVars[r]) ---------------------
 // Checks an entry: empty passes; a text beginning with a digit or "." must be a number; any other text

@@ -67,17 +67,25 @@ class Directives : public CompilerTest {
   std::filesystem::path folder_;
 };
 
-TEST_F(Directives, OnOffArgumentsLoseTheirBlanksAndAnythingElseChangesNothing) {
+TEST_F(Directives, OnOffArgumentsLoseTheirBlanksAndAnythingElseIsASyntaxError) {
   Preferences.SetWarningsEnabled(true);
   EXPECT_TRUE(Directive("$WARNINGS OFF"));
   EXPECT_FALSE(Preferences.WarningsEnabled());
   EXPECT_TRUE(Directive("$Warnings O N"));
   EXPECT_TRUE(Preferences.WarningsEnabled());
-  EXPECT_TRUE(Directive("$WARNINGS NO"));  // no answer: nothing changes, and it is no error
-  EXPECT_TRUE(Preferences.WarningsEnabled());
-  EXPECT_TRUE(Directive("$WARNINGS"));
-  EXPECT_TRUE(Preferences.WarningsEnabled());
   EXPECT_EQ(ErrorNumber, 0);
+  // Words a directive does not take, or no word at all: nothing changes, and the directive says so.
+  const bool complexBefore = Preferences.ComplexMode();
+  for (const char* text : {"$WARNINGS NO", "$WARNINGS", "$COMPLEX ON j", "$Complex", "$SumRow yes", "$LOCAL ON OFF",
+                           "$CheckUnits maybe", "$ARRAYS 1"}) {
+    EXPECT_TRUE(Directive(text)) << text;
+    EXPECT_EQ(ErrorNumber, msg::SyntaxErrorDirective) << text;
+    const std::string typed(text);
+    EXPECT_EQ(MessageParams[1], typed.substr(0, typed.find(' '))) << text;
+  }
+  ErrorNumber = 0;
+  EXPECT_TRUE(Preferences.WarningsEnabled());
+  EXPECT_EQ(Preferences.ComplexMode(), complexBefore);
 
   const struct {
     const char* on;

@@ -119,7 +119,10 @@ TEST_F(UnitCheckTest, FunctionRules) {
       {"z = IF(a, b, x, y, w)", {{"z", "m"}, {"a", ""}, {"b", ""}, {"x", "m"}, {"y", "m"}, {"w", "s"}}, 0, ""},
       {"x = Integral(v, t, 0, 10)", {{"x", "m"}, {"v", "m/s"}, {"t", "s"}}, 0, ""},
       {"x = Integral(v, t, 0, 10)", {{"x", "s"}, {"v", "m/s"}, {"t", "s"}}, 100,
-       "The dimensions of x [s] and Integral(v,t) [(m/s)*s] are inconsistent."},
+       "The dimensions of x [s] and Integral(v,t,0,10) [(m/s)*s] are inconsistent."},
+      // The call is quoted whole: its limits and a step given.
+      {"x = Integral(v + w, t, a + 1, 10, 0.5)", {{"x", "s"}, {"v", "m/s"}, {"w", "m/s"}, {"t", "s"}, {"a", "s"}}, 100,
+       "The dimensions of x [s] and Integral((v+w),t,(a+1),10,0.5) [(m/s)*s] are inconsistent."},
       {"z = MOD(x, y)", {{"z", "m"}, {"x", "m"}, {"y", "m"}}, 0, ""},
   };
   RunCases(cases);

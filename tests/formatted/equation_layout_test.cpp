@@ -466,7 +466,7 @@ TEST_F(FormattedTest, ProcedureCallShowsEveryOutputAtItsLastStatement) {
 }
 
 TEST_F(FormattedTest, ImaginaryUnitShowsAsItsLetter) {
-  ASSERT_EQ(Compile("$Complex On i\nz = 3 + 4*i\n"), 0);
+  ASSERT_EQ(Compile("$Complex On\nz = 3 + 4*i\n"), 0);
   TFormattedPage& page = Page();
   std::string texts;
   for (const TEquationRecord* e = MainModule->FirstEquation.get(); e != nullptr; e = e->Next.get()) {

@@ -81,6 +81,7 @@ TEST_F(IntegralFunction, ADrainingTankAgreesWithItsClosedForm) {
 
 TEST_F(IntegralFunction, TheIntegralTableAndIntegralValue) {
   SolverInterface().SetupIntegralTable = &IntegralTableOfTAndY;
+  IntegrationSettings.UseRichardson = 0;  // steps of 0.1 only, so that 0.25 lies between two of them
   ASSERT_EQ(Solve("y = Integral(2*t, t, 0, 1, 0.1)"), 0) << ErrorNumber;
   const TTableColumn* t = TableForm(TableIntegral)->FirstColumn;
   const TTableColumn* y = t->Next.get();
@@ -101,6 +102,38 @@ TEST_F(IntegralFunction, TheIntegralTableAndIntegralValue) {
   EXPECT_FALSE(IntegralTableValue(afterSolve, 0.5L, LookupVariable(*MainModule, "t") + 100, value));
   EXPECT_EQ(ErrorNumber, msg::VariableNotIntegralTable);
   ErrorNumber = 0;
+}
+
+TEST_F(IntegralFunction, EveryIntegralTableRowHoldsTheSolutionAtItsPoint) {
+  // With Richardson extrapolation the rows hold the extrapolated integral (exact for a cubic), not the
+  // trapezoid sums of the half steps the check takes; a column computed from the integral follows it; the
+  // last row is the solution.
+  for (const bool richardson : {true, false}) {
+    SCOPED_TRACE(richardson ? "richardson" : "trapezoid");
+    IntegrationSettings.UseRichardson = richardson ? 1 : 0;
+    ASSERT_EQ(Solve("$IntegralTable x:0.25, y, z\r\ny = Integral(x^3, x, 0, 1, 0.25)\r\nz = 2*y + 1"), 0) << MessageText;
+    const TTableColumn* x = TableForm(TableIntegral)->FirstColumn;
+    ASSERT_NE(x, nullptr);
+    const TTableColumn* y = x->Next.get();
+    ASSERT_NE(y, nullptr);
+    const TTableColumn* z = y->Next.get();
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(TableRows[TableIntegral], 5);
+    Extended trapezoid = 0;
+    for (std::int32_t r = 1; r <= 5; ++r) {
+      const Extended at = 0.25L * (r - 1);
+      if (r > 1) {
+        const Extended before = at - 0.25L;
+        trapezoid += (before * before * before + at * at * at) * 0.25L / 2;
+      }
+      const Extended expected = richardson ? at * at * at * at / 4 : trapezoid;
+      EXPECT_NEAR(static_cast<double>(x->Cell(r)), static_cast<double>(at), 1e-15) << r;
+      EXPECT_NEAR(static_cast<double>(y->Cell(r)), static_cast<double>(expected), 1e-15) << r;
+      EXPECT_NEAR(static_cast<double>(z->Cell(r)), static_cast<double>(2 * expected + 1), 1e-15) << r;
+    }
+    EXPECT_EQ(y->Cell(5), Value("y"));
+    EXPECT_EQ(z->Cell(5), Value("z"));
+  }
 }
 
 TEST_F(IntegralFunction, IntegralValueBesideItsIntegral) {

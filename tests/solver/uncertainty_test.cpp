@@ -233,5 +233,54 @@ TEST_F(Uncertainty, TableRunsGiveWhatSinglePropagationsGive) {
   DisposeAllTableWindows();
 }
 
+TEST_F(Uncertainty, WhatIsShownAfterwardsIsTheSolutionNotAMovedPoint) {
+  // z = 10 ln(x/2) is 0 at x = 2 and w = z/x is 8: the solves at the moved points of x leave neither
+  // -1E-4 nor 7.99992 behind, in a single propagation or in a run of the table.
+  const std::string model = "z = x*y\nw = z/x\nq = 10*ln(x/2)\n";
+  Compile("x = 2\ny = 8\n" + model);
+  ASSERT_TRUE(RunUncertaintyRequest({"z", {{"x", "0.1", false}, {"y", "0.2", false}}}, commands::ProgramRunMode()));
+  EXPECT_EQ(V("w").Value, 8);
+  EXPECT_EQ(V("q").Value, 0);
+  EXPECT_EQ(V("z").Value, 16);
+
+  SetUp();
+  neighbours_->Editor.SetText(model);
+  TCompileRequest check;
+  check.Mode = commands::ProgramRunMode();
+  check.CheckOnly = true;
+  check.Uncertainty = true;
+  CompileProgram(OpenProblemRecords, check);
+  ASSERT_EQ(ErrorNumber, 0);
+  const std::int32_t x = LookupVariable(*MainModule, "x"), y = LookupVariable(*MainModule, "y"),
+                     w = LookupVariable(*MainModule, "w"), q = LookupVariable(*MainModule, "q"),
+                     z = LookupVariable(*MainModule, "z");
+  const std::int32_t columns[] = {x, y, w, q, z};
+  for (std::size_t c = 0; c < 5; ++c) ParametricColumnVars[c] = static_cast<std::int16_t>(columns[c]);
+  TTableForm* form = NewTable(TableParametric, 2, 5);
+  ASSERT_NE(form, nullptr);
+  for (int run = 1; run <= 2; ++run) {
+    form->SetmyCell(0, 0, 2 * run, run, 1, 1);
+    form->SetmyCell(0, 0, 8, run, 2, 1);
+  }
+  UncertaintySettings.CalculatedVar = z;
+  UncertaintySettings.MeasuredCount = 2;
+  UncertaintySettings.MeasuredVars[1] = x;
+  UncertaintySettings.MeasuredVars[2] = y;
+  MainModule->Variable(x)->Uncertainty = 0.1L;
+  MainModule->Variable(y)->Uncertainty = 0.2L;
+  UpdateGuessesAfterRun = false;
+  FirstRun = 1;
+  LastRun = 2;
+  test_support::SetProgramSilent(true);
+  const TTableRunOutcome outcome = RunSolveTable(false, true, commands::ProgramRunMode());
+  test_support::SetProgramSilent(false);
+  ASSERT_FALSE(outcome.Failed()) << outcome.MessageId << " " << MessageText;
+  EXPECT_EQ(FindColumn(form->FirstColumn, 3)->Cell(1), 8);
+  EXPECT_EQ(FindColumn(form->FirstColumn, 4)->Cell(1), 0);
+  EXPECT_EQ(FindColumn(form->FirstColumn, 5)->Cell(2), 32);
+  EXPECT_EQ(FindColumn(form->FirstColumn, 3)->Cell(2), 8);
+  DisposeAllTableWindows();
+}
+
 }  // namespace
 }  // namespace qor

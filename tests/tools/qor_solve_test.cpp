@@ -514,6 +514,12 @@ TEST(QorSolve, SearchAndUncertaintyOptions) {
   EXPECT_NEAR(v["derivative: a"], 3.0, 1e-9);
   EXPECT_NEAR(v["derivative: b"], 2.0, 1e-9);
   EXPECT_NE(u.out.find("uncertainty: y = 6 +/- 0.5"), std::string::npos) << u.out;
+  // Every variable printed is the solution's, not the last point the derivatives were taken at.
+  RunResult moved = RunSolve(WriteProblem("uncertainty_others", "x = 2\ny = 8\nz = x*y\nw = z/x\nq = 10*ln(x/2)\n"),
+                             "--uncertainty=z --measured=x:0.1 --measured=y:0.2");
+  ASSERT_EQ(moved.status, 0) << moved.out;
+  EXPECT_NE(moved.out.find("w = 8\n"), std::string::npos) << moved.out;
+  EXPECT_NE(moved.out.find("q = 0\n"), std::string::npos) << moved.out;
 
   // Refusals: each with its message and status 1; malformed options with the usage (status 2).
   struct Case {
@@ -669,6 +675,18 @@ TEST(QorSolve, TableRunsReadTheParametricTableAndSaveTheirResults) {
   std::ifstream qin(saved, std::ios::binary);
   const std::string stored((std::istreambuf_iterator<char>(qin)), std::istreambuf_iterator<char>());
   EXPECT_NE(stored.find("Table 1"), std::string::npos);
+
+  // What a table run here does not carry out is refused with the usage status, not dropped: a search, a
+  // propagation, a check or a dump over the runs.
+  for (const char* option : {"--min=y --vary=x:0:5", "--max=y --vary=x:0:5", "--uncertainty=y --measured=x:0.1",
+                             "--check", "--dump=vars"}) {
+    const RunResult refused = RunSolve((dir / "prob.eqn").string(),
+                                       "--table '" + (dir / "runs.txt").string() + "' " + option);
+    EXPECT_EQ(refused.status, 2) << option << "\n" << refused.out;
+    EXPECT_NE(refused.out.find("does not combine with " + std::string(option).substr(0, std::string(option).find_first_of("= "))),
+              std::string::npos)
+        << option << "\n" << refused.out;
+  }
 
   // A column that is no variable of the equations is refused before any run.
   std::ofstream(dir / "bad.txt", std::ios::binary) << "x\tq\n1\t\n";
