@@ -1,6 +1,7 @@
 #include "solver/newton_solver.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -623,6 +624,9 @@ static void MeetAgainstTheRightSides(TBlockSolve& solve) {
 // A block whose largest residual falls below this part of the one before it in a step is still
 // approaching its solution, whatever the change test says (IterateBlock).
 constexpr Extended ShrinkingResidual = 0.9L;
+// A residual this many last units of the largest of its sides and variables may lie within its own
+// rounding.
+constexpr Extended WithinRoundingScreen = 1000;
 
 // Every row of the block whose relative residual does not meet the stop criteria lies within the
 // rounding of its own terms (MetWithinItsRounding): the values cannot make it smaller. Rows are looked at
@@ -636,7 +640,13 @@ static bool UnmetRowsWithinTheirRounding(TBlockSolve& solve) {
     const TEquationRecord* eq = solve.RowEquation(i);
     if (eq == nullptr || !std::isfinite(eq->RelResidual)) return false;
     if (std::fabs(eq->RelResidual) < solve.Stop.MaxResidual) continue;
-    if (!MetWithinItsRounding(m, *eq)) return false;
+    // Looked at only where the residual is as small as the rounding of the values of its sides and
+    // variables could make it.
+    Extended scale = std::max(std::fabs(eq->LhsValue), std::fabs(eq->Residual + eq->LhsValue));
+    for (const std::int32_t n : VariablesReadBy(*eq))
+      if (const TVariableInfo* v = m.Variable(n); v != nullptr && v->IsString == 0) scale = std::max(scale, std::fabs(v->Value));
+    if (!(std::fabs(eq->Residual) <= WithinRoundingScreen * LDBL_EPSILON * scale) || !MetWithinItsRounding(m, *eq))
+      return false;
     any = true;
   }
   return any;

@@ -8,13 +8,13 @@
 
 #include "core/error_state.h"
 #include "core/kept_error_state.h"
+#include "core/numeric.h"
 #include "core/postfix_code.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
+#include "core/variable_lookup.h"
 #include "core/warnings.h"
 #include "solver/evaluator.h"
-#include "core/variable_lookup.h"
-#include "core/numeric.h"
 #include "solver/solver_numerics.h"
 
 namespace qor {
@@ -197,6 +197,24 @@ constexpr std::int32_t MaxCarriedDepth = 8;
 constexpr std::int64_t MaxCarriedStatements = 20000;
 constexpr std::size_t MaxCarriedUnitSize = 100;
 
+// What the evaluator leaves after the words 1..last of the code of e (of unit, or of a statement of
+// RoutineTable[routine]), its error state, warnings and the equation's scratch as they were. False after
+// an error.
+bool RunPrefix(const TEquationRecord& e, std::int32_t last, const TModuleRecord& unit, std::int32_t routine,
+               TCodePrefix& prefix) {
+  TEquationRecord* const errorEquation = ErrorEquation;
+  const std::int32_t scratch = e.EvalScratch;
+  const std::int32_t warningLines = WarningLineCount();
+  TKeptErrorState kept;
+  ErrorNumber = 0;
+  const bool ran =
+      EvaluateCodePrefix(const_cast<TEquationRecord*>(&e), last, const_cast<TModuleRecord*>(&unit), prefix, routine);
+  ClearWarningsAfter(warningLines);
+  ErrorEquation = errorEquation;
+  const_cast<TEquationRecord&>(e).EvalScratch = scratch;
+  return ran && !prefix.Stack.empty();
+}
+
 TRoutineRecord* CarriedRoutineAt(std::int64_t n) {
   if (n < 1 || n > RoutineCount || n > MaxRoutines) return nullptr;
   return RoutineTable[static_cast<std::size_t>(n)].get();
@@ -239,9 +257,9 @@ class TCarriedMachine {
   };
 
   bool RunCode(const TEquationRecord& e, const TScope& scope, bool assignment, TCarriedEntry& result, bool& equals);
-  bool Call(const TScope& scope, std::vector<TCarriedEntry>& stack, const TArgumentList*& cursor);
+  bool Call(const TScope& scope, std::vector<TCarriedEntry>& stack, const TArgumentList*& cursor, Extended& scale);
   bool Body(TRoutineRecord& routine, std::int32_t number, const std::vector<TCarriedEntry>& arguments,
-            std::int32_t resultLink, const TScope& outer, TCarriedEntry& result);
+            std::int32_t resultLink, const TScope& outer, TCarriedEntry& result, Extended& scale);
   bool CorrectUnitOutput(TModuleRecord& unit, std::int32_t p, const std::vector<TCarriedEntry>& inputs,
                          TCarriedEntry& output);
 
@@ -279,19 +297,7 @@ bool TCarriedMachine::RunCode(const TEquationRecord& e, const TScope& scope, boo
     const std::int32_t last = CodeTakesOperand(e.Code[i]) ? i + 1 : i;
     if (last > count) return false;
     TCodePrefix prefix;
-    {
-      TEquationRecord* const errorEquation = ErrorEquation;
-      const std::int32_t scratch = e.EvalScratch;
-      const std::int32_t warningLines = WarningLineCount();
-      TKeptErrorState kept;
-      ErrorNumber = 0;
-      const bool ran = EvaluateCodePrefix(const_cast<TEquationRecord*>(&e), last, const_cast<TModuleRecord*>(&unit),
-                                          prefix, routine);
-      ClearWarningsAfter(warningLines);
-      ErrorEquation = errorEquation;
-      const_cast<TEquationRecord&>(e).EvalScratch = scratch;
-      if (!ran || prefix.Stack.empty()) return false;
-    }
+    if (!RunPrefix(e, last, unit, routine, prefix)) return false;
     const std::size_t depth = prefix.Stack.size();
     const std::size_t keep = std::min(stack.size(), depth - 1);
     bool reads = false;
@@ -316,7 +322,23 @@ bool TCarriedMachine::RunCode(const TEquationRecord& e, const TScope& scope, boo
     if (word == CodeGoto || word == TokenSumStart || word == TokenProductStart || word == TokenSumEnd) return false;
     if (word == TokenUserFunction) {
       // The list of the call is taken as the evaluator takes it, whether the call is followed or not.
-      if (!Call(scope, stack, callCursor) && !byEvaluator(i)) return false;
+      Extended scale = 0;
+      if (!Call(scope, stack, callCursor, scale)) {
+        if (!byEvaluator(i)) return false;
+      } else {
+        // The body run again gives what the evaluator's call gives but for the rounding of its terms;
+        // where it does not (a random number drawn, a value the body reads that the evaluator's run
+        // keeps elsewhere), the evaluator's value is taken as exact but for its last unit.
+        TCodePrefix prefix;
+        if (!RunPrefix(e, i, unit, routine, prefix)) return false;
+        const Extended evaluated = prefix.Stack.back();
+        const TTwoPart& carried = stack.back().Value;
+        if (!std::isfinite(evaluated)) return false;
+        if (!(std::fabs((carried.Hi - evaluated) + carried.Lo) <= 64 * LDBL_EPSILON * scale)) {
+          stack.back() = {{evaluated, 0}, stack.back().Reads, false};
+          run_.Bound += LDBL_EPSILON * std::fabs(evaluated);
+        }
+      }
       ++operations_;
       continue;
     }
@@ -466,7 +488,8 @@ bool TCarriedMachine::RunCode(const TEquationRecord& e, const TScope& scope, boo
 // with the arguments' carried values, and the result replaces the call's words. False, the stack as it
 // was, for a call the evaluator is to make (arrays, a table cell assigned, a loop too long, a routine
 // already running); the call's argument list is taken either way.
-bool TCarriedMachine::Call(const TScope& scope, std::vector<TCarriedEntry>& stack, const TArgumentList*& cursor) {
+bool TCarriedMachine::Call(const TScope& scope, std::vector<TCarriedEntry>& stack, const TArgumentList*& cursor,
+                           Extended& scale) {
   const TArgumentList* call = cursor;
   while (call != nullptr && call->Kind <= 0) call = call->Next.get();
   if (call == nullptr) return false;
@@ -476,7 +499,8 @@ bool TCarriedMachine::Call(const TScope& scope, std::vector<TCarriedEntry>& stac
   if (word != std::nearbyint(word) || word != static_cast<Extended>(call->Kind)) return false;
   const std::int32_t number = call->Kind;
   TRoutineRecord* routine = CarriedRoutineAt(number);
-  if (routine == nullptr || routine->Active != 0 || depth_ >= MaxCarriedDepth) return false;
+  // A body that reads the table run's number is left to the evaluator, which knows the run.
+  if (routine == nullptr || routine->Active != 0 || routine->UsesTableRun != 0 || depth_ >= MaxCarriedDepth) return false;
   const bool procedure = routine->OutputCount > 0;
   std::size_t top = stack.size() - 1;  // the routine number
   std::int32_t p = 0;
@@ -496,7 +520,7 @@ bool TCarriedMachine::Call(const TScope& scope, std::vector<TCarriedEntry>& stac
   const std::vector<TCarriedEntry> arguments(stack.begin() + static_cast<std::ptrdiff_t>(top - static_cast<std::size_t>(supplied)),
                                              stack.begin() + static_cast<std::ptrdiff_t>(top));
   TCarriedEntry result;
-  if (!Body(*routine, number, arguments, procedure ? routine->ParameterCount + p : 0, scope, result)) return false;
+  if (!Body(*routine, number, arguments, procedure ? routine->ParameterCount + p : 0, scope, result, scale)) return false;
   stack.resize(top - static_cast<std::size_t>(supplied));
   for (const TCarriedEntry& a : arguments) result.Reads = result.Reads || a.Reads;
   stack.push_back(result);
@@ -506,7 +530,12 @@ bool TCarriedMachine::Call(const TScope& scope, std::vector<TCarriedEntry>& stac
 // Runs the body of routine number with the arguments bound to its inputs, as the evaluator runs it, and
 // gives the carried value of the local resultLink. The routine's locals are as they were afterwards.
 bool TCarriedMachine::Body(TRoutineRecord& routine, std::int32_t number, const std::vector<TCarriedEntry>& arguments,
-                           std::int32_t resultLink, const TScope& outer, TCarriedEntry& result) {
+                           std::int32_t resultLink, const TScope& outer, TCarriedEntry& result, Extended& scale) {
+  // The largest value and the operations of the body's own arithmetic (scale: their product).
+  const Extended largestBefore = largest_;
+  const std::int32_t operationsBefore = operations_;
+  largest_ = 0;
+  for (const TCarriedEntry& a : arguments) largest_ = std::max(largest_, std::fabs(a.Value.Hi));
   std::vector<std::pair<TLocalVariable*, Extended>> kept;
   for (TLocalVariable* local = routine.FirstLocal.get(); local != nullptr; local = local->Next.get())
     kept.emplace_back(local, local->Value);
@@ -587,6 +616,9 @@ bool TCarriedMachine::Body(TRoutineRecord& routine, std::int32_t number, const s
     if (ok) result = found->second;
   }
   restore();
+  if (ok) largest_ = std::max(largest_, std::fabs(result.Value.Hi));
+  scale = largest_ * (operations_ - operationsBefore + 1);
+  largest_ = std::max(largest_, largestBefore);
   return ok;
 }
 
