@@ -489,7 +489,7 @@ static bool StartMetOnlyByRounding(TBlockSolve& solve, const std::vector<Extende
     for (std::int32_t i = m.RangeFirst; i <= m.RangeLast && !lost; ++i) {
       const TEquationRecord* eq = solve.RowEquation(i);
       lost = eq != nullptr && std::isfinite(eq->RelResidual) && std::fabs(eq->RelResidual) < solve.Stop.MaxResidual &&
-             CarriedResidualUnmet(m, *eq, columns);
+             CarriedResidualUnmet(m, *eq, columns, &solve.Work.Context);
     }
   ErrorNumber = 0;
   SetBlockValues(solve, now);
@@ -645,7 +645,7 @@ static bool UnmetRowsWithinTheirRounding(TBlockSolve& solve) {
     Extended scale = std::max(std::fabs(eq->LhsValue), std::fabs(eq->Residual + eq->LhsValue));
     for (const std::int32_t n : VariablesReadBy(*eq))
       if (const TVariableInfo* v = m.Variable(n); v != nullptr && v->IsString == 0) scale = std::max(scale, std::fabs(v->Value));
-    if (!(std::fabs(eq->Residual) <= WithinRoundingScreen * LDBL_EPSILON * scale) || !MetWithinItsRounding(m, *eq))
+    if (!(std::fabs(eq->Residual) <= WithinRoundingScreen * LDBL_EPSILON * scale) || !MetWithinItsRounding(m, *eq, &solve.Work.Context))
       return false;
     any = true;
   }

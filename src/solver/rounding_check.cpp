@@ -201,14 +201,14 @@ constexpr std::size_t MaxCarriedUnitSize = 100;
 // RoutineTable[routine]), its error state, warnings and the equation's scratch as they were. False after
 // an error.
 bool RunPrefix(const TEquationRecord& e, std::int32_t last, const TModuleRecord& unit, std::int32_t routine,
-               TCodePrefix& prefix) {
+               TCodePrefix& prefix, const TSolveContext* within) {
   TEquationRecord* const errorEquation = ErrorEquation;
   const std::int32_t scratch = e.EvalScratch;
   const std::int32_t warningLines = WarningLineCount();
   TKeptErrorState kept;
   ErrorNumber = 0;
   const bool ran =
-      EvaluateCodePrefix(const_cast<TEquationRecord*>(&e), last, const_cast<TModuleRecord*>(&unit), prefix, routine);
+      EvaluateCodePrefix(const_cast<TEquationRecord*>(&e), last, const_cast<TModuleRecord*>(&unit), prefix, routine, within);
   ClearWarningsAfter(warningLines);
   ErrorEquation = errorEquation;
   const_cast<TEquationRecord&>(e).EvalScratch = scratch;
@@ -225,8 +225,9 @@ TRoutineRecord* CarriedRoutineAt(std::int64_t n) {
 // the equations of the SUBPROGRAMs it calls, with what rounding takes from each operation carried along.
 class TCarriedMachine {
  public:
-  TCarriedMachine(TCarriedRun& run, std::int32_t depth, std::int64_t* statements)
-      : run_(run), depth_(depth), statements_(statements != nullptr ? statements : &ownStatements_) {}
+  // within: the solve the evaluation is part of (its table run, its clock), nil for none.
+  TCarriedMachine(TCarriedRun& run, std::int32_t depth, std::int64_t* statements, const TSolveContext* within)
+      : run_(run), depth_(depth), statements_(statements != nullptr ? statements : &ownStatements_), within_(within) {}
 
   // The residual of equation e of unit (its "=" required), with the variables vars asked about and the
   // low parts low of the unit's variables (nil: none).
@@ -267,6 +268,7 @@ class TCarriedMachine {
   std::int32_t depth_;
   std::int64_t ownStatements_ = 0;
   std::int64_t* statements_;
+  const TSolveContext* within_;
   Extended largest_ = 0;
   std::int32_t operations_ = 0;
 };
@@ -297,7 +299,7 @@ bool TCarriedMachine::RunCode(const TEquationRecord& e, const TScope& scope, boo
     const std::int32_t last = CodeTakesOperand(e.Code[i]) ? i + 1 : i;
     if (last > count) return false;
     TCodePrefix prefix;
-    if (!RunPrefix(e, last, unit, routine, prefix)) return false;
+    if (!RunPrefix(e, last, unit, routine, prefix, within_)) return false;
     const std::size_t depth = prefix.Stack.size();
     const std::size_t keep = std::min(stack.size(), depth - 1);
     bool reads = false;
@@ -330,7 +332,7 @@ bool TCarriedMachine::RunCode(const TEquationRecord& e, const TScope& scope, boo
         // where it does not (a random number drawn, a value the body reads that the evaluator's run
         // keeps elsewhere), the evaluator's value is taken as exact but for its last unit.
         TCodePrefix prefix;
-        if (!RunPrefix(e, i, unit, routine, prefix)) return false;
+        if (!RunPrefix(e, i, unit, routine, prefix, within_)) return false;
         const Extended evaluated = prefix.Stack.back();
         const TTwoPart& carried = stack.back().Value;
         if (!std::isfinite(evaluated)) return false;
@@ -584,7 +586,13 @@ bool TCarriedMachine::Body(TRoutineRecord& routine, std::int32_t number, const s
         const std::int32_t warningLines = WarningLineCount();
         TKeptErrorState keptError;
         ErrorNumber = 0;
-        v = EvaluateEquation(s, number, unit);
+        TSolveContext context;
+        if (within_ != nullptr) {
+          context = *within_;
+          context.Failure.reset();
+        }
+        context.Unit = unit;
+        v = EvaluateEquation(s, number, context);
         ok = NoError() && std::isfinite(v);
         ClearWarningsAfter(warningLines);
         ErrorEquation = errorEquation;
@@ -677,7 +685,7 @@ bool TCarriedMachine::CorrectUnitOutput(TModuleRecord& unit, std::int32_t p, con
   ++depth_;
   const auto rowRun = [&](std::size_t i, TCarriedRun& run) {
     run = TCarriedRun{};
-    TCarriedMachine inner(run, depth_, statements_);
+    TCarriedMachine inner(run, depth_, statements_, within_);
     return inner.Residual(*rows[i], unit, vars, &low);
   };
   std::vector<TCarriedRun> runs(n);
@@ -744,13 +752,13 @@ bool TCarriedMachine::CorrectUnitOutput(TModuleRecord& unit, std::int32_t p, con
   return true;
 }
 
-// The carried evaluation of equation e of a real unit at the current values: false for an equation with
-// a word it cannot run, or a value that is not finite. low: the low parts of the unit's variables (nil:
-// none).
+// The carried evaluation of equation e of a real unit at the current values, as part of the solve within
+// (nil: none): false for an equation with a word it cannot run, or a value that is not finite. low: the
+// low parts of the unit's variables (nil: none).
 bool CarriedResidual(const TEquationRecord& e, const TModuleRecord& unit, const std::vector<std::int32_t>& vars,
-                     TCarriedRun& run, const TLowParts* low = nullptr) {
+                     TCarriedRun& run, const TSolveContext* within, const TLowParts* low = nullptr) {
   run = TCarriedRun{};
-  TCarriedMachine machine(run, 0, nullptr);
+  TCarriedMachine machine(run, 0, nullptr, within);
   return machine.Residual(e, unit, vars, low);
 }
 
@@ -759,7 +767,7 @@ bool CarriedResidual(const TEquationRecord& e, const TModuleRecord& unit, const 
 // over a hundred-millionth of the value); -1 where a carried evaluation fails. The values are left as they
 // were.
 Extended CarriedReach(TModuleRecord& m, const TEquationRecord& e, const std::vector<std::int32_t>& vars,
-                      const TCarriedRun& here) {
+                      const TCarriedRun& here, const TSolveContext* within) {
   Extended reach = 0;
   for (const std::int32_t n : vars) {
     TVariableInfo* v = m.Variable(n);
@@ -769,7 +777,7 @@ Extended CarriedReach(TModuleRecord& m, const TEquationRecord& e, const std::vec
     const Extended moved = x + std::fabs(x) * 1E-8L;
     v->Value = moved;
     TCarriedRun there;
-    const bool ok = CarriedResidual(e, m, vars, there);
+    const bool ok = CarriedResidual(e, m, vars, there, within);
     v->Value = x;
     if (!ok) return -1;
     reach += std::fabs((there.Value - here.Value) / (moved - x)) * std::fabs(x);
@@ -915,7 +923,7 @@ bool ResidualRounding(TEquationRecord* e, TSolveContext& context, Extended& near
     // What the arithmetic lost, where the residual can be evaluated with its rounding carried ((x + 1) -
     // (x + 2) loses the same in both directed roundings).
     TCarriedRun carried;
-    const bool carries = ok && context.Unit != nullptr && CarriedResidual(*e, *context.Unit, {}, carried);
+    const bool carries = ok && context.Unit != nullptr && CarriedResidual(*e, *context.Unit, {}, carried, &context);
     ok = ok && (directed || carries);
     if (ok) {
       nearest = r;
@@ -971,7 +979,7 @@ bool MetWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector<std:
   // terms that read the variables, a term the equation needs was lost (sin(x) + 1E20 = 1E20 + 0.5 at
   // x = 1 is sin(1) - 0.5 with the sine against 1, not against 1E20).
   TCarriedRun carried;
-  if (CarriedResidual(*e, m, vars, carried)) {
+  if (CarriedResidual(*e, m, vars, carried, &context)) {
     if (std::fabs(carried.Value) <= 16 * carried.Bound && 16 * carried.Bound <= StopCriteria.MaxResidual * carried.Smallest)
       return false;
     if (std::fabs(carried.Value) > 16 * carried.Bound && carried.Terms > 0 &&
@@ -1020,7 +1028,7 @@ bool TermLostWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector
                          TSolveContext& context) {
   if (e == nullptr || vars.empty()) return false;
   TCarriedRun carried;
-  if (!CarriedResidual(*e, m, vars, carried)) return false;
+  if (!CarriedResidual(*e, m, vars, carried, &context)) return false;
   if (std::fabs(carried.Value) <= 16 * carried.Bound || !(carried.Terms > 0) ||
       std::fabs(carried.Value) < StopCriteria.MaxResidual * carried.Terms)
     return false;
@@ -1030,23 +1038,27 @@ bool TermLostWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector
   return !FollowsAVariable(m, e, vars, context, here, noise);
 }
 
-bool MetWithinItsRounding(TModuleRecord& m, const TEquationRecord& e) {
+bool MetWithinItsRounding(TModuleRecord& m, const TEquationRecord& e, const TSolveContext* within) {
   std::vector<std::int32_t> vars;
   for (const std::int32_t n : VariablesReadBy(e))
     if (const TVariableInfo* v = m.Variable(n); v != nullptr && v->IsString == 0) vars.push_back(n);
   TCarriedRun here;
-  if (!CarriedResidual(e, m, vars, here)) return false;
+  if (!CarriedResidual(e, m, vars, here, within)) return false;
   const Extended residual = std::fabs(here.Value);
   if (residual == 0) return true;
   // What a change of each variable by its last unit makes of the residual, and the carried
   // evaluation's own rounding.
-  const Extended reach = CarriedReach(m, e, vars, here);
+  const Extended reach = CarriedReach(m, e, vars, here, within);
   // The units and routines the equation calls stand again as the values as they are give them.
   if (e.CalledModule != 0 || e.Calls) {
     const std::int32_t lines = WarningLineCount();
     {
       TKeptErrorState kept;
       TSolveContext context;
+      if (within != nullptr) {
+        context = *within;
+        context.Failure.reset();
+      }
       context.Unit = &m;
       EvaluateResidual(const_cast<TEquationRecord*>(&e), 0, context);
     }
@@ -1055,9 +1067,10 @@ bool MetWithinItsRounding(TModuleRecord& m, const TEquationRecord& e) {
   return reach >= 0 && residual <= OwnRoundingFactor * (reach * LDBL_EPSILON + here.Bound);
 }
 
-bool CarriedResidualUnmet(TModuleRecord& m, const TEquationRecord& e, const std::vector<std::int32_t>& vars) {
+bool CarriedResidualUnmet(TModuleRecord& m, const TEquationRecord& e, const std::vector<std::int32_t>& vars,
+                          const TSolveContext* within) {
   TCarriedRun carried;
-  return CarriedResidual(e, m, vars, carried) && std::fabs(carried.Value) > 16 * carried.Bound &&
+  return CarriedResidual(e, m, vars, carried, within) && std::fabs(carried.Value) > 16 * carried.Bound &&
          carried.Terms > 0 && std::fabs(carried.Value) >= StopCriteria.MaxResidual * carried.Terms;
 }
 
@@ -1091,7 +1104,7 @@ bool SolveBlockOnCarriedResiduals(TModuleRecord& m, const std::vector<TEquationR
     for (const std::int32_t v : VariablesReadBy(*rows[i]))
       if (columnOf.count(v) != 0) rowVars[i].push_back(v);
     TCarriedRun probe;
-    carries[i] = CarriedResidual(*rows[i], m, rowVars[i], probe);
+    carries[i] = CarriedResidual(*rows[i], m, rowVars[i], probe, &context);
     if (!carries[i])
       for (std::size_t j = 0; j < n; ++j) readers[j].push_back(i);
     else
@@ -1114,7 +1127,7 @@ bool SolveBlockOnCarriedResiduals(TModuleRecord& m, const std::vector<TEquationR
     for (const std::size_t i : only != nullptr ? *only : everyRow) {
       out[i] = TCarriedRun{};
       if (carries[i]) {
-        if (!CarriedResidual(*rows[i], m, rowVars[i], out[i]) || !std::isfinite(out[i].Value)) return false;
+        if (!CarriedResidual(*rows[i], m, rowVars[i], out[i], &context) || !std::isfinite(out[i].Value)) return false;
         continue;
       }
       TKeptErrorState keptError;
@@ -1209,7 +1222,7 @@ bool SolveBlockOnCarriedResiduals(TModuleRecord& m, const std::vector<TEquationR
     // cancel whatever the variables are ((x + 1E-20) - x) meet no right side but their own.
     for (std::size_t i = 0; i < n && found; ++i) {
       if (std::fabs(runs[i].Value) <= 16 * runs[i].Bound) continue;
-      const Extended scale = carries[i] ? CarriedReach(m, *rows[i], rowVars[i], runs[i]) : runs[i].Terms;
+      const Extended scale = carries[i] ? CarriedReach(m, *rows[i], rowVars[i], runs[i], &context) : runs[i].Terms;
       found = scale > 0 && std::fabs(runs[i].Value) <= StopCriteria.MaxResidual * scale;
     }
   }
@@ -1242,7 +1255,7 @@ bool SolveOnCarriedResidual(TModuleRecord& m, TEquationRecord* e, std::int32_t n
   return false;
 }
 
-bool UnmetAtEveryValue(TModuleRecord& m, TEquationRecord* e, std::int32_t n, [[maybe_unused]] TSolveContext& context) {
+bool UnmetAtEveryValue(TModuleRecord& m, TEquationRecord* e, std::int32_t n, TSolveContext& context) {
   TVariableInfo* v = m.Variable(n);
   if (e == nullptr || v == nullptr || v->IsString != 0) return false;
   const Extended x = v->Value, guess = v->Guess;
@@ -1255,7 +1268,7 @@ bool UnmetAtEveryValue(TModuleRecord& m, TEquationRecord* e, std::int32_t n, [[m
     ClampToLimits(m, *v, u, clamped);
     v->Value = u;
     TCarriedRun carried;
-    const bool ok = CarriedResidual(*e, m, {n}, carried);
+    const bool ok = CarriedResidual(*e, m, {n}, carried, &context);
     // Only where that rounding is far below every constant and value of the equation does it tell
     // (y = abs(-1E4932) has a root, beyond the limits, that no move from the guess shows).
     if (!ok || !(16 * carried.Bound <= StopCriteria.MaxResidual * carried.Smallest) ||
@@ -1283,7 +1296,7 @@ bool UnmetAtEveryValue(TModuleRecord& m, TEquationRecord* e, std::int32_t n, [[m
       ClampToLimits(m, *v, u, clamped);
       v->Value = u;
       TCarriedRun carried;
-      if (!CarriedResidual(*e, m, {n}, carried) || !(16 * carried.Bound <= StopCriteria.MaxResidual * carried.Smallest) ||
+      if (!CarriedResidual(*e, m, {n}, carried, &context) || !(16 * carried.Bound <= StopCriteria.MaxResidual * carried.Smallest) ||
           std::fabs(carried.Value) <= 1000 * 16 * carried.Bound)
         continue;
       if (std::fabs(carried.Value - first) > 16 * (carried.Bound + firstBound)) unmet = false;

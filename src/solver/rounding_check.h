@@ -82,13 +82,15 @@ bool UnmetAtEveryValue(TModuleRecord& m, TEquationRecord* e, std::int32_t n, TSo
 // can resolve). An equation whose residual does not follow its variables is never met so ((x + 1E-20) - x
 // = 2E-20 has a residual of -1E-20 wherever x is). False for an equation that cannot be evaluated so. The
 // values are left as they were.
-bool MetWithinItsRounding(TModuleRecord& m, const TEquationRecord& e);
+// within: the solve the check is part of (its table run), nil for none.
+bool MetWithinItsRounding(TModuleRecord& m, const TEquationRecord& e, const TSolveContext* within = nullptr);
 
 // Equation e, of arithmetic and one-argument functions, evaluated with what rounding takes from each
 // operation carried along, is not met at the current values against the largest of its terms that read
 // the variables vars (nor is it 0 within that evaluation's own rounding). False for an equation that cannot
 // be evaluated so.
-bool CarriedResidualUnmet(TModuleRecord& m, const TEquationRecord& e, const std::vector<std::int32_t>& vars);
+bool CarriedResidualUnmet(TModuleRecord& m, const TEquationRecord& e, const std::vector<std::int32_t>& vars,
+                          const TSolveContext* within = nullptr);
 
 // Searches for a root of equation e, of arithmetic and one-argument functions, in variable n on its
 // residual evaluated with what rounding takes from each operation carried along (Newton steps with the

@@ -355,7 +355,7 @@ TSearchEnd SearchOneUnknown(TModuleRecord& m, std::int32_t last, TVariableInfo& 
       const Extended slope = std::fabs((r1 - r0) / (x1 - x0));
       const Extended scale = slope * std::fabs(x1) + std::fabs(e->LhsValue) + std::fabs(r1 + e->LhsValue);
       if (std::isfinite(scale) && std::fabs(r1) <= WithinRoundingScreen * LDBL_EPSILON * scale &&
-          MetWithinItsRounding(m, *e))
+          MetWithinItsRounding(m, *e, &context))
         residualMet = true;
     }
     converged = n > 1 && ((std::fabs(x1 - x0) < StopCriteria.MaxChange && h > 3) || residualMet);
