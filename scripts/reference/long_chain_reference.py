@@ -5,14 +5,15 @@ digits.
 
 Each case is a problem typed as Equations text and the values of some of its variables: the two-point
 boundary problems T[i-1] - 2*T[i] + T[i+1] = f(T[i]) are solved by Newton steps on the tridiagonal system
-(Thomas algorithm) until the step is below 1E-30; the implicit Euler chain by its recurrence. The cases are
+(Thomas algorithm) until the step is below 1E-30; the implicit Euler chains by their recurrences; the
+plate's rise above its edge temperature by scipy's sparse LU. The cases are
 written to tests/data/long_chains/references.txt, which tests/solver/rounding_and_strings_test.cpp reads
 and solves; the program and its tests never need mpmath. Run from the source tree:
   /usr/bin/python3 scripts/reference/long_chain_reference.py
-(Debian package python3-mpmath).
+(Debian packages python3-mpmath, python3-scipy).
 
 Records, one per line, fields separated by tabs:
-  CASE <name> <equations, lines joined by ";"> <name>=<value>[,<name>=<value>...]
+  CASE <name> <equations, lines joined by ";"> <name>=<value>[ <name>=<value>...]
 """
 import os
 
@@ -100,11 +101,48 @@ CASES.append(("implicit_cooling_3000", ["T[0] = 100", "DUPLICATE k = 1, 3000", "
                                         "END", "T_end = T[3000]"],
               [("T[603]", values[603]), ("T[1000]", values[1000])]))
 
+# Two species exchanging towards equal amounts by implicit Euler steps: each step is a block of two.
+a, b = mp.mpf(1), mp.mpf(0)
+r = mp.mpf("0.01") * 2
+for k in range(1, 2001):
+    # a' - a = -r (a' - b'), b' - b = r (a' - b'): a' + b' = a + b, (a' - b')(1 + 2 r) = a - b.
+    total, diff = a + b, (a - b) / (1 + 2 * r)
+    a, b = (total + diff) / 2, (total - diff) / 2
+    if k == 300:
+        a300 = a
+CASES.append(("exchange_2000", ["a[0] = 1", "b[0] = 0", "DUPLICATE k = 1, 2000", "  a[k] - a[k-1] = -0.01*(a[k] - b[k])*2",
+                                "  b[k] - b[k-1] = 0.01*(a[k] - b[k])*2", "END", "a_end = a[2000]"],
+              [("a_end", a), ("a[300]", a300)]))
+
+# A plate of 30 x 30 cells at 300 K on its edges with a source far below the rounding of its
+# temperatures: the rise u = T - 300 solves the same equations with edges at 0, which scipy's sparse LU
+# gives to the last digits of u itself.
+import numpy as np
+from scipy.sparse import lil_matrix
+from scipy.sparse.linalg import spsolve
+
+n = 30
+matrix = lil_matrix((n * n, n * n))
+for i in range(n):
+    for j in range(n):
+        row = i * n + j
+        matrix[row, row] = -4
+        for di, dj in ((-1, 0), (1, 0), (0, -1), (0, 1)):
+            if 0 <= i + di < n and 0 <= j + dj < n:
+                matrix[row, (i + di) * n + j + dj] = 1
+rise = spsolve(matrix.tocsr(), np.full(n * n, -1e-13))
+CASES.append(("plate_30x30", ["N = 30", "DUPLICATE k = 0, N+1", "  T[0,k] = 300", "  T[N+1,k] = 300", "END",
+                              "DUPLICATE k = 1, N", "  T[k,0] = 300", "  T[k,N+1] = 300", "END", "DUPLICATE i = 1, N",
+                              "  DUPLICATE j = 1, N",
+                              "    T[i-1,j] + T[i+1,j] + T[i,j-1] + T[i,j+1] - 4*T[i,j] = -1e-13", "  END", "END",
+                              "T_c = T[15,15]"],
+              [("T_c", 300 + mp.mpf(float(rise[14 * n + 14]))), ("T[3,20]", 300 + mp.mpf(float(rise[2 * n + 19])))]))
+
 here = os.path.dirname(os.path.abspath(__file__))
 out = os.path.join(here, "..", "..", "tests", "data", "long_chains", "references.txt")
 with open(out, "w", encoding="ascii", newline="\n") as f:
     f.write("# Written by scripts/reference/long_chain_reference.py (mpmath, 40 digits); do not edit.\n")
     for name, lines, checks in CASES:
         f.write("CASE\t%s\t%s\t%s\n" % (name, ";".join(lines),
-                                         ",".join("%s=%s" % (v, mp.nstr(x, 25)) for v, x in checks)))
+                                         " ".join("%s=%s" % (v, mp.nstr(x, 25)) for v, x in checks)))
 print("wrote", os.path.normpath(out))

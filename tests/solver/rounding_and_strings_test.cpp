@@ -356,7 +356,7 @@ TEST_F(RoundingAndStrings, ResidualsWithinTheRoundingOfTheirOwnTermsAreMet) {
     ASSERT_EQ(Solve(text), 0) << OpenProblemRecords.LastReported.Text;
     std::stringstream checks(fields[3]);
     std::string check;
-    while (std::getline(checks, check, ',')) {
+    while (checks >> check) {
       const std::size_t eq = check.find('=');
       const long double expected = std::stold(check.substr(eq + 1));
       const Extended got = Value(check.substr(0, eq));
