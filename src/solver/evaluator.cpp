@@ -803,14 +803,20 @@ Extended EvaluateEquation(TEquationRecord* equation, std::int32_t routine, TModu
   return EvaluateEquation(equation, routine, context);
 }
 
-bool EvaluateCodePrefix(TEquationRecord* equation, std::int32_t last, TModuleRecord* unit, TCodePrefix& out) {
+bool EvaluateCodePrefix(TEquationRecord* equation, std::int32_t last, TModuleRecord* unit, TCodePrefix& out,
+                        std::int32_t routine, const TSolveContext* within) {
   if (equation == nullptr || unit == nullptr || unit->ComplexMode != 0 || last < 1 || last > equation->CodeCount)
     return false;
   TEquationRecord& eq = *equation;
   TSolveContext context;
+  if (within != nullptr) {
+    context = *within;
+    context.Failure.reset();
+  }
   context.Unit = unit;
   TEvaluation run(context);
   run.Equation = equation;
+  run.Routine = routine;
   run.PropertyCursor = eq.PropertyObjects;
   run.CallCursor = eq.Calls.get();
   run.Real[0] = 0;

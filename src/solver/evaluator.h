@@ -167,9 +167,11 @@ struct TCodePrefix {
   std::int32_t ConstantCursor = 0;
   std::int32_t Position = 0;
 };
-// Runs the words 1..last of the code of an equation of unit (routine 0, real mode) as EvaluateEquation
-// runs them, with a context of its own, and gives what they leave. False after an error (left set for
-// the caller) or in complex mode.
-bool EvaluateCodePrefix(TEquationRecord* equation, std::int32_t last, TModuleRecord* unit, TCodePrefix& out);
+// Runs the words 1..last of the code of an equation of unit (routine 0), or of a statement of
+// RoutineTable[routine] called from unit, in real mode, as EvaluateEquation runs them, with a context of
+// its own (a copy of within, the solve the run is part of, where one is given: its table run, its clock),
+// and gives what they leave. False after an error (left set for the caller) or in complex mode.
+bool EvaluateCodePrefix(TEquationRecord* equation, std::int32_t last, TModuleRecord* unit, TCodePrefix& out,
+                        std::int32_t routine = 0, const TSolveContext* within = nullptr);
 
 }  // namespace qor

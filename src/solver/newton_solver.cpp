@@ -1,6 +1,7 @@
 #include "solver/newton_solver.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -448,17 +449,22 @@ static bool BlockTermLost(TBlockSolve& solve) {
 static bool BlockMetWithoutRoot(TBlockSolve& solve, const std::vector<Extended>& evidence) {
   TModuleRecord& m = solve.Module();
   if (BlockTermLost(solve)) return true;
-  if (!(solve.LastPivot < NearlySingularPivot)) return false;
+  // A block of one row is judged as the one-unknown pass judges an equation (an equation that calls a
+  // routine or a unit is solved here, never by that pass); a block of several rows only where its last
+  // matrix was nearly singular.
+  const bool single = m.RangeFirst == m.RangeLast;
+  if (!single && !(solve.LastPivot < NearlySingularPivot)) return false;
   std::vector<std::int32_t> columns;
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) columns.push_back(solve.ColumnVariable(i));
   for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
     const Extended e = evidence[static_cast<std::size_t>(i - m.RangeFirst)];
     TEquationRecord* eq = solve.RowEquation(i);
-    if (e < 0 || eq == nullptr) continue;
+    if (eq == nullptr) continue;
     std::vector<std::int32_t> vars;
     for (const std::int32_t v : VariablesReadBy(*eq))
       if (std::find(columns.begin(), columns.end(), v) != columns.end()) vars.push_back(v);
-    if (MetWithoutRoot(m, eq, vars, e, solve.Work.Context, false)) return true;
+    if (e < 0 && !single) continue;
+    if (MetWithoutRoot(m, eq, vars, e, solve.Work.Context, single)) return true;
   }
   return false;
 }
@@ -483,7 +489,7 @@ static bool StartMetOnlyByRounding(TBlockSolve& solve, const std::vector<Extende
     for (std::int32_t i = m.RangeFirst; i <= m.RangeLast && !lost; ++i) {
       const TEquationRecord* eq = solve.RowEquation(i);
       lost = eq != nullptr && std::isfinite(eq->RelResidual) && std::fabs(eq->RelResidual) < solve.Stop.MaxResidual &&
-             CarriedResidualUnmet(m, *eq, columns);
+             CarriedResidualUnmet(m, *eq, columns, &solve.Work.Context);
     }
   ErrorNumber = 0;
   SetBlockValues(solve, now);
@@ -615,6 +621,37 @@ static void MeetAgainstTheRightSides(TBlockSolve& solve) {
   ClearWarningsAfter(warningLines);
 }
 
+// A block whose largest residual falls below this part of the one before it in a step is still
+// approaching its solution, whatever the change test says (IterateBlock).
+constexpr Extended ShrinkingResidual = 0.9L;
+// A residual this many last units of the largest of its sides and variables may lie within its own
+// rounding.
+constexpr Extended WithinRoundingScreen = 1000;
+
+// Every row of the block whose relative residual does not meet the stop criteria lies within the
+// rounding of its own terms (MetWithinItsRounding): the values cannot make it smaller. Rows are looked at
+// in order, up to the first that is not so.
+static bool UnmetRowsWithinTheirRounding(TBlockSolve& solve) {
+  TModuleRecord& m = solve.Module();
+  // A tolerance of 0 asks for residuals of 0: the residual test is then left to the change test.
+  if (m.ComplexMode != 0 || !(solve.Stop.MaxResidual > 0)) return false;
+  bool any = false;
+  for (std::int32_t i = m.RangeFirst; i <= m.RangeLast; ++i) {
+    const TEquationRecord* eq = solve.RowEquation(i);
+    if (eq == nullptr || !std::isfinite(eq->RelResidual)) return false;
+    if (std::fabs(eq->RelResidual) < solve.Stop.MaxResidual) continue;
+    // Looked at only where the residual is as small as the rounding of the values of its sides and
+    // variables could make it.
+    Extended scale = std::max(std::fabs(eq->LhsValue), std::fabs(eq->Residual + eq->LhsValue));
+    for (const std::int32_t n : VariablesReadBy(*eq))
+      if (const TVariableInfo* v = m.Variable(n); v != nullptr && v->IsString == 0) scale = std::max(scale, std::fabs(v->Value));
+    if (!(std::fabs(eq->Residual) <= WithinRoundingScreen * LDBL_EPSILON * scale) || !MetWithinItsRounding(m, *eq, &solve.Work.Context))
+      return false;
+    any = true;
+  }
+  return any;
+}
+
 // The change test does not stop a block whose residuals are unmet but still shrinking while a variable
 // far below 1 moves by a sizeable part of its own value: an absolute change below the tolerance says
 // nothing about a variable that is itself that small (Newton steps halving y on their way to the root
@@ -666,8 +703,9 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
     EvaluateBlockResiduals(solve, false);
     if (HasError()) return TNewtonStatus::Failed;
     ClearWarningsAfter(warningLines);
-    // A start met only where rounding lost a term is no solution either.
-    if (BlockTermLost(solve)) return SolveOnCarriedOrInconsistent(solve, start, warningLines);
+    // A start met only where rounding lost a term is no solution either (nor, for a block of one row, one
+    // that the one-unknown pass would refuse).
+    if (BlockMetWithoutRoot(solve, evidence)) return SolveOnCarriedOrInconsistent(solve, start, warningLines);
     solve.Converged = true;
     return TNewtonStatus::Converged;
   };
@@ -677,6 +715,7 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
   };
 
   std::vector<Extended> before;
+  Extended absoluteBefore = solve.StartResidual;
   while (true) {
     ++m.IterationCount;
     BuildJacobian(solve.Module(), solve.Work.Context, &solve.SlotCodes(), &solve.JacobianTrials);
@@ -698,9 +737,16 @@ static TNewtonStatus IterateBlock(TBlockSolve& solve) {
       if (MoveBlockVariables(solve, 1) && NoError()) DampStep(solve);
     }
     if (NoError()) {
-      solve.Converged = std::fabs(m.LargestResidual) < stop.MaxResidual ||
-                        (m.LargestChange < stop.MaxChange && m.IterationCount > 3 &&
-                         !StillApproachingATinyRoot(solve, before, residualBefore));
+      const bool residualsMet = std::fabs(m.LargestResidual) < stop.MaxResidual || UnmetRowsWithinTheirRounding(solve);
+      bool changeMet = m.LargestChange < stop.MaxChange && m.IterationCount > 3 &&
+                       !StillApproachingATinyRoot(solve, before, residualBefore);
+      // Residuals above the tolerance that still shrink step by step are given more steps to reach the
+      // rounding of their own terms, where the change test would stop them short of it (the iteration
+      // limit still holds).
+      const Extended absolute = LargestAbsoluteResidual(solve);
+      if (!residualsMet && changeMet && absolute < ShrinkingResidual * absoluteBefore) changeMet = false;
+      absoluteBefore = absolute;
+      solve.Converged = residualsMet || changeMet;
       if (!solve.Converged) ClearWarningsAfter(warningLines);
     }
     if (AbortRequested || HasError() || m.IterationCount > stop.MaxIterations || solve.Converged ||

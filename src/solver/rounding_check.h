@@ -10,16 +10,20 @@
 // The rounding of a residual is measured three ways, the largest counting: by evaluating it again with
 // the floating-point unit rounding upward and downward instead of to nearest (where every operation is
 // exact the three agree; where a term is lost in an addition the directed roundings keep a last digit of
-// it; this reaches inside every function, procedure and unit conversion the equation calls); for an
-// equation of plain arithmetic, by evaluating it with each operation's rounding error carried along
-// (which keeps the 1 and the 2 of (x + 1) - (x + 2), lost alike in every rounding); and by the last digit
-// of its two sides.
+// it; this reaches inside every function, procedure and unit conversion the equation calls); by
+// evaluating it with each operation's rounding error carried along (which keeps the 1 and the 2 of
+// (x + 1) - (x + 2), lost alike in every rounding); and by the last digit of its two sides.
 //
-// The carried evaluation knows the arithmetic operators and the one-argument functions; any other call
-// (a property function, a built-in of several arguments, a FUNCTION, a lookup, a table reference) it
-// has the evaluator run and takes the value as exact but for its own last unit, so an equation holding
-// such a call is judged and solved like one of plain arithmetic. A code that jumps (a sum over an
-// index) and complex mode are not evaluated so.
+// The carried evaluation knows the arithmetic operators and the one-argument functions, and follows the
+// calls of user routines: a FUNCTION or PROCEDURE body runs statement by statement (assignments, IF and
+// GOTO, as the evaluator runs them) with its locals carried, and the output of a SUBPROGRAM, solved by the
+// evaluator, is corrected by one Newton step on the unit's equations evaluated so at its solution (the
+// inputs' carried digits given to them), so that a term lost inside a routine counts as one lost in the
+// main program. Any other call (a property function, a built-in of several arguments, a lookup, a table
+// reference, a routine given arrays or assigning table cells, a body running more than 20,000
+// statements) it has the evaluator run and takes the value as exact but for its own last unit, so an
+// equation holding such a call is judged and solved like one of plain arithmetic. A code that jumps (a
+// sum over an index) and complex mode are not evaluated so.
 #pragma once
 
 #include <cstdint>
@@ -71,27 +75,42 @@ bool TermLostWithoutRoot(TModuleRecord& m, TEquationRecord* e, const std::vector
 // far out on both sides (abs(x + 5000) - x = 5002 is -2 only above -5000). The value of n is left as it was.
 bool UnmetAtEveryValue(TModuleRecord& m, TEquationRecord* e, std::int32_t n, TSolveContext& context);
 
+// Equation e's residual at the current values lies within the rounding of its own terms: evaluated with
+// what rounding takes from each operation carried along, it is no larger than a few times what a change
+// of each variable it reads by its last unit makes of it (T[i-1] - 2*T[i] + T[i+1] = 1E-12*(T[i]^4 - 300^4)
+// where the T are 300 to the last digit: its right side is far below what the values of the left side
+// can resolve). An equation whose residual does not follow its variables is never met so ((x + 1E-20) - x
+// = 2E-20 has a residual of -1E-20 wherever x is). False for an equation that cannot be evaluated so. The
+// values are left as they were.
+// within: the solve the check is part of (its table run), nil for none.
+bool MetWithinItsRounding(TModuleRecord& m, const TEquationRecord& e, const TSolveContext* within = nullptr);
+
 // Equation e, of arithmetic and one-argument functions, evaluated with what rounding takes from each
 // operation carried along, is not met at the current values against the largest of its terms that read
 // the variables vars (nor is it 0 within that evaluation's own rounding). False for an equation that cannot
 // be evaluated so.
-bool CarriedResidualUnmet(TModuleRecord& m, const TEquationRecord& e, const std::vector<std::int32_t>& vars);
+bool CarriedResidualUnmet(TModuleRecord& m, const TEquationRecord& e, const std::vector<std::int32_t>& vars,
+                          const TSolveContext* within = nullptr);
 
 // Searches for a root of equation e, of arithmetic and one-argument functions, in variable n on its
 // residual evaluated with what rounding takes from each operation carried along (Newton steps with the
 // slope from a difference of such residuals, halved until the residual shrinks), from the variable's
 // guess and within its limits: x + 1E20 = 1E20 + 5 has its root at 5 although at every value the
-// residual rounded to nearest is 0. True when the search ends at a point whose carried residual is met
-// against the equation's terms that read n (or is 0 within that evaluation's own rounding); the variable
-// then holds that point, else its value as it was. The equation's residual is evaluated again at the end.
+// residual rounded to nearest is 0. It is the block search below for one row, started at the guess.
+// True when the search ends at a point whose carried residual is met against what n makes of it (or is 0
+// within that evaluation's own rounding); the variable then holds that point, else its value as it was.
+// The equation's residual is evaluated again at the end.
 bool SolveOnCarriedResidual(TModuleRecord& m, TEquationRecord* e, std::int32_t n, TSolveContext& context);
 
 // The same search for a block: the equations rows in the variables columns, Newton steps on their carried
 // residuals with the matrix from differences of them, each step halved until the sum of their squares
 // shrinks (x + 1E20 = y + 1E20 + 5 with x + y = 3 has its root at 4, -1). An equation that cannot be
-// evaluated so is evaluated as usual and met against its right side, but one at least must be. False when
-// none can, or the search ends where a row is unmet against its own terms; the variables then keep their
-// values. The equations' residuals are evaluated again at the end.
+// evaluated so is evaluated as usual and met against its right side, but one at least must be. A carried
+// row is met where its residual is 0 within that evaluation's rounding or small against what the
+// variables make of it (the sum of its slopes times their values): terms that cancel whatever the
+// variables are ((x + 1E-20) - x = 2E-20) meet no other right side than their own. False when none can be
+// carried, or the search ends where a row is unmet; the variables then keep their values. The equations'
+// residuals are evaluated again at the end.
 bool SolveBlockOnCarriedResiduals(TModuleRecord& m, const std::vector<TEquationRecord*>& rows,
                                   const std::vector<std::int32_t>& columns, TSolveContext& context);
 

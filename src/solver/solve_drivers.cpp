@@ -1,6 +1,7 @@
 #include "solver/solve_drivers.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/number_text.h"
 #include "core/numeric.h"
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
@@ -210,6 +212,9 @@ struct TSearchPoints {
   }
 };
 
+// A residual this many last units of the size of the unknown's term may lie within its own rounding.
+constexpr Extended WithinRoundingScreen = 1000;
+
 enum class TSearchEnd : std::uint8_t {
   Converged,         // the residual meets the stop criteria at x1
   ConvergedAtLimit,  // the steps stopped with the variable on a limit (the constrained-equation check reports it)
@@ -343,6 +348,16 @@ TSearchEnd SearchOneUnknown(TModuleRecord& m, std::int32_t last, TVariableInfo& 
       CheckAbort();
     }
     residualMet = std::fabs(e->RelResidual) < StopCriteria.MaxResidual;
+    // A residual within the rounding of the equation's own terms is met as well (the right side of T[k] -
+    // T[k-1] = -0.05*(T[k] - 20) far below what values near 20 resolve). Looked at only where the residual
+    // is as small as the rounding of the unknown's term could make it.
+    if (!residualMet && StopCriteria.MaxResidual > 0 && x1 != x0 && std::isfinite(r1)) {
+      const Extended slope = std::fabs((r1 - r0) / (x1 - x0));
+      const Extended scale = slope * std::fabs(x1) + std::fabs(e->LhsValue) + std::fabs(r1 + e->LhsValue);
+      if (std::isfinite(scale) && std::fabs(r1) <= WithinRoundingScreen * LDBL_EPSILON * scale &&
+          MetWithinItsRounding(m, *e, &context))
+        residualMet = true;
+    }
     converged = n > 1 && ((std::fabs(x1 - x0) < StopCriteria.MaxChange && h > 3) || residualMet);
   } while (!converged && n <= StopCriteria.MaxIterations && NoError() && !AbortRequested);
   // A step that stopped moving is a root only when the residual meets the stop criteria too, or when
@@ -826,11 +841,28 @@ void CheckConstrainedEquations(bool silent) {
     TEquationRecord* found = nullptr;
     for (TEquationRecord* e = m.FirstEquation.get(); e != nullptr && found == nullptr && !AbortRequested; e = e->Next.get()) {
       m.ProblemEquation = e;
-      if (std::fabs(e->RelResidual) > StopCriteria.MaxResidual && e->Residual != NoValue) found = e;
+      // A residual above the tolerance that lies within the rounding of the equation's own terms is as
+      // small as the values can make it: the equation is met.
+      if (std::fabs(e->RelResidual) > StopCriteria.MaxResidual && e->Residual != NoValue &&
+          !(StopCriteria.MaxResidual > 0 && MetWithinItsRounding(m, *e)))
+        found = e;
     }
     if (found == nullptr) continue;
     ErrorNumber = msg::OneMoreEquationsConstrained;
     MessageText = MessageTextOf(msg::OneMoreEquationsConstrained);
+    // Where no variable of the equation sits at a limit, nothing constrains it: the message says what
+    // failed instead.
+    bool atLimit = false;
+    for (const std::int32_t n : VariablesReadBy(*found))
+      if (const TVariableInfo* v = m.Variable(n); v != nullptr && v->IsString == 0 && AtLimit(*v)) atLimit = true;
+    if (!atLimit) {
+      const TNumberFormat format{StyleExponential, 3};
+      MessageText = "Equation " + found->Text + (m.IsMainProgram() ? std::string() : " in " + m.Name) +
+                    " could not be solved to the specified tolerance: its relative residual is " +
+                    FormatNumber(format, std::fabs(found->RelResidual)) + ", above the tolerance of " +
+                    FormatNumber(format, StopCriteria.MaxResidual) +
+                    ", and no variable in it is at a limit.  Would you like more information?";
+    }
     if (silent) return;
     const int answer = ShowMessageBox(MessageText, MsgErrorYesNo, true);
     if (answer == MrYes) {

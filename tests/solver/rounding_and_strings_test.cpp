@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/error_state.h"
 #include "core/message_ids.h"
@@ -245,6 +249,124 @@ TEST_F(RoundingAndStrings, TermsLostNextToLargerOnesWithNoRootAreRefused) {
     EXPECT_EQ(Solve(c.text), c.error);
     TearDown();
   }
+}
+
+TEST_F(RoundingAndStrings, CancellationsInsideRoutineBodiesAreRefusedAsInTheMainProgram) {
+  // The term that cancels sits in a routine's body: its statements are the same arithmetic, carried with
+  // what rounding takes from each operation, so the equations have no solution here as they have none
+  // written in the main program (far out the 2 is lost next to a^2 and the call gives 0).
+  const std::string function = "FUNCTION g(a)\r\n g := (a^2 + 2) - a^2\r\nEND\r\n";
+  const std::string square = "FUNCTION g(a)\r\n g := (a + 1)^2 - a^2 - 2*a\r\nEND\r\n";
+  const std::string procedure =
+      "PROCEDURE p(a : r)\r\n IF (a > -1E30) THEN\r\n  r := (a^2 + 2) - a^2\r\n ELSE\r\n  r := 5\r\n ENDIF\r\nEND\r\n";
+  const std::string subprogram = "SUBPROGRAM s(a : r)\r\n r = (a^2 + 2) - a^2\r\nEND\r\n";
+  for (const std::string& text :
+       {function + "y = g(x)\r\ny = 0\r\n", function + "g(x) = 0\r\n", square + "g(x) = 0\r\n",
+        square + "y = g(x)\r\ny = 0\r\n", procedure + "CALL p(x : y)\r\ny = 0\r\n",
+        // A FUNCTION calling a PROCEDURE that calls a FUNCTION.
+        function + "PROCEDURE q(a : r)\r\n r := 3*g(a)\r\nEND\r\nCALL q(x : y)\r\ny = 0\r\n",
+        subprogram + "CALL s(x : y)\r\ny = 0\r\n", subprogram + "y = s(x, 1)\r\ny = 0\r\n",
+        function + "MODULE m(a : r)\r\n r = g(a)\r\nEND\r\nCALL m(x : y)\r\ny = 0\r\n",
+        function + "DUPLICATE i=1,3\r\n y[i] = g(x[i])\r\n y[i] = 0\r\nEND\r\n",
+        // The same cancelling by a constant far below the unknown: an identity only where it meets its own
+        // right side.
+        std::string("FUNCTION h(a)\r\n h := (a + 1E-20) - a\r\nEND\r\nh(x) = 2E-20\r\n")}) {
+    SCOPED_TRACE(text);
+    SetUp();
+    test_support::SetProgramSilent(true);
+    const std::int32_t error = Solve(text);
+    EXPECT_TRUE(error == msg::HighlightedEitherSingularNot || error == msg::InconsistencyEncounteredBlockProblem)
+        << error << " x = " << static_cast<double>(Value(text.find("x[") != std::string::npos ? "x[1]" : "x"));
+    TearDown();
+  }
+}
+
+TEST_F(RoundingAndStrings, TermsLostInsideRoutineBodiesAreSolvedWhereTheirRootIs) {
+  // v + 1E20 inside the routine loses the unknown's digits at every value near the guess; carried through
+  // the body, the root is the one of the main program's form: 6 where the right side 1E20 + 6 is in the
+  // same equation (its two constants carried apart keep the 6), 8 where it passes through a variable y,
+  // which holds it as long double does, 1E20 + 8.
+  const std::string function = "FUNCTION big(v)\r\n big := v + 1E20\r\nEND\r\n";
+  struct Case {
+    std::string text;
+    const char* name;
+    long double value;
+  };
+  const Case cases[] = {
+      {"x + 1E20 = 1E20 + 6\r\n", "x", 6},
+      {"y = x + 1E20\r\ny - 1E20 = 6\r\n", "x", 8},
+      {function + "big(x) = 1E20 + 6\r\n", "x", 6},
+      {"PROCEDURE p(v : r, t)\r\n t := 2\r\n IF (v < 1E30) THEN r := v + 1E20 ELSE r := 0\r\nEND\r\n"
+       "CALL p(x : y, z)\r\ny - 1E20 = 6\r\n",
+       "x", 8},
+      {"SUBPROGRAM s(v : r)\r\n r = v + 1E20\r\nEND\r\nCALL s(x : y)\r\ny - 1E20 = 6\r\n", "x", 8},
+      {"SUBPROGRAM s(v : r)\r\n r = v + 1E20\r\nEND\r\ns(x, 1) = 1E20 + 6\r\n", "x", 6},
+      {function + "MODULE m(v : r)\r\n r = big(v)\r\nEND\r\nCALL m(x : y)\r\ny - 1E20 = 6\r\n", "x", 8},
+      {function + "DUPLICATE k=1,3\r\n big(x[k]) = 1E20 + 4*k\r\nEND\r\n", "x[3]", 12},
+      // A FUNCTION whose body loops: the sum of its passes keeps every digit.
+      {"FUNCTION tower(v)\r\n s := 1E20\r\n k := 0\r\n10: s := s + v\r\n k := k + 1\r\n IF (k < 3) THEN GOTO 10\r\n"
+       " tower := s\r\nEND\r\ntower(x) = 1E20 + 9\r\n",
+       "x", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    ASSERT_EQ(Solve(c.text), 0) << OpenProblemRecords.LastReported.Text;
+    EXPECT_LE(std::fabs(Value(c.name) - c.value), 1E-15L) << static_cast<double>(Value(c.name));
+    TearDown();
+  }
+}
+
+TEST_F(RoundingAndStrings, IdentitiesMeetTheirOwnRightSide) {
+  // The constant is below the rounding of x, so the left side loses it and the relative residual is
+  // small; carried, the left side is 1E-20 wherever x is: it meets 1E-20 (IdentitiesAndVariablesGivenDirectly-
+  // AreAnswered), never 2E-20 or 3E-20.
+  for (const char* text : {"(x + 1E-20) - x = 2E-20\r\n", "y = 3E-20\r\n(x + 1E-20) - x = y\r\n"}) {
+    SCOPED_TRACE(text);
+    SetUp();
+    test_support::SetProgramSilent(true);
+    EXPECT_EQ(Solve(text), msg::HighlightedEitherSingularNot) << static_cast<double>(Value("x"));
+    TearDown();
+  }
+}
+
+TEST_F(RoundingAndStrings, ResidualsWithinTheRoundingOfTheirOwnTermsAreMet) {
+  // Long discretised problems whose far rows have right sides below what the values of their left sides
+  // resolve (fins radiating to the ambient temperature, a tiny source, chains relaxing to a constant):
+  // their residuals there lie within the rounding of their own terms, so they are met, and the values are
+  // those mpmath gives at 40 digits (scripts/reference/long_chain_reference.py).
+  std::ifstream in(std::string(QOR_TEST_DATA_DIR) + "/long_chains/references.txt");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int cases = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("CASE\t", 0) != 0) continue;
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+      const std::size_t tab = line.find('\t', start);
+      fields.push_back(line.substr(start, tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    ASSERT_EQ(fields.size(), 4u) << line;
+    std::string text = fields[2];
+    for (std::size_t at = text.find(';'); at != std::string::npos; at = text.find(';', at)) text.replace(at, 1, "\r\n");
+    text += "\r\n";
+    SCOPED_TRACE(fields[1]);
+    SetUp();
+    ASSERT_EQ(Solve(text), 0) << OpenProblemRecords.LastReported.Text;
+    std::stringstream checks(fields[3]);
+    std::string check;
+    while (checks >> check) {
+      const std::size_t eq = check.find('=');
+      const long double expected = std::stold(check.substr(eq + 1));
+      const Extended got = Value(check.substr(0, eq));
+      EXPECT_LE(std::fabs(got - expected), 1E-13L * std::fabs(expected))
+          << check << " got " << std::setprecision(20) << static_cast<double>(got);
+    }
+    TearDown();
+    ++cases;
+  }
+  EXPECT_GT(cases, 0);
 }
 
 TEST_F(RoundingAndStrings, ResidualsTheSameAtEveryValueThatTheSearchCannotMeetAreRefused) {

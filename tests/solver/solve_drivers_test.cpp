@@ -208,6 +208,38 @@ TEST(SolveDriver, AVariableHeldAtALimitGives54) {
   EXPECT_FALSE(SolutionCurrent);
 }
 
+TEST(SolveDriver, AnEquationAboveTheToleranceWithNoVariableAtALimitSaysWhatFailed) {
+  // Nothing constrains x or y: the message names the equation and its residual, not a constraint. With a
+  // variable of it on a limit, the message is the constrained one again.
+  for (const bool limited : {false, true}) {
+    SCOPED_TRACE(limited);
+    TProblem p;
+    TEquationRecord* sum = p.Eq("x y + 10 =", "x+y=10");
+    p.Eq("x y - 2 =", "x-y=2");
+    p.Finish();
+    SolveAll();
+    ASSERT_EQ(ErrorNumber, 0);
+    p.V("x").Value += 0.5;
+    if (limited) p.V("x").Upper = p.V("x").Value;
+    TSolveContext context;
+    context.Unit = MainModule;
+    for (TEquationRecord* e = p.M().FirstEquation.get(); e != nullptr; e = e->Next.get())
+      e->Residual = EvaluateResidual(e, 0, context);
+    ASSERT_GT(std::fabs(sum->RelResidual), StopCriteria.MaxResidual);
+    CheckConstrainedEquations(true);
+    EXPECT_EQ(ErrorNumber, msg::OneMoreEquationsConstrained);
+    if (limited) {
+      EXPECT_EQ(MessageText, MessageTextOf(msg::OneMoreEquationsConstrained));
+    } else {
+      EXPECT_NE(MessageText.find("Equation x+y=10 could not be solved to the specified tolerance: its relative residual "
+                                 "is 5.000E-02, above the tolerance of 1.000E-06, and no variable in it is at a limit."),
+                std::string::npos)
+          << MessageText;
+    }
+    ErrorNumber = 0;
+  }
+}
+
 TEST(SolveDriver, TooManyUnknownsGive26) {
   TProblem p;
   p.M().UnknownCount = 10001;

@@ -749,6 +749,28 @@ TEST(QorSolve, ATableColumnReachedOnlyThroughCommonIsAnInput) {
   fs::remove_all(dir);
 }
 
+// Each run of a table judges a term lost or cancelling inside a routine's body as the main program's form
+// is judged: v + 1E20 in the FUNCTION keeps the unknown's digits (x = k), and (a^2 + 2) - a^2 = 0 has no
+// solution instead of one far out where the 2 is lost.
+TEST(QorSolve, TableRunsJudgeTermsLostInsideRoutinesAsTheMainProgram) {
+  const fs::path dir = fs::temp_directory_path() / ("qor_solve_routine_table_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "runs.txt", std::ios::binary) << "k\tx\n6\t\n3\t\n";
+  std::ofstream(dir / "big.eqn", std::ios::binary) << "FUNCTION big(v)\n big := v + 1E20\nEND\nbig(x) = 1E20 + k\n";
+  const RunResult big = RunSolve((dir / "big.eqn").string(), "--table '" + (dir / "runs.txt").string() + "'");
+  ASSERT_EQ(big.status, 0) << big.out;
+  EXPECT_NE(big.out.find(" 6.00000E+0000\t 6.00000E+0000"), std::string::npos) << big.out;
+  EXPECT_NE(big.out.find(" 3.00000E+0000\t 3.00000E+0000"), std::string::npos) << big.out;
+  std::ofstream(dir / "zero.txt", std::ios::binary) << "k\tx\n0\t\n";
+  std::ofstream(dir / "cancel.eqn", std::ios::binary)
+      << "PROCEDURE p(a : r)\n IF (a > -1E30) THEN\n  r := (a^2 + 2) - a^2\n ELSE\n  r := 5\n ENDIF\nEND\n"
+         "CALL p(x : y)\ny = k\n";
+  const RunResult cancel = RunSolve((dir / "cancel.eqn").string(), "--table '" + (dir / "zero.txt").string() + "'");
+  EXPECT_EQ(cancel.status, 1) << cancel.out;
+  EXPECT_NE(cancel.out.find("error 55"), std::string::npos) << cancel.out;
+  fs::remove_all(dir);
+}
+
 TEST(QorSolve, AProblemBeyondTheEditorLimitIsSolvedButNotSavedWhereTheWindowCouldNotOpenIt) {
   // About 300,000 characters of Equations text: more than the window's editor takes.
   std::string text = "x[0] = 1\n";
