@@ -168,7 +168,13 @@ std::string LatexGreekNames(const std::string& text, bool math) {
         letter += "vartheta";
       } else
       for (std::size_t i = 0; i < name.size(); ++i) letter += (i == 0 && allCaps && greek.Capital) ? name[i] : Lower(name[i]);
-      if (!math) letter = "$" + letter + "$";
+      // in running text the letter is a math piece of its own, unless it stands inside one already
+      // (a power's or a subscript's text: x$^{beta}$)
+      bool insideMath = false;
+      if (!math)
+        for (std::size_t k = 0; k < p; ++k)
+          if (s[k] == '$' && (k == 0 || s[k - 1] != '\\')) insideMath = !insideMath;
+      if (!math && !insideMath) letter = "$" + letter + "$";
       std::string written;
       std::size_t replaceEnd = after;
       if (delta) {

@@ -442,7 +442,8 @@ TEST_F(LatexReport, NestedScriptsAndLongEquationsTypeset) {
       "r = x|star_1^2\r\ns = x|star[2]^2\r\nt = y_1[2]^2\r\nu = x_dot|star^2\r\nv = v|star_dot^2\r\n"
       "e = 2E3^2\r\nf = A[1]^2^2\r\ng = (a+b)^2^3\r\nh = sin(x)^2^2\r\nk = x_1_2^2^2\r\nm = T_a[2]^3^2\r\n"
       "n = sqrt(x)^2^2\r\no = DELTAT^2^2\r\nx_1` = y_1[2]|star\r\nc = x_1|star[2]\r\n"
-      "\"comment x^2^3, T_in^2 and x|star^2 and T`^2 and DELTAT^2^3\"\r\n\"!bold T_in^2^3\"\r\n"
+      "i = INTEGRAL(t^2^2, t, 0, 2) + CONVERT(m^2, ft^2)*x^-2^3 + Enthalpy(Water, T=T_1^2^2, P=P_1)\r\n"
+      "\"comment x^2^3, T_in^2 and x|star^2 and T`^2 and DELTAT^2^3 and alpha^beta^gamma\"\r\n\"!bold T_in^2^3\"\r\n"
       "x = 1 \"inline T_in^2^3, x_1_2^2 and T_1`\"\r\n";
   // One equation of some 200 characters without a place to break it.
   std::string sum = "L = sqrt(";
