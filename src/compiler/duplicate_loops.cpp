@@ -110,9 +110,10 @@ std::int32_t EvaluateDuplicateBound(std::size_t level, std::string text, bool& o
 
 // The statement as written, for the windows that show equations with their loops: compiled once more
 // as a single expression, in a unit of its own, so that the index names and the unsubstituted names
-// never enter the problem's variable table; the names of that unit come back in names. A statement of a
-// function or procedure (whose names are its locals), a CALL, or one that does not compile that way is
-// kept as its text only (no code).
+// never enter the problem's variable table (nor a routine's locals); the names of that unit come back in
+// names. A statement of a function or procedure is compiled there as an equation (its ":=" read as "="),
+// and the windows show it with the routine's assignment sign. A CALL, or a statement that does not compile
+// that way (a routine's IF, label or GOTO), is kept as its text only (no code).
 std::unique_ptr<TEquationRecord> CompileTemplate(const TDuplicateStatement& statement, TCompileState& state,
                                                  std::vector<std::string>& names) {
   names.clear();
@@ -126,8 +127,10 @@ std::unique_ptr<TEquationRecord> CompileTemplate(const TDuplicateStatement& stat
   };
   const std::string upper = UpperText(TrimBlanksAndTabs(statement.Text));
   const bool call = upper.rfind("CALL", 0) == 0 && (upper.size() == 4 || !(std::isalnum(static_cast<unsigned char>(upper[4])) || upper[4] == '_'));
-  if (state.CurrentRoutine != 0 || state.Unit == nullptr || call) return textOnly();
+  if (state.Unit == nullptr || call) return textOnly();
   std::unique_ptr<TModuleRecord> scratch = NewDetachedUnit(state.Unit->ComplexMode);
+  const std::int32_t routine = state.CurrentRoutine;
+  const bool mainStarted = state.MainEquationsStarted;
   TModuleRecord* const unit = state.Unit;
   TEquationRecord* const current = state.CurrentEquation;
   const bool compilingExpression = state.CompilingExpression;
@@ -138,7 +141,14 @@ std::unique_ptr<TEquationRecord> CompileTemplate(const TDuplicateStatement& stat
   state.Unit = scratch.get();
   state.CompilingExpression = true;
   std::string text = statement.Text;
+  if (routine != 0) {
+    const std::size_t assign = text.find(":=");
+    if (assign != std::string::npos) text.erase(assign, 1);
+    state.CurrentRoutine = 0;
+  }
   TranslateStatement(text, MaxTextLength, statement.Position, statement.Line, statement.End, state);
+  state.CurrentRoutine = routine;
+  state.MainEquationsStarted = mainStarted;
   std::unique_ptr<TEquationRecord> compiled = std::move(state.Work->CompiledExpressionRecord);
   const bool ok = ErrorNumber == 0 && compiled != nullptr && compiled->CodeCount > 0;
   // A template that does not compile is no error of the problem: the statement itself compiled.

@@ -631,7 +631,8 @@ void TPlotForm::SyncTabs(bool show) {
   const int keep = tabs_->currentIndex();
   while (tabs_->count() > static_cast<int>(PlotList.size())) tabs_->removeTab(tabs_->count() - 1);
   for (std::size_t i = 0; i < PlotList.size(); ++i) {
-    const QString caption = QString::fromLatin1(PlotList[i].Caption.c_str());
+    // a tab takes "&" for the mark of a shortcut letter: "&&" writes it
+    const QString caption = QString::fromLatin1(PlotList[i].Caption.c_str()).replace(QLatin1Char('&'), QStringLiteral("&&"));
     if (static_cast<int>(i) < tabs_->count()) {
       tabs_->setTabText(static_cast<int>(i), caption);
     } else {
@@ -756,7 +757,7 @@ void TPlotForm::DuplicatePlot(int n) {
   undo_.clear();
   ProblemUnchanged = false;
   syncing_ = true;
-  tabs_->addTab(QString::fromLatin1(PlotList.back().Caption.c_str()));
+  tabs_->addTab(QString::fromLatin1(PlotList.back().Caption.c_str()).replace(QLatin1Char('&'), QStringLiteral("&&")));
   syncing_ = false;
   SelectPlot(tabs_->count());
 }

@@ -539,8 +539,59 @@ std::string LatexArgumentSeparators(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// Marks of an angle written in degrees or radians after a number (30deg, 1.2rad), kept until the end.
+constexpr char PlaceDegrees = 21;
+constexpr char PlaceRadians = 22;
+
+// A number directly followed by "deg" or "rad" (any case) that ends there: the unit becomes its mark.
+std::string MarkAngleUnits(const std::string& text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const bool numberStart = In(text[i], DigitChars) && (i == 0 || IsDelimiter(text[i - 1]) || text[i - 1] == '<' ||
+                                                         static_cast<unsigned char>(text[i - 1]) < 32);
+    if (!numberStart) {
+      out += text[i++];
+      continue;
+    }
+    std::size_t e = i;
+    while (e < text.size() && In(text[e], DigitChars)) ++e;
+    if (e < text.size() && (text[e] == 'E' || text[e] == 'e') && e + 1 < text.size() &&
+        (In(text[e + 1], DigitChars) || text[e + 1] == '-' || text[e + 1] == '+')) {
+      ++e;
+      if (text[e] == '-' || text[e] == '+') ++e;
+      while (e < text.size() && In(text[e], DigitChars)) ++e;
+    }
+    out.append(text, i, e - i);
+    i = e;
+    if (e + 3 <= text.size() && (e + 3 == text.size() || IsDelimiter(text[e + 3]) ||
+                                 static_cast<unsigned char>(text[e + 3]) < 32)) {
+      const std::string unit = LowerText(text.substr(e, 3));
+      if (unit == "deg" || unit == "rad") {
+        out += unit == "deg" ? PlaceDegrees : PlaceRadians;
+        i = e + 3;
+      }
+    }
+  }
+  return out;
+}
+
+// A statement whose "<" and ">" compare (a routine's IF or UNTIL line); in any other statement "<" is the
+// polar operator of complex numbers.
+bool ConditionStatement(const std::string& statement) {
+  const std::string s(TrimLeadingBlanks(statement));
+  for (const std::string_view word : {std::string_view("IF"), std::string_view("UNTIL")})
+    if (StartsNoCase(s, word) && (s.size() == word.size() || IsDelimiter(s[word.size()]))) return true;
+  return false;
+}
+
+}  // namespace
+
 std::string LatexStatementMath(const std::string& statement, TKeywordState& state) {
-  std::string s = LatexConvert(statement);
+  const bool condition = ConditionStatement(statement);
+  std::string s = LatexConvert(MarkAngleUnits(statement));
   s = LatexGreekNames(s, true);
   s = LatexScripts(s, '^', true);
   s = LatexFractions(s);
@@ -559,7 +610,7 @@ std::string LatexStatementMath(const std::string& statement, TKeywordState& stat
   s = LatexSumProduct(s, "SUM");
   s = LatexSumProduct(s, "PRODUCT");
   s = LatexArgumentSeparators(s);
-  s = LatexScripts(s, '|', true);
+  s = LatexScripts(s, '|', true, PlaceMarkScript);
   s = ReplaceAll(ReplaceAll(s, std::string(1, PlaceOpenBrace), "{"), std::string(1, PlaceCloseBrace), "}");
   s = LatexENotation(s, 0);
   s = LatexEscapeSpecials(s, false);
@@ -569,7 +620,13 @@ std::string LatexStatementMath(const std::string& statement, TKeywordState& stat
   s = ReplaceAll(s, std::string(1, PlaceSlash), "/");
   s = ReplaceAll(s, "^{plus}", "^{+}");
   s = ReplaceAll(s, "^{star}", "^{*}");
-  return LatexRingA(s, true);
+  s = ReplaceAll(s, PlaceMarkScript + std::string("{plus}"), PlaceMarkScript + std::string("{+}"));
+  s = ReplaceAll(s, PlaceMarkScript + std::string("{star}"), PlaceMarkScript + std::string("{*}"));
+  // The polar form r<theta of complex numbers, as the Formatted Equations window draws it.
+  if (!condition) s = ReplaceAll(s, "<", "\\angle ");
+  s = ReplaceAll(s, std::string(1, PlaceDegrees), "^{\\circ}");
+  s = ReplaceAll(s, std::string(1, PlaceRadians), "\\,\\mathrm{rad}");
+  return LatexGroupScripts(LatexRingA(s, true));
 }
 
 namespace {
@@ -596,7 +653,7 @@ std::string CommentText(const std::string& comment) {
   // text are written as themselves.
   s = ReplaceAll(s, std::string(1, PlaceBackslash), "$\\backslash$");
   s = ReplaceAll(s, "~", "\\~{}");
-  return LatexRingA(s, false);
+  return LatexTextScripts(LatexRingA(s, false));
 }
 
 // A string constant inside \SC{...}.
@@ -702,11 +759,13 @@ class TEquationsWriter {
       c = LatexScripts(c, '|', false);
       c = LatexEscapeSpecials(c, false);
       c = LatexSubscripts(c, false);
+      c = ReplaceAll(c, std::string(1, PlaceSeparator), std::string(1, ArgumentSeparator));
+      c = ReplaceAll(c, std::string(1, PlaceInfinity), "\\infty");
       c = ReplaceAll(ReplaceAll(c, "\x01", "$<$"), "\x02", "$>$");
       c = ReplaceAll(c, std::string(1, PlaceBackslash), "$\\backslash$");
       c = ReplaceAll(c, "~", "\\~{}");
       c = ReplaceAll(c, "`", "'");
-      c = "\\mbox{\\I " + bold + c + "}";
+      c = "\\mbox{\\I " + bold + LatexTextScripts(c) + "}";
       if (o_.UseColor) c = "{\\color{" + LatexColorName(bold.empty() ? 1 : 2) + "} " + c + "}";
       inline_ = c;
     } else {
@@ -747,8 +806,10 @@ class TEquationsWriter {
     const std::string_view s = statement;
     auto begins = [&](std::string_view word) { return StartsNoCase(s, word); };
     if (state_.InRoutine) {
+      // The routine's own END closes no IF, ELSE, REPEAT or DUPLICATE level (a DUPLICATE's END does).
       const bool finalEnd = begins("END") && (s.size() == 3 || s[3] == ' ' || s[3] == ';' || s[3] == ':') &&
-                            state_.IfDepth == 0 && state_.ElseDepth == 0 && state_.RepeatDepth == 0;
+                            state_.IfDepth == 0 && state_.ElseDepth == 0 && state_.RepeatDepth == 0 &&
+                            state_.DuplicateDepth == 0;
       if (!finalEnd) steps += "\\I ";
       const std::int32_t k = std::clamp(state_.IfDepth + state_.ElseDepth, 0, 12);
       const bool innermostElse = state_.ElseMarks[static_cast<std::size_t>(k)];

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "core/complex_values.h"
 #include "core/display_helpers.h"
 #include "core/display_attributes.h"
 #include "core/problem_state.h"
@@ -89,6 +90,18 @@ std::string LatexPreamble(const TReportOptions& o) {
     out += std::string("\\newcommand{\\") + macro + "}{\\mathrm{" + symbol + "}}\n";
   // The two property functions without a symbol of their own are written by name.
   out += "\\newcommand{\\isidealgas}{\\mathrm{isIdealGas}}\n\\newcommand{\\fugacity}{\\mathrm{f}}\n";
+  // Every display is set in a box first: one wider than the text (less the room of an equation number) is
+  // scaled down to the text width instead of running off the page.
+  out +=
+      "\\newsavebox{\\QORbox}\n\\newlength{\\QORroom}\n"
+      "\\newcommand{\\QORfit}[1]{\\setlength{\\QORroom}{\\linewidth}\\addtolength{\\QORroom}{-#1}%\n"
+      "\\ifdim\\wd\\QORbox>\\QORroom\\resizebox{\\QORroom}{!}{\\usebox{\\QORbox}}\\else\\usebox{\\QORbox}\\fi}\n"
+      "\\let\\QORequation\\equation\n\\let\\QORendequation\\endequation\n"
+      "\\renewenvironment{equation}{\\QORequation\\begin{lrbox}{\\QORbox}$\\displaystyle}"
+      "{$\\end{lrbox}\\QORfit{3.5em}\\QORendequation}\n"
+      "\\let\\QORdisplaymath\\displaymath\n\\let\\QORenddisplaymath\\enddisplaymath\n"
+      "\\renewenvironment{displaymath}{\\QORdisplaymath\\begin{lrbox}{\\QORbox}$\\displaystyle}"
+      "{$\\end{lrbox}\\QORfit{0pt}\\QORenddisplaymath}\n";
   out += "\\begin{document}\n";
   const std::string title = TrimLeadingBlanks(o.Title);
   if (!title.empty()) {
@@ -125,15 +138,24 @@ std::string UncertaintyText(std::int32_t i) {
 }
 }  // namespace
 
-std::string LatexVariableCell(const std::string& name, std::int32_t displayCode, bool isString,
-                              const std::string& units, TNumberFormat format, Extended value,
-                              std::int32_t uncertaintyVar, bool useColor) {
+namespace {
+
+// A cell with its value text made (a number, a string, or a complex value).
+std::string LatexCellOfText(const std::string& name, std::int32_t displayCode, bool isString, const std::string& units,
+                            const std::string& text, bool complex, bool useColor) {
   const TDisplayAttributes a = UnpackDisplayFormatCode(displayCode < 0 ? -displayCode : displayCode);
   const std::string latexName = LatexVariableName(ReplaceAll(name.substr(0, 30), "\\", "/"));
-  std::string text = DisplayNumber(format, value);
-  if (uncertaintyVar > 0) text += UncertaintyText(uncertaintyVar);
   std::string shown;
-  if (text.find("//") != std::string::npos) {
+  if (complex) {
+    // As the Solution window shows it: the polar separator as the angle sign, degrees as a raised
+    // circle, the imaginary unit after a thin space.
+    shown = LatexEscapeSpecials(LatexEscapeSpecials(std::string(TrimBlanks(text)), true, false), false);
+    shown = ReplaceAll(shown, std::string(1, PolarSeparator), "\\angle ");
+    shown = ReplaceAll(shown, "\xB0", "^{\\circ}");
+    const std::string unit = std::string(" ") + ImaginaryUnit;
+    if (shown.size() > unit.size() && shown.compare(shown.size() - unit.size(), unit.size(), unit) == 0)
+      shown = shown.substr(0, shown.size() - unit.size()) + "\\," + ImaginaryUnit;
+  } else if (text.find("//") != std::string::npos) {
     shown = LatexVariableName(ReplaceAll(text, " ", "\\ "));
   } else {
     shown = LatexEscapeSpecials(LatexEscapeSpecials(text, true, false), false);
@@ -151,7 +173,7 @@ std::string LatexVariableCell(const std::string& name, std::int32_t displayCode,
       shown = "\\SC{" + s + "}";
     }
   }
-  if (!isString) shown = LatexENotation(shown, 0);
+  if (!isString) shown = LatexGroupScripts(LatexENotation(shown, 0));
   if (useColor && a.TextColour > 0) shown = "{\\color{" + LatexColorName(a.TextColour) + "}" + shown + "}";
   std::string u = units.substr(0, std::min<std::size_t>(units.size(), 30));
   if (!TrimBlanks(u).empty()) {
@@ -176,6 +198,16 @@ std::string LatexVariableCell(const std::string& name, std::int32_t displayCode,
   return prefix + latexName + "=" + shown + " \\rm" + u + suffix;
 }
 
+}  // namespace
+
+std::string LatexVariableCell(const std::string& name, std::int32_t displayCode, bool isString,
+                              const std::string& units, TNumberFormat format, Extended value,
+                              std::int32_t uncertaintyVar, bool useColor) {
+  std::string text = DisplayNumber(format, value);
+  if (uncertaintyVar > 0) text += UncertaintyText(uncertaintyVar);
+  return LatexCellOfText(name, displayCode, isString, units, text, false, useColor);
+}
+
 namespace {
 
 // One solution table: the frame, the cells several to a row, the closing line.
@@ -189,16 +221,35 @@ void WriteCellTable(std::string& out, const std::string& heading, const std::vec
   out += "\n\\end{longtable}\n";
 }
 
-std::string VariableCellOf(const TVariableInfo& v, const std::string& name, bool useColor) {
-  return LatexVariableCell(name, v.DisplayFormatCode, v.IsString != 0, v.Units, v.Format, v.Value, 0, useColor);
+// The cell of variable index of unit m under the name shown. In complex mode a number is shown as the
+// Solution window shows it: one value made of the variable and its partner (the other part), under the
+// name without the part suffix when the partner takes part; an imaginary part shown with its real part
+// gives no cell (empty).
+std::string VariableCellOf(const TModuleRecord& m, std::int32_t index, const TVariableInfo& v, std::string name,
+                           bool useColor) {
+  if (m.ComplexMode == 0 || v.IsString != 0)
+    return LatexVariableCell(name, v.DisplayFormatCode, v.IsString != 0, v.Units, v.Format, v.Value, 0, useColor);
+  std::int16_t partner = v.PartnerIndex;
+  const bool inUse = ComplexPartnerInUse(&m, partner);
+  if (v.IsImaginaryPart != 0 && inUse) return {};
+  if (inUse && name.size() >= 2) name.resize(name.size() - 2);
+  const std::int32_t code = v.DisplayFormatCode < 0 ? -v.DisplayFormatCode : v.DisplayFormatCode;
+  const std::string text = ComplexValueText(&m, index, partner, UnpackDisplayFormatCode(code).ComplexStyle);
+  return LatexCellOfText(name, v.DisplayFormatCode, false, v.Units, text, true, useColor);
 }
 
+struct TSortedVariable {
+  std::int32_t Index = 0;
+  const TVariableInfo* Var = nullptr;
+};
+
 // The variables of a unit in alphabetical order.
-std::vector<const TVariableInfo*> SortedVariablesOf(const TModuleRecord& m) {
-  std::vector<const TVariableInfo*> out;
-  for (std::int32_t s = 1; s <= m.SortedCount && static_cast<std::size_t>(s) < m.SortedVariables.size(); ++s)
-    if (const TVariableInfo* v = m.Variable(m.SortedVariables[static_cast<std::size_t>(s)]); v != nullptr)
-      out.push_back(v);
+std::vector<TSortedVariable> SortedVariablesOf(const TModuleRecord& m) {
+  std::vector<TSortedVariable> out;
+  for (std::int32_t s = 1; s <= m.SortedCount && static_cast<std::size_t>(s) < m.SortedVariables.size(); ++s) {
+    const std::int32_t index = m.SortedVariables[static_cast<std::size_t>(s)];
+    if (const TVariableInfo* v = m.Variable(index); v != nullptr) out.push_back({index, v});
+  }
   return out;
 }
 
@@ -209,10 +260,12 @@ bool RoutineValuesShown() { return Preferences.Byte(TPreferences::OffShowRoutine
 std::string LatexProgramUnitTable(const TModuleRecord& unit, bool mainProgram, const TReportOptions& o) {
   const bool arraysWindow = Preferences.UseArraysWindow();
   std::vector<std::string> cells;
-  for (const TVariableInfo* v : SortedVariablesOf(unit)) {
+  for (const TSortedVariable& sorted : SortedVariablesOf(unit)) {
+    const TVariableInfo* v = sorted.Var;
     if (v->DisplayFormatCode == 0 || v->Name.empty() || v->Name.front() == '@') continue;
     if (arraysWindow && v->Name.find('[') != std::string::npos) continue;
-    cells.push_back(VariableCellOf(*v, v->Name, o.UseColor));
+    std::string cell = VariableCellOf(unit, sorted.Index, *v, v->Name, o.UseColor);
+    if (!cell.empty()) cells.push_back(std::move(cell));
   }
   std::string heading;
   if (!mainProgram)
@@ -228,16 +281,20 @@ std::string LatexModuleTables(std::int32_t unitNo, const TReportOptions& o) {
   std::string out;
   if (MainModule == nullptr || unitNo < 1 || static_cast<std::size_t>(unitNo) >= ModuleList.size()) return out;
   const TModuleRecord& unit = *ModuleList[static_cast<std::size_t>(unitNo)];
-  const std::vector<const TVariableInfo*> all = SortedVariablesOf(*MainModule);
+  const std::vector<TSortedVariable> all = SortedVariablesOf(*MainModule);
   for (std::int32_t call = 1;; ++call) {
     std::vector<std::string> cells;
-    for (const TVariableInfo* v : all) {
+    bool any = false;
+    for (const TSortedVariable& sorted : all) {
       std::int32_t u = 0, c = 0;
       std::string rest;
-      ParseInstanceName(v->Name, u, c, rest);
-      if (u == unitNo && c == call) cells.push_back(VariableCellOf(*v, rest, o.UseColor));
+      ParseInstanceName(sorted.Var->Name, u, c, rest);
+      if (u != unitNo || c != call) continue;
+      any = true;
+      std::string cell = VariableCellOf(*MainModule, sorted.Index, *sorted.Var, rest, o.UseColor);
+      if (!cell.empty()) cells.push_back(std::move(cell));
     }
-    if (cells.empty()) break;
+    if (!any) break;
     WriteCellTable(out, ("Variables in Module " + unit.Name).substr(0, 50) + ":" + std::to_string(call), cells,
                    o.SolutionColumns);
   }

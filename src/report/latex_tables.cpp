@@ -27,7 +27,8 @@ std::string HeaderName(const std::string& name) {
   s = LatexGreekNames(s, true);
   s = LatexMultiLetterNames(s);
   s = ReplaceAll(s, std::string(1, PlaceSeparator), std::string(1, ArgumentSeparator));
-  return ReplaceAll(s, std::string(1, PlaceInfinity), "\\infty");
+  s = ReplaceAll(ReplaceAll(s, "^{plus}", "^{+}"), "^{star}", "^{*}");
+  return LatexGroupScripts(ReplaceAll(s, std::string(1, PlaceInfinity), "\\infty"));
 }
 
 std::string ColumnUnits(std::int32_t kind, const TTableColumn& column) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cstddef>
+#include <vector>
 
 #include "core/program_settings.h"
 
@@ -42,7 +43,8 @@ constexpr std::array<TGreek, 26> GreekNames{{
     {"ZETA", false},
 }};
 
-bool GreekBoundary(char c) { return In(c, NameDelimiters()) || c == '_' || c == '\\'; }
+// A name's mark ("|") ends its Greek base too (alpha|plus is alpha with the mark).
+bool GreekBoundary(char c) { return In(c, NameDelimiters()) || c == '_' || c == '\\' || c == '|'; }
 
 }  // namespace
 
@@ -126,6 +128,13 @@ std::string LatexENotation(const std::string& text, int mode) {
     if (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
     const std::string written =
         mode == 0 ? "\\times 10^{" + exponent + "}" : "\\mbox{E" + exponent + "}";
+    if (mode == 0 && end < s.size() && s[end] == '^') {
+      // A number in exponent form raised to a power is bracketed: the power is the whole number's.
+      const std::string bracketed = "\\left(" + s.substr(start, e - start) + written + "\\right)";
+      s = s.substr(0, start) + bracketed + s.substr(end);
+      from = start + bracketed.size();
+      continue;
+    }
     s = s.substr(0, e) + written + s.substr(end);
     from = e + written.size();
   }
@@ -159,12 +168,19 @@ std::string LatexGreekNames(const std::string& text, bool math) {
         letter += "vartheta";
       } else
       for (std::size_t i = 0; i < name.size(); ++i) letter += (i == 0 && allCaps && greek.Capital) ? name[i] : Lower(name[i]);
-      if (!math) letter = "$" + letter + "$";
+      // in running text the letter is a math piece of its own, unless it stands inside one already
+      // (a power's or a subscript's text: x$^{beta}$)
+      bool insideMath = false;
+      if (!math)
+        for (std::size_t k = 0; k < p; ++k)
+          if (s[k] == '$' && (k == 0 || s[k - 1] != '\\')) insideMath = !insideMath;
+      if (!math && !insideMath) letter = "$" + letter + "$";
       std::string written;
       std::size_t replaceEnd = after;
       if (delta) {
         std::size_t q = after;
-        while (q < s.size() && !GreekBoundary(s[q]) && !IsControl(s[q])) ++q;
+        // (in running text a math piece after the name ends it too)
+        while (q < s.size() && !GreekBoundary(s[q]) && !IsControl(s[q]) && (math || s[q] != '$')) ++q;
         const std::string rest = s.substr(after, q - after);
         if (q < s.size()) {
           written = "{" + letter + " " + rest + "}";
@@ -182,7 +198,7 @@ std::string LatexGreekNames(const std::string& text, bool math) {
   return s;
 }
 
-std::string LatexScripts(const std::string& text, char marker, bool math) {
+std::string LatexScripts(const std::string& text, char marker, bool math, char opener) {
   std::string s = text;
   std::size_t from = 0;
   while (true) {
@@ -206,6 +222,8 @@ std::string LatexScripts(const std::string& text, char marker, bool math) {
       }
       if (depth == 0 && (In(c, OperandDelimiters()) || IsControl(c))) break;
       if (marker == '|' && depth == 0 && (c == '\\' || c == '_')) break;
+      // in running text a math piece written before ends the operand
+      if (!math && c == '$') break;
     }
     std::size_t end = q;
     if (end > m + 1 && s[end - 1] == '\\') --end;
@@ -220,7 +238,7 @@ std::string LatexScripts(const std::string& text, char marker, bool math) {
       }
       if (whole) operand = operand.substr(1, operand.size() - 2);
     }
-    std::string written = "^{" + operand + "}";
+    std::string written = opener + std::string("{") + operand + "}";
     if (!math) written = "$" + written + "$";
     s = s.substr(0, m) + written + s.substr(end);
     from = m + written.size();
@@ -258,7 +276,10 @@ std::string LatexDecoration(const std::string& text, const std::string& suffix, 
 std::string LatexSubscripts(const std::string& text, bool math) {
   const std::string s = ReplaceAll(text, "_ ", "");
   // an inline fraction's slash (PlaceSlash) ends the numerator's subscript
-  static const std::string closers = std::string(" =+-*/^(){},:;") + '\xC0' + '\r' + '"' + '\\' + PlaceSlash;
+  // A name mark ("|") or a prime after a subscript ends it: x_1|star is x with the subscript 1 and the
+  // mark, x_1` is x with the subscript 1 and a prime.
+  static const std::string closers =
+      std::string(" =+-*/^(){},:;|`") + '\xC0' + '\r' + '"' + '\\' + PlaceSlash + PlaceBackquote;
   std::string out;
   bool open = false;
   int level = 0;
@@ -414,6 +435,235 @@ std::string LatexMultiLetterNames(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// One brace group (or \left ... \right pair) of the math text being grouped, with the base that the next
+// script would take at its level.
+struct TScriptFrame {
+  std::size_t Start = 0;                   // output position where the group's content starts
+  std::size_t Open = 0;                    // output position of its "{" (or of "\left")
+  std::size_t Atom = std::string::npos;    // output position where the current base starts
+  int Sup = 0;                             // the base's superscript: 0 none, 1 primes, 2 a power, 3 a mark
+  bool Sub = false;                        // the base has a subscript
+  bool AfterPrime = false;                 // the last thing written was a prime
+  bool Command = false;                    // the base is a command (brace groups after it are its arguments)
+  bool Argument = false;                   // this group is an argument of the command before it
+  bool Script = false;                     // this group is a script's argument
+  bool LeftRight = false;                  // a \left ... \right pair
+  std::vector<std::size_t> Parens;         // output positions of this group's open "(" and "["
+};
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+void NewBase(TScriptFrame& f, std::size_t at, bool command) {
+  f.Atom = at;
+  f.Sup = 0;
+  f.Sub = false;
+  f.AfterPrime = false;
+  f.Command = command;
+}
+
+// Copies the control sequence at s[i] ("\" and its letters, or "\" and one character) to out.
+std::size_t CopyControl(const std::string& s, std::size_t i, std::string& out, std::string* word = nullptr) {
+  std::size_t e = i + 1;
+  if (e < s.size() && IsAsciiLetter(s[e])) {
+    while (e < s.size() && IsAsciiLetter(s[e])) ++e;
+  } else if (e < s.size()) {
+    ++e;
+  }
+  if (word != nullptr) *word = s.substr(i + 1, e - i - 1);
+  out.append(s, i, e - i);
+  return e;
+}
+
+// The delimiter after \left or \right.
+std::size_t CopyDelimiter(const std::string& s, std::size_t i, std::string& out) {
+  while (i < s.size() && s[i] == ' ') out += s[i++];
+  if (i >= s.size()) return i;
+  if (s[i] == '\\') return CopyControl(s, i, out);
+  out += s[i];
+  return i + 1;
+}
+
+}  // namespace
+
+std::string LatexGroupScripts(const std::string& s) {
+  std::string out;
+  std::vector<TScriptFrame> frames(1);
+  // The base and its scripts become one group; the group is the new base.
+  const auto wrap = [&out](TScriptFrame& f, bool power) {
+    const std::size_t at = f.Atom == std::string::npos ? f.Start : f.Atom;
+    if (power && f.Atom != std::string::npos) {
+      out.insert(at, "\\left(");
+      out += "\\right)";
+      NewBase(f, at, false);
+      return;
+    }
+    // A group that holds a single accent is taken by TeX as the accent itself, scripts and all: an empty
+    // group after it keeps the group a group.
+    bool accent = false;
+    for (const char* command : {"\\dot", "\\bar", "\\hat", "\\ddot", "\\tilde", "\\vec", "\\check", "\\breve",
+                                "\\acute", "\\grave", "\\widehat", "\\widetilde"}) {
+      const std::size_t n = std::char_traits<char>::length(command);
+      if (out.compare(at, n, command) == 0 && (at + n >= out.size() || !IsAsciiLetter(out[at + n]))) accent = true;
+    }
+    out.insert(at, 1, '{');
+    out += accent ? "{}}" : "}";
+    NewBase(f, at, false);
+  };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    TScriptFrame& f = frames.back();
+    const char c = s[i];
+    if (c == '\\') {
+      const std::size_t at = out.size();
+      std::string word;
+      std::size_t e = CopyControl(s, i, out, &word);
+      if (word == "left") {
+        e = CopyDelimiter(s, e, out);
+        TScriptFrame inner;
+        inner.Open = at;
+        inner.Start = out.size();
+        inner.LeftRight = true;
+        frames.push_back(inner);
+      } else if (word == "right") {
+        e = CopyDelimiter(s, e, out);
+        if (frames.size() > 1 && frames.back().LeftRight) {
+          const std::size_t open = frames.back().Open;
+          frames.pop_back();
+          NewBase(frames.back(), open, false);
+        }
+      } else if (word == "limits" || word == "nolimits" || word == "displaystyle") {
+        // the scripts that follow still belong to the operator before
+      } else {
+        NewBase(f, at, !word.empty());
+      }
+      i = e;
+      continue;
+    }
+    if (c == '{') {
+      TScriptFrame inner;
+      inner.Open = out.size();
+      inner.Argument = f.Command && f.Sup == 0 && !f.Sub;
+      out += c;
+      inner.Start = out.size();
+      frames.push_back(inner);
+      ++i;
+      continue;
+    }
+    if (c == '}') {
+      out += c;
+      ++i;
+      if (frames.size() > 1 && !frames.back().LeftRight) {
+        const TScriptFrame closed = frames.back();
+        frames.pop_back();
+        if (!closed.Script && !closed.Argument) NewBase(frames.back(), closed.Open, false);
+      }
+      continue;
+    }
+    if (c == '^' || c == '_' || c == PlaceMarkScript) {
+      const bool sup = c != '_';
+      const bool twice = sup ? f.Sup >= 2 || (f.Sup == 1 && !f.AfterPrime) : f.Sub;
+      // a power of a power (or of primes joined to a power) is bracketed
+      if (twice) wrap(f, c == '^' && f.Sup == 2);
+      if (c == '^') f.Sup = 2;
+      else if (c == PlaceMarkScript) f.Sup = 3;
+      else f.Sub = true;
+      f.AfterPrime = false;
+      f.Command = false;
+      out += sup ? '^' : '_';
+      ++i;
+      while (i < s.size() && s[i] == ' ') out += s[i++];
+      if (i >= s.size()) break;
+      if (s[i] == '{') {
+        TScriptFrame inner;
+        inner.Open = out.size();
+        inner.Script = true;
+        out += '{';
+        inner.Start = out.size();
+        frames.push_back(inner);
+        ++i;
+      } else if (s[i] == '\\') {
+        i = CopyControl(s, i, out);
+      } else {
+        out += s[i++];
+      }
+      continue;
+    }
+    if (c == '\'' || c == PlaceBackquote) {
+      if (f.Sup >= 2 || (f.Sup == 1 && !f.AfterPrime)) wrap(f, false);
+      f.Sup = 1;
+      f.AfterPrime = true;
+      f.Command = false;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c == ' ') {
+      f.AfterPrime = false;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c == '(' || c == '[') {
+      f.Parens.push_back(out.size());
+      NewBase(f, out.size(), false);
+    } else if (c == ')' || c == ']') {
+      std::size_t open = out.size();
+      if (!f.Parens.empty()) {
+        open = f.Parens.back();
+        f.Parens.pop_back();
+      }
+      out += c;
+      ++i;
+      NewBase(f, open, false);
+      continue;
+    } else if ((std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.') && !out.empty() &&
+               f.Atom != std::string::npos && f.Sup == 0 && !f.Sub &&
+               (std::isdigit(static_cast<unsigned char>(out.back())) != 0 || out.back() == '.')) {
+      // a number is one base
+    } else {
+      NewBase(f, out.size(), false);
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+std::string LatexTextScripts(const std::string& text) {
+  // Math pieces that touch are joined: "$" "$" (not an escaped "\$") is dropped.
+  std::string joined;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '$' && (i == 0 || text[i - 1] != '\\')) {
+      ++i;
+      continue;
+    }
+    joined += text[i];
+  }
+  std::string out;
+  std::size_t i = 0;
+  while (i < joined.size()) {
+    const char c = joined[i];
+    if (c == '\\' && i + 1 < joined.size()) {
+      out.append(joined, i, 2);
+      i += 2;
+      continue;
+    }
+    if (c != '$') {
+      out += c;
+      ++i;
+      continue;
+    }
+    std::size_t e = i + 1;
+    while (e < joined.size() && !(joined[e] == '$' && joined[e - 1] != '\\')) ++e;
+    out += '$' + LatexGroupScripts(joined.substr(i + 1, e - i - 1));
+    if (e < joined.size()) out += '$';
+    i = e + 1;
+  }
+  return out;
+}
+
 std::string LatexRingA(const std::string& text, bool math) {
   return ReplaceAll(text, "\xE5", math ? "\\mbox{\\aa}" : "{\\aa}");
 }
@@ -435,7 +685,7 @@ std::string LatexVariableName(const std::string& name) {
   s = LatexMultiLetterNames(s);
   s = ReplaceAll(s, "^{plus}", "^{+}");
   s = ReplaceAll(s, "^{star}", "^{*}");
-  return LatexRingA(s, true);
+  return LatexGroupScripts(LatexRingA(s, true));
 }
 
 std::string LatexTitleText(const std::string& title) {

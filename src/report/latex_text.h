@@ -24,6 +24,8 @@ inline constexpr char PlaceOpenBrace = 28;
 inline constexpr char PlaceCloseBrace = 29;
 inline constexpr char PlaceOpenBracket = 30;
 inline constexpr char PlaceSlash = 31;
+// The "^" of a name's mark (x|star): a superscript that is part of the name, not a power.
+inline constexpr char PlaceMarkScript = 20;
 
 // Where names end and where powers and fraction operands end.
 const std::string& NameDelimiters();
@@ -35,8 +37,9 @@ std::string LatexEscapeSpecials(const std::string& text, bool encode, bool keepF
 // Numbers written with an exponent: mode 0 "\times 10^{e}", mode 1 "\mbox{Ee}".
 std::string LatexENotation(const std::string& text, int mode);
 std::string LatexGreekNames(const std::string& text, bool math);
-// marker '^' (powers) or '|' (the superscript of a name).
-std::string LatexScripts(const std::string& text, char marker, bool math);
+// marker '^' (powers) or '|' (the superscript of a name); written: the character that opens the script
+// ("^", or PlaceMarkScript for a name's mark, which LatexGroupScripts writes as "^").
+std::string LatexScripts(const std::string& text, char marker, bool math, char written = '^');
 // suffix such as "_dot"; command such as "\dot " or "\dot".
 std::string LatexDecoration(const std::string& text, const std::string& suffix, const std::string& command,
                             bool math);
@@ -44,6 +47,15 @@ std::string LatexSubscripts(const std::string& text, bool math);
 std::string LatexArrayIndices(const std::string& text);
 std::string LatexMultiLetterNames(const std::string& text);
 std::string LatexRingA(const std::string& text, bool math);
+// Math text in which a base takes a second superscript (or subscript): the base and the scripts it
+// already carries are grouped, so that each script has one base. A power of a power is bracketed, as
+// the program computes it ("a^{b}^{c}" gives "\left(a^{b}\right)^{c}"); other bases are braced
+// ("x_{1}^{*}_{2}" gives "{x_{1}^{*}}_{2}"). Primes count as a superscript; a power directly after primes
+// is joined to them by TeX and stays. PlaceMarkScript opens the superscript of a name's mark.
+std::string LatexGroupScripts(const std::string& math);
+// Running text holding "$...$" pieces: pieces that touch are joined (two "$" in a row would open a
+// display) and each is grouped as by LatexGroupScripts.
+std::string LatexTextScripts(const std::string& text);
 // The whole translation of a variable name for the Solution and table sections.
 std::string LatexVariableName(const std::string& name);
 // Titles of tables and plots, in running text.

@@ -74,9 +74,9 @@ TPdfRunResult RunPdfLatex(const std::string& program, const std::string& texFile
   if (logFile.open(QIODevice::ReadOnly)) log = logFile.readAll().toStdString();
   if (log.empty()) log = process.readAll().toStdString();
   const QString pdf = work.filePath(tex.completeBaseName() + QStringLiteral(".pdf"));
+  result.Log = log;
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !QFile::exists(pdf)) {
     result.FirstErrorLine = FirstLatexErrorLine(log);
-    result.Log = log;
     result.Message = "PDFLaTeX failed on " + texFileName + ": " +
                      (result.FirstErrorLine.empty() ? "exit code " + std::to_string(process.exitCode())
                                                     : result.FirstErrorLine);

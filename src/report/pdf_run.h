@@ -12,7 +12,7 @@ struct TPdfRunResult {
   std::string PdfFileName;     // beside the .tex file
   std::string Message;         // what went wrong, empty when Ok
   std::string FirstErrorLine;  // the log's first line beginning with "!"
-  std::string Log;             // the whole log of a failed run
+  std::string Log;             // the whole log of the run (its warnings when it succeeded)
 };
 
 // The program name to use: the configured path when it names an existing file, else "pdflatex" found on

@@ -223,6 +223,9 @@ TMakeLatexDlg::TMakeLatexDlg(QWidget* parent, const report::TReportOptions& o, b
   auto* pg = new QFormLayout(page);
   fontSize_ = Spin(10, 12, o.FontSize);
   pg->addRow(QStringLiteral("Font size"), fontSize_);
+  jpgQuality_ = Spin(1, 99, o.JpgQuality);
+  jpgQuality_->setObjectName(QStringLiteral("JPGQual"));
+  pg->addRow(QStringLiteral("JPG quality"), jpgQuality_);
   pageNumbers_ = new QCheckBox(QStringLiteral("Number pages"));
   pageNumbers_->setChecked(o.NumberPages);
   color_ = new QCheckBox(QStringLiteral("Color"));
@@ -319,6 +322,7 @@ report::TReportOptions TMakeLatexDlg::Options() const {
   o.IncludeIntegral = integral_->isChecked();
   o.IntegralColumns = integralColumns_->value();
   o.FontSize = fontSize_->value();
+  o.JpgQuality = jpgQuality_->value();
   o.UseColor = color_->isChecked();
   o.NumberPages = pageNumbers_->isChecked();
   o.MarginUnit = S(marginUnit_->text());

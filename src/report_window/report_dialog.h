@@ -67,6 +67,7 @@ class TMakeLatexDlg : public QDialog {
   QGroupBox* integral_ = nullptr;
   QSpinBox* integralColumns_ = nullptr;
   QSpinBox* fontSize_ = nullptr;
+  QSpinBox* jpgQuality_ = nullptr;
   QCheckBox* color_ = nullptr;
   QCheckBox* pageNumbers_ = nullptr;
   QLineEdit* textWidth_ = nullptr;

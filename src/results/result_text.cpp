@@ -155,7 +155,9 @@ void TResultText::DrawVariableName(std::int32_t& col, std::int32_t line, const s
   }
   bool greek = false;
   std::string markup = FormatVariableName(plain, 255, greek);
-  MarkAccents(markup);
+  // The marks' markup is read only where subscripts are shown; else the name is written as it is (the
+  // markup's control character would show as a box).
+  if (SubscriptsShown()) MarkAccents(markup);
   const std::size_t split = markup.find('_');
   const std::int32_t baseKind = greek ? KindSymbol : kind;
   std::int32_t f = 0;

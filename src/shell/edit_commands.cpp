@@ -412,6 +412,10 @@ void RegisterEditCommands(commands::TCommandRegistry& registry, TEditFrame frame
       switch (t.Tag) {
         case TagEquations: memo()->selectAll(); break;
         case TagSolution: w->Solution()->SelectAll(); break;
+        case TagFormatted:
+          if (auto* form = w->Area != nullptr ? w->Area->findChild<formatted::TFormattedForm*>() : nullptr)
+            form->SelectAll();
+          break;
         default: break;
       }
     };

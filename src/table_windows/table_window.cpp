@@ -280,7 +280,8 @@ void TTableWindow::RebuildTabs() {
   const int want = form == nullptr ? 0 : static_cast<int>(form->Tabs.size());
   while (tabs_->count() > want) tabs_->removeTab(tabs_->count() - 1);
   for (int i = 0; i < want; ++i) {
-    const QString caption = platform::FromWindows1252(form->Tabs[static_cast<std::size_t>(i)]);
+    // a tab takes "&" for the mark of a shortcut letter: "&&" writes it
+    const QString caption = platform::FromWindows1252(form->Tabs[static_cast<std::size_t>(i)]).replace(QLatin1Char('&'), QStringLiteral("&&"));
     if (i < tabs_->count()) {
       tabs_->setTabText(i, caption);
     } else {

@@ -352,6 +352,62 @@ TEST_F(FormattedTest, DuplicateBodiesAreTypesetLikeEveryEquation) {
   EXPECT_NEAR(static_cast<double>(x3->Value), std::sqrt(3.0) / 2 + 0.5, 1e-12);
 }
 
+// A DUPLICATE body inside a FUNCTION, a PROCEDURE, a SUBPROGRAM or a MODULE is typeset from its code as
+// in the main program (fraction, root, subscripts, the routine's " := "), with its loop range, and its
+// text is not shown as written.
+TEST_F(FormattedTest, DuplicateBodiesInsideRoutinesAndUnitsAreTypeset) {
+  Preferences.SetByte(TPreferences::OffDisplaySubscripts, 1);
+  struct TCase {
+    std::string text;
+    bool routine;      // the body is a FUNCTION's or PROCEDURE's statement
+    std::string unit;  // else the SUBPROGRAM or MODULE that holds it
+  };
+  for (const TCase& c : {
+           TCase{"FUNCTION f(a)\n  s := 0\n  DUPLICATE i = 1, 3\n    s := s + sqrt(i)/(a + i)\n  END\n  f := s\nEND\n"
+                 "y = f(2)\n",
+                 true, ""},
+           TCase{"PROCEDURE P(a : b)\n  b := 0\n  DUPLICATE i = 1, 3\n    b := b + sqrt(i)/(a + i)\n  END\nEND\n"
+                 "CALL P(2 : bb)\n",
+                 true, ""},
+           TCase{"SUBPROGRAM S(a : b)\n  DUPLICATE i = 1, 3\n    c[i] = sqrt(i)/(a + i)\n  END\n  b = c[3]\nEND\n"
+                 "CALL S(2 : cc)\n",
+                 false, "S"},
+           TCase{"MODULE M(a : b)\n  DUPLICATE i = 1, 3\n    c[i] = sqrt(i)/(a + i)\n  END\n  b = c[3]\nEND\n"
+                 "CALL M(2 : cc)\n",
+                 false, "M"}}) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(Compile(c.text), 0);
+    const TEquationRecord* body = nullptr;
+    std::int32_t routine = 0;
+    if (c.routine) {
+      routine = 1;
+      for (const TEquationRecord* e = RoutineTable[1]->FirstStatement.get(); e != nullptr; e = e->Next.get())
+        if (e->DuplicateInfo != nullptr && body == nullptr) body = e;
+    } else {
+      for (std::size_t u = 1; u < ModuleList.size(); ++u)
+        if (ModuleList[u]->Name == c.unit)
+          for (const TEquationRecord* e = ModuleList[u]->FirstEquation.get(); e != nullptr; e = e->Next.get())
+            if (e->DuplicateInfo != nullptr && body == nullptr) body = e;
+    }
+    ASSERT_NE(body, nullptr);
+    const TBoxList list = Layout(body, routine);
+    ASSERT_EQ(page_.Error, LayoutOk) << page_.ErrorText;
+    std::string texts;
+    for (const TFormatNode& n : list) texts += n.Text;
+    EXPECT_NE(FindKind(list, KindRadical), nullptr) << Describe(list);
+    EXPECT_NE(FindKind(list, KindFractionBar), nullptr) << Describe(list);
+    EXPECT_NE(Find(list, c.routine ? " := " : "  =  "), nullptr) << Describe(list);
+    EXPECT_NE(texts.find("for  i = 1  to  3"), std::string::npos) << texts;
+    for (const TFormatNode& n : list) EXPECT_EQ(n.Text.find("sqrt("), std::string::npos) << n.Text;
+  }
+  // The routine still computes its value from every pass of the loop.
+  ASSERT_EQ(Solve("FUNCTION f(a)\n  s := 0\n  DUPLICATE i = 1, 3\n    s := s + sqrt(i)/(a + i)\n  END\n  f := s\nEND\n"
+                  "y = f(2)\n"),
+            0);
+  ASSERT_NE(Var("y"), nullptr);
+  EXPECT_NEAR(static_cast<double>(Var("y")->Value), 1 / 3.0 + std::sqrt(2.0) / 4 + std::sqrt(3.0) / 5, 1e-12);
+}
+
 // A statement of an outer DUPLICATE body is repeated by its own loop and those around it only: a loop
 // nested after it in the same body is not part of its range.
 TEST_F(FormattedTest, DuplicateRangeNamesOnlyTheLoopsAroundTheStatement) {

@@ -139,6 +139,40 @@ TEST_F(FormattedTest, TheRowAfterADuplicateBodyStartsBelowIt) {
   }
 }
 
+// An array range passed to a function (Sum(x[1..4]), a routine's argument, a routine's own parameter)
+// shows the name with the range as its subscript, or as written without subscripts; no markup character
+// of the name is drawn as a glyph.
+TEST_F(FormattedTest, ArrayRangesAndNameMarksDrawNoMarkupCharacters) {
+  const std::string text =
+      "FUNCTION tot(y[1..4], b)\n  tot := y[1] + y[4] + b\nEND\n"
+      "DUPLICATE k = 1, 4\n  x[k] = k\nEND\n"
+      "s = Sum(x[1..4])\nm = Max(x[1..4], 2)\nt = tot(x[1..4], 3)\n"
+      "x|star = 2\nw = x|star^2 + x_1|star + alpha|plus\n";
+  for (const int subscripts : {1, 0}) {
+    SCOPED_TRACE(subscripts);
+    Preferences.SetByte(TPreferences::OffDisplaySubscripts, static_cast<std::uint8_t>(subscripts));
+    ASSERT_EQ(Compile(text), 0);
+    recording_.Calls.clear();
+    TFormattedPage& page = Page();
+    page.DisplaySubscripts = subscripts != 0;
+    ASSERT_TRUE(page.DrawFormatEqns()) << page.Error << " " << (page.FailedEquation != nullptr ? page.FailedEquation->Text : std::string());
+    std::string all;
+    for (const std::string& t : recording_.Texts()) {
+      all += t + "|";
+      for (const char c : t) EXPECT_GE(static_cast<unsigned char>(c), 32) << "\"" << t << "\"";
+    }
+    if (subscripts != 0) {
+      EXPECT_NE(all.find("|1..4|"), std::string::npos) << all;  // the range as the subscript
+    } else {
+      EXPECT_NE(all.find("x[1..4]"), std::string::npos) << all;
+      // the routine's header shows its array parameter as a range, then the parameter after it
+      EXPECT_NE(all.find("y[1..4]|, |b|)"), std::string::npos) << all;
+      EXPECT_EQ(all.find("y[2]"), std::string::npos) << all;
+    }
+  }
+  Preferences.SetByte(TPreferences::OffDisplaySubscripts, 1);
+}
+
 TEST_F(FormattedTest, ALongProblemLaysOutOnlyWhatIsInView) {
   std::string text;
   for (int k = 1; k <= 9000; ++k) text += "x" + std::to_string(k) + " = (a + " + std::to_string(k) + ")/b\n";

@@ -203,6 +203,21 @@ TEST_F(PlotWindowTest, UndoAndRedoOfFiveEditsRestoreTheModel) {
   }
 }
 
+// A plot's name is shown on its tab as typed: an "&" is written "&&" (one "&" alone would mark a
+// shortcut letter and vanish from the tab).
+TEST_F(PlotWindowTest, ATabShowsAnAmpersandOfItsName) {
+  QTabBar* tabs = form_->Tabs();
+  results::SetModalDialogRunner([](QDialog& d) {
+    d.findChild<QLineEdit*>("TitleEdit")->setText("p & v");
+    return 1;
+  });
+  QTest::mouseClick(tabs, Qt::RightButton, {}, tabs->tabRect(0).center());
+  EXPECT_EQ(PlotList[0].Caption, "p & v");
+  EXPECT_EQ(tabs->tabText(0), "p && v");
+  form_->DuplicatePlot(1);
+  EXPECT_EQ(tabs->tabText(tabs->count() - 1), QString::fromLatin1(PlotList.back().Caption.c_str()).replace("&", "&&"));
+}
+
 TEST_F(PlotWindowTest, TabsSwitchDuplicateInformationAndDelete) {
   QTabBar* tabs = form_->Tabs();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());

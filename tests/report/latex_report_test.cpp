@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "core/display_attributes.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
 #include "core/program_settings.h"
@@ -147,7 +148,7 @@ TEST_F(LatexReport, TheEquationsSectionFollowsTheLayoutOfTheText) {
       "\\begin{equation}\n\\label{QOR Eqn:11}\na=1\n\\end{equation}\n"
       "\\begin{equation}\n\\label{QOR Eqn:12}\nb=2\n\\end{equation}\n"
       "\\vspace{0.10in}\n\\noindent\n"
-      "\\rm \\# \\$ \\% \\& \\~{} $^{}$ $\\backslash$ \\{ \\} $\\alpha$$\\rightarrow$T$_{in}$\n";
+      "\\rm \\# \\$ \\% \\& \\~{} $^{}$ $\\backslash$ \\{ \\} $\\alpha\\rightarrow$T$_{in}$\n";
   EXPECT_EQ(LatexEquationsSection(text, TReportOptions{}), expected);
 
   TReportOptions o;
@@ -157,6 +158,41 @@ TEST_F(LatexReport, TheEquationsSectionFollowsTheLayoutOfTheText) {
             "\\subsection*{Equations}\n"
             "\\begin{equation}\n\\label{QOR Eqn:1}\na=1; \\I b=2\n\\end{equation}\n"
             "\\begin{equation}\n\\label{QOR Eqn:2}\nx=1\n\\end{equation}\n\\rm inlet\n");
+}
+
+// The END of a DUPLICATE inside a FUNCTION or PROCEDURE is not the routine's END: it stands at its
+// DUPLICATE's indentation, inside the routine's body, and the routine goes on after it.
+TEST_F(LatexReport, TheEndOfADuplicateInsideARoutineIsIndented) {
+  // The indentation steps of each numbered equation, in order.
+  const auto steps = [](const std::string& section) {
+    std::vector<int> out;
+    const std::string open = "\\begin{equation}\n";
+    for (std::size_t p = section.find(open); p != std::string::npos; p = section.find(open, p + 1)) {
+      int n = 0;
+      std::size_t q = p + open.size();
+      while (section.compare(q, 3, "\\I ") == 0) {
+        ++n;
+        q += 3;
+      }
+      out.push_back(n);
+    }
+    return out;
+  };
+  for (const char* routine : {"FUNCTION f(a)", "PROCEDURE f(a : s)"}) {
+    SCOPED_TRACE(routine);
+    const std::string text = std::string(routine) +
+                             "\r\ns := 0\r\nDUPLICATE i=1,3\r\ns := s + a*i\r\nEND\r\nz := s\r\nEND\r\ny = 2\r\n"
+                             "DUPLICATE j=1,2\r\nx[j] = j\r\nEND\r\n";
+    const std::string section = LatexEquationsSection(text, TReportOptions{});
+    // header, s := 0, DUPLICATE, its body, its END, z := s, the routine's END, then the main program:
+    // y = 2, DUPLICATE, its body, its END
+    EXPECT_EQ(steps(section), (std::vector<int>{0, 1, 1, 2, 1, 1, 0, 0, 0, 1, 0})) << section;
+    // the routine ends at its own END: the space after it comes before y = 2
+    const std::size_t space = section.find("\\vspace{0.1 in}");
+    ASSERT_NE(space, std::string::npos) << section;
+    EXPECT_LT(section.find("z := s"), space) << section;
+    EXPECT_GT(section.find("y = 2"), space) << section;
+  }
 }
 
 TEST_F(LatexReport, ThePreambleSetsGeometryAndTitle) {
@@ -374,6 +410,101 @@ TEST_F(LatexReport, ATableOfEquationsTypesetsAsWrittenInThePdf) {
     for (const char* shown : c.shown) EXPECT_NE(body.find(shown), std::string::npos) << shown << " not in\n" << body;
     for (const char* absent : c.absent) EXPECT_EQ(body.find(absent), std::string::npos) << absent << " in\n" << body;
   }
+}
+
+// Every construct that typesets into nested scripts (powers of powers, name marks, primes, subscripts and
+// array indices under a power, numbers in exponent form, comments) gives one base per script, and an
+// equation far wider than the text is brought to the text width: pdflatex makes the PDF with no line
+// running off the page.
+TEST_F(LatexReport, NestedScriptsAndLongEquationsTypeset) {
+  ArgumentSeparator = ',';
+  // The grouping itself: each script applies to one base.
+  struct TCase {
+    const char* Statement;
+    const char* Latex;
+  };
+  const TCase cases[] = {
+      {"z = a^b^c", "z = \\left(a^{b}\\right)^{c}"},
+      {"y = x|star^(1/2)", "y = {x^{*}}^{1/2}"},
+      {"w = alpha|plus^2", "w = {\\alpha^{+}}^{2}"},
+      {"p = T`^2^3", "p = \\left(T'^{2}\\right)^{3}"},
+      {"e = 2E3^2", "e = \\left(2\\times 10^{3}\\right)^{2}"},
+      {"r = x_1|star^2", "r = {x_{1}^{*}}^{2}"},
+      {"s = x_1|star[2]", "s = {x_{1}^{*}}_{2}"},
+      {"t = T_1`^2", "t = T_{1}'^{2}"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(MathLine(c.Statement), c.Latex) << c.Statement;
+
+  const std::string program = FindPdfLatex("pdflatex");
+  if (program.empty()) GTEST_SKIP() << "pdflatex is not installed (Debian: texlive-latex-base)";
+  std::string text =
+      "z = a^b^c\r\ny = x|star^(1/2)\r\nw = alpha|plus^2\r\np = T`^2\r\np2 = T``^2^2\r\nq = x_1|star^2\r\n"
+      "r = x|star_1^2\r\ns = x|star[2]^2\r\nt = y_1[2]^2\r\nu = x_dot|star^2\r\nv = v|star_dot^2\r\n"
+      "e = 2E3^2\r\nf = A[1]^2^2\r\ng = (a+b)^2^3\r\nh = sin(x)^2^2\r\nk = x_1_2^2^2\r\nm = T_a[2]^3^2\r\n"
+      "n = sqrt(x)^2^2\r\no = DELTAT^2^2\r\nx_1` = y_1[2]|star\r\nc = x_1|star[2]\r\n"
+      "i = INTEGRAL(t^2^2, t, 0, 2) + CONVERT(m^2, ft^2)*x^-2^3 + Enthalpy(Water, T=T_1^2^2, P=P_1)\r\n"
+      "\"comment x^2^3, T_in^2 and x|star^2 and T`^2 and DELTAT^2^3 and alpha^beta^gamma\"\r\n\"!bold T_in^2^3\"\r\n"
+      "x = 1 \"inline T_in^2^3, x_1_2^2 and T_1`\"\r\n";
+  // One equation of some 200 characters without a place to break it.
+  std::string sum = "L = sqrt(";
+  for (int k = 1; k <= 24; ++k) sum += (k > 1 ? "+" : "") + std::string("alpha_") + std::to_string(k) + "*x";
+  text += sum + ")\r\n";
+  TReportOptions o;
+  o.LatexFileName = Path("scripts.tex");
+  o.Title = "Scripts";
+  o.SolutionCount = 0;
+  ASSERT_TRUE(WriteLatexReport(o, text));
+  const TPdfRunResult run = RunPdfLatex(program, o.LatexFileName);
+  ASSERT_TRUE(run.Ok) << run.Message << "\n" << run.Log.substr(run.Log.find("\n!") == std::string::npos ? 0 : run.Log.find("\n!"), 1500);
+  EXPECT_EQ(run.Log.find("Overfull \\hbox"), std::string::npos) << run.Log;
+  // The same with the equations centred and numbered or not.
+  o.LeftJustify = false;
+  o.LineNumbers = false;
+  ASSERT_TRUE(WriteLatexReport(o, text));
+  const TPdfRunResult centred = RunPdfLatex(program, o.LatexFileName);
+  ASSERT_TRUE(centred.Ok) << centred.Message;
+  EXPECT_EQ(centred.Log.find("Overfull \\hbox"), std::string::npos) << centred.Log;
+}
+
+// In complex mode the report reads as the Solution window and the Formatted Equations window: the polar
+// operator is the angle sign (not a comparison), and each complex variable is one cell holding its value
+// as the Solution window writes it (rectangular or polar by its display style), under its own name.
+TEST_F(LatexReport, ComplexValuesAndThePolarFormReadAsInTheWindows) {
+  ArgumentSeparator = ',';
+  const std::string text = "$Complex On\r\nV_s = 10<30deg\r\nZ = 5 + 2*i\r\nI_c = V_s/Z\r\nphi = 3\r\nW = 2<45\r\n";
+  EXPECT_EQ(MathLine("V_s = 10<30deg"), "V_{s} = 10\\angle 30^{\\circ}");
+  EXPECT_EQ(MathLine("W = 2<(pi/4)"), "W = 2\\angle  \\left( \\pi/4 \\right) ");
+  ASSERT_TRUE(Solve(text));
+  ASSERT_NE(MainModule->ComplexMode, 0);
+  for (std::int32_t k = 1; k <= MainModule->VariableCount; ++k) {
+    TVariableInfo* v = MainModule->Variable(k);
+    if (v->Name == "W_r") {
+      TDisplayAttributes a = UnpackDisplayFormatCode(v->DisplayFormatCode);
+      a.ComplexStyle = 1;  // polar, degrees
+      v->DisplayFormatCode = static_cast<std::int16_t>(PackDisplayFormatCode(a));
+    }
+  }
+  TReportOptions o;
+  o.SolutionColumns = 1;
+  Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
+  const std::string section = LatexSolutionSection(o);
+  for (const char* cell : {"${I_{c}=1.838 + 0.2648\\,i \\rm}$", "${V_{s}=8.66 + 5\\,i \\rm}$", "${Z=5 + 2\\,i \\rm}$",
+                           "${\\phi=3 \\rm}$", "${W=2\\angle 45^{\\circ} \\rm}$"})
+    EXPECT_NE(section.find(cell), std::string::npos) << cell << " not in\n" << section;
+  // No part of a complex variable has a cell of its own.
+  for (const char* part : {"_{r}", "_{i}", "_r", "_i"}) EXPECT_EQ(section.find(part), std::string::npos) << section;
+
+  const std::string program = FindPdfLatex("pdflatex");
+  if (program.empty()) GTEST_SKIP() << "pdflatex is not installed (Debian: texlive-latex-base)";
+  o.LatexFileName = Path("complex.tex");
+  o.SolutionCount = 1;
+  ASSERT_TRUE(WriteLatexReport(o, text));
+  const TPdfRunResult run = RunPdfLatex(program, o.LatexFileName);
+  ASSERT_TRUE(run.Ok) << run.Message;
+  const std::string pdf = PdfText(run.PdfFileName);
+  if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+  EXPECT_EQ(pdf.find("10 < 30"), std::string::npos) << pdf;
+  EXPECT_EQ(pdf.find("10<30"), std::string::npos) << pdf;
 }
 
 TEST_F(LatexReport, APdfLatexFailureGivesTheFirstErrorLineAndKeepsTheTex) {

@@ -56,6 +56,38 @@ TEST(LatexText, ScriptsDecorationsSubscriptsAndIndices) {
   EXPECT_EQ(LatexArrayIndices("'a[1]'"), "'a[1]'");
 }
 
+// A base takes one superscript and one subscript: a second one groups the base with what it carries, a
+// power of a power in brackets (as it is computed), any other base in braces ("\x14" opens a name's mark).
+TEST(LatexText, ASecondScriptGroupsItsBase) {
+  const TCase math[] = {
+      {"a^{b}^{c}", "\\left(a^{b}\\right)^{c}"},
+      {"\\alpha\x14{*}^{2}", "{\\alpha^{*}}^{2}"},
+      {"\\V{ab} \x14{*}^{2}", "{\\V{ab} ^{*}}^{2}"},
+      {"\\V{ab} ^{2}^{3}", "\\left(\\V{ab} ^{2}\\right)^{3}"},
+      {"\\dot {x}\x14{*}^{2}", "{\\dot {x}^{*}{}}^{2}"},
+      {"x_{1}\x14{*}_{2}", "{x_{1}^{*}}_{2}"},
+      {"x'^{2}", "x'^{2}"},
+      {"x'^{2}^{3}", "\\left(x'^{2}\\right)^{3}"},
+      {"x^{2}'", "{x^{2}}'"},
+      {" \\left( a \\right) ^{2}^{3}", " \\left(\\left( a \\right) ^{2}\\right)^{3}"},
+      {"(a)^{b}^{c}", "\\left((a)^{b}\\right)^{c}"},
+      {"12^{b}^{c}", "\\left(12^{b}\\right)^{c}"},
+      {"x^{a^{b}^{c}}", "x^{\\left(a^{b}\\right)^{c}}"},
+      {"\\sum \\limits_{i=1}^{N} x_{i}", "\\sum \\limits_{i=1}^{N} x_{i}"},
+      {"\\int_{0}^{1} f", "\\int_{0}^{1} f"},
+      {"\\frac {a}{b}^{2}", "\\frac {a}{b}^{2}"},
+      {"T_{1,2}^{3}", "T_{1,2}^{3}"},
+  };
+  for (const TCase& c : math) EXPECT_EQ(LatexGroupScripts(c.Input), c.Expected) << c.Input;
+  // In running text, math pieces that touch are one piece (two "$" in a row would open a display).
+  const TCase text[] = {
+      {"T$_{in}$$^{2}$ and x$^{2}$$^{3}$", "T$_{in}^{2}$ and x${^{2}}^{3}$"},
+      {"a \\$$x$ b", "a \\$$x$ b"},
+      {"$\\alpha$$\\rightarrow$T", "$\\alpha\\rightarrow$T"},
+  };
+  for (const TCase& c : text) EXPECT_EQ(LatexTextScripts(c.Input), c.Expected) << c.Input;
+}
+
 TEST(LatexText, MultiLetterNamesAreSetInItalicTextOutsideGroups) {
   const TCase cases[] = {
       {"bc+x", "\\V{bc} +x"},

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QGuiApplication>
@@ -131,6 +132,30 @@ TEST_F(ReportDialog, MarginsChangeUnitAndCreateSavesTheSettings) {
   EXPECT_EQ(again.Options().Title, "Report # 1");
   EXPECT_EQ(again.Options().MarginUnit, "cm");
   EXPECT_FALSE(again.Options().DoPdf);
+}
+
+// The JPEG quality of the figures is a choice of the dialog (1 to 99), taken by Create and kept in the
+// settings file with the font size, colour and page numbers.
+TEST_F(ReportDialog, TheJpgQualityIsChosenInTheDialogAndKept) {
+  neighbours_->Editor.SetText("x = 2\r\n");
+  report::TReportOptions o;
+  o.LatexFileName = (folder_ / "q.tex").string();
+  o.DoPdf = false;
+  o.JpgQuality = 60;
+  TMakeLatexDlg dialog(nullptr, o, false, false);
+  auto* quality = dialog.findChild<QSpinBox*>(QStringLiteral("JPGQual"));
+  ASSERT_NE(quality, nullptr);
+  EXPECT_EQ(quality->value(), 60);
+  EXPECT_EQ(quality->minimum(), 1);
+  EXPECT_EQ(quality->maximum(), 99);
+  quality->setValue(90);
+  EXPECT_EQ(dialog.Options().JpgQuality, 90);
+  QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CreateB")), Qt::LeftButton);
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(report::ReadSettingsFile(report::SettingsFilePath(), lines));
+  ASSERT_EQ(lines.size(), 15U);
+  EXPECT_EQ(lines[12], "10 0 1 90");
 }
 
 }  // namespace

@@ -141,6 +141,35 @@ TEST_F(ResultText, VariableNamesWithSubscriptsGreekLettersAndAccents) {
   Preferences.SetByte(TPreferences::OffDisplaySubscripts, 1);
 }
 
+// Names with a mark ("|") are drawn with the mark shown, never with a control character of the markup:
+// with subscripts shown the mark's text is raised (x|star as x and a raised *), without them the name is
+// written as it is.
+TEST_F(ResultText, NamesWithMarksDrawNoMarkupCharacters) {
+  const std::vector<std::string> names = {"x|star", "x|plus", "x|a", "x_1|star", "x|star_1", "T_dot|star",
+                                          "alpha|star", "y_1[2]", "v|star_dot"};
+  for (const int subscripts : {1, 0}) {
+    Preferences.SetByte(TPreferences::OffDisplaySubscripts, static_cast<std::uint8_t>(subscripts));
+    for (const std::string& name : names) {
+      recording_.Calls.clear();
+      std::int32_t col = 0;
+      text_.DrawVariableName(col, 0, name, KindNormal, 0, 0);
+      std::string drawn;
+      for (const TPiece& p : Pieces()) drawn += std::get<0>(p);
+      for (const char c : drawn)
+        EXPECT_GE(static_cast<unsigned char>(c), 32) << name << " drew \"" << drawn << "\" (subscripts " << subscripts << ")";
+      if (subscripts == 0 && name.find('[') == std::string::npos) EXPECT_EQ(drawn, name);
+    }
+  }
+  Preferences.SetByte(TPreferences::OffDisplaySubscripts, 1);
+  recording_.Calls.clear();
+  std::int32_t col = 0;
+  text_.DrawVariableName(col, 0, "x|a", KindNormal, 0, 0);
+  const std::vector<TPiece> pieces = Pieces();
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(std::get<0>(pieces[1]), "a");
+  EXPECT_LT(std::get<2>(pieces[1]), std::get<2>(pieces[0]));  // raised
+}
+
 TEST_F(ResultText, OktoPrintCountsOneLineAboveTheVisibleArea) {
   text_.ClientHeight = 90;
   text_.ScrollY = 180;

@@ -293,6 +293,34 @@ TEST_F(WindowCommandsTest, CommandsOfWindowsNotBuiltSayWhatIsMissing) {
   EXPECT_TRUE(debug::ResidualsWindow()->Shown());
 }
 
+// Select All reaches every window whose items Copy takes: in the Formatted Equations window it selects the
+// equations in view, so that Select All then Copy puts them on the clipboard (text and a picture with ink).
+TEST_F(WindowCommandsTest, SelectAllThenCopyInFormattedEquationsCopiesTheEquations) {
+  Memo().SetText("x = 2\r\ny = x^2 + 1\r\n");
+  window_->RunCommand("Windows.FormattedEquations");
+  auto* formatted = window_->Area()->findChild<formatted::TFormattedForm*>();
+  ASSERT_NE(formatted, nullptr);
+  ASSERT_TRUE(formatted->Shown());
+  formatted->View()->viewport()->repaint();
+  QApplication::processEvents();
+  window_->Idle();
+  ASSERT_EQ(ActiveChildWindow, TagFormatted);
+  EXPECT_FALSE(formatted->IsSelected());
+  window_->RunCommand("Edit.SelectAll");
+  EXPECT_TRUE(formatted->IsSelected());
+  QApplication::clipboard()->clear();
+  window_->RunCommand("Edit.Copy");
+  const QString text = QApplication::clipboard()->text();
+  EXPECT_TRUE(text.contains(QStringLiteral("x = 2"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("y = x^2 + 1"))) << text.toStdString();
+  const QImage picture = QApplication::clipboard()->image();
+  ASSERT_FALSE(picture.isNull());
+  std::int64_t ink = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) ink += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+  EXPECT_GT(ink, 20) << picture.width() << "x" << picture.height();
+}
+
 TEST_F(WindowCommandsTest, CheckFormatRenamesParametricColumnsAfterTheirVariables) {
   Memo().SetText("y = 2*x + 1\r\n");
   window_->RunCommand("Calculate.Check");

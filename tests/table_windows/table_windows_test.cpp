@@ -401,6 +401,22 @@ TEST_F(ParametricWindow, TheRunsAndSortDialogsShowTheirWholeCaptions) {
   check(sort);
 }
 
+// A table's name is shown on its tab as typed: an "&" is not taken for the mark of a shortcut letter
+// (which would show "Tab_1 & x" as "Tab_1 _x", the blank underlined).
+TEST_F(ParametricWindow, ATabShowsAnAmpersandOfItsName) {
+  Equations("y = 2*x + 1");
+  ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 2));
+  TTableWindow* window = TableWindow(TableParametric, false);
+  AnswerDialogs([](QDialog& d) {
+    dynamic_cast<TTabInfoDlg&>(d).TitleEdit()->setText("Tab_1 & x");
+    return static_cast<int>(TTabInfoDlg::ResultOk);
+  });
+  window->TabInformation(0);
+  ASSERT_EQ(TableForm(TableParametric)->Tabs, (std::vector<std::string>{"Tab_1 & x"}));
+  // "&&" is how a tab writes one "&" (the text shown is "Tab_1 & x").
+  EXPECT_EQ(window->TabBar()->tabText(0), "Tab_1 && x");
+}
+
 TEST_F(ParametricWindow, TabInformationRenamesMovesDuplicatesAndDeletes) {
   Equations("y = 2*x + 1");
   ASSERT_NO_FATAL_FAILURE(MakeTable({"x", "y"}, 4));

@@ -697,15 +697,9 @@ struct TLayoutWalk {
         n.Width = 0;
         n.Box.Right = n.Box.Left;
       } else {
-        std::string text = SubscriptedName(GetStringValue(entry));
-        const std::size_t dots = text.find("..");
-        if (m.DisplaySubscripts && dots != std::string::npos) {
-          const std::size_t open = text.find('[');
-          if (open != std::string::npos && text.back() == ']') {
-            text[open] = '_';
-            text.back() = SubscriptEnd;
-          }
-        }
+        const std::string value = GetStringValue(entry);
+        const std::string text =
+            value.find("..") != std::string::npos ? ArrayRangeText(value, m.DisplaySubscripts) : SubscriptedName(value);
         const TFormatNode fresh = m.NewTextNode(text, n.Size, n.Style);
         n.Text = fresh.Text;
         n.Width = fresh.Width;
@@ -1194,6 +1188,13 @@ struct TLayoutWalk {
     const TRoutineRecord& routineRecord = *found;
     std::int32_t out = routineRecord.OutputCount;
     std::int32_t in = routineRecord.InputCount;
+    // An array passed as a range (f(x[1..4])) stands on the stack as its elements: the inputs are the
+    // sum of the sizes of the call's input groups.
+    if (entries != nullptr && entries->GroupCount >= in && in >= 1) {
+      std::int32_t elements = 0;
+      for (std::int32_t g = 1; g <= in && g <= MaxArgumentGroups; ++g) elements += std::max<std::int32_t>(1, entries->GroupSizes[static_cast<std::size_t>(g)]);
+      in = elements;
+    }
     if (out > 0) {
       std::int32_t k = 0;
       if (!Need(1) || !IntegerOf(Take(), k)) {

@@ -79,6 +79,26 @@ TFormatNode TFormatMetrics::NewTextNode(const std::string& text, std::int32_t si
   return n;
 }
 
+std::string ArrayRangeText(std::string text, bool subscriptsShown) {
+  const std::size_t dots = text.find("..");
+  if (dots == std::string::npos) return text;
+  // The range in brackets first.
+  const std::size_t end = text.find(SubscriptEnd, dots);
+  if (end != std::string::npos && text.find('[') == std::string::npos) {
+    const std::size_t open = text.rfind('_', dots);
+    if (open == std::string::npos) return text;
+    text[open] = '[';
+    text[end] = ']';
+  }
+  if (!subscriptsShown) return text;
+  const std::size_t open = text.find('[');
+  if (open != std::string::npos && !text.empty() && text.back() == ']') {
+    text[open] = '_';
+    text.back() = SubscriptEnd;
+  }
+  return text;
+}
+
 TFormatNode TFormatMetrics::NewGroupNode() {
   TFormatNode n;
   n.Size = -1;

@@ -63,6 +63,11 @@ inline constexpr char SubscriptEndRaised = static_cast<char>(160);
 inline constexpr char RaisedStart = static_cast<char>(5);
 inline constexpr char RaisedEnd = static_cast<char>(6);
 
+// An array range as a call shows it (x[1..4] as the compiler keeps it: x_1..4 and the subscript end
+// mark): with subscripts shown, the name with the range as its subscript, closed by SubscriptEnd; else
+// the range as written, x[1..4]. A text without a range comes back unchanged.
+std::string ArrayRangeText(std::string text, bool subscriptsShown);
+
 struct TFormatNode {
   std::string Text;  // at most 30 characters, may hold markup
   std::int32_t Size = 0;  // -1 marks a group node

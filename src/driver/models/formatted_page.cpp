@@ -10,6 +10,7 @@
 #include "core/problem_state.h"
 #include "core/program_settings.h"
 #include "core/problem_model.h"
+#include "core/services.h"
 #include "core/settings.h"
 #include "core/text_helpers.h"
 
@@ -418,15 +419,41 @@ void TFormattedPage::DrawFuncHeader(bool isHeader, std::int32_t x, std::int32_t 
   DrawFuncName(r.Name, StyleBold);
   if (isHeader) {
     DrawString(" (");
-    // The parameters by position: inputs, then outputs after " : ".
-    std::vector<const TLocalVariable*> params(static_cast<std::size_t>(std::max(0, r.InputCount + r.OutputCount)));
+    // The parameters by position, inputs first. An array passed as a range is one parameter of several
+    // locals: the routine's argument record shows the range in place of its first element (a positive
+    // entry, the range's text) and hides the other elements (-1).
+    const TArgumentList* record = r.ArgumentList.get();
+    const bool grouped = record != nullptr && record->Count >= r.InputCount + r.OutputCount;
+    const std::int32_t count = grouped ? record->Count : r.InputCount + r.OutputCount;
+    std::int32_t inputs = r.InputCount;
+    if (grouped && record->GroupCount >= r.InputCount) {
+      inputs = 0;
+      for (std::int32_t g = 1; g <= r.InputCount && g <= MaxArgumentGroups; ++g)
+        inputs += std::max<std::int32_t>(1, record->GroupSizes[static_cast<std::size_t>(g)]);
+    }
+    std::vector<const TLocalVariable*> params(static_cast<std::size_t>(std::max(0, count)));
     for (const TLocalVariable* l = r.FirstLocal.get(); l != nullptr; l = l->Next.get())
       if (l->Link >= 1 && l->Link <= static_cast<std::int32_t>(params.size())) params[static_cast<std::size_t>(l->Link - 1)] = l;
-    for (std::size_t k = 0; k < params.size(); ++k) {
-      if (k > 0) DrawString(static_cast<std::int32_t>(k) == r.InputCount ? " : " : std::string(1, ArgumentSeparator) + " ");
-      if (params[k] == nullptr) continue;
+    bool shownBefore = false;
+    for (std::int32_t k = 0; k < count; ++k) {
+      const std::int32_t entry = grouped ? record->Entries[k + 1] : 0;
+      if (k == inputs && k > 0) {
+        DrawString(" : ");
+        shownBefore = false;
+      }
+      if (entry < 0 || (entry == 0 && params[static_cast<std::size_t>(k)] == nullptr)) continue;
+      if (shownBefore) DrawString(std::string(1, ArgumentSeparator) + " ");
+      shownBefore = true;
+      if (entry > 0) {
+        const std::string range = ArrayRangeText(GetStringValue(entry), DisplaySubscripts);
+        const std::int32_t y = penY_;
+        DrawUnderScoreString(range, BaseSize, StylePlain, KindText, false, false, false);
+        penY_ = y;
+        TextSizeStyle(BaseSize, StylePlain);
+        continue;
+      }
       bool greek = false;
-      const std::string shown = FormatVariableName(params[k]->Name, 30, greek);
+      const std::string shown = FormatVariableName(params[static_cast<std::size_t>(k)]->Name, 30, greek);
       DrawFuncName(shown, greek ? StyleSymbol : StylePlain);
     }
     DrawString(")");
