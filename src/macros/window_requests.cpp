@@ -237,7 +237,7 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
         break;
       }
       log(" EQU");
-      results::PrintEquationsText(job, sources.EquationsText(), sources.EquationStyle);
+      results::PrintEquationsText(job, sources.EquationsText(), printing::EquationStyleOf(sources));
     } else if (w.starts_with("FOR")) {
       if (!SolutionCurrent) {
         ErrorNumber = 0;
@@ -290,6 +290,8 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
         break;
       }
       log((parametric ? " PAR" : " LOOK") + std::to_string(*n));
+      // a table keeps an empty line from what printed above it
+      job.AdvancePrintLines(1);
       results::PrintTable(job, *form, *n);
     } else if (w.starts_with("ARR")) {
       TTableForm* form = TableForm(TableArrays);
@@ -299,6 +301,7 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
         break;
       }
       log(" ARR");
+      job.AdvancePrintLines(1);
       results::PrintTable(job, *form, 0);
     } else if (w.starts_with("PLOT")) {
       const std::int32_t n = w[4] - '0';
