@@ -171,8 +171,10 @@ void InstallButtonServices(commands::TCommandRegistry& registry) {
     const bool toFile = printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty();
     const bool setUp = !toFile && printer.isValid() && !printer.printerName().isEmpty();
     if (!setUp) {
+      // the file beside the problem is proposed, as File > Print proposes it
       TButtonServices& services = ButtonServices();
-      if (!services.ChoosePrinter || !services.ChoosePrinter(printer)) return true;  // cancelled: nothing to report
+      if (!services.ChoosePrinter || !printing::ChoosePrinterFor(printer, ProblemFile(), DiagramWindow(), services.ChoosePrinter))
+        return true;  // cancelled: nothing to report
     }
     printing::TPrinterDevice device(printer);
     results::TPrintJob job(device);

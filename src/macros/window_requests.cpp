@@ -254,7 +254,11 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
         break;
       }
       log(" FOR");
-      if (!form->Print(job, device.Painter())) {
+      // what a window sets on the painter stays with it: the words printed after it start afresh
+      device.Painter().save();
+      const bool printed = form->Print(job, device.Painter());
+      device.Painter().restore();
+      if (!printed) {
         if (NoError()) SetError(msg::ErrorEncounteredWhileAttempting, "Formatted Equations Window");
         ok = false;
         break;
@@ -311,7 +315,9 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
         break;
       }
       log(" PLOT" + std::to_string(n));
+      device.Painter().save();
       plots::PrintPlotOnPage(job, device.Painter(), n);
+      device.Painter().restore();
     } else {
       SetError(msg::ErrorEncounteredWhileAttempting, w);
       ok = false;
