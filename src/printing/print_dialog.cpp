@@ -44,6 +44,7 @@
 #include "results/solution_commands.h"
 #include "results/solution_layout.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::printing {
 
@@ -424,6 +425,7 @@ void ProposePrintFile(QPrinter& printer, const std::string& problemFile) {
 
 bool ChoosePrinterFor(QPrinter& printer, const std::string& problemFile, QWidget* parent,
                       const std::function<bool(QPrinter&)>& choose) {
+  const results::TFocusReturn focus;
   ProposePrintFile(printer, problemFile);
   bool chosen = false;
   if (choose) {
@@ -532,6 +534,8 @@ namespace {
 TPrintOutcome PrintSelectionOnPrinter(
     QWidget* parent, const std::function<bool(QPrinter&)>& chooser,
     const std::function<TPrintOutcome(results::TPrintJob&, const std::string& fileName)>& print) {
+  // the keyboard goes back to the window that printed once the job is done
+  const results::TFocusReturn focus;
   QPrinter& printer = ProgramPrinter();
   const auto& problemName = ProblemFileNameSource();
   const std::string problem = problemName ? problemName() : std::string();
@@ -577,8 +581,10 @@ void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent
     r.Id = "File.PrintDialog";
     r.Text = "&Print...";
     r.Trigger = [parent, sources] {
+      // (the keyboard goes back to the window that printed when the dialog and its job are done)
+      const results::TFocusReturn focus;
       TPrintDlg dialog(parent, sources, ProgramPrinter());
-      dialog.exec();
+      results::ShowModalDialog(dialog);
     };
     registry.Register(std::move(r));
   }
@@ -590,6 +596,7 @@ void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent
     r.Order = 30;
     r.Text = "Print Setup";
     r.Trigger = [parent] {
+      const results::TFocusReturn focus;
       QPageSetupDialog dialog(&ProgramPrinter(), parent);
       if (dialog.exec() != QDialog::Accepted || !RecordingMacro) return;
       // the choices, as the PRINTSETUP line repeats them
@@ -608,6 +615,7 @@ void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent
     r.Order = 20;  // after Print
     r.Text = "Print Pre&view...";
     r.Trigger = [parent, sources] {
+      const results::TFocusReturn focus;
       TPrintDlg dialog(parent, sources, ProgramPrinter());
       dialog.Preview();
     };
