@@ -38,6 +38,7 @@
 #include "platform/text_codec.h"
 #include "plots/plot_window.h"
 #include "printing/print_dialog.h"
+#include "window_kit/modal_dialog.h"
 #include "printing/print_run.h"
 #include "printing/printer_device.h"
 #include "table_windows/table_menu_commands.h"
@@ -171,8 +172,10 @@ void InstallButtonServices(commands::TCommandRegistry& registry) {
     const bool toFile = printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty();
     const bool setUp = !toFile && printer.isValid() && !printer.printerName().isEmpty();
     if (!setUp) {
+      // the file beside the problem is proposed, as File > Print proposes it
       TButtonServices& services = ButtonServices();
-      if (!services.ChoosePrinter || !services.ChoosePrinter(printer)) return true;  // cancelled: nothing to report
+      if (!services.ChoosePrinter || !printing::ChoosePrinterFor(printer, ProblemFile(), DiagramWindow(), services.ChoosePrinter))
+        return true;  // cancelled: nothing to report
     }
     printing::TPrinterDevice device(printer);
     results::TPrintJob job(device);
@@ -498,6 +501,8 @@ void RunAddedButton(TDiagramForm& form, std::int32_t record) {
   TButtonServices& s = ButtonServices();
   switch (b.Type) {
     case PrintButton: {
+      // the keyboard goes back to the diagram window once the printer dialog and the job are done
+      const results::TFocusReturn focus;
       const std::string file = ProblemFile();
       Printing = true;
       const bool printed = !s.PrintWindow || s.PrintWindow(b.Level, file.empty() ? std::string("(Untitled)") : file);

@@ -1,22 +1,24 @@
 #include "diagram/diagram_glyphs.h"
 
-#include <QString>
-
 #include "window_kit/svg_picture.h"
 
 namespace qor::diagram {
 
-QIcon ButtonGlyph(TButtonGlyph glyph) {
+namespace {
+QIcon IconOf(const QString& file) { return file.isEmpty() ? QIcon() : window_kit::SvgPicture(file); }
+}  // namespace
+
+QString ButtonGlyphFile(TButtonGlyph glyph) {
   switch (glyph) {
-    case TButtonGlyph::Calculate: return window_kit::SvgPicture(QStringLiteral(":/icons/solve.svg"));
-    case TButtonGlyph::Help: return window_kit::SvgPicture(QStringLiteral(":/icons/help.svg"));
-    case TButtonGlyph::Plot: return window_kit::SvgPicture(QStringLiteral(":/icons/plot_window.svg"));
-    case TButtonGlyph::Print: return window_kit::SvgPicture(QStringLiteral(":/icons/print.svg"));
+    case TButtonGlyph::Calculate: return QStringLiteral(":/icons/solve.svg");
+    case TButtonGlyph::Help: return QStringLiteral(":/icons/help.svg");
+    case TButtonGlyph::Plot: return QStringLiteral(":/icons/plot_window.svg");
+    case TButtonGlyph::Print: return QStringLiteral(":/icons/print.svg");
   }
   return {};
 }
 
-QIcon LinkButtonGlyph(std::int32_t number) {
+QString LinkButtonGlyphFile(std::int32_t number) {
   // the numbered pictures are the program's own pictures, in this order
   static const char* const pictures[] = {
       "open", "save", "print", "cut", "copy", "paste", "variable_info", "function_info", "unit_si",
@@ -25,17 +27,23 @@ QIcon LinkButtonGlyph(std::int32_t number) {
       "parametric_table", "integral_table", "lookup_table", "diagram"};
   constexpr std::int32_t count = static_cast<std::int32_t>(sizeof(pictures) / sizeof(pictures[0]));
   if (number < 1 || number > count) return {};
-  return window_kit::SvgPicture(QStringLiteral(":/icons/%1.svg").arg(QString::fromLatin1(pictures[number - 1])));
+  return QStringLiteral(":/icons/%1.svg").arg(QString::fromLatin1(pictures[number - 1]));
 }
 
-QIcon AddedButtonGlyph(const TDiagramButtonRecord& button) {
+QString AddedButtonGlyphFile(const TDiagramButtonRecord& button) {
   if (button.Picture <= 0) return {};
   switch (button.Type) {
-    case PlotAccessButton: return ButtonGlyph(TButtonGlyph::Plot);
-    case PrintButton: return ButtonGlyph(TButtonGlyph::Print);
-    case LinkButton: return LinkButtonGlyph(button.Picture);
+    case PlotAccessButton: return ButtonGlyphFile(TButtonGlyph::Plot);
+    case PrintButton: return ButtonGlyphFile(TButtonGlyph::Print);
+    case LinkButton: return LinkButtonGlyphFile(button.Picture);
   }
   return {};
 }
+
+QIcon ButtonGlyph(TButtonGlyph glyph) { return IconOf(ButtonGlyphFile(glyph)); }
+
+QIcon LinkButtonGlyph(std::int32_t number) { return IconOf(LinkButtonGlyphFile(number)); }
+
+QIcon AddedButtonGlyph(const TDiagramButtonRecord& button) { return IconOf(AddedButtonGlyphFile(button)); }
 
 }  // namespace qor::diagram

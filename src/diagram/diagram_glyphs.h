@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QString>
 
 #include <cstdint>
 
@@ -17,5 +18,9 @@ QIcon LinkButtonGlyph(std::int32_t number);
 // The picture an added button shows (plot-access and print buttons when their Picture is set, a link
 // button its numbered picture), or an empty icon.
 QIcon AddedButtonGlyph(const TDiagramButtonRecord& button);
+// The SVG files of those pictures (resource paths), empty for none: the printout draws them from there.
+QString ButtonGlyphFile(TButtonGlyph glyph);
+QString LinkButtonGlyphFile(std::int32_t number);
+QString AddedButtonGlyphFile(const TDiagramButtonRecord& button);
 
 }  // namespace qor::diagram

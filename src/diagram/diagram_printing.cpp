@@ -1,6 +1,10 @@
 #include "diagram/diagram_printing.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QFontMetricsF>
+#include <QStyle>
+#include <QSvgRenderer>
 #include <QFont>
 #include <QImageWriter>
 #include <QPen>
@@ -13,6 +17,8 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "diagram/diagram_buttons.h"
+#include "diagram/diagram_glyphs.h"
 #include "diagram/diagram_pictures.h"
 #include "driver/models/diagram_painting.h"
 #include "platform/text_codec.h"
@@ -24,50 +30,93 @@ namespace {
 
 std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v)); }
 
-// One button drawn as a picture of a button: a silver rectangle with rounded corners and its caption.
+// One button drawn as a picture of a button: a silver rectangle with rounded corners, the picture the
+// button shows on the screen and its caption.
 struct TButtonPicture {
   std::string Caption;
   TIntRect Rect;
+  QString Glyph;  // the picture's SVG file; empty for none
   bool Bold = true;
 };
 
+// The buttons of the level that show, at their places and sizes on the screen, with the pictures they
+// show there.
 std::vector<TButtonPicture> VisibleButtons(const TDiagram& d, std::int32_t level) {
   std::vector<TButtonPicture> out;
-  const auto fixed = [&out](const TFixedButton& b) {
+  const auto fixed = [&out](const TFixedButton& b, std::int32_t defaultWidth, const QString& glyph) {
     if (b.Hidden) return;
+    const QString shown = b.NoPicture ? QString() : glyph;
     TIntRect r = PackedRectToRect(b.Bounds);
-    if (r.Right <= r.Left) r.Right = r.Left + 91;
+    r.Left = std::max(0, r.Left);
+    r.Top = std::max(0, r.Top);
+    if (r.Right <= r.Left) r.Right = r.Left + std::max(defaultWidth, SizeButtonCaption(b.Caption, !shown.isEmpty()));
     if (r.Bottom <= r.Top) r.Bottom = r.Top + DiagramButtonHeight;
-    out.push_back({b.Caption, r});
+    out.push_back({b.Caption, r, shown});
   };
   const TDiagramWindowState* win = DiagramWindowOfLevel(const_cast<TDiagram&>(d), level);
-  if (win != nullptr) fixed(win->Calculate);
-  if (level == 0) {
-    fixed(d.Save);
-    fixed(d.Load);
+  // the Calculate button is at least 60 x 25 pixels on the screen
+  if (win != nullptr && !win->Calculate.Hidden) {
+    const TFixedButton& c = win->Calculate;
+    const TIntRect r = PackedRectToRect(c.Bounds);
+    out.push_back({c.Caption,
+                   TIntRect{r.Left, r.Top, r.Left + std::max(60, r.Right - r.Left), r.Top + std::max<std::int32_t>(DiagramButtonHeight, r.Bottom - r.Top)},
+                   c.NoPicture ? QString() : ButtonGlyphFile(TButtonGlyph::Calculate)});
   }
-  if (win != nullptr) fixed(win->Help);
+  if (level == 0) {
+    fixed(d.Save, 60, QString());
+    fixed(d.Load, 60, QString());
+  }
+  if (win != nullptr) fixed(win->Help, 60, ButtonGlyphFile(TButtonGlyph::Help));
   for (const TDiagramButtonRecord& b : d.Buttons) {
     if (b.Level != level || !b.Visible) continue;
+    const QString glyph = AddedButtonGlyphFile(b);
     TIntRect r = PackedRectToRect(b.Bounds);
+    // (a button never placed stands at 10, 10, as on the screen)
+    if (r.Left == 0 && r.Right == 0) r.Left = 10;
+    if (r.Top == 0 && r.Bottom == 0) r.Top = 10;
+    r.Left = std::max(0, r.Left);
+    r.Top = std::max(0, r.Top);
+    if (r.Right <= r.Left) r.Right = r.Left + SizeButtonCaption(b.Caption, !glyph.isEmpty());
     if (r.Bottom <= r.Top) r.Bottom = r.Top + DiagramButtonHeight;
-    out.push_back({b.Caption, r});
+    out.push_back({b.Caption, r, glyph});
   }
   return out;
 }
 
+// The buttons drawn in the diagram's screen pixels (the painter scales them to the page): the glyph at
+// its size on the screen, 5 pixels right of and below the corner, the caption centred between the
+// glyph's right end (the button's left edge without one) and the button's right edge, its top a quarter
+// of the button's height below the button's top.
 void DrawButtonPictures(QPainter& painter, const TDiagram& d, std::int32_t level) {
+  const int glyphSize = QApplication::style() != nullptr ? QApplication::style()->pixelMetric(QStyle::PM_ButtonIconSize) : 16;
   for (const TButtonPicture& b : VisibleButtons(d, level)) {
     painter.save();
     const QRect r(b.Rect.Left, b.Rect.Top, b.Rect.Right - b.Rect.Left, b.Rect.Bottom - b.Rect.Top);
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(QColor(192, 192, 192));
     painter.drawRoundedRect(r, 5, 5);
+    int captionLeft = r.left();
+    if (!b.Glyph.isEmpty()) {
+      QSvgRenderer glyph(b.Glyph);
+      const QRectF place(r.left() + 5, r.top() + 5, glyphSize, glyphSize);
+      if (glyph.isValid()) {
+        // the picture keeps its proportions in its square, as on the screen
+        QSizeF size = glyph.defaultSize();
+        size.scale(place.size(), Qt::KeepAspectRatio);
+        glyph.render(&painter, QRectF(place.center() - QPointF(size.width() / 2, size.height() / 2), size));
+      }
+      captionLeft = r.left() + 5 + glyphSize;
+    }
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);  // 8 points at screen resolution
     font.setBold(b.Bold);
     painter.setFont(font);
-    painter.drawText(r, Qt::AlignCenter, platform::FromWindows1252(b.Caption));
+    painter.setPen(Qt::black);
+    const QString caption = platform::FromWindows1252(b.Caption);
+    const QFontMetricsF metrics(font, painter.device());
+    const double width = metrics.horizontalAdvance(caption);
+    const double x = captionLeft + (r.right() + 1 - captionLeft - width) / 2;
+    painter.drawText(QPointF(x, r.top() + r.height() / 4.0 + metrics.ascent()), caption);
     painter.restore();
   }
 }

@@ -237,7 +237,7 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
         break;
       }
       log(" EQU");
-      results::PrintEquationsText(job, sources.EquationsText(), sources.EquationStyle);
+      results::PrintEquationsText(job, sources.EquationsText(), printing::EquationStyleOf(sources));
     } else if (w.starts_with("FOR")) {
       if (!SolutionCurrent) {
         ErrorNumber = 0;
@@ -254,7 +254,11 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
         break;
       }
       log(" FOR");
-      if (!form->Print(job, device.Painter())) {
+      // what a window sets on the painter stays with it: the words printed after it start afresh
+      device.Painter().save();
+      const bool printed = form->Print(job, device.Painter());
+      device.Painter().restore();
+      if (!printed) {
         if (NoError()) SetError(msg::ErrorEncounteredWhileAttempting, "Formatted Equations Window");
         ok = false;
         break;
@@ -290,6 +294,8 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
         break;
       }
       log((parametric ? " PAR" : " LOOK") + std::to_string(*n));
+      // a table keeps an empty line from what printed above it
+      job.AdvancePrintLines(1);
       results::PrintTable(job, *form, *n);
     } else if (w.starts_with("ARR")) {
       TTableForm* form = TableForm(TableArrays);
@@ -299,6 +305,7 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
         break;
       }
       log(" ARR");
+      job.AdvancePrintLines(1);
       results::PrintTable(job, *form, 0);
     } else if (w.starts_with("PLOT")) {
       const std::int32_t n = w[4] - '0';
@@ -308,7 +315,9 @@ bool Print(QMdiArea* area, const TCommandRequest& q) {
         break;
       }
       log(" PLOT" + std::to_string(n));
+      device.Painter().save();
       plots::PrintPlotOnPage(job, device.Painter(), n);
+      device.Painter().restore();
     } else {
       SetError(msg::ErrorEncounteredWhileAttempting, w);
       ok = false;

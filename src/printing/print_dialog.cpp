@@ -44,6 +44,7 @@
 #include "results/solution_commands.h"
 #include "results/solution_layout.h"
 #include "tables/table_model.h"
+#include "window_kit/modal_dialog.h"
 
 namespace qor::printing {
 
@@ -422,18 +423,23 @@ void ProposePrintFile(QPrinter& printer, const std::string& problemFile) {
   printer.setOutputFileName(info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(".pdf")));
 }
 
-bool TPrintDlg::ChoosePrinter() {
-  const std::string problem = sources_.FileName ? sources_.FileName() : std::string();
-  ProposePrintFile(printer_, problem);
+bool ChoosePrinterFor(QPrinter& printer, const std::string& problemFile, QWidget* parent,
+                      const std::function<bool(QPrinter&)>& choose) {
+  const results::TFocusReturn focus;
+  ProposePrintFile(printer, problemFile);
   bool chosen = false;
-  if (PrinterChooser) {
-    chosen = PrinterChooser(printer_);
+  if (choose) {
+    chosen = choose(printer);
   } else {
-    QPrintDialog dialog(&printer_, this);
+    QPrintDialog dialog(&printer, parent);
     chosen = dialog.exec() == QDialog::Accepted;
   }
-  NotePrintFile(printer_, problem);
+  NotePrintFile(printer, problemFile);
   return chosen;
+}
+
+bool TPrintDlg::ChoosePrinter() {
+  return ChoosePrinterFor(printer_, sources_.FileName ? sources_.FileName() : std::string(), this, PrinterChooser);
 }
 
 // A page range that cannot be read is said before anything else is asked (the printer, a file to replace).
@@ -481,13 +487,23 @@ std::function<void(results::TPrintJob&)> FormattedPrinter(std::function<formatte
   return [form](results::TPrintJob& job) {
     auto* device = dynamic_cast<TPrinterDevice*>(&job.Device());
     formatted::TFormattedForm* window = form ? form() : nullptr;
-    if (device != nullptr && window != nullptr) window->Print(job, device->Painter());
+    if (device == nullptr || window == nullptr) return;
+    // what the window sets on the painter stays with it: the windows printed after it start afresh
+    QPainter& painter = device->Painter();
+    painter.save();
+    window->Print(job, painter);
+    painter.restore();
   };
 }
 
 std::function<void(results::TPrintJob&, std::int32_t)> PlotPrinter() {
   return [](results::TPrintJob& job, std::int32_t n) {
-    if (auto* device = dynamic_cast<TPrinterDevice*>(&job.Device())) plots::PrintPlotOnPage(job, device->Painter(), n);
+    auto* device = dynamic_cast<TPrinterDevice*>(&job.Device());
+    if (device == nullptr) return;
+    QPainter& painter = device->Painter();
+    painter.save();
+    plots::PrintPlotOnPage(job, painter, n);
+    painter.restore();
   };
 }
 
@@ -518,19 +534,12 @@ namespace {
 TPrintOutcome PrintSelectionOnPrinter(
     QWidget* parent, const std::function<bool(QPrinter&)>& chooser,
     const std::function<TPrintOutcome(results::TPrintJob&, const std::string& fileName)>& print) {
+  // the keyboard goes back to the window that printed once the job is done
+  const results::TFocusReturn focus;
   QPrinter& printer = ProgramPrinter();
   const auto& problemName = ProblemFileNameSource();
   const std::string problem = problemName ? problemName() : std::string();
-  ProposePrintFile(printer, problem);
-  bool chosen = false;
-  if (chooser) {
-    chosen = chooser(printer);
-  } else {
-    QPrintDialog dialog(&printer, parent);
-    chosen = dialog.exec() == QDialog::Accepted;
-  }
-  NotePrintFile(printer, problem);
-  if (!chosen) return TPrintOutcome::Aborted;
+  if (!ChoosePrinterFor(printer, problem, parent, chooser)) return TPrintOutcome::Aborted;
   TPrinterDevice device(printer);
   results::TPrintJob job(device);
   job.DateText = NowText;
@@ -572,8 +581,10 @@ void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent
     r.Id = "File.PrintDialog";
     r.Text = "&Print...";
     r.Trigger = [parent, sources] {
+      // (the keyboard goes back to the window that printed when the dialog and its job are done)
+      const results::TFocusReturn focus;
       TPrintDlg dialog(parent, sources, ProgramPrinter());
-      dialog.exec();
+      results::ShowModalDialog(dialog);
     };
     registry.Register(std::move(r));
   }
@@ -585,6 +596,7 @@ void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent
     r.Order = 30;
     r.Text = "Print Setup";
     r.Trigger = [parent] {
+      const results::TFocusReturn focus;
       QPageSetupDialog dialog(&ProgramPrinter(), parent);
       if (dialog.exec() != QDialog::Accepted || !RecordingMacro) return;
       // the choices, as the PRINTSETUP line repeats them
@@ -603,6 +615,7 @@ void RegisterPrintCommands(commands::TCommandRegistry& registry, QWidget* parent
     r.Order = 20;  // after Print
     r.Text = "Print Pre&view...";
     r.Trigger = [parent, sources] {
+      const results::TFocusReturn focus;
       TPrintDlg dialog(parent, sources, ProgramPrinter());
       dialog.Preview();
     };

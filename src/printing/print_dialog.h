@@ -111,6 +111,11 @@ QPrinter& ProgramPrinter();
 // when it has none, or holds the one chosen for another problem; a file chosen for this problem (or set
 // by other means) and a printer of the system that is chosen stay. An untitled problem proposes nothing.
 void ProposePrintFile(QPrinter& printer, const std::string& problemFile);
+// Asks for the printer (or the PDF file) of a print of the problem: the file beside the problem is
+// proposed as ProposePrintFile says, choose (the printer dialog when unset) asks, and the file chosen is
+// noted for the problem. False when the user cancels.
+bool ChoosePrinterFor(QPrinter& printer, const std::string& problemFile, QWidget* parent,
+                      const std::function<bool(QPrinter&)>& choose = {});
 // What the registered print commands print from (empty until they are registered).
 const TPrintSources& ProgramPrintSources();
 // The date and time of a page header.

@@ -12,6 +12,10 @@
 
 namespace qor::printing {
 
+results::TEquationPrintStyle EquationStyleOf(const TPrintSources& sources) {
+  return sources.EquationStyle ? *sources.EquationStyle : results::PrintedEquationStyle();
+}
+
 std::string PrintJobTitleOf(const std::string& fileName) {
   if (fileName.empty()) return "(Untitled)";
   std::string title = fileName;
@@ -78,7 +82,7 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
       line += " Diag";
     });
     kind(choices.Equations && sources.EquationsText, [&] {
-      results::PrintEquationsText(job, sources.EquationsText(), sources.EquationStyle, aborted);
+      results::PrintEquationsText(job, sources.EquationsText(), EquationStyleOf(sources), aborted);
       job.AdvancePrintLines(1);
       line += " Equ";
     });
@@ -102,6 +106,8 @@ TPrintOutcome RunPrintJob(results::TPrintJob& job, const TPrintChoices& choices,
     auto singleTable = [&](std::int32_t kindNo, const char* word) {
       TTableForm* form = TableForm(kindNo);
       if (form == nullptr) return;
+      // an empty line between the table and what printed above it, as before every table
+      job.AdvancePrintLines(1);
       while (job.PrintLine >= job.PrintLinesPerPage - 6) job.AdvancePrintLines(1);
       results::PrintTable(job, *form, 0, 0, 0, aborted);
       line += word;

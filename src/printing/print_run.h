@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ struct TPrintSources {
   std::function<results::TSolutionLayout*()> Solution;
   // The Formatted Equations window's print routine (nothing when the window does not exist).
   std::function<void(results::TPrintJob&)> PrintFormatted;
-  results::TEquationPrintStyle EquationStyle;
+  // The printed Equations' comment styles and colours, indent and tabs; unset: the printer page of the
+  // preferences as it stands when a job prints.
+  std::optional<results::TEquationPrintStyle> EquationStyle;
   // Prints plot n (1-based) of PlotList at the job's current line (nothing when there is no Plot window).
   std::function<void(results::TPrintJob&, std::int32_t)> PrintPlot{};
   // Prints the Residuals listing of the solved problem.
@@ -70,6 +73,9 @@ struct TDiagramPrinting {
   std::function<void(results::TPrintJob&)> Print;
 };
 TDiagramPrinting& DiagramPrinting();
+
+// The style the Equations print in: the sources' own, else the preferences'.
+results::TEquationPrintStyle EquationStyleOf(const TPrintSources& sources);
 
 // The job title: the file name, "(Untitled)" without one; a name longer than 72 characters keeps only
 // its last part (without the folder); cut to 72 characters.

@@ -1,6 +1,9 @@
 #include "printing/printer_device.h"
 
+#include <QBrush>
 #include <QFile>
+#include <QPen>
+#include <QTransform>
 #include <QFontMetricsF>
 
 #include <cmath>
@@ -11,6 +14,44 @@
 #include "platform/text_codec.h"
 
 namespace qor::printing {
+
+namespace {
+
+// The paint engine of a printer outlives its documents and keeps the pen, brush, transform and the
+// rest the last document drew with, while a painter begins each document from its defaults and passes
+// on to the engine only what changes from them: a document that draws in the default black would draw
+// in the last document's colour. Each setting is therefore changed and set back, so the engine takes
+// the whole state of the new document.
+void HandOverDefaultState(QPainter& painter) {
+  const QPen pen = painter.pen();
+  painter.setPen(QPen(Qt::white));
+  painter.setPen(pen);
+  const QBrush brush = painter.brush();
+  painter.setBrush(Qt::black);
+  painter.setBrush(brush);
+  const QBrush background = painter.background();
+  painter.setBackground(Qt::black);
+  painter.setBackground(background);
+  const Qt::BGMode mode = painter.backgroundMode();
+  painter.setBackgroundMode(mode == Qt::OpaqueMode ? Qt::TransparentMode : Qt::OpaqueMode);
+  painter.setBackgroundMode(mode);
+  const QPointF origin = painter.brushOrigin();
+  painter.setBrushOrigin(origin + QPointF(1, 1));
+  painter.setBrushOrigin(origin);
+  const qreal opacity = painter.opacity();
+  painter.setOpacity(opacity / 2);
+  painter.setOpacity(opacity);
+  const QFont font = painter.font();
+  QFont other = font;
+  other.setItalic(!font.italic());
+  painter.setFont(other);
+  painter.setFont(font);
+  const QTransform transform = painter.worldTransform();
+  painter.setWorldTransform(QTransform::fromTranslate(1, 1) * transform);
+  painter.setWorldTransform(transform);
+}
+
+}  // namespace
 
 TPrinterDevice::TPrinterDevice(QPrinter& printer)
     : FontFace(QString::fromStdString(FontNameOfIndex(Preferences.Word(commands::prefs::PrinterFontIndex)))),
@@ -52,6 +93,8 @@ std::int32_t TPrinterDevice::AverageCharWidth() {
 }
 
 bool TPrinterDevice::BeginDocument(const std::string& title, std::int32_t copies) {
+  // the job's copy count is its own: the printer keeps the one it was set up with for later jobs
+  savedCopies_ = printer_.copyCount();
   printer_.setDocName(platform::FromWindows1252(title));
   printer_.setCopyCount(MakesCopies() ? copies : 1);
   finalName_ = partName_ = QString();
@@ -61,12 +104,14 @@ bool TPrinterDevice::BeginDocument(const std::string& title, std::int32_t copies
     printer_.setOutputFileName(partName_);
   }
   if (!painter_.begin(&printer_)) {
+    printer_.setCopyCount(savedCopies_);
     if (!finalName_.isEmpty()) {
       printer_.setOutputFileName(finalName_);
       QFile::remove(partName_);
     }
     return false;
   }
+  HandOverDefaultState(painter_);
   target_.emplace(painter_, TCanvasSetup{.BaseFont = font_});
   return true;
 }
@@ -85,6 +130,7 @@ void TPrinterDevice::Finish(bool keep) {
   if (!keep && finalName_.isEmpty()) printer_.abort();
   target_.reset();
   if (painter_.isActive()) painter_.end();
+  printer_.setCopyCount(savedCopies_);
   if (finalName_.isEmpty()) return;
   printer_.setOutputFileName(finalName_);
   if (keep) {

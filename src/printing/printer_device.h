@@ -48,6 +48,7 @@ class TPrinterDevice : public results::TPrintDevice {
   std::optional<TPainterCanvas> target_;
   TRecordingCanvas idle_;
   QString finalName_, partName_;
+  int savedCopies_ = 1;
 };
 
 }  // namespace qor::printing

@@ -5,6 +5,8 @@
 
 #include "core/extended.h"
 #include "core/problem_state.h"
+#include "core/program_settings.h"
+#include "core/settings.h"
 #include "results/solution_layout.h"
 #include "tables/table_model.h"
 
@@ -14,11 +16,17 @@ namespace {
 
 constexpr TRgb Black{0, 0, 0};
 
-TFontKind FontOfStyle(std::int32_t style) {
+// The printed font of a comment style: 2 bold, 3 italic, 4 underlined, any other normal.
+TCanvasFont FontOfStyle(std::int32_t style) {
   switch (style) {
-    case 2: return FontBold;
-    case 3: return FontItalic;
-    default: return FontNormal;
+    case 2: return ResultFont(FontBold);
+    case 3: return ResultFont(FontItalic);
+    case 4: {
+      TCanvasFont f = ResultFont(FontNormal);
+      f.Style |= 4;
+      return f;
+    }
+    default: return ResultFont(FontNormal);
   }
 }
 
@@ -105,7 +113,7 @@ struct TEquationPrinter {
       t.SetFont(ResultFont(FontNormal));
       t.SetTextColor(Black);
     } else {
-      t.SetFont(ResultFont(FontOfStyle(k == 2 ? style.CommentStyle : style.BangCommentStyle)));
+      t.SetFont(FontOfStyle(k == 2 ? style.CommentStyle : style.BangCommentStyle));
       t.SetTextColor(job.PrintInColor ? (k == 2 ? style.CommentColor : style.BangCommentColor) : Black);
     }
   }
@@ -178,10 +186,26 @@ struct TEquationPrinter {
 
 }  // namespace
 
+TEquationPrintStyle PrintedEquationStyle() {
+  TEquationPrintStyle s;
+  // the printed comment styles are 0 plain, 1 bold, 2 italic, 3 underline: one less than the font codes
+  s.CommentStyle = Preferences.Word(prefs::TextStyles + 4) + 1;
+  s.BangCommentStyle = Preferences.Word(prefs::TextStyles + 6) + 1;
+  s.CommentColor = RGBColorOfIndex(Preferences.Word(prefs::CommentColors));
+  s.BangCommentColor = RGBColorOfIndex(Preferences.Word(prefs::CommentColors + 2));
+  s.IndentLines = Preferences.Byte(prefs::PrintIndentLines) != 0;
+  s.TabWidth = Preferences.Word(prefs::TabWidth);
+  return s;
+}
+
 void PrintEquationsText(TPrintJob& job, const std::string& text, const TEquationPrintStyle& style,
                         const std::function<bool()>& aborted) {
-  const std::int32_t tabPixels =
-      style.TabPixels > 0 ? style.TabPixels : std::max<std::int32_t>(1, job.PrinterPixelsPerInch / 4);
+  // A tab stop is the Equations window's tab width (24 screen pixels when it is not set) at the
+  // printer's resolution.
+  const std::int32_t screenTab = style.TabWidth / 100 > 0 ? style.TabWidth / 100 : 24;
+  const std::int32_t tabPixels = style.TabPixels > 0
+                                     ? style.TabPixels
+                                     : std::max<std::int32_t>(1, screenTab * job.PrinterPixelsPerInch / 96);
   TEquationPrinter printer{job, style, tabPixels};
   printer.Select(1);
   for (std::string line : SplitLines(text)) {
@@ -237,6 +261,8 @@ void PrintSolutionTab(TPrintJob& job, const TSolutionLayout& layout, std::int32_
   print.PrintPreview = job.PrintPreview;
   print.Scale = job.PrinterPixelsPerInch / 96.0;
   print.TabIndex = tabIndex;
+  // without colour the listing draws in the colour the page holds: black, whatever printed before it
+  job.Target().SetTextColor(Black);
   print.SelectAllPending = false;
   print.DisplaySolution((job.PageWidth - job.PrintLeftMargin - job.PrintRightMargin) / print.PrintCharWidth);
   job.PrintLine = print.PrintLine;
@@ -253,6 +279,11 @@ struct TTablePrinter {
   std::vector<std::int32_t> widths;
   std::int32_t gap = 0, labelWidth = 0, usable = 0;
   std::int32_t firstRow = 1, lastRow = 0, runs = 0;
+  // the printed styles (0 plain, 1 bold, 2 italic) and colours of entered and calculated values
+  std::int32_t enteredStyle = Preferences.Word(prefs::PrintEnteredStyle);
+  std::int32_t calculatedStyle = Preferences.Word(prefs::PrintCalculatedStyle);
+  TRgb enteredColour = RGBColorOfIndex(Preferences.Word(prefs::TextStyles + 8));
+  TRgb calculatedColour = RGBColorOfIndex(Preferences.Word(prefs::TextStyles + 10));
 
   std::string RowWord() const {
     switch (form.Kind) {
@@ -322,9 +353,37 @@ struct TTablePrinter {
     return x;
   }
 
+  // Rules are one screen pixel wide at the printer's resolution.
+  void Rule(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+    TCanvas& t = job.Target();
+    t.SetPen(TPenStyle::Solid, std::max<std::int32_t>(1, job.PrinterPixelsPerInch / 96), Black);
+    t.Line(x1, y1, x2, y2);
+  }
+  // The rule after the label column stands in the middle of the label's two gaps.
+  std::int32_t LabelRuleX() const { return job.PrintLeftMargin + labelWidth - gap; }
+
+  // The font and colour of a cell: the Parametric table's Sum row bold, its entered and calculated
+  // values in their printed styles (0 plain, 1 bold, 2 italic) and, printing in colour, in the colours
+  // of entered and calculated values; the other tables plain.
+  void CellStyle(bool sum, bool entered, TCanvasFont& font, TRgb& colour) const {
+    font = ResultFont(FontNormal);
+    colour = Black;
+    if (form.Kind != TableParametric) return;
+    if (sum) {
+      font = ResultFont(FontBold);
+      return;
+    }
+    const std::int32_t style = entered ? enteredStyle : calculatedStyle;
+    font = ResultFont(style == 1 ? FontBold : style == 2 ? FontItalic : FontNormal);
+    if (job.PrintInColor) colour = entered ? enteredColour : calculatedColour;
+  }
+
   void Header(std::size_t first, std::size_t last, bool afterBreak) {
     TCanvas& t = job.Target();
-    t.SetFont(ResultFont(FontBold));
+    // the title bold and underlined
+    TCanvasFont title = ResultFont(FontBold);
+    title.Style |= 4;
+    t.SetFont(title);
     t.SetTextColor(Black);
     t.Text(job.PrintLeftMargin, job.LineY(), Title());
     const std::string desc = Description();
@@ -334,6 +393,7 @@ struct TTablePrinter {
       t.Text(job.PrintLeftMargin, job.LineY(), desc);
     }
     job.AdvancePrintLines(1);
+    const std::int32_t namesTop = job.LineY();
     t.SetFont(ResultFont(FontBold));
     bool anyUnits = false;
     for (std::size_t k = first; k <= last; ++k) {
@@ -350,7 +410,8 @@ struct TTablePrinter {
       }
     }
     const std::int32_t ruleY = job.LineY() + job.PrintLineHeight + job.PrintLineHeight / 2;
-    BlackLine(t, job.PrintLeftMargin, ruleY, ColumnX(first, last) + widths[last], ruleY);
+    Rule(job.PrintLeftMargin, ruleY, ColumnX(first, last) + widths[last], ruleY);
+    Rule(LabelRuleX(), namesTop, LabelRuleX(), ruleY);
     job.AdvancePrintLines(1);
   }
 
@@ -373,15 +434,23 @@ struct TTablePrinter {
       for (std::size_t k = first; k <= last; ++k) {
         bool entered = false;
         const std::string text = CellText(r, *columns[k], entered) + " ";
-        t.SetFont(ResultFont(sum ? FontBold : FontNormal));
+        TCanvasFont font;
+        TRgb colour;
+        CellStyle(sum, entered, font, colour);
+        t.SetFont(font);
+        t.SetTextColor(colour);
         const std::int32_t x = ColumnX(first, k);
         t.Text(x + widths[k] - t.TextWidth(text), job.LineY(), text);
       }
+      t.SetTextColor(Black);
       const auto ri = static_cast<std::size_t>(r);
       if (ri < form.RowInfo.size() && form.RowInfo[ri].Border) {
         const std::int32_t y = job.LineY() + job.PrintLineHeight * 9 / 10;
-        BlackLine(t, job.PrintLeftMargin, y, ColumnX(first, last) + widths[last], y);
+        Rule(job.PrintLeftMargin, y, ColumnX(first, last) + widths[last], y);
       }
+      // the rule after the label column goes on beside the row (from half a line above it, where the
+      // rule below the header or the row above ends, to its bottom)
+      Rule(LabelRuleX(), job.LineY() - job.PrintLineHeight / 2, LabelRuleX(), job.LineY() + job.PrintLineHeight);
     }
     nextColumn = last + 1;
   }

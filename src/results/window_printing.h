@@ -17,15 +17,20 @@ namespace qor::results {
 
 class TSolutionLayout;
 
-// Font styles of the printed comments: 1 normal, 2 bold, 3 italic, any other normal.
+// Font styles of the printed comments: 1 normal, 2 bold, 3 italic, 4 underline, any other normal.
 struct TEquationPrintStyle {
   std::int32_t CommentStyle = 3;      // brace and quote comments
   std::int32_t BangCommentStyle = 2;  // comments whose first character is "!"
   TRgb CommentColor{0, 0, 255};
   TRgb BangCommentColor{255, 0, 0};
   bool IndentLines = false;           // continuation lines start 2 x 45 pixels right of the margin
-  std::int32_t TabPixels = 0;         // tab stop distance; 0: a quarter inch
+  std::int32_t TabPixels = 0;         // tab stop distance in printer pixels; 0: from TabWidth
+  std::int32_t TabWidth = 0;          // the Equations window's tab width, hundredths of a screen pixel; 0: 24 pixels
 };
+
+// The printed Equations as the printer page of the preferences sets them: the printed styles and the
+// colours of the two kinds of comments, "Indent equations", and the tab width of the Equations window.
+TEquationPrintStyle PrintedEquationStyle();
 
 // Prints the whole Equations text (lines end with CR LF, CR or LF) into the open job. Stops when the
 // preview is cancelled or aborted() answers true.

@@ -247,8 +247,9 @@ void TPreferencesDlg::BuildPages() {
   comment1->setLayout(Row({CommentColorBox1, CommentStyleBox1}));
   auto* comment2 = new QWidget;
   comment2->setLayout(Row({CommentColorBox2, CommentStyleBox2}));
-  eqForm->addRow(QStringLiteral("{Comments}"), comment1);
-  eqForm->addRow(QStringLiteral("\"Comments\""), comment2);
+  // the first kind of comments in braces or quotes, the second those whose first character is "!"
+  eqForm->addRow(QStringLiteral("{Comments} \"Comments\""), comment1);
+  eqForm->addRow(QStringLiteral("{!Comments} \"!Comments\""), comment2);
   FuncNamesBox = ChoiceBox({"as typed", "in lower case", "in upper case"});
   KeywordBox = ChoiceBox({"as typed", "in lower case", "in upper case"});
   eqForm->addRow(QStringLiteral("Function names"), FuncNamesBox);
@@ -278,8 +279,8 @@ void TPreferencesDlg::BuildPages() {
   printForm->addRow(QStringLiteral("Font"), PFontBox);
   printForm->addRow(QStringLiteral("Size"), SizePBox);
   printForm->addRow(QStringLiteral("Spacing"), PSpacingBox);
-  printForm->addRow(QStringLiteral("{Comments}"), PCommentsBox1);
-  printForm->addRow(QStringLiteral("\"Comments\""), PCommentsBox2);
+  printForm->addRow(QStringLiteral("{Comments} \"Comments\""), PCommentsBox1);
+  printForm->addRow(QStringLiteral("{!Comments} \"!Comments\""), PCommentsBox2);
   printForm->addRow(QStringLiteral("Entered table values"), PEnteredHiliteTableBox);
   printForm->addRow(QStringLiteral("Calculated table values"), PCalcHiliteTableBox);
   printForm->addRow(PrintIndentEqnsCB);

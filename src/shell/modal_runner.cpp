@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "window_kit/modal_dialog.h"
+
 namespace qor::shell {
 
 namespace {
@@ -18,6 +20,8 @@ TModalRunner& Runner() {
 TModalRunner SetModalRunner(TModalRunner runner) { return std::exchange(Runner(), std::move(runner)); }
 
 int RunModal(QDialog& dialog) {
+  // the keyboard goes back to the window that was active before the dialog
+  const results::TFocusReturn focus;
   if (Runner()) return Runner()(dialog);
   return dialog.exec();
 }

@@ -517,7 +517,8 @@ void RegisterShellCommands(commands::TCommandRegistry& registry, TQOR_D& window)
     w->CloseResultWindows();
   });
   macros::RegisterMacroCommands(registry, {&registry, window.Area(), [w] { return w->ProblemFile().FileName; }});
-  printing::RegisterPrintCommands(registry, w, {[w] { return w->Equations()->Memo()->Text(); }, [w] { return w->ProblemFile().FileName; }, [w] { return &w->Solution()->Layout(); }, printing::FormattedPrinter([w] { return formatted::TFormattedForm::Of(w->Area()); }), {}});
+  // (the printed Equations take their styles from the preferences as each job prints)
+  printing::RegisterPrintCommands(registry, w, {[w] { return w->Equations()->Memo()->Text(); }, [w] { return w->ProblemFile().FileName; }, [w] { return &w->Solution()->Layout(); }, printing::FormattedPrinter([w] { return formatted::TFormattedForm::Of(w->Area()); })});
   const auto windowItem = [&](const char* id, const char* group, int order, const char* text, const char* shortcut,
                               std::function<void()> trigger) {
     TCommandRecord r = Record(id, "&Windows", group, order, text, shortcut);

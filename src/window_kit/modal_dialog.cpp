@@ -28,7 +28,30 @@ std::function<int(QDialog&)>& Runner() {
 }
 }  // namespace
 
+namespace {
+void GiveFocus(const QPointer<QWidget>& window, const QPointer<QWidget>& focus) {
+  if (window.isNull() || !window->isVisible()) return;
+  // A window the dialog opened for what it did (one shown with a result) keeps the keyboard; so does a
+  // modal dialog still open.
+  const QWidget* active = QApplication::activeWindow();
+  if (active != nullptr && active != window && active->isVisible()) return;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != window && modal->isVisible()) return;
+  window->activateWindow();
+  if (!focus.isNull() && focus->isVisible() && focus->window() == window) focus->setFocus(Qt::OtherFocusReason);
+}
+}  // namespace
+
+TFocusReturn::TFocusReturn() : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {}
+
+TFocusReturn::~TFocusReturn() { Return(); }
+
+void TFocusReturn::Return() {
+  GiveFocus(window_, focus_);
+  QTimer::singleShot(0, [window = window_, focus = focus_] { GiveFocus(window, focus); });
+}
+
 int ShowModalDialog(QDialog& dialog) {
+  TFocusReturn focus;
   if (Runner()) return Runner()(dialog);
   return dialog.exec();
 }

@@ -5,12 +5,34 @@
 
 #include <functional>
 
+#include <QPointer>
+#include <QWidget>
+
 class QDialog;
 class QTableView;
 
 namespace qor::results {
 
-// Shows the dialog modally and returns its result (QDialog::Accepted or Rejected).
+// Gives the keyboard back to the window that was active when it was made, and to the control in it that
+// had the focus, once a modal dialog (with the windows it opened on the way: the printer dialog, a
+// question, the progress box) has closed. A window manager may leave the activation with a window of the
+// dialog's that is gone, so that no window takes keys until one is clicked.
+class TFocusReturn {
+ public:
+  TFocusReturn();
+  ~TFocusReturn();
+  TFocusReturn(const TFocusReturn&) = delete;
+  TFocusReturn& operator=(const TFocusReturn&) = delete;
+  // Activates the window and focuses the control now, and once more when the events the closing left
+  // (the window system's own activation) have been handled.
+  void Return();
+
+ private:
+  QPointer<QWidget> window_, focus_;
+};
+
+// Shows the dialog modally and returns its result (QDialog::Accepted or Rejected); the keyboard goes back
+// to the window that was active before it (TFocusReturn).
 int ShowModalDialog(QDialog& dialog);
 // Installs a runner in place of exec(); an empty function puts exec() back.
 void SetModalDialogRunner(std::function<int(QDialog&)> runner);

@@ -12,9 +12,16 @@
 
 namespace qor::results {
 
+namespace {
+// The preferences' byte of the Print dialog's "Print in color".
+constexpr std::size_t PrintInColorByte = 144;
+}  // namespace
+
 TPrintJob::TPrintJob(TPrintDevice& device) : device_(device), gate_(device, PageIsSelected) {
   PrinterFontSize = std::clamp<std::int32_t>(Preferences.Word(commands::prefs::PrinterFontSize), 0, 6);
   PrintLineSpacing = std::clamp<std::int32_t>(Preferences.Word(commands::prefs::PrintLineSpacing), 0, 2);
+  // "Print in color" of the Print dialog, as the last print left it
+  PrintInColor = Preferences.Byte(PrintInColorByte) != 0;
 }
 
 bool TPrintJob::BeginPrintJob(const std::string& title, std::int32_t copies) {

@@ -119,7 +119,7 @@ bool PageRangeAccepted(const std::string& range);
 
 class TPrintJob {
  public:
-  // The printer font size and the line spacing start from the preferences.
+  // The printer font size, the line spacing and printing in colour start from the preferences.
   explicit TPrintJob(TPrintDevice& device);
   TPrintJob(const TPrintJob&) = delete;
   TPrintJob& operator=(const TPrintJob&) = delete;

@@ -13,6 +13,8 @@
 #include <QMdiSubWindow>
 #include <QCheckBox>
 #include <QImageReader>
+#include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -399,6 +401,38 @@ TEST_F(DiagramApplication, APrintButtonNeverWritesOverAFileUnasked) {
   const std::string page = printing::pdf_reading::PdfText(chosen, 1);
   EXPECT_NE(page.find("QOR Ver. " + ProgramVersion), std::string::npos) << page;
   EXPECT_NE(page.find(printing::PrintDateText().substr(0, 6)), std::string::npos) << page;
+  printer.setOutputFileName(QString());
+  printer.setOutputFormat(QPrinter::NativeFormat);
+}
+
+// A print button that asks for the PDF file proposes the file beside the problem, as File > Print does:
+// for a problem printed for the first time, and again after another problem's file was chosen.
+TEST_F(DiagramApplication, APrintButtonProposesTheProblemsOwnFile) {
+  MakeDiagram();
+  QTemporaryDir dir;
+  QPrinter& printer = printing::ProgramPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString());
+  QString proposed;
+  bool print = false;
+  ButtonServices().ChoosePrinter = [&proposed, &print](QPrinter& p) {
+    proposed = p.outputFileName();
+    return print;
+  };
+  TDiagramButtonRecord button;
+  button.Type = PrintButton;
+  button.Caption = "Print";
+  button.Bounds = {10, 320, 60, 345};
+  DiagramModel().Buttons = {button};
+  form_->SyncControls();
+  for (const char* problem : {"pump.qor", "fan.qor"}) {
+    SCOPED_TRACE(problem);
+    window_->ProblemFile().FileName = dir.filePath(QString::fromLatin1(problem)).toStdString();
+    print = true;  // the file proposed is printed, so the next problem finds it chosen
+    QTest::mouseClick(form_->findChild<TPlotButton*>(), Qt::LeftButton);
+    EXPECT_EQ(proposed, dir.filePath(QFileInfo(QString::fromLatin1(problem)).completeBaseName() + QStringLiteral(".pdf")));
+    EXPECT_TRUE(QFile::exists(proposed));
+  }
   printer.setOutputFileName(QString());
   printer.setOutputFormat(QPrinter::NativeFormat);
 }

@@ -10,9 +10,11 @@
 #include <QImageReader>
 #include <QPrinter>
 #include <QProcess>
+#include <QStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -138,6 +140,89 @@ TEST_F(DiagramPrintingTest, OnlyTheWindowsOwnLevelIsDrawn) {
   EXPECT_EQ(DiagramImage(d, 1, false).size(), QSize(1350, 975));
 }
 
+// The buttons of a window, as the printout and the picture draw them: the picture each shows on the
+// screen (the Calculate and Help buttons' own, a print button's, a link button's numbered one) at its
+// screen size 5 pixels right of and below the corner, and the caption centred between the picture's right
+// end (the left edge without one) and the right edge, its top a quarter of the height below the top.
+TDiagram ButtonsDiagram() {
+  TDiagram d;
+  d.Main.Calculate.Hidden = false;
+  d.Main.Calculate.Caption = "Solve";
+  d.Main.Calculate.Bounds = TPackedRect{10, 10, 130, 35};
+  d.Main.Help.Hidden = false;
+  d.Main.Help.NoPicture = true;  // "Show bitmap" off: no picture
+  d.Main.Help.Caption = "Help";
+  d.Main.Help.Bounds = TPackedRect{150, 10, 250, 35};
+  TDiagramButtonRecord print;
+  print.Type = PrintButton;
+  print.Caption = "Print";
+  print.Picture = 1;
+  print.Bounds = TPackedRect{10, 60, 130, 85};
+  d.Buttons.push_back(print);
+  TDiagramButtonRecord link;
+  link.Type = LinkButton;
+  link.LinkKind = 1;
+  link.Caption = "Open";
+  link.Picture = 11;  // the Solve picture
+  link.Bounds = TPackedRect{150, 60, 250, 85};
+  d.Buttons.push_back(link);
+  return d;
+}
+
+// The pixels of an area that are not the silver of a button's face.
+int PicturePixels(const QImage& image, const QRect& area) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - 192) + std::abs(c.green() - 192) + std::abs(c.blue() - 192) > 30) ++n;
+    }
+  return n;
+}
+
+TEST_F(DiagramPrintingTest, ButtonsShowTheirPicturesBesideTheirCentredCaptions) {
+  const TDiagram d = ButtonsDiagram();
+  const QImage image = DiagramImage(const_cast<TDiagram&>(d), 0, false);
+  ASSERT_FALSE(image.isNull());
+  const TIntRect extent = MeasureDiagram(const_cast<TDiagram&>(d), 0);
+  const int s = JpegScale;
+  const int glyph = QApplication::style()->pixelMetric(QStyle::PM_ButtonIconSize);
+  struct TButton {
+    const char* caption;
+    TPackedRect bounds;
+    bool picture;
+  };
+  for (const TButton& b : {TButton{"Solve", d.Main.Calculate.Bounds, true}, TButton{"Help", d.Main.Help.Bounds, false},
+                           TButton{"Print", d.Buttons[0].Bounds, true}, TButton{"Open", d.Buttons[1].Bounds, true}}) {
+    SCOPED_TRACE(b.caption);
+    // the button in the picture's pixels, inside its frame
+    const QRect button((b.bounds.Left - extent.Left) * s, (b.bounds.Top - extent.Top) * s,
+                       (b.bounds.Right - b.bounds.Left) * s, (b.bounds.Bottom - b.bounds.Top) * s);
+    const QRect square(button.left() + 5 * s, button.top() + 5 * s, glyph * s, glyph * s);
+    // a picture fills much of its square; without one the square is the button's face
+    if (b.picture)
+      EXPECT_GT(PicturePixels(image, square), square.width() * square.height() / 4);
+    else
+      EXPECT_EQ(PicturePixels(image, square), 0);
+    // the caption: the dark pixels inside the frame right of the picture
+    const int from = b.picture ? square.right() + 1 : button.left();
+    const QRect inside = QRect(QPoint(std::max(from, button.left() + 3 * s), button.top() + 3 * s),
+                               QPoint(button.right() - 3 * s, button.bottom() - 3 * s));
+    int left = 1 << 30, right = -1, top = 1 << 30;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+      for (int x = inside.left(); x <= inside.right(); ++x)
+        if (image.pixelColor(x, y).lightness() < 80) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+        }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR((left + right) / 2.0, (from + button.right() + 1) / 2.0, 3.0 * s);
+    EXPECT_GE(top, button.top() + button.height() / 4);
+    EXPECT_LT(top, button.top() + button.height() / 2);
+  }
+}
+
 class DiagramPdfTest : public DiagramPrintingTest {
  protected:
   void SetUp() override {
@@ -187,6 +272,23 @@ TEST_F(DiagramPdfTest, PrintedBlockCarriesTextsAndButtonsAndMovesTheLineBelowIt)
   EXPECT_NE(text.find("Run the pump"), std::string::npos) << text;
   EXPECT_NE(text.find("Print me"), std::string::npos) << text;
   EXPECT_EQ(text.find("Elsewhere"), std::string::npos) << text;
+}
+
+// On paper the buttons keep their pictures: the printed page holds their colours.
+TEST_F(DiagramPdfTest, PrintedButtonsKeepTheirPictures) {
+  TDiagram d = ButtonsDiagram();
+  printing::TPrinterDevice device(*printer_);
+  results::TPrintJob job(device);
+  job.DateText = [] { return std::string("15.12.2026 10:00:00"); };
+  ASSERT_TRUE(job.BeginPrintJob("pump.qor", 1));
+  PrintDiagram(job, device.Painter(), d, 0, false);
+  job.EndPrintJob();
+  const std::string text = printing::pdf_reading::PdfText(pdf_);
+  for (const char* caption : {"Solve", "Help", "Print", "Open"}) EXPECT_NE(text.find(caption), std::string::npos) << caption;
+  const QImage page = printing::pdf_reading::PageImage(pdf_, 1, 100);
+  ASSERT_FALSE(page.isNull());
+  // three pictures of at least 16 x 16 screen pixels, each a third or more coloured
+  EXPECT_GT(printing::pdf_reading::ColouredPixels(page), 3 * 16 * 16 / 3);
 }
 
 // The lowest row of the page's picture that holds a red line (the box's bottom edge), as a part of the

@@ -32,7 +32,9 @@ namespace {
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using printing::pdf_reading::ColouredPixels;
 using printing::pdf_reading::PageCount;
+using printing::pdf_reading::PageImage;
 using printing::pdf_reading::PdfText;
 
 class PrintPdf : public results::ResultsTest {
@@ -112,6 +114,29 @@ TEST_F(PrintPdf, EquationsAndSolutionInOneJobWithThePageHeader) {
   EXPECT_THAT(PdfText(pdf_, 1), Not(HasSubstr("SOLUTION")));
   EXPECT_THAT(PdfText(pdf_, 2), HasSubstr("SOLUTION"));
   EXPECT_THAT(PdfText(pdf_, 2), HasSubstr("Page 2"));
+}
+
+// The printer outlives its jobs: a job without colour prints black, whatever colour the job before it on
+// the same printer drew with last (its page header included), and a job in colour after it shows its
+// colours again.
+TEST_F(PrintPdf, EachJobStartsFromItsOwnColours) {
+  results::TEquationPrintStyle green;
+  green.CommentColor = green.BangCommentColor = TRgb{0, 160, 0};
+  sources_.EquationStyle = green;
+  equations_ = "x = 1\ny = 2 {green to the end}";
+  TPrintChoices choices;
+  choices.Equations = true;
+  for (const bool inColor : {true, false, false, true}) {
+    SCOPED_TRACE(inColor);
+    choices.InColor = inColor;
+    ASSERT_EQ(Print(choices), TPrintOutcome::Printed);
+    const QImage page = PageImage(pdf_, 1);
+    ASSERT_FALSE(page.isNull());
+    if (inColor)
+      EXPECT_GT(ColouredPixels(page), 20);
+    else
+      EXPECT_EQ(ColouredPixels(page), 0);
+  }
 }
 
 TEST_F(PrintPdf, ParametricTableOf200RunsAcrossPagesAndThePageRange) {

@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -841,6 +843,23 @@ TEST_F(SettingsDialogs, PreferencesPagesTakeEffectAndRoundTripThroughTheBlock) {
 
 // Sizes are typed in inches (English) or centimetres (SI) and kept in pixels; a text that is not a number,
 // or a size outside what the block keeps, is refused in place: the dialog stays open and nothing changes.
+// The comment boxes of the Equations and Printer pages are labelled by the comments they style: the
+// first by comments in braces or quotes, the second by those whose first character is "!".
+TEST_F(SettingsDialogs, PreferencesCommentBoxesNameTheCommentsTheyStyle) {
+  TPreferencesDlg dialog(nullptr, [] {});
+  const auto label = [](QWidget* box) {
+    // a box stands in its row itself or in a row widget with its colour box
+    for (QWidget* w = box; w != nullptr; w = w->parentWidget())
+      if (auto* form = qobject_cast<QFormLayout*>(w->parentWidget() != nullptr ? w->parentWidget()->layout() : nullptr))
+        if (auto* text = qobject_cast<QLabel*>(form->labelForField(w))) return text->text();
+    return QString();
+  };
+  for (QWidget* first : {static_cast<QWidget*>(dialog.CommentStyleBox1), static_cast<QWidget*>(dialog.PCommentsBox1)})
+    EXPECT_EQ(label(first), QStringLiteral("{Comments} \"Comments\""));
+  for (QWidget* second : {static_cast<QWidget*>(dialog.CommentStyleBox2), static_cast<QWidget*>(dialog.PCommentsBox2)})
+    EXPECT_EQ(label(second), QStringLiteral("{!Comments} \"!Comments\""));
+}
+
 TEST_F(SettingsDialogs, PreferencesSizesConvertAndBadEntriesAreRefused) {
   const TPreferences saved = Preferences;
   namespace prefs = commands::prefs;
