@@ -16,6 +16,7 @@
 #include <QLocalSocket>
 
 #include "commands/command_server_lines.h"
+#include "platform/console_text.h"
 
 namespace {
 
@@ -24,17 +25,35 @@ int Usage() {
   return 2;
 }
 
+// Why no copy took the connection, in words of this program's own (the socket library's texts name its
+// functions).
+std::string ConnectFailure(const QLocalSocket& socket, const std::string& path) {
+  switch (socket.error()) {
+    case QLocalSocket::ServerNotFoundError: return "there is no socket there (no copy of the program is running)";
+    case QLocalSocket::ConnectionRefusedError: return "the socket is there, but no copy of the program takes connections";
+    case QLocalSocket::SocketAccessError: return "this user may not use the socket";
+    case QLocalSocket::SocketResourceError: return "the system has no room for another connection";
+    case QLocalSocket::SocketTimeoutError: return "the copy did not take the connection in time";
+    default: break;
+  }
+  return path.size() >= 108 ? "the socket's path is longer than a local socket's name may be"
+                            : "the connection could not be made";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  qor::platform::QuietLibraryMessages();
   QCoreApplication app(argc, argv);
   std::string socketPath;
+  bool socketPathGiven = false;
   int timeoutMs = -1;
   std::string request;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (request.empty() && arg == "--socket" && i + 1 < argc) {
       socketPath = argv[++i];
+      socketPathGiven = true;
     } else if (request.empty() && arg == "--timeout" && i + 1 < argc) {
       char* end = nullptr;
       const long seconds = std::strtol(argv[++i], &end, 10);
@@ -49,6 +68,10 @@ int main(int argc, char** argv) {
     }
   }
   if (request.empty() || request.find('\n') != std::string::npos) return Usage();
+  if (socketPathGiven && socketPath.empty()) {
+    std::fprintf(stderr, "qor-send: --socket names no path\n");
+    return 2;
+  }
   if (socketPath.empty()) socketPath = qor::commands::CommandServerSocketPath();
 
   QLocalSocket socket;
@@ -61,7 +84,7 @@ int main(int argc, char** argv) {
       return 4;
     }
     std::fprintf(stderr, "qor-send: no running copy answers at %s: %s\n", socketPath.c_str(),
-                 socket.errorString().toLocal8Bit().constData());
+                 ConnectFailure(socket, socketPath).c_str());
     return 2;
   }
   socket.write(QByteArray::fromStdString(request + "\n"));

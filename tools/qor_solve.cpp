@@ -29,6 +29,8 @@ int Finished(int status) {
 int main(int argc, char** argv) {
   // large problems read records scattered over tens of megabytes
   qor::platform::PrepareLargePageHeap();
+  // the library's own notes are not the program's messages
+  qor::platform::QuietLibraryMessages();
   // the engine's text is Windows-1252; the terminal reads UTF-8
   qor::platform::ConvertStandardStreamsToUtf8();
   qor::commands::TSolveCliRequest request;

@@ -163,6 +163,14 @@ std::optional<std::int64_t> WholeNumber(std::string_view text) {
   return value;
 }
 
+int UnitKeywordIndex(std::string_view word) {
+  static constexpr std::string_view Keywords[] = {"C",    "F",     "K",   "R",   "KPA", "PSIA", "BAR", "ATM",
+                                                  "MASS", "MOLAR", "RAD", "DEG", "PA",  "MPA",  "J",   "KJ"};
+  for (std::size_t i = 0; i < std::size(Keywords); ++i)
+    if (word == Keywords[i]) return static_cast<int>(i) + 1;
+  return 0;
+}
+
 std::string_view MacroWordOf(TCommandKind kind) {
   switch (kind) {
     case TCommandKind::Solve: return "SOLVE";

@@ -334,4 +334,8 @@ std::optional<std::string> MacroLineOf(const TCommandRequest& request);
 // A whole number with an optional leading '+' and nothing else around it; none for any other text.
 std::optional<std::int64_t> WholeNumber(std::string_view text);
 
+// The place 1 to 16 of an upper-cased word of a UNITS line among the unit keywords C, F, K, R, KPA, PSIA,
+// BAR, ATM, MASS, MOLAR, RAD, DEG, PA, MPA, J and KJ; 0 for any other word.
+int UnitKeywordIndex(std::string_view word);
+
 }  // namespace qor::commands

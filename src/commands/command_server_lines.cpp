@@ -39,6 +39,25 @@ std::string Trim(const std::string& text) {
   return text.substr(start, end - start + 1);
 }
 
+// A request's text as a message can show it: characters that are no text (a zero byte, a control
+// character) are shown as "?", and the text is cut to 120 characters.
+std::string PrintableRequest(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    if (shown.size() >= 120) break;
+    if (c == '\n' || c == '\r') continue;
+    shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  }
+  return shown;
+}
+
+// A request that is not carried out: its message goes to standard error, and it is answered "Error".
+std::string RefusedRequest(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  return ErrorAnswer;
+}
+
 // Restores a flag however the command ends.
 class TFlag {
  public:
@@ -152,7 +171,8 @@ std::optional<std::string> RunPlay(const TCommandRequest& q, TCommandServerHooks
   TFlag serving(g_serving, true);
   std::string found;
   if (q.File.empty() || !FindFileOnPath(q.File, &found)) return MissingFileAnswer(q.File, hooks);
-  if (g_playing || MacroRunActive()) return std::nullopt;
+  if (g_playing || MacroRunActive())
+    return RefusedRequest("PLAY " + q.File + " was not carried out: a macro is running.");
   TFlag playing(g_playing, true);
   TMacroRun run = hooks.Macro;
   run.SourceName = q.File;
@@ -256,9 +276,11 @@ TServerLine ParseServerLine(const std::string& text) {
   const std::string leading = request.substr(std::min(request.size(), request.find_first_not_of(" \t")));
   const std::string upper = UpperCase1252(leading);
   if (!upper.empty() && upper.front() == '[') {
-    // the first and the last character go, whatever the last one is
+    // the first and the last character go; a last one that is not "]" leaves the request unclosed
     parsed.Known = parsed.Macro = true;
-    parsed.Line = leading.size() >= 2 ? leading.substr(1, leading.size() - 2) : std::string();
+    const std::size_t last = leading.find_last_not_of(" \t");
+    parsed.Unclosed = last == 0 || leading[last] != ']';
+    parsed.Line = parsed.Unclosed ? leading.substr(1) : leading.substr(1, last - 1);
     return parsed;
   }
   const std::size_t blank = upper.find(' ');
@@ -278,7 +300,16 @@ TServerLine ParseServerLine(const std::string& text) {
 std::optional<std::string> CarryOutServerLine(const std::string& text, TCommandServerHooks& hooks) {
   const TServerLine parsed = ParseServerLine(text);
   ClearPendingError();
-  if (!parsed.Known) return std::nullopt;
+  // Every request that is not carried out is answered, with what is wrong on standard error: a request
+  // of no known word (an empty line, zero bytes, text in another encoding), a macro request without its
+  // line or without its closing "]".
+  if (!parsed.Known) return RefusedRequest(DiagnosticOf(msg::UnrecognizedCommand, PrintableRequest(text)).Text);
+  if (parsed.Macro && parsed.Unclosed)
+    return RefusedRequest("A macro request is one macro line between [ and ]; the request has no closing ]: " +
+                          PrintableRequest(text));
+  if (parsed.Macro && Trim(parsed.Line).empty())
+    return RefusedRequest("A macro request is one macro line between [ and ]; the request holds no line: " +
+                          PrintableRequest(text));
   // A request that arrives while a calculation lets events run is refused, as a second Solve is: no line
   // changes (or reads half-made) what the calculation works on.
   if (CalculationRunning() && (parsed.Macro || parsed.Request.Kind != TCommandKind::Quit)) {

@@ -52,6 +52,8 @@ inline constexpr const char* ErrorAnswer = "Error";
 struct TServerLine {
   bool Known = false;
   bool Macro = false;
+  // A macro request whose line does not end with "]": it is not carried out.
+  bool Unclosed = false;
   std::string Line;
   TCommandRequest Request;
 };

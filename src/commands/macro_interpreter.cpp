@@ -343,7 +343,7 @@ std::optional<TCommandOutcome> RunMacroRequest(TMacroRun& run, TParsedMacroLine 
   switch (q.Kind) {
     case TCommandKind::Open: return MacroOpen(run, std::move(parsed), line);
     case TCommandKind::Units:
-      LogLine(run, "Setting the Unit Sytem to " + q.LogText);
+      if (parsed.Parsed()) LogLine(run, "Setting the Unit Sytem to " + q.LogText);
       break;
     case TCommandKind::Quit:
       if (!run.WindowRun && (run.Flags.Server || ServingServerRequest())) {
@@ -436,8 +436,11 @@ std::optional<TCommandOutcome> RunMacroRequest(TMacroRun& run, TParsedMacroLine 
     case TCommandKind::OpenLookup:
       return MacroFileRequest(run, std::move(parsed), line, msg::LookupTableFileName, "Opening Lookup File ");
     case TCommandKind::SetCell:
-      // a cell of a table that does not exist is no command here
-      if (!TableOfRequestExists(q.TableKind, q.Table)) return std::nullopt;
+      // a cell of a table that does not exist: the table is named (after what the line itself lacks)
+      if (parsed.Parsed() && !TableOfRequestExists(q.TableKind, q.Table))
+        return TCommandOutcome::FailedWith(q.TableKind == TRequestTable::Parametric ? msg::ParametricTableNotExist
+                                                                                     : msg::LookupTableNotExist,
+                                           q.Table);
       if (TCommandOutcome outcome = RunParsed(run, std::move(parsed), line); !outcome.Ok) return outcome;
       LogLine(run, "");
       return TCommandOutcome::Done();

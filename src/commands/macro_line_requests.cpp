@@ -100,12 +100,25 @@ bool ParseItemValue(const std::string& text, long double& value) {
   return true;
 }
 
+// What follows the file name of a save line: nothing, or APPEND (written /APPEND); false when anything
+// else is left.
+bool ReadAppend(const std::string& rest, bool& append) {
+  std::string words = Upper(rest);
+  append = false;
+  for (std::string word = NextToken(words); !word.empty(); word = NextToken(words)) {
+    if (word != "/APPEND" && word != "APPEND") return false;
+    append = true;
+  }
+  return true;
+}
+
 // The items of a VARINFO or DEFVARINFO line after its name or letter, in line order; every item is read
 // before anything is set, so a line with a fault changes nothing.
 struct TItemMessages {
   TMessageId BadValue;
   TMessageId Unrecognized;
   std::string QuoteParameter;
+  std::string Word;  // the command word, for the faults told in words
 };
 
 bool ReadVarInfoItems(std::string rest, const std::string& line, const TItemMessages& messages,
@@ -118,7 +131,11 @@ bool ReadVarInfoItems(std::string rest, const std::string& line, const TItemMess
     if (word == "GUESS" || word == "LOWER" || word == "UPPER") {
       item.Item = word == "GUESS" ? TItem::Guess : word == "LOWER" ? TItem::Lower : TItem::Upper;
       item.Text = NextToken(rest);
-      if (item.Text.empty()) return true;  // a keyword without its value ends the line
+      // a keyword without its value asks for a change the line does not give: nothing is set
+      if (item.Text.empty()) {
+        fault = Fault(msg::TextInMessageText, messages.Word + " " + word + " needs a value; nothing was set");
+        return false;
+      }
       if (!ParseItemValue(item.Text, item.Value)) {
         fault = Fault(messages.BadValue, line);
         return false;
@@ -126,9 +143,16 @@ bool ReadVarInfoItems(std::string rest, const std::string& line, const TItemMess
     } else if (word == "DISPLAY") {
       item.Item = TItem::Display;
       item.Text = Upper(NextToken(rest));
-      if (item.Text.empty()) return true;
-      const char style = item.Text.front();
-      const bool digit = item.Text.size() > 1 && std::isdigit(static_cast<unsigned char>(item.Text[1]));
+      const char style = item.Text.empty() ? '\0' : item.Text.front();
+      const bool digit = item.Text.size() == 2 && std::isdigit(static_cast<unsigned char>(item.Text[1]));
+      // F or E with a digit count or without one, H or A; any other style is not set as something else
+      const bool known = ((style == 'F' || style == 'E') && (item.Text.size() == 1 || digit)) ||
+                         ((style == 'H' || style == 'A') && item.Text.size() == 1);
+      if (!known) {
+        fault = Fault(msg::TextInMessageText, messages.Word + " DISPLAY needs F, E (each with a digit count or without "
+                                                               "one), H or A, not '" + item.Text + "'; nothing was set");
+        return false;
+      }
       if (style == 'F' || style == 'E') {
         item.Style = style == 'F' ? StyleFixed : StyleExponential;
         if (digit) item.Digits = static_cast<std::int16_t>(item.Text[1] - '0');
@@ -187,9 +211,11 @@ TParsedMacroLine ParseVarInfoLine(std::string_view received) {
   TParsedMacroLine fault;
   if (!ReadVarInfoItems(rest, line,
                         {msg::NumericalConversionErrorVarinfo, msg::UnrecognizedInstructionVarinfoCommand,
-                         "(" + line + ")"},
+                         "(" + line + ")", "VARINFO"},
                         request, fault))
     return fault;
+  if (request.Items.empty())
+    return Fault(msg::TextInMessageText, "VARINFO " + name + " names nothing to set (GUESS, LOWER, UPPER, DISPLAY or UNITS)");
   return Parsed(std::move(request));
 }
 
@@ -205,9 +231,12 @@ TParsedMacroLine ParseDefVarInfoLine(std::string_view received) {
   TParsedMacroLine fault;
   if (!ReadVarInfoItems(rest, line,
                         {msg::NumericalConversionErrorVarinfoStatement, msg::UnrecognizedInstructionDEFVARINFOCommand,
-                         line},
+                         line, "DEFVARINFO"},
                         request, fault))
     return fault;
+  if (request.Items.empty())
+    return Fault(msg::TextInMessageText,
+                 "DEFVARINFO " + request.Variable + " names nothing to set (GUESS, LOWER, UPPER, DISPLAY or UNITS)");
   return Parsed(std::move(request));
 }
 
@@ -219,6 +248,9 @@ TParsedMacroLine ParseLoadLibraryLine(std::string_view received) {
   if (written.empty()) return Fault(msg::NotLoadLibraryFile, "");
   const std::optional<std::string> file = MacroFileName(written);
   if (!file) return Fault(msg::UnmatchedQuoteMarks, written);
+  if (!Trimmed(rest).empty())
+    return Fault(msg::TextInMessageText, "LOADLIB takes one file name (in single quotes when it holds blanks); '" +
+                                             Trimmed(rest) + "' is left over");
   request.File = *file;
   return Parsed(std::move(request));
 }
@@ -321,9 +353,13 @@ TParsedMacroLine ParseAlterValuesLine(std::string_view received) {
       request.Action = TAlterAction::Multiply;
       request.StepFromLast = false;
       log += "Mult=" + value + "  ";
+    } else {
+      return Fault(msg::TextInMessageText, "ALTERVAL does not know '" + word + "'; nothing was changed");
     }
-    // any other word is skipped
   }
+  // FIRST alone, or no action at all, would change nothing: the line is refused rather than done as nothing
+  if (request.Action == TAlterAction::None)
+    return Fault(msg::TextInMessageText, "ALTERVAL needs LAST, INC, MULT or CLEAR; nothing was changed");
   request.LogText = log;
   return Parsed(std::move(request));
 }
@@ -335,7 +371,8 @@ TParsedMacroLine ParseNewLookupLine(std::string_view received) {
   request.Table = TableNameOf(NextToken(rest));
   bool rows = false, columns = false;
   for (std::string word = NextToken(rest); !word.empty(); word = NextToken(rest)) {
-    if (word != "ROWS" && word != "COLS") continue;
+    if (word != "ROWS" && word != "COLS")
+      return Fault(msg::TextInMessageText, "NEWLOOK does not know '" + word + "' (it takes a table name, ROWS and COLS)");
     const std::string value = NextToken(rest);
     const auto count = Whole32(value);
     if (!count || *count < 1)
@@ -359,6 +396,9 @@ TParsedMacroLine ParseOpenLookupLine(std::string_view received) {
   if (written.empty()) return Fault(msg::LookupTableFileName, "");
   const std::optional<std::string> file = MacroFileName(written);
   if (!file) return Fault(msg::UnmatchedQuoteMarks, written);
+  if (!Trimmed(rest).empty())
+    return Fault(msg::TextInMessageText, "OPENLOOK takes one file name (in single quotes when it holds blanks); '" +
+                                             Trimmed(rest) + "' is left over");
   request.File = *file;
   return Parsed(std::move(request));
 }
@@ -435,7 +475,9 @@ TParsedMacroLine ParseSaveTableLine(std::string_view received) {
   const std::optional<std::string> file = MacroFileName(written);
   if (!file) return Fault(msg::UnmatchedQuoteMarks, written);
   request.File = *file;
-  request.Append = Upper(rest).find("APPEND") != std::string::npos;
+  if (!ReadAppend(rest, request.Append))
+    return Fault(msg::TextInMessageText, Upper(word).substr(0, 9) + " takes a table name, a file name and /APPEND; '" +
+                                             Trimmed(rest) + "' is left over");
   return Parsed(std::move(request));
 }
 
@@ -460,6 +502,9 @@ TParsedMacroLine ParsePasteLine(std::string_view received) {
       (word.front() == 'R' ? request.Rows : request.Columns) = *value;
     } else if (kind && request.Table.empty()) {
       request.Table = word;
+    } else {
+      return Fault(msg::TextInMessageText, "PASTE does not know '" + word +
+                                               "' (it takes PARAMETRIC or LOOKUP, a table name, Rn and Cn)");
     }
   }
   if (!kind) return Fault(msg::TextInMessageText, "PASTE needs PARAMETRIC or LOOKUP");
@@ -574,8 +619,12 @@ TParsedMacroLine ParsePrintSetupLine(std::string_view received) {
       if (!copies || *copies < 1 || *copies > 999)
         return Fault(msg::TextInMessageText, "PRINTSETUP COPIES needs a whole number from 1 to 999, not '" + value + "'");
       request.Copies = *copies;
+    } else {
+      return Fault(msg::TextInMessageText, "PRINTSETUP does not know '" + word + "' (it takes PRINTER, ORIENTATION and COPIES)");
     }
   }
+  if (!request.PrinterGiven && !request.Landscape.has_value() && request.Copies == 0)
+    return Fault(msg::TextInMessageText, "PRINTSETUP needs PRINTER, ORIENTATION or COPIES");
   return Parsed(std::move(request));
 }
 
@@ -621,7 +670,16 @@ TParsedMacroLine ParseUnitsLine(std::string_view received) {
   TCommandRequest request = RequestOf(TCommandKind::Units);
   request.LogText = line.size() > 5 ? line.substr(5) : std::string();
   std::string rest = Upper(request.LogText);
-  for (std::string word = NextToken(rest); !word.empty(); word = NextToken(rest)) request.Words.push_back(word);
+  for (std::string word = NextToken(rest); !word.empty(); word = NextToken(rest)) {
+    // the unit keywords, and SI or ENG for the unit system itself
+    if (UnitKeywordIndex(word) == 0 && word != "SI" && word != "ENG")
+      return Fault(msg::TextInMessageText, "UNITS does not know the unit word '" + word +
+                                               "'; the unit system was not changed");
+    request.Words.push_back(word);
+  }
+  if (request.Words.empty())
+    return Fault(msg::TextInMessageText, "UNITS needs unit words (SI, ENG, C, F, K, R, KPA, PSIA, BAR, ATM, MASS, MOLAR, "
+                                         "RAD, DEG, PA, MPA, J or KJ)");
   return Parsed(std::move(request));
 }
 
@@ -658,9 +716,12 @@ TParsedMacroLine ParseStopCriteriaLine(std::string_view received) {
         return fault("STOPCRIT " + token + " " + value + " is out of range: " + range);
       (token == "RES" ? stop.MaxResidual : stop.MaxChange) = number;
       (token == "RES" ? stop.ResidualText : stop.ChangeText) = value;
+    } else {
+      return fault("STOPCRIT does not know '" + token + "' (it takes IT, TIME, RES and VAR, each with its value)");
     }
-    // any other word is skipped
   }
+  if (!stop.MaxIterations && !stop.MaxElapsedTime && !stop.MaxResidual && !stop.MaxChange)
+    return fault("STOPCRIT needs IT, TIME, RES or VAR with a value");
   return Parsed(std::move(request));
 }
 
@@ -680,7 +741,15 @@ TParsedMacroLine ParseSaveSolutionLine(std::string_view received) {
   }
   TCommandRequest request = RequestOf(TCommandKind::SaveSolution);
   request.File = *unquoted;
-  request.Append = Upper(rest).find("APPEND") != std::string::npos;
+  if (!ReadAppend(rest, request.Append)) {
+    TParsedMacroLine result;
+    result.Status = TParsedMacroLine::TStatus::Malformed;
+    result.Request.Kind = TCommandKind::SaveSolution;
+    result.MessageId = msg::TextInMessageText;
+    result.Problem = "SAVESOL takes a file name and /APPEND; '" + Trimmed(rest) + "' is left over";
+    result.MessageParam = result.Problem;
+    return result;
+  }
   return Parsed(std::move(request));
 }
 
@@ -698,7 +767,7 @@ TParsedMacroLine ParseMacroLine(std::string_view received) {
   using K = TCommandKind;
 
   if (starts("OPEN ")) return OfKind(K::Open, ParseOpenLine(line));
-  if (starts("UNITS")) return ParseUnitsLine(line);
+  if (starts("UNITS")) return OfKind(K::Units, ParseUnitsLine(line));
   if (starts("QUIT")) return Parsed(RequestOf(K::Quit));
   if (firstBegins("SOLVETABLE")) return OfKind(K::SolveTable, ParseSolveTableLine(line));
   if (starts("SOLVE")) return Parsed(RequestOf(K::Solve));

@@ -16,17 +16,16 @@ namespace qor::commands {
 
 namespace {
 
-// UNITS: the unit system's fields, later words overriding earlier ones; a word that is no unit is
-// skipped.
+// UNITS: the unit system's fields, later words overriding earlier ones (the line was read only when
+// every word is a unit keyword).
 void SetUnits(const std::vector<std::string>& words) {
-  static const char* const keywords[] = {"C", "F", "K", "R", "KPA", "PSIA", "BAR", "ATM",
-                                         "MASS", "MOLAR", "RAD", "DEG", "PA", "MPA", "J", "KJ"};
   for (const std::string& word : words) {
-    int index = 0;
-    for (int i = 0; i < 16; ++i)
-      if (word == keywords[i]) index = i + 1;
     TUnitSettings& u = UnitSettings;
-    switch (index) {
+    if (word == "SI" || word == "ENG") {
+      u.UnitSystem = word == "SI" ? 0 : 1;
+      continue;
+    }
+    switch (UnitKeywordIndex(word)) {
       case 1: u.UnitSystem = 0; u.TemperatureUnit = 0; break;
       case 2: u.UnitSystem = 1; u.TemperatureUnit = 0; break;
       case 3: u.UnitSystem = 0; u.TemperatureUnit = 1; break;

@@ -513,7 +513,7 @@ void MacroDeletePlot(const std::string& upperLine, const TPlotMacroLog& log) {
     if (*number != 0) n = *number;
   }
   if (n < 1 || n > static_cast<int>(PlotList.size())) {
-    if (log.Line) log.Line("DELETEPLOT " + std::to_string(n) + ": there is no such plot; nothing was deleted.");
+    if (log.LogError) log.LogError("DELETEPLOT " + std::to_string(n) + ": there is no such plot; nothing was deleted.");
     return;
   }
   if (!plots::DisposePlot(PlotList, n)) return;
@@ -672,7 +672,7 @@ void MacroPropertyPlot(const std::string& upperLine, const TPlotMacroLog& log) {
     if (result.LinesAsked > 0)
       return log.LogError("PROPPLOT draws nothing for " + name +
                           ": the property routines returned no points for the lines asked for.");
-    if (log.Line) log.Line("PROPPLOT: no line was asked for; no plot was made.");
+    if (log.LogError) log.LogError("PROPPLOT: no line was asked for; no plot was made.");
     RememberPropertyPlotForm(form);
     return;
   }
@@ -683,7 +683,8 @@ void MacroPropertyPlot(const std::string& upperLine, const TPlotMacroLog& log) {
   ProblemUnchanged = false;
   RememberPropertyPlotForm(form);
   ShowPlot(CurrentPlotNumber, true);
-  if (!undrawn.empty() && log.Line) log.Line("PROPPLOT: " + undrawn);
+  // the plot made stays; the lines it could not draw are a failure of the line all the same
+  if (!undrawn.empty() && log.LogError) log.LogError("PROPPLOT: " + undrawn);
 }
 
 }  // namespace qor::commands

@@ -145,7 +145,7 @@ void MacroWord(const std::string& line, const TWordMacroLog& log) {
       else if (word.starts_with("DEVICE") && picture) type = 5;
       else if (word.find("ENHANCED") != std::string::npos && picture) type = 9;
       if (type == 0) {
-        if (log.Line) log.Line("Unrecognized PASTESPECIAL type or format not available on clipboard");
+        if (log.LogError) log.LogError("Unrecognized PASTESPECIAL type or format not available on clipboard");
         return;
       }
     }

@@ -21,6 +21,8 @@ namespace qor {
 
 namespace {
 
+constexpr std::size_t MaxStringValueLength = 255;
+
 // The lines values are read from: the clipboard's lines, or a file read line by line.
 class TImportSource {
  public:
@@ -60,7 +62,8 @@ class TImportSource {
           return false;
         }
       }
-      SplitFirstToken(current_, token);
+      // the token whole: a string value longer than a short string is kept, not cut
+      SplitFirstWord(current_, token);
       if (!token.empty()) return true;
       // an empty field between two separators: go on with the rest
       if (current_.empty()) continue;
@@ -128,6 +131,15 @@ void ImportValue(const std::string& rawName, TImportSource& source, TCompileStat
   if (v->IsString != 0 || (name.back() == '$' || name.find("$[") != std::string::npos)) {
     std::string text = token;
     if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') text = text.substr(1, text.size() - 2);
+    // a string value holds at most 255 characters: a longer one is refused, never kept cut
+    if (text.size() > MaxStringValueLength) {
+      ErrorNumber = msg::TextInMessageText;
+      MessageText = ("The value read for " + name + " from " + source.Name() + " is " + std::to_string(text.size()) +
+                     " characters long; a string value holds at most " + std::to_string(MaxStringValueLength) +
+                     " characters.")
+                        .substr(0, 255);
+      return;
+    }
     v->Value = static_cast<Extended>(StoreStringValue(text));
     v->IsString = 1;
   } else {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "core/error_state.h"
 #include "core/message_ids.h"
@@ -60,6 +61,17 @@ std::string IOFailureReason(int code) {
 
 TDiagnostic WriteFailureOf(int code, const std::string& path) {
   if (code == 5) return DiagnosticOf(msg::FileAccessDeniedEither);
+  // A file that is not there in a folder that is (and no link in its place): only an append, which adds to
+  // a file that exists, fails so.
+  if (code == 2) {
+    std::error_code ignored;
+    const std::filesystem::path target(path);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    if (std::filesystem::is_directory(folder, ignored) && !std::filesystem::is_symlink(target, ignored) &&
+        !std::filesystem::exists(target, ignored))
+      return TextDiagnostic(path.substr(0, MessageParamLength) +
+                            " was not written: there is no such file to add to (an append needs a file that exists).");
+  }
   return TextDiagnostic(path.substr(0, MessageParamLength) + " was not written: " + IOFailureReason(code) + ".");
 }
 

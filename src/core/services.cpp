@@ -672,6 +672,7 @@ std::string IoCodeMeaning(int code) {
     case EBUSY: return "The file is in use by the system.";
     case ENXIO:
     case ENODEV: return "The device of the file is not there.";
+    case IoReadError: return "The file could not be read to its end (it is cut short, or its device reported a read error).";
     default: return {};
   }
 }

@@ -73,15 +73,37 @@ std::string_view TrimView(std::string_view s) {
   return s;
 }
 
-// A column line whose format field is the letter and a number of more than one figure: a column shows 0
-// to 9 digits, so the field is no format the reader could take (the rest would be read as the name).
-std::optional<TDiagnostic> BadColumnFormat(const std::string& path, std::size_t lineNumber, std::string_view line) {
-  std::size_t end = 1;
-  while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
-  if (end <= 2) return std::nullopt;
-  return TextDiagnostic("Line " + std::to_string(lineNumber) + " of " + path + " gives the column format " +
-                        std::string(line.substr(0, std::min<std::size_t>(end, 12))) +
-                        ": a column has a format letter and 0 to 9 digits (F3 Name).  The file was not read.");
+// A column line that cannot be read as one: its format field (the first word) must be a format letter
+// (E, F, N, A or S, either case) with one digit or none, and the name and the units must fit a column's
+// 30 characters. Anything else would be read as something it is not (part of the field taken as the
+// name, a name or units cut): the line is named and the file is not read.
+std::optional<TDiagnostic> BadColumnLine(const std::string& path, std::size_t lineNumber, std::string_view line) {
+  const auto refuse = [&](const std::string& what) {
+    return TextDiagnostic("Line " + std::to_string(lineNumber) + " of " + path + " " + what +
+                          ".  The file was not read.");
+  };
+  std::size_t end = 0;
+  while (end < line.size() && line[end] != ' ') ++end;
+  const std::string_view field = line.substr(0, end);
+  const char letter = static_cast<char>(field.empty() ? ' ' : field[0] & ~0x20);
+  const bool knownLetter = letter == 'E' || letter == 'F' || letter == 'N' || letter == 'A' || letter == 'S';
+  if (!knownLetter || field.size() > 2 || (field.size() == 2 && (field[1] < '0' || field[1] > '9')))
+    return refuse("gives the column format " + std::string(field.substr(0, 12)) +
+                  ": a column has a format letter (E, F, N, A or S) and 0 to 9 digits, then a blank and its name (F3 "
+                  "Name)");
+  std::string_view rest = end < line.size() ? TrimView(line.substr(end + 1)) : std::string_view();
+  std::string_view units;
+  if (const std::size_t bracket = rest.find(" ["); bracket != std::string_view::npos) {
+    units = rest.substr(bracket + 1);
+    rest = TrimView(rest.substr(0, bracket));
+  }
+  if (rest.size() > NameLength)
+    return refuse("gives a column name of " + std::to_string(rest.size()) + " characters: a column name has at most " +
+                  std::to_string(NameLength));
+  if (units.size() > NameLength)
+    return refuse("gives column units of " + std::to_string(units.size()) + " characters: column units have at most " +
+                  std::to_string(NameLength));
+  return std::nullopt;
 }
 
 // A column line of a text file: format letter, digits, a blank, the name and optionally " [units]".
@@ -93,8 +115,11 @@ void ReadColumnLine(std::string_view line, TLookupColumn& column) {
                  : letter == 'S' ? StyleString
                                  : StyleAutomatic;
   if (letter == 'S') column.IsString = 1;
-  column.Digits = line.size() > 1 && line[1] >= '0' && line[1] <= '9' ? static_cast<std::int16_t>(line[1] - '0') : 3;
-  std::string rest = line.size() > 3 ? std::string(line.substr(3)) : std::string();
+  const bool digit = line.size() > 1 && line[1] >= '0' && line[1] <= '9';
+  column.Digits = digit ? static_cast<std::int16_t>(line[1] - '0') : 3;
+  // the name begins after the blank that ends the format field (one character or two)
+  const std::size_t nameStart = digit ? 3 : 2;
+  std::string rest = line.size() > nameStart ? std::string(line.substr(nameStart)) : std::string();
   const std::size_t bracket = rest.find(" [");
   if (bracket != std::string::npos) {
     column.Units = rest.substr(bracket + 1, NameLength);
@@ -179,7 +204,7 @@ TResult ReadTextForm(const std::string& path, const std::string& bytes, TLookupF
       file.Loaded = 1;
       return {};
     }
-    if (std::optional<TDiagnostic> bad = BadColumnFormat(path, line + 1, text)) return *bad;
+    if (std::optional<TDiagnostic> bad = BadColumnLine(path, line + 1, text)) return *bad;
     ReadColumnLine(text, *cols[static_cast<std::size_t>(c)]);
   }
 

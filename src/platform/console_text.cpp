@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+
+#include <QtGlobal>
 
 #include "platform/text_codec.h"
 
@@ -129,6 +132,17 @@ void ConvertStandardStreamsToUtf8() {
   std::fflush(stderr);
   if (FILE* out = ConvertingStream(STDOUT_FILENO)) stdout = out;
   if (FILE* err = ConvertingStream(STDERR_FILENO)) stderr = err;
+}
+
+void QuietLibraryMessages() {
+  const char* wanted = std::getenv("QOR_QT_MESSAGES");
+  if (wanted != nullptr && *wanted != '\0') return;
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtCriticalMsg && type != QtFatalMsg) return;
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fprintf(stderr, "%s\n", bytes.constData());
+    std::fflush(stderr);
+  });
 }
 
 }  // namespace qor::platform

@@ -15,6 +15,13 @@ std::string ConsoleText(const std::string& text);
 // descriptors. Call once at the start of main, before anything is written.
 void ConvertStandardStreamsToUtf8();
 
+// The Qt library's own notes (its debug, information and warning messages: a missing runtime folder, a
+// painter that could not begin, a socket name it refused) name its functions, not what the program did;
+// the program says what happened itself. They are left out of standard error unless the environment
+// variable QOR_QT_MESSAGES is set (to a non-empty value); Qt's critical and fatal messages still go there.
+// Call at the start of main, before the application object is made.
+void QuietLibraryMessages();
+
 // Writes what standard output still holds; 0 when everything written to it reached its file, else the
 // system's error number of the first write that failed (ENOSPC for a full disk).
 int FinishStandardOutput();

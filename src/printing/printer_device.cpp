@@ -1,10 +1,13 @@
 #include "printing/printer_device.h"
 
+#include <cstdio>
+
 #include <QBrush>
 #include <QFile>
 #include <QPen>
 #include <QTransform>
 #include <QFontMetricsF>
+#include <QPrinterInfo>
 
 #include <cmath>
 
@@ -102,6 +105,23 @@ bool TPrinterDevice::BeginDocument(const std::string& title, std::int32_t copies
     finalName_ = printer_.outputFileName();
     partName_ = finalName_ + QStringLiteral(".part");
     printer_.setOutputFileName(partName_);
+    // A file that cannot be made there fails here, in the caller's words, before the painter would say so
+    // in the printing library's.
+    QFile probe(partName_);
+    if (!probe.open(QIODevice::WriteOnly)) {
+      printer_.setCopyCount(savedCopies_);
+      printer_.setOutputFileName(finalName_);
+      finalName_ = partName_ = QString();
+      return false;
+    }
+    probe.close();
+  }
+  // no printer of the system to print on: the caller says so, before the painter would in the printing
+  // library's words
+  if (printer_.outputFormat() == QPrinter::NativeFormat && printer_.printerName().isEmpty() &&
+      QPrinterInfo::availablePrinterNames().isEmpty()) {
+    printer_.setCopyCount(savedCopies_);
+    return false;
   }
   if (!painter_.begin(&printer_)) {
     printer_.setCopyCount(savedCopies_);
@@ -134,8 +154,9 @@ void TPrinterDevice::Finish(bool keep) {
   if (finalName_.isEmpty()) return;
   printer_.setOutputFileName(finalName_);
   if (keep) {
-    QFile::remove(finalName_);
-    QFile::rename(partName_, finalName_);
+    // the finished file replaces the old one in one step: no moment without either (a rename refused
+    // leaves both as they are)
+    std::rename(QFile::encodeName(partName_).constData(), QFile::encodeName(finalName_).constData());
   } else {
     QFile::remove(partName_);
   }

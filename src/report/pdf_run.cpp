@@ -59,8 +59,13 @@ TPdfRunResult RunPdfLatex(const std::string& program, const std::string& texFile
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start();
   if (!process.waitForStarted(10000)) {
-    result.Message = "Error " + process.errorString().toStdString() + " encountered while trying to call " +
-                     program + ".  Please check to ensure that the program exists.";
+    // what went wrong in words of the program's own (the process library's texts name system calls)
+    const std::string what = process.error() == QProcess::FailedToStart
+                                 ? "the program could not be started (it is not installed, not on the search path, "
+                                   "or not executable)"
+                                 : "the program did not start in time";
+    result.Message = "Error " + what + " encountered while trying to call " + program +
+                     ".  Please check to ensure that the program exists.";
     return result;
   }
   if (!process.waitForFinished(timeoutMs)) {

@@ -141,7 +141,7 @@ bool ReadSettingsFile(const std::string& path, std::vector<std::string>& lines) 
   std::string line;
   while (lines.size() < 64 && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 255) line.resize(255);
+    // the line whole: a long folder or file name comes back as it was written
     lines.push_back(line);
   }
   return true;

@@ -39,6 +39,7 @@
 #include "core/user_state.h"
 #include "driver/engine.h"
 #include "files/distributable.h"
+#include "platform/console_text.h"
 #include "platform/text_codec.h"
 #include "platform/widgets/qt_services.h"
 #include "shell/distributable_program.h"
@@ -265,6 +266,7 @@ class TUnattendedStart {
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+  platform::QuietLibraryMessages();
   QApplication app(argc, argv);
   std::vector<std::string> parameters;
   for (int i = 1; i < argc; ++i) parameters.emplace_back(argv[i]);

@@ -385,10 +385,18 @@ TEST(MacroWords, TheLineStartChoosesTheCommandInTheInterpretersOrder) {
   const TParsedMacroLine stop = ParseMacroLine("stopcrit it 5 res 1e-6 time x");
   ASSERT_EQ(stop.Status, TStatus::Malformed);
   EXPECT_EQ(stop.Problem, "STOPCRIT TIME needs a whole number, not 'X': STOPCRIT IT 5 RES 1E-6 TIME X");
-  const TParsedMacroLine units = ParseMacroLine("Units c kPa Foo");
+  const TParsedMacroLine units = ParseMacroLine("Units c kPa mass");
   ASSERT_TRUE(units.Parsed());
-  EXPECT_EQ(units.Request.Words, (std::vector<std::string>{"C", "KPA", "FOO"}));
-  EXPECT_EQ(units.Request.LogText, " c kPa Foo");
+  EXPECT_EQ(units.Request.Words, (std::vector<std::string>{"C", "KPA", "MASS"}));
+  EXPECT_EQ(units.Request.LogText, " c kPa mass");
+  // a word that is no unit, an unknown word, or none: the line sets nothing and says why
+  for (const char* line : {"Units c kPa Foo", "UNITS Q", "UNITS", "STOPCRIT", "STOPCRIT IT 5 MAXIT 3"}) {
+    const TParsedMacroLine refused = ParseMacroLine(line);
+    EXPECT_EQ(refused.Status, TStatus::Malformed) << line;
+    EXPECT_EQ(refused.Request.Kind, std::string(line).starts_with("STOP") ? TCommandKind::StopCriteria : TCommandKind::Units)
+        << line;
+  }
+  EXPECT_NE(ParseMacroLine("UNITS Q").Problem.find("UNITS does not know the unit word 'Q'"), std::string::npos);
 }
 
 }  // namespace

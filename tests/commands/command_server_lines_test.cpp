@@ -40,8 +40,8 @@ TEST(ServerLines, AreReadIntoAMacroLineOrTheRequestOfTheirWord) {
   };
   const Case cases[] = {
       {"[SOLVE]\r\n", true, true, "SOLVE", TCommandKind::Solve, ""},
-      // the last character goes whatever it is
-      {"  [UNITS K", true, true, "UNITS ", TCommandKind::Solve, ""},
+      // a request without its closing "]" keeps its line, and is not carried out (below)
+      {"  [UNITS K", true, true, "UNITS K", TCommandKind::Solve, ""},
       {"play My Macros/run.qmf", true, false, "", TCommandKind::PlayMacro, "My Macros/run.qmf"},
       {"RUN  pump.qor ", true, false, "", TCommandKind::RunProblem, "pump.qor"},
       {"Solve", true, false, "", TCommandKind::Solve, ""},
@@ -101,19 +101,29 @@ class CommandServerLines : public ::testing::Test {
 TEST_F(CommandServerLines, RequestsAreAnsweredAsTheCommandEnded) {
   neighbours_->Editor.SetText("x = 2\r\ny = x + 1\r\n");
   struct Case {
-    const char* request;
+    std::string request;
     std::optional<std::string> answer;
   };
   const Case cases[] = {
       {"SOLVE", "CalcsDone"},
       {"  solve", "CalcsDone"},
       {"[SOLVE]", "CalcsDone"},
-      // the last character always goes: the text SOLV is no command
+      // a macro request without its closing "]", or without a line, is not carried out
       {"[SOLVE", "Error"},
+      {"[", "Error"},
+      {"[]", "Error"},
+      {"[  ]  ", "Error"},
       {"[UNITS K]", "CalcsDone"},
+      {"[UNITS K]  ", "CalcsDone"},
       {"[NO SUCH COMMAND]", "Error"},
-      {"HELLO", std::nullopt},
-      {"", std::nullopt},
+      // every request that is not carried out is answered: unknown words, empty lines, bytes that are no text
+      {"HELLO", "Error"},
+      {"", "Error"},
+      {"]", "Error"},
+      {"%s%n%x", "Error"},
+      {std::string(8, '\0'), "Error"},
+      {std::string("S\0O\0L\0V\0E\0", 10), "Error"},
+      {"\xff\xfe\xc3(", "Error"},
   };
   for (const Case& c : cases) EXPECT_EQ(CarryOutServerLine(c.request, hooks_), c.answer) << c.request;
   EXPECT_FALSE(commands::ProgramMode().Silent);

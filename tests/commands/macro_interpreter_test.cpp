@@ -162,7 +162,7 @@ TEST_F(MacroInterpreter, LinesThatStopTheRunNameTheirFault) {
       // a run without a person names the table that is not there
       {"SaveTable 'T' out.txt", "Parametric table T does not exist."},
       {"SaveLook 'L9' out.txt", "Lookup table L9 does not exist."},
-      {"Parametric['T',1,1]=5", "Unrecognized command: Parametric['T',1,1]=5."},
+      {"Parametric['T',1,1]=5", "Parametric table T does not exist."},
       {"AlterValues 'T' x First=1 Last=2", "ALTERVAL macro command cannot be processed;  Parametric table does not exist"},
       {"PRINT EQU", "The macro command PRINT (no command runs it here) is not built yet: the run stops here."},
       // without windows
@@ -243,7 +243,7 @@ TEST_F(MacroInterpreter, UnitsAndStopCriteriaSetTheirFields) {
   EXPECT_EQ(UnitSettings.PressureUnit, 1);
 
   StopCriteria = TStopCriteria{};
-  ASSERT_EQ(RunLine("STOPCRIT It=100 Time=60 Res=1E-8 Var=1E-10 other"), "");
+  ASSERT_EQ(RunLine("STOPCRIT It=100 Time=60 Res=1E-8 Var=1E-10"), "");
   EXPECT_EQ(StopCriteria.MaxIterations, 100);
   EXPECT_EQ(StopCriteria.MaxElapsedTime, 60);
   EXPECT_DOUBLE_EQ(static_cast<double>(StopCriteria.MaxResidual), 1E-8);
@@ -640,14 +640,47 @@ TEST_F(MacroInterpreter, LinesThatWouldDoLessThanAskedFail) {
       {"NEWPLOT TABLE PAR1 X X Y Y 1..99999", "Row 99999 is outside the range of the Parametric table."},
       {"NEWPLOT 1..7 TABLE PAR1 X X Y Y", "Row 7 is outside the range of the Parametric table."},
       {"NEWPLOT TABLE PAR1 X X Y Y 3..2", "The rows 3..2 of the plot line are not a range"},
+      // every missing or unknown part of a line: nothing is done and the line says what is wrong
+      {"ALTERVAL 'T' x FIRST 7", "ALTERVAL needs LAST, INC, MULT or CLEAR; nothing was changed"},
+      {"ALTERVAL 'T' x FIRST 7 LAST 9 STEP 2", "ALTERVAL does not know 'STEP'; nothing was changed"},
+      {"ALTERVAL 'T' x FIRST", "Unrecognized command: ALTERVAL 'T' x FIRST"},
+      {"UNITS Q", "UNITS does not know the unit word 'Q'; the unit system was not changed"},
+      {"UNITS", "UNITS needs unit words"},
+      {"VARINFO y GUESS", "VARINFO GUESS needs a value; nothing was set"},
+      {"VARINFO y DISPLAY", "VARINFO DISPLAY needs F, E"},
+      {"VARINFO y", "VARINFO y names nothing to set"},
+      {"DEFVARINFO Q LOWER", "DEFVARINFO LOWER needs a value; nothing was set"},
+      {"STOPCRIT FOO 3", "STOPCRIT does not know 'FOO'"},
+      {"STOPCRIT", "STOPCRIT needs IT, TIME, RES or VAR with a value"},
+      {"NEWLOOK 'L2' ROWS 3 COLS 2 WIDE", "NEWLOOK does not know 'WIDE'"},
+      {"SAVESOL result.txt EXTRA", "SAVESOL takes a file name and /APPEND; 'EXTRA' is left over"},
+      {"SAVETABLE 'T' table.txt NOW", "SAVETABLE takes a table name, a file name and /APPEND; 'NOW' is left over"},
+      {"LOADLIB lib.so more", "LOADLIB takes one file name"},
+      {"OPENLOOK look.lkt more", "OPENLOOK takes one file name"},
+      {"PASTE LOOKUP 'L1' R1 C1 X9", "PASTE does not know 'X9'"},
+      {"PRINTSETUP", "PRINTSETUP needs PRINTER, ORIENTATION or COPIES"},
+      {"PRINTSETUP DUPLEX", "PRINTSETUP does not know 'DUPLEX'"},
+      {"LOOKUP['NOSUCH',1,1]=3", "Lookup table NOSUCH does not exist."},
   };
+  const TUnitSettings units = UnitSettings;
+  const TStopCriteria stop = StopCriteria;
   for (const Case& c : cases) {
     SetCellValue(TableLookup, 1, 1, 1.5L);
     const std::string message = RunLine(c.line);
     EXPECT_EQ(message.substr(0, std::string(c.message).size()), c.message) << c.line << "\n" << message;
-    // nothing was stored or drawn
+    // nothing was stored, drawn or set
     EXPECT_EQ(CellValue(TableLookup, 1, 1), 1.5L) << c.line;
     EXPECT_TRUE(PlotList.empty() || PlotList[0].Curves.empty()) << c.line;
+    EXPECT_EQ(UnitSettings.TemperatureUnit, units.TemperatureUnit) << c.line;
+    EXPECT_EQ(StopCriteria.MaxIterations, stop.MaxIterations) << c.line;
+  }
+  // a file run logs what a command could not do and goes on, and ends without success (status 1)
+  for (const char* line : {"DELETEPLOT 7", "PROPPLOT"}) {
+    log_.str("");
+    const TMacroOutcome outcome = RunMacroLines({line, "UPDATEGUESS"}, run_);
+    EXPECT_TRUE(outcome.Completed) << line;
+    EXPECT_FALSE(outcome.LoggedErrors.empty()) << line << "\n" << log_.str();
+    EXPECT_EQ(MacroExitStatus(outcome), 1) << line;
   }
   // the server answers Error for the same lines
   TCommandServerHooks hooks;
@@ -900,7 +933,7 @@ TEST_F(MacroInterpreter, TableLinesThatCannotBeCarriedOutStopTheRun) {
       {"Parametric['T',4,1]=1", "Row 4 is outside the range of the Parametric table."},
       {"Parametric['T',1,3]=1", "Column 3 is outside the range of the Parametric table."},
       {"Parametric['T',1,1]=one", "A non-numeric value was encountered in row 1, column 1 of the Parametric table."},
-      {"Parametric['Other',1,1]=1", "Unrecognized command: Parametric['Other',1,1]=1."},
+      {"Parametric['Other',1,1]=1", "Parametric table OTHER does not exist."},
       {"ALTERVAL 'Other' a FIRST 1 LAST 2", "ALTERVAL macro command cannot be processed;  Parametric table does not exist"},
       {"ALTERVAL 'T' a 2..9 FIRST 1 INC 1", "Row 9 is outside the range of the Parametric table."},
       // a run without a person names the table that is not there

@@ -48,8 +48,6 @@ TEST(VariableInfoLines, ItemsAreReadInLineOrder) {
        {{TItem::Guess, "3", 3}, {TItem::Lower, "-inf", -Infinity}, {TItem::Units, "kJ / kg"}, {TItem::Guess, "2", 2}}},
       // unquoted units take the rest of the line
       {"VARINFO p UNITS kPa abs", TCommandKind::VarInfo, "", "p", {{TItem::Units, "kPa abs"}}},
-      // a keyword without its value ends the line
-      {"VARINFO X GUESS", TCommandKind::VarInfo, "", "X", {}},
       // every line whose first three letters are VAR is a VARINFO line
       {"Variable Z 1E3", TCommandKind::VarInfo, "", "Z", {{TItem::Guess, "1E3", 1000}}},
       {"DEFVARINFO t   GUESS=300  UPPER=1E4  UNITS='K'", TCommandKind::DefVarInfo, "", "T",
@@ -73,7 +71,7 @@ TEST(VariableInfoLines, DisplayFormats) {
   };
   const Case cases[] = {
       {"F3", StyleFixed, 3}, {"E", StyleExponential, -1}, {"e5", StyleExponential, 5},
-      {"H", StyleHidden, -1}, {"A", StyleAutomatic, 3}, {"Fx", StyleFixed, -1},
+      {"H", StyleHidden, -1}, {"A", StyleAutomatic, 3},
   };
   for (const Case& c : cases) {
     const std::string line = std::string("VARINFO X DISPLAY=") + c.word;
@@ -82,6 +80,13 @@ TEST(VariableInfoLines, DisplayFormats) {
     ASSERT_EQ(parsed.Request.Items.size(), 1u) << line;
     EXPECT_EQ(parsed.Request.Items[0].Style, c.style) << line;
     EXPECT_EQ(parsed.Request.Items[0].Digits, c.digits) << line;
+  }
+  // a style the line does not name, a keyword without its value, or nothing to set: the line sets nothing
+  for (const char* line : {"VARINFO X DISPLAY=Fx", "VARINFO X DISPLAY=Q", "VARINFO X DISPLAY", "VARINFO X GUESS",
+                           "VARINFO X GUESS 2 LOWER", "VARINFO X", "DEFVARINFO T UPPER", "DEFVARINFO T"}) {
+    const TParsedMacroLine parsed = ParseMacroLine(line);
+    EXPECT_EQ(parsed.Status, TStatus::Malformed) << line;
+    EXPECT_FALSE(parsed.Problem.empty()) << line;
   }
 }
 

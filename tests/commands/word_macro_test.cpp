@@ -153,7 +153,9 @@ TEST_F(WordMacro, SubCommandsAndRefusedLines) {
       {{"WORD.FILENEW", "WORD.FROB"}, "Unrecognized WORD command"},
       {{"WORD.FILEOPEN"}, "Illegal WORD filename .FILEOPEN"},
       {{"WORD.FILEOPEN('nowhere/missing.odt')"}, "File nowhere/missing.odt was not found."},
-      {{"WORD.FILENEW", "WORD.PASTESPECIAL(PICTURE)", "WORD.SHOW"}, "WORD.SHOW: no program of the desktop opens OpenDocument text"},
+      {{"WORD.FILENEW", "WORD.SHOW"}, "WORD.SHOW: no program of the desktop opens OpenDocument text"},
+      // a paste type the clipboard cannot give pastes nothing: the line fails
+      {{"WORD.FILENEW", "WORD.PASTESPECIAL(PICTURE)"}, "Unrecognized PASTESPECIAL type or format not available on clipboard"},
   };
   headless_->documentOpener = false;
   for (const TCase& c : cases) {
@@ -162,8 +164,10 @@ TEST_F(WordMacro, SubCommandsAndRefusedLines) {
     EXPECT_NE(out.Message.find(c.Message), std::string::npos) << out.Message;
     EXPECT_EQ(out.ErrorLine, static_cast<int>(c.Lines.size()) - 1) << c.Lines.back();
   }
-  // a paste type the clipboard cannot give is a log line and the run goes on
+  // in a file run the paste that could not be made is logged, the run goes on and ends without success
+  const TMacroOutcome pasted = Run({"WORD.FILENEW", "WORD.PASTESPECIAL(PICTURE)", "WORD.FILENEW"});
   EXPECT_NE(log_.str().find("Unrecognized PASTESPECIAL type or format not available on clipboard"), std::string::npos);
+  EXPECT_FALSE(pasted.LoggedErrors.empty());
   // in a file run the message is a log line and the run goes on
   EXPECT_TRUE(Run({"WORD.PASTE", "WORD.FILENEW"}).Completed);
   EXPECT_NE(log_.str().find("WORD must be opened"), std::string::npos);

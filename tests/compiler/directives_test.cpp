@@ -646,6 +646,16 @@ TEST_F(Directives, ImportReadsOneLineIntoKnownVariables) {
   // Ranges read element by element; values go on to the next line.
   ASSERT_EQ(Compile("$IMPORT '" + path + "' a s$ skip$ v[1..3]\r\nc = v[3]"), 0);
   EXPECT_EQ(Var("v[3]")->Value, 9.0L);
+  // a string of 255 characters is read whole; a longer one, quoted or not, is refused, never kept cut
+  const std::string text(255, 'w');
+  const std::string fits = Write("fits.txt", "'" + text + "'\r\n");
+  ASSERT_EQ(Compile("$IMPORT '" + fits + "' s$\r\nc = 1"), 0);
+  EXPECT_EQ(GetStringValue(static_cast<long>(Var("s$")->Value)), text);
+  for (const std::string& line : {"'" + text + "x'", text + "x"}) {
+    const std::string longPath = Write("long.txt", line + "\r\n");
+    EXPECT_EQ(Compile("$IMPORT '" + longPath + "' t$\r\nc = 1"), msg::TextInMessageText) << line.size();
+    EXPECT_NE(MessageText.find("is 256 characters long"), std::string::npos) << MessageText;
+  }
 
   const struct {
     std::string text;

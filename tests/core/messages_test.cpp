@@ -334,6 +334,8 @@ TEST_F(MessagesTest, ShowIOErrorChoosesTheText) {
       {40, "The path has too many symbolic links, or a loop of them. (I/O error 40)"},
       {24, "Too many files are open. (I/O error 24)"},
       {27, "The file would be larger than the file system allows. (I/O error 27)"},
+      {100, "The file could not be read to its end (it is cut short, or its device reported a read error). (I/O error "
+            "100)"},
       {103, "Unexpected I/O error: number 103"},
       {-1, "Unexpected I/O error: number -1"},
       {0, "I/O error 0:  Disk full"},

@@ -140,9 +140,10 @@ TEST_F(SolutionFileTest, ReplaceAppendAndFailures) {
   EXPECT_EQ(ErrorNumber, msg::TextInMessageText);
   EXPECT_FALSE(fs::exists(missing));
   ErrorNumber = 0;
-  // Appending needs an existing file.
+  // Appending needs an existing file, and says that is what it lacks (not the folder, which is there).
   EXPECT_NE(SaveSolution((dir_ / "new.txt").string(), true, commands::ProgramRunMode()), 0);
   EXPECT_NE(ErrorNumber, 0);
+  EXPECT_NE(MessageText.find("there is no such file to add to"), std::string::npos) << MessageText;
   EXPECT_FALSE(fs::exists(dir_ / "new.txt"));
   ErrorNumber = 0;
   // A target that cannot be replaced keeps what it holds.

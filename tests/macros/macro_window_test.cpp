@@ -866,7 +866,8 @@ TEST_F(MacroWindowTest, TheCommandServerSolvesAndOnlyItsUserMayConnect) {
   EXPECT_TRUE(window_->Solution()->Listing().contains(QStringLiteral("y = 5")));
   window_->Equations()->Memo()->SetText("y = (x\r\n");
   EXPECT_EQ(Ask(QString::fromStdString(path), "SOLVE\n"), "Error\n");
-  EXPECT_EQ(Ask(QString::fromStdString(path), "HELLO\n"), "");
+  // a request of no known word is answered too
+  EXPECT_EQ(Ask(QString::fromStdString(path), "HELLO\n"), "Error\n");
   // a second server for the same socket stays out while the first answers...
   TCommandServer second(commands::TCommandServerHooks{}, nullptr);
   EXPECT_TRUE(second.Listen(path));

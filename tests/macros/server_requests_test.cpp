@@ -66,10 +66,10 @@ TEST_F(ServerRequests, AreAnsweredAsTheProgramsCommandsEnded) {
   const Case cases[] = {
       {"SOLVE", "CalcsDone"},
       {"[SOLVE]", "CalcsDone"},
-      {"[SOLVE", "Error"},  // the last character always goes: SOLV is no command
+      {"[SOLVE", "Error"},  // no closing "]": not carried out
       {"[UNITS K]", "CalcsDone"},
       {"[NO SUCH COMMAND]", "Error"},
-      {"HELLO", std::nullopt},
+      {"HELLO", "Error"},
   };
   for (const Case& c : cases) EXPECT_EQ(Ask(c.request), c.answer) << c.request;
   EXPECT_FALSE(commands::ProgramMode().Silent);

@@ -121,6 +121,33 @@ TEST_F(UnattendedStart, AMacroStartToldOfALibraryItCannotLoadEndsWithTheMessageO
   EXPECT_NE(ReadWhole(job + "/sol.txt").find("y=9"), std::string::npos) << log;
 }
 
+// What an unattended run writes on standard error is the program's own messages: no note of the Qt
+// library (a runtime folder not set, a painter that could not begin, a plugin's limits) comes before them,
+// and a client's failure to reach a copy is told in words, not as the socket library's text.
+TEST_F(UnattendedStart, StandardErrorHoldsTheProgramsMessagesOnly) {
+  if (!Built("qorvant") || !Built("qor-send")) GTEST_SKIP() << "qorvant or qor-send is not built";
+  const QString job = dir_.filePath("quiet");
+  QDir().mkpath(job);
+  WriteWhole(job + "/p.txt", "x = 3\r\ny = x^2\r\n");
+  WriteWhole(job + "/m.qmf", "OPEN p.txt\r\nSOLVE\r\nPRINT EQU\r\n");
+  QProcessEnvironment env = env_;
+  env.remove("XDG_RUNTIME_DIR");  // Qt would say so
+  env.remove("QOR_QT_MESSAGES");
+  const TRun run = RunProgram(tools_ + "/qorvant", {job + "/m.qmf"}, dir_.path(), env);
+  ASSERT_NE(run.Status, -1);
+  EXPECT_EQ(run.Status, 1) << run.Errors;  // nothing to print on
+  EXPECT_NE(run.Errors.find("PRINT EQU"), std::string::npos) << run.Errors;
+  for (const char* note : {"QStandardPaths", "QPainter", "propagateSizeHints", "QLocalSocket"})
+    EXPECT_EQ(run.Errors.find(note), std::string::npos) << note << "\n" << run.Errors;
+  for (const QStringList& arguments : {QStringList{"--socket", "", "SOLVE"},
+                                       QStringList{"--socket", dir_.filePath("no/such/socket"), "SOLVE"}}) {
+    const TRun send = RunProgram(tools_ + "/qor-send", arguments, dir_.path(), env_);
+    EXPECT_EQ(send.Status, 2) << send.Errors;
+    EXPECT_FALSE(send.Errors.empty());
+    EXPECT_EQ(send.Errors.find("QLocalSocket"), std::string::npos) << send.Errors;
+  }
+}
+
 // A start that serves requests without a person (/HIDE) with the same library: no box waits at the start;
 // the message is on standard error and the requests are answered.
 TEST_F(UnattendedStart, AHiddenStartServesRequestsWithTheLibraryMessageOnStandardError) {

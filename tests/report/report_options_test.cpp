@@ -81,6 +81,26 @@ TEST(ReportSettings, EveryChoiceComesBackFromTheFile) {
   EXPECT_EQ(other.ArrayColumns, 12);
 }
 
+TEST(ReportSettings, LongLinesComeBackWhole) {
+  // an output file in a deep folder and a long title: every line of the file is read whole
+  TReportOptions o;
+  o.LatexFileName = "/" + std::string(120, 'f') + "/" + std::string(120, 'g') + "/" + std::string(40, 'r') + ".tex";
+  o.Title = std::string(280, 't');
+  const auto folder = std::filesystem::temp_directory_path() / ("qor_report_long_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "QOR_TEX.ini").string();
+  ASSERT_TRUE(WriteSettingsFile(path, SettingsLines(o)));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadSettingsFile(path, lines));
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(lines, SettingsLines(o));
+  TReportOptions back;
+  back.LatexFileName = o.LatexFileName;
+  ApplySettingsLines(lines, true, back);
+  EXPECT_EQ(back.Title, o.Title);
+  EXPECT_EQ(SettingsLines(back), SettingsLines(o));
+}
+
 TEST(ReportSettings, ShortAndDamagedLinesKeepTheirDefaults) {
   TReportOptions o;
   ApplySettingsLines({"1 //", "", "", "", "7", "0", "x", "", "99", "abc", "1", "", "11", "in", "0"}, true, o);

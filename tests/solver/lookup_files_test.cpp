@@ -94,7 +94,7 @@ TEST_F(LookupFiles, DamagedFilesGiveAMessageNamingTheFileAndRow) {
       // of two column lines, at a blank column line where rows were announced.
       {"cutunits.txt", "3 -2\nA [m", msg::UnexpectedErrorOccurredWhile, "row 0"},
       {"cutnames.txt", "3 -2\nF2 A [m]\n", msg::UnexpectedErrorOccurredWhile, "row 0"},
-      {"cutcounted.txt", "-1 -3\nA\nB", msg::UnexpectedErrorOccurredWhile, "row 0"},
+      {"cutcounted.txt", "-1 -3\nA\nF2 B", msg::UnexpectedErrorOccurredWhile, "row 0"},
       {"blanknames.txt", "2 -2\nA\n\n", msg::UnexpectedErrorOccurredWhile, "row 1"},
   };
   for (const auto& c : cases) {
@@ -122,6 +122,13 @@ TEST_F(LookupFiles, RowsWithExtraValuesAndFormatsOutOfRangeAreRefused) {
       {"-1 -2\nS1 Name\nF2 X\nab 1\ncd 2 e\n", "Row 2 of "},
       {"1 -2\nF12 T\nA3 P\n1 2\n", "Line 2 of "},
       {"1 -2\nF3 T\nE99 P\n1 2\n", "gives the column format E99"},
+      // a format field that is no format letter with one digit or none, and a name or units beyond 30
+      // characters: refused with the line, never read as part name or cut
+      {"1 -2\nF3 T\nAAAAAAAAAA H [m]\n1 2\n", "Line 3 of "},
+      {"1 -2\nF3 T\nQ3 H [m]\n1 2\n", "gives the column format Q3"},
+      {"1 -2\nF3 T\nFx H\n1 2\n", "gives the column format Fx"},
+      {"1 -2\nF3 T\nF3 H123456789012345678901234567890x\n1 2\n", "a column name has at most 30"},
+      {"1 -2\nF3 T\nF3 H [m1234567890123456789012345678901]\n1 2\n", "column units have at most 30"},
   };
   for (const auto& c : cases) {
     const std::string path = WriteFile("bad.txt", c.bytes);
@@ -134,6 +141,13 @@ TEST_F(LookupFiles, RowsWithExtraValuesAndFormatsOutOfRangeAreRefused) {
     EXPECT_EQ(TableForm(TableLookup), nullptr) << c.bytes;
   }
   // what the writer writes, a row running over its line and a separator after the last value still read
+  // a format letter without digits takes the name after its blank whole
+  const std::string letter = WriteFile("letter.txt", "1 -2\nF Time [s]\nn2 Pressure\n1 2\n");
+  ASSERT_TRUE(OpenLookupFile(letter));
+  ASSERT_NE(TableForm(TableLookup), nullptr);
+  ASSERT_NE(TableForm(TableLookup)->FirstColumn, nullptr);
+  EXPECT_EQ(TableForm(TableLookup)->FirstColumn->Header.substr(0, 4), "Time");
+  DisposeAllTableWindows();
   const std::string good = WriteFile("good.txt", "3 -2\nF3 T [C]\nE4 P\n1 10,\n2\n20\n3 30 \t\n");
   ASSERT_EQ(Solve("y = Lookup('good.txt', 3, 2)"), 0);
   EXPECT_EQ(Value("y"), 30);
@@ -143,7 +157,7 @@ TEST_F(LookupFiles, RowsWithExtraValuesAndFormatsOutOfRangeAreRefused) {
 
 // A file cut inside its column lines is refused in the Lookup window too, and nothing is added there.
 TEST_F(LookupFiles, AFileCutInsideItsColumnLinesOpensNowhere) {
-  for (const char* bytes : {"3 -2\nA [m", "2 -3\nA\nB [kg]\n", "-1 -2\nE3 A [m]"}) {
+  for (const char* bytes : {"3 -2\nA [m", "2 -3\nA\nF2 B [kg]\n", "-1 -2\nE3 A [m]"}) {
     const std::string path = WriteFile("cut.txt", bytes);
     ErrorNumber = 0;
     const TResult opened = OpenLookupFile(path);
