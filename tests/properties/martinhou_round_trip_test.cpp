@@ -400,11 +400,16 @@ TEST_F(MartinHouRoundTripTest, CompressedLiquidsComeBackFromThePairsThatFixThem)
     EXPECT_NEAR(Get(*f, Of[T], P, 7000, S, s), 300, 1E-7L) << name << ": " << MessageTextOf(ErrorNumber);
     EXPECT_NEAR(Get(*f, Of[T], P, 7000, H, h), 300, 1E-7L) << name << ": " << MessageTextOf(ErrorNumber);
   }
-  // a blend's mixture next to its bubble line from (h, s)
-  TR410A r410a;
-  const Extended h = Get(r410a, Of[H], T, 207.167L, X, 0.02L), s = Get(r410a, Of[S], T, 207.167L, X, 0.02L);
-  EXPECT_NEAR(Get(r410a, Of[T], H, h, S, s), 207.167L, 1E-6L) << MessageTextOf(ErrorNumber);
-  EXPECT_NEAR(Get(r410a, Of[X], H, h, S, s), 0.02L, 1E-7L) << MessageTextOf(ErrorNumber);
+  // a blend's mixture next to its bubble line from (h, s), whose search passes the liquids above Pc
+  for (const char* name : {"R410A", "R407C"}) {
+    std::unique_ptr<TMartinHouFluid> f;
+    for (const TFluidMaker& m : Fluids())
+      if (std::string(m.name) == name) f = m.make();
+    const Extended T0 = 0.6L * f->T_crit();
+    const Extended h = Get(*f, Of[H], T, T0, X, 0.02L), s = Get(*f, Of[S], T, T0, X, 0.02L);
+    EXPECT_NEAR(Get(*f, Of[T], H, h, S, s), T0, 1E-6L) << name << ": " << MessageTextOf(ErrorNumber);
+    EXPECT_NEAR(Get(*f, Of[X], H, h, S, s), 0.02L, 1E-7L) << name << ": " << MessageTextOf(ErrorNumber);
+  }
 }
 
 // A range message shows the given value with digits enough to read outside the range it states.

@@ -1851,8 +1851,8 @@ bool AboveTemperatureTop(int k1, int k2, Extended a, Extended b) {
       }
     }
   }
-  if (!above && v > 0 && NoError()) {
-    const Extended atTop = other == P_ ? MHPressure(L, v) : GasValue(other, L, v);
+  if (v > 0 && NoError()) {
+    const Extended atTop = GasValue(other, L, v);
     above = NoError() && otherValue > atTop + 1.0E-12L * (std::fabs(atTop) + 1);
   }
   ErrorNumber = saved;
