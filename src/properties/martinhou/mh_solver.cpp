@@ -2216,7 +2216,9 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
   // A compressed liquid from a pair that fixes it is taken as the liquid search gives it (the pair
   // solvers reach it by passes that stop short at high pressures); a gas or two-phase state from such a
   // pair may have a liquid that holds the pair too (above the critical pressure, or where the solver's
-  // own liquid test found none): the pair then names two states.
+  // own liquid test found none): the pair then names two states. Below the critical pressure h, u, s and v
+  // rise with T along the isobar through liquid, mixture and gas, so a liquid found there is the only state.
+  bool liquidAlone = false;
   if (!refusedBeyond && NoError() && !AbortRequested && (MHState.x == -100 || kind1 != P_ || value1 > Pc())) {
     const TMHState solved = MHState;
     bool liquidTwin = false;
@@ -2225,6 +2227,7 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
     ErrorNumber = 0;
     if (solved.x == -100) {
       MHState = liquid ? liquidState : solved;
+      liquidAlone = liquid && kind1 == P_ && value1 < Pc();
       if (liquidTwin) {
         RefuseTwoStates(kind1, value1, kind2, value2, molarMass);
         refusedBeyond = true;
@@ -2239,7 +2242,7 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
   }
   // A compressed liquid from two inputs other than T and P: the gas or a two-phase state may hold the
   // same pair (the liquid's model reaches any pressure); the pair then names two states.
-  if (!refusedBeyond && NoError() && MHState.x == -100 && kind1 != T_ && kind2 != X_ &&
+  if (!refusedBeyond && !liquidAlone && NoError() && MHState.x == -100 && kind1 != T_ && kind2 != X_ &&
       !(kind1 == H_ && kind2 == U_) && !AbortRequested) {
     const TMHState liquid = MHState;
     bool beyond = false, twin = false;
