@@ -90,6 +90,56 @@ TEST_F(MartinHouFileTest, PureFormatFileReproducesSet2) {
   EXPECT_FALSE(second.Zeotropic);
 }
 
+
+// A set read from a file gets its highest temperature by the rule of the built-in sets: a copy of R12 ends
+// where R12 does (its heat capacity reaches the classical value of its molecule), a copy whose heat
+// capacity turns down ends at that maximum.
+TEST_F(MartinHouFileTest, FileSetEndsWhereItsIdealGasHeatCapacityStopsBeingPhysical) {
+  UnitSettings = KelvinKPa();
+  Write("MYR12.MHE", R12File(false));
+  TMHEFileFluid copy(FileRow);
+  ASSERT_EQ(ErrorNumber, 0) << MessageTextOf(ErrorNumber);
+  TR12 r12;
+  auto cp = [](TPropertyObject& f, Extended T0) {
+    ErrorNumber = 0;
+    MHCacheSet = -99;
+    return Call(f, &TPropertyObject::SpecHeat, T, T0, P, 100);
+  };
+  EXPECT_NEAR(cp(copy, 950), cp(r12, 950), 1E-9L);
+  EXPECT_EQ(ErrorNumber, 0) << MessageTextOf(ErrorNumber);
+  cp(r12, 1000);
+  ASSERT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable) << MessageTextOf(ErrorNumber);
+  const std::string builtIn = MessageTextOf(ErrorNumber);
+  cp(copy, 1000);
+  ASSERT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable) << MessageTextOf(ErrorNumber);
+  const std::string fromFile = MessageTextOf(ErrorNumber);
+  EXPECT_NE(builtIn.find("T <= 983.2 K"), std::string::npos) << builtIn;
+  EXPECT_NE(fromFile.find("T <= 983.2 K"), std::string::npos) << fromFile;
+
+  // cp0 = a + bb T + c T^2 with c < 0 rises to its maximum at T = -bb/(2 c): 0.000332662/(2 1.159e-7) R,
+  // below the classical value of any molecule of its molar mass
+  ClearRow();
+  TMHCoefficients c = *MHCoefficientSet(2);
+  c[36] = -1.159e-7L;
+  c[37] = 0;
+  std::ostringstream out;
+  out.precision(21);
+  out << "TURNS\n150\n401\n";  // a molar mass of no built-in fluid
+  for (int i = 1; i <= 45; ++i) out << c[i] << "\n";
+  for (int i = 66; i <= 78; ++i) out << c[i] << "\n";
+  for (int i = 82; i <= 94; ++i) out << c[i] << "\n";
+  const std::string text = out.str();
+  Write("TURNS.MHE", text);
+  ErrorNumber = 0;
+  TMHEFileFluid turns(FileRow);
+  ASSERT_EQ(ErrorNumber, 0) << MessageTextOf(ErrorNumber);
+  const Extended top = 0.000332662L / (2 * 1.159e-7L) / 1.8L;  // 797.3 K
+  EXPECT_GT(cp(turns, top - 1), 0);
+  EXPECT_EQ(ErrorNumber, 0) << MessageTextOf(ErrorNumber);
+  cp(turns, top + 1);
+  ASSERT_EQ(ErrorNumber, msg::TemperatureOutRangeAllowable) << MessageTextOf(ErrorNumber);
+  EXPECT_NE(MessageTextOf(ErrorNumber).find("T <= 797.3 K"), std::string::npos) << MessageTextOf(ErrorNumber);
+}
 TEST_F(MartinHouFileTest, CommentLinesDoNotCountAndTruncationNamesTheLine) {
   const std::string full = R12File(false);
   std::vector<std::string> lines;

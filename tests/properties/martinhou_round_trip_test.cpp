@@ -362,6 +362,56 @@ TEST_F(MartinHouRoundTripTest, SaturatedStatesComeBackFromTheirQuality) {
   EXPECT_NEAR(Get(r508b, Of[T], P, P0, U, u), T0, 1E-6L * T0) << MessageTextOf(ErrorNumber);
 }
 
+// A compressed liquid (the saturated liquid of its temperature compressed to P) comes back from every
+// pair that fixes it, below and above the critical pressure and above a fitted set's gas pressure limit:
+// (P, h), (P, s), (P, u) and (P, v) give its temperature, (h, s) and (h, v) its temperature and pressure.
+TEST_F(MartinHouRoundTripTest, CompressedLiquidsComeBackFromThePairsThatFixThem) {
+  const int pairs[][2] = {{P, H}, {P, S}, {P, U}, {P, V}, {H, S}, {H, V}};
+  for (const TFluidMaker& maker : Fluids()) {
+    std::unique_ptr<TMartinHouFluid> f = maker.make();
+    const Extended Tc = f->T_crit(), Pc = f->P_crit();
+    for (const Extended t : {0.6L, 0.8L}) {
+      for (const Extended p : {0.7L, 1.5L, 4.0L}) {
+        const Extended T0 = t * Tc, P0 = p * Pc;
+        Extended state[8] = {0, T0, P0};
+        for (int k = H; k <= X; ++k) state[k] = Get(*f, Of[k], T, T0, P, P0);
+        const std::string at = std::string(maker.name) + " T=" + std::to_string(static_cast<double>(T0)) +
+                               " P=" + std::to_string(static_cast<double>(P0));
+        ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+        ASSERT_EQ(state[X], -100) << at;
+        for (const auto& pair : pairs) {
+          const std::string where = at + " from " + std::to_string(pair[0]) + "," + std::to_string(pair[1]);
+          for (const int want : {T, P}) {
+            if (want == pair[0] || want == pair[1]) continue;
+            const Extended got = Get(*f, Of[want], pair[0], state[pair[0]], pair[1], state[pair[1]]);
+            ASSERT_EQ(ErrorNumber, 0) << where << ": " << MessageTextOf(ErrorNumber);
+            EXPECT_NEAR(got / state[want], 1, want == T ? 1E-9L : 1E-7L) << where;
+          }
+        }
+      }
+    }
+  }
+  // the liquids: R12 and R22_mh at 300 K and 7000 kPa from (P, s); R134a_mh and R404A from (P, h)
+  for (const char* name : {"R12", "R22_mh", "R134a_mh", "R404A"}) {
+    std::unique_ptr<TMartinHouFluid> f;
+    for (const TFluidMaker& m : Fluids())
+      if (std::string(m.name) == name) f = m.make();
+    const Extended s = Get(*f, Of[S], T, 300, P, 7000), h = Get(*f, Of[H], T, 300, P, 7000);
+    EXPECT_NEAR(Get(*f, Of[T], P, 7000, S, s), 300, 1E-7L) << name << ": " << MessageTextOf(ErrorNumber);
+    EXPECT_NEAR(Get(*f, Of[T], P, 7000, H, h), 300, 1E-7L) << name << ": " << MessageTextOf(ErrorNumber);
+  }
+  // a blend's mixture next to its bubble line from (h, s), whose search passes the liquids above Pc
+  for (const char* name : {"R410A", "R407C"}) {
+    std::unique_ptr<TMartinHouFluid> f;
+    for (const TFluidMaker& m : Fluids())
+      if (std::string(m.name) == name) f = m.make();
+    const Extended T0 = 0.6L * f->T_crit();
+    const Extended h = Get(*f, Of[H], T, T0, X, 0.02L), s = Get(*f, Of[S], T, T0, X, 0.02L);
+    EXPECT_NEAR(Get(*f, Of[T], H, h, S, s), T0, 1E-6L) << name << ": " << MessageTextOf(ErrorNumber);
+    EXPECT_NEAR(Get(*f, Of[X], H, h, S, s), 0.02L, 1E-7L) << name << ": " << MessageTextOf(ErrorNumber);
+  }
+}
+
 // A range message shows the given value with digits enough to read outside the range it states.
 TEST_F(MartinHouRoundTripTest, RangeMessagesShowTheGivenValueOutsideTheRange) {
   TR12 r12;

@@ -422,6 +422,53 @@ Extended MHSaturationLimit() {
   return cache.limit;
 }
 
+namespace {
+
+struct TTemperatureLimitCache {
+  std::int32_t set = -1;
+  std::array<Extended, 8> key{};
+  Extended limit = 0;
+};
+
+}  // namespace
+
+Extended MHTemperatureLimit() {
+  static TTemperatureLimitCache cache;
+  const Extended tc = Tc(), R = W(mhslot::R);
+  const std::array<Extended, 8> key = {W(34), W(35), W(36), W(37), W(38), tc, R, W(0)};
+  if (cache.set == MHSetNumber && cache.key == key) return cache.limit;
+  const Extended a = W(34), bb = W(35), c = W(36), d = W(37), f = W(38);
+  // a set read from a file holds its molar mass in slot 0; the gas constant gives it otherwise
+  const Extended molarMass = MHSetNumber > 25 && W(0) > 0 ? W(0) : (R > 0 ? 10.7316L / R : 0);
+  const Extended classical = MHClassicalFactor(MHSetNumber, molarMass) * R * MHJ;
+  auto gaslike = [&](Extended T) {
+    const Extended cp = a + bb * T + c * T * T + d * T * T * T + f / (T * T);
+    const Extended slope = bb + 2 * c * T + 3 * d * T * T - 2 * f / (T * T * T);
+    return cp > 0 && slope >= 0 && (!(classical > 0) || cp < classical);
+  };
+  Extended limit = tc;
+  if (tc > 0 && gaslike(tc)) {
+    // steps of 0.1 % up to 100 Tc; the first step that is not gas-like is bisected with the one before
+    Extended good = tc, bad = -1;
+    for (Extended T = tc * 1.001L; T <= 100 * tc; T *= 1.001L) {
+      if (!gaslike(T)) {
+        bad = T;
+        break;
+      }
+      good = T;
+    }
+    if (bad > 0) {
+      for (int k = 0; k < 200 && bad - good > 1.0E-15L * bad; ++k) {
+        const Extended middle = (good + bad) / 2;
+        if (gaslike(middle)) good = middle; else bad = middle;
+      }
+    }
+    limit = good;
+  }
+  cache = TTemperatureLimitCache{MHSetNumber, key, limit};
+  return limit;
+}
+
 Extended MHLatentHeat(Extended T, Extended vg, Extended vf, Extended P) {
   const Extended tc = Tc();
   // A set follows a saturation line only up to its saturation limit: every saturated or

@@ -59,6 +59,11 @@ Extended MHLatentHeat(Extended T, Extended vg, Extended vf, Extended P);
 // set takes the limit of its reference tables; another set the highest temperature up to which its form
 // keeps a saturation line: the saturated vapour lighter than the liquid and both pressures below Pc.
 Extended MHSaturationLimit();
+// The highest temperature (R) of the states of the current set: from Tc up, the first temperature at which
+// its ideal-gas heat capacity a + bb T + c T^2 + d T^3 + f/T^2 stops being that of a gas (no longer
+// positive, falling with T, or reaching the classical value (3N - 2) R of a molecule of N atoms); Tc when
+// it is not that of a gas at Tc already. Above it the set gives impossible values (h falling with T).
+Extended MHTemperatureLimit();
 // u = h - 0.18509 P v of MHState.
 Extended MHIntEnergy();
 
@@ -82,6 +87,10 @@ inline Extended MHEntropyOf(Extended T, Extended v) {
 // The built-in set of a number (1..25), built on first use; nullptr and an error naming the fluid for
 // a set that is not built yet.
 TMHCoefficients* MHCoefficientSet(std::int32_t setNumber);
+// (3N - 2) of the molecule of a set (N atoms; a blend's mean over its mole fractions): the classical
+// ideal-gas heat capacity of a nonlinear molecule in units of its gas constant. A set read from a file
+// is known by its molar mass.
+Extended MHClassicalFactor(std::int32_t setNumber, Extended molarMass);
 // The fluid name of a set number ("" for numbers without one).
 std::string MHFluidName(std::int32_t setNumber);
 

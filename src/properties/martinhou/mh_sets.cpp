@@ -6,8 +6,11 @@
 // zeotropic blend; 55-61 its enthalpy-of-vaporization correlation; 66-78 viscosity and 82-94 thermal
 // conductivity (form code, gas range and coefficients, liquid range and coefficients; a negative lower
 // temperature marks a correlation the set does not have).
+#include <cmath>
+#include <initializer_list>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/error_state.h"
 #include "core/property_caches.h"
@@ -91,6 +94,73 @@ std::string MHFluidName(std::int32_t setNumber) {
                                         "R507A",  "R508B"};
   if (setNumber < 1 || setNumber > 25) return "";
   return names[setNumber];
+}
+
+namespace {
+
+// A component of a built-in set's fluid: mass fraction, molar mass (kg/kmol) and atoms per molecule.
+struct TMHComponent {
+  Extended massFraction, molarMass;
+  int atoms;
+};
+
+// (3N - 2) of a mixture of nonlinear molecules, averaged over the mole fractions.
+Extended MeanClassicalFactor(std::initializer_list<TMHComponent> components) {
+  Extended moles = 0, sum = 0;
+  for (const TMHComponent& c : components) {
+    moles += c.massFraction / c.molarMass;
+    sum += c.massFraction / c.molarMass * (3 * c.atoms - 2);
+  }
+  return sum / moles;
+}
+
+struct TMHMolecule {
+  std::int32_t set;
+  Extended molarMass;  // as the fluid object holds it
+  Extended factor;     // 3N - 2
+};
+
+const std::vector<TMHMolecule>& BuiltInMolecules() {
+  // blends by mass: R500 R12/R152a 73.8/26.2, R502 R22/R115 48.8/51.2, R407C R32/R125/R134a 23/25/52,
+  // R410A R32/R125 50/50, R404A R125/R143a/R134a 44/52/4, R507A R125/R143a 50/50, R508B R23/R116 46/54
+  static const std::vector<TMHMolecule> molecules = {
+      {1, 137.38L, 13},
+      {2, 120.91L, 13},
+      {3, 104.47L, 13},
+      {4, 88.01L, 13},
+      {5, 86.476L, 13},
+      {6, 170.94L, 22},
+      {7, 99.31L, MeanClassicalFactor({{0.738L, 120.913L, 5}, {0.262L, 66.051L, 8}})},
+      {8, 111.64L, MeanClassicalFactor({{0.488L, 86.468L, 5}, {0.512L, 154.466L, 8}})},
+      {9, 102.03L, 22},
+      {10, 17.031L, 10},
+      {15, 44.097L, 31},
+      {20, 116.95L, 22},
+      {21, 86.202L, MeanClassicalFactor({{0.23L, 52.024L, 5}, {0.25L, 120.021L, 8}, {0.52L, 102.032L, 8}})},
+      {22, 72.584L, MeanClassicalFactor({{0.5L, 52.024L, 5}, {0.5L, 120.021L, 8}})},
+      {23, 97.6L, 22},
+      {24, 98.86L, 22},
+      {25, 95.39L, MeanClassicalFactor({{0.46L, 70.014L, 5}, {0.54L, 138.012L, 8}})},
+  };
+  return molecules;
+}
+
+}  // namespace
+
+Extended MHClassicalFactor(std::int32_t setNumber, Extended molarMass) {
+  const auto& molecules = BuiltInMolecules();
+  for (const TMHMolecule& m : molecules)
+    if (m.set == setNumber) return m.factor;
+  // a set read from a file holds no atom count: a file with the molar mass of a built-in fluid describes
+  // that molecule; any other takes the most atoms a molecule of its molar mass can have (a saturated
+  // hydrocarbon, C(n)H(2n+2))
+  if (molarMass > 0) {
+    for (const TMHMolecule& m : molecules)
+      if (std::fabs(molarMass / m.molarMass - 1) <= 5.0E-4L) return m.factor;
+    const Extended atoms = 3 * std::fmax(molarMass - 2.016L, 0) / 14.027L + 2;
+    return 3 * atoms - 2;
+  }
+  return 0;
 }
 
 TMHCoefficients* MHCoefficientSet(std::int32_t setNumber) {

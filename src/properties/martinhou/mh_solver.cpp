@@ -331,8 +331,11 @@ void StateTV(Extended T, Extended v) {
 
 Extended SaturationTop();
 
-// The gas searches cover 0.3 Tc up to this many times Tc.
-constexpr Extended GasSearchTop = 2.5L;
+// The highest temperature of the set's states (its ideal-gas heat capacity holds up to there); the gas
+// searches cover 0.3 Tc up to it.
+Extended TemperatureTop() { return MHTemperatureLimit(); }
+// A state this little above the highest temperature is on it (the solvers' round-off).
+constexpr Extended TopTolerance = 1.0E-12L;
 
 // Set when a saturated search finds the given value at two or more temperatures; the caller refuses the
 // pair as naming two states.
@@ -1439,6 +1442,10 @@ Extended GasValue(int kind, Extended T, Extended v) {
   return kind == H_ ? h : h - K_ * P * v;
 }
 
+// The equation's routines take v - b as at most 1e5 ft^3/lbm: a vapour more dilute than that (below about
+// 1e-3 kPa) is not described by the form, and neither is a saturation line whose vapour is.
+bool WithinForm(Extended v) { return v - Wc(mhslot::B) <= 1.0E5L; }
+
 // The smallest volume of the gas at T: the limit above Tc and above the highest saturated temperature of
 // the set (where its gas reaches up to the same limit), the saturated (dew) vapour below; 0 when the set
 // has no vapour there.
@@ -1465,7 +1472,7 @@ Extended GasVolumeFloor(Extended T) {
 }
 
 TSide GasSide(Extended T, Extended v) {
-  if (!(T > 0) || !(v > Wc(mhslot::B))) return TSide::Invalid;
+  if (!(T > 0) || !(v > Wc(mhslot::B)) || !WithinForm(v) || T > TemperatureTop() * (1 + TopTolerance)) return TSide::Invalid;
   const Extended floor = GasVolumeFloor(T);
   if (!(floor > 0)) return TSide::Invalid;
   if (v >= floor * (1 - 1.0E-12L)) return TSide::Valid;
@@ -1559,6 +1566,7 @@ bool GasSearch(int k1, int k2, Extended a, Extended b, bool& beyond, bool& twin)
     }
     auto g = [&](Extended vv, Extended& r) {
       r = GasValue(kind, Tt, vv) - y;
+      if (!WithinForm(vv)) return TSide::Invalid;
       return vv >= floor * (1 - 1.0E-12L) ? TSide::Valid : TSide::Beyond;
     };
     const TScan valid = ScanRoots(g, floor, vHigh, kind == S_ || kind == V_ ? 24 : 48, true);
@@ -1606,12 +1614,12 @@ bool GasSearch(int k1, int k2, Extended a, Extended b, bool& beyond, bool& twin)
         if (s != TSide::Invalid) {
           const Extended vv = MHVaporVolumeOf(Tt, P);
           r = GasValue(k2, Tt, vv) - b;
-          if (HasError() || !std::isfinite(r)) s = TSide::Invalid;
+          if (HasError() || !std::isfinite(r) || !WithinForm(vv)) s = TSide::Invalid;
         }
         ErrorNumber = saved;
         return s;
       };
-      const TScan scan = ScanRoots(f, 0.3L * tc, GasSearchTop * tc, 120, true);
+      const TScan scan = ScanRoots(f, 0.3L * tc, TemperatureTop(), 120, true);
       if (scan.roots >= 1) {
         T = scan.at;
         v = MHVaporVolumeOf(T, P);
@@ -1639,7 +1647,7 @@ bool GasSearch(int k1, int k2, Extended a, Extended b, bool& beyond, bool& twin)
         return s;
       };
       const bool twinBefore = twin;
-      const TScan scan = ScanRoots(f, 0.3L * tc, GasSearchTop * tc, 120, true);
+      const TScan scan = ScanRoots(f, 0.3L * tc, TemperatureTop(), 120, true);
       twin = twinBefore;
       if (scan.roots >= 1) {
         T = scan.at;
@@ -1683,7 +1691,7 @@ bool SatEndsAt(Extended T, TSatEnds& e) {
   e.hfg = MHLatentHeat(T, e.vg, e.vf, Pv);
   e.hg = MHEnthalpyOf(T, e.vg, Pv);
   e.sg = MHEntropyOf(T, e.vg);
-  const bool ok = NoError() && e.vg > e.vf && e.hfg > 0;
+  const bool ok = NoError() && e.vg > e.vf && e.hfg > 0 && WithinForm(e.vg);
   ErrorNumber = saved;
   return ok;
 }
@@ -1798,6 +1806,143 @@ bool TwoPhaseSearch(int k1, int k2, Extended a, Extended b) {
   if (!ok) ErrorNumber = saved;
   return ok;
 }
+
+// ---- The highest temperature ----
+
+// True when a pair without T names a gas hotter than the set's highest temperature L. At L the gas of the
+// pair's pressure, volume or entropy (in this order) is taken; the pair's other value lies above its value
+// there when the state is hotter (h, u, s and v rise with T along an isobar, h, u and s along an isochore,
+// h and u along an isentrope, as long as the heat capacity is that of a gas). False where the gas at L
+// does not reach that pressure, volume or entropy (the other ranges decide).
+bool AboveTemperatureTop(int k1, int k2, Extended a, Extended b) {
+  int fixed = 0, other = 0;
+  Extended fixedValue = 0, otherValue = 0;
+  if (k1 == P_ && k2 >= H_ && k2 <= V_) {
+    fixed = P_, fixedValue = a, other = k2, otherValue = b;
+  } else if (k2 == V_ && k1 >= H_ && k1 <= S_) {
+    fixed = V_, fixedValue = b, other = k1, otherValue = a;
+  } else if (k2 == S_ && (k1 == H_ || k1 == U_)) {
+    fixed = S_, fixedValue = b, other = k1, otherValue = a;
+  } else {
+    return false;
+  }
+  const Extended L = TemperatureTop();
+  const std::int32_t saved = ErrorNumber;
+  ErrorNumber = 0;
+  bool above = false;
+  Extended v = 0;
+  if (fixed == P_) {
+    if (fixedValue > 0 && fixedValue <= GasPressureLimit(L)) v = MHVaporVolumeOf(L, fixedValue);
+  } else if (fixed == V_) {
+    if (GasSide(L, fixedValue) == TSide::Valid) v = fixedValue;
+  } else {
+    // the gas at L with entropy s: s rises with the volume along the isotherm; more entropy than the most
+    // dilute gas of the form at L has is that gas's with its h or u exceeded only above L
+    Extended lo = GasVolumeFloor(L), hi = Wc(mhslot::B) + 1.0E5L;
+    if (lo > 0 && hi > lo && MHEntropyOf(L, lo) <= fixedValue) {
+      if (MHEntropyOf(L, hi) < fixedValue) {
+        v = hi;
+      } else {
+        for (int k = 0; k < 200 && hi - lo > 1.0E-15L * hi; ++k) {
+          const Extended m = std::sqrt(lo * hi);
+          if (MHEntropyOf(L, m) < fixedValue) lo = m; else hi = m;
+        }
+        v = std::sqrt(lo * hi);
+      }
+    }
+  }
+  if (v > 0 && NoError()) {
+    const Extended atTop = GasValue(other, L, v);
+    above = NoError() && otherValue > atTop + 1.0E-12L * (std::fabs(atTop) + 1);
+  }
+  ErrorNumber = saved;
+  return above;
+}
+
+// Refuses a state hotter than the set's highest temperature (137): the range up to it, the temperature
+// given or that the pair lies above it, and the fluid.
+void RefuseAboveTemperatureTop(int kind1, Extended user1, int kind2, Extended user2, Extended molarMass,
+                               Extended givenT) {
+  Extended limit = TemperatureTop();
+  FromEnglishUnits(T_, limit, molarMass);
+  const std::string units = UnitsText(T_);
+  std::string tText, limitText;
+  if (givenT > 0) {
+    Extended T = givenT;
+    FromEnglishUnits(T_, T, molarMass);
+    TextsApart(T, limit, tText, limitText);
+    tText += " " + units;
+  } else {
+    limitText = FormatNumber(TNumberFormat{StyleAutomatic, 4}, limit);
+    auto text = [&](int kind, Extended user) {
+      std::string t = FormatNumber(TNumberFormat{StyleAutomatic, 4}, user);
+      const std::string u = UnitsText(kind);
+      return std::string(KindLetter(kind)) + "=" + (u.empty() ? t : t + " " + u);
+    };
+    tText = "above " + limitText + " " + units + " for " + text(kind1, user1) + " and " + text(kind2, user2);
+  }
+  SetError(msg::TemperatureOutRangeAllowable, "T <= " + limitText + " " + units, tText, " for " + FluidNameOfRow());
+}
+
+// ---- Compressed liquids ----
+
+// The compressed liquid (the saturated liquid of its temperature at a pressure above its bubble pressure,
+// h = u + 0.18509 P v) that holds a pair fixing it: (P, h), (P, u), (P, s) and (P, v) by its temperature,
+// (h, s) and (h, v) by its temperature and pressure. False when no liquid on the saturation line the set
+// keeps holds the pair; twin when two temperatures do. The state is left in MHState.
+bool LiquidSearch(int k1, int k2, Extended a, Extended b, bool& twin) {
+  twin = false;
+  int kind = 0;
+  Extended P = 0, y = b, h = 0;
+  if (k1 == P_ && k2 >= H_ && k2 <= V_) {
+    kind = k2, P = a;
+  } else if (k1 == H_ && (k2 == S_ || k2 == V_)) {
+    kind = k2, h = a;
+  } else {
+    return false;
+  }
+  const Extended tc = Tc(), lo = 0.3L * tc, hi = std::fmin(SaturationTop(), tc * (1 - 1.0E-9L));
+  const std::int32_t saved = ErrorNumber;
+  ErrorNumber = 0;
+  auto f = [&](Extended Tt, Extended& r) {
+    TSatEnds e;
+    if (!SatEndsAt(Tt, e)) return TSide::Invalid;
+    r = kind == H_ ? TwoPhaseValue(U_, Tt, e, 0) + K_ * P * e.vf - y : TwoPhaseValue(kind, Tt, e, 0) - y;
+    return std::isfinite(r) ? TSide::Valid : TSide::Invalid;
+  };
+  bool found = false;
+  Extended T = 0;
+  Extended rLo = 0, rHi = 0;
+  // the saturated liquid's s, u, v (and h at a fixed pressure) rise with T: a value outside the range of
+  // the line's ends has no liquid
+  const TSide sLo = hi > lo ? f(lo, rLo) : TSide::Invalid, sHi = hi > lo ? f(hi, rHi) : TSide::Invalid;
+  if (hi > lo && !(sLo == TSide::Valid && sHi == TSide::Valid && (rLo < 0) == (rHi < 0))) {
+    const TScan scan = ScanRoots(f, lo, hi, 60, false);
+    if (scan.roots > 1) twin = true;
+    if (scan.roots == 1) {
+      T = scan.at;
+      found = true;
+    }
+  }
+  TSatEnds e;
+  found = found && !twin && SatEndsAt(T, e);
+  if (found && k1 == H_) P = (h - TwoPhaseValue(U_, T, e, 0)) / (K_ * e.vf);
+  found = found && P > e.Pb && std::isfinite(P);
+  if (found) {
+    CompressedLiquid(T, P);
+    found = NoError();
+    if (found) {
+      StateField(k1) = a;
+      StateField(k2) = b;
+      if (k1 == H_) MHState.u = MHState.h - K_ * P * MHState.v;
+    }
+  }
+  ErrorNumber = saved;
+  return found;
+}
+
+// Two solved states that are one state (to the searches' tolerance).
+bool SameState(const TMHState& p, const TMHState& q) { return Close(p.T, q.T, 1.0E-7L) && Close(p.P, q.P, 1.0E-6L); }
 
 // True when the solved state reproduces its two inputs (English units) within the tolerance: a gas in the
 // set's range, a two-phase state of the saturation, or a compressed liquid as the solvers build it.
@@ -1958,6 +2103,10 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
       MHStateCache[7] >= 0) {
     return;
   }
+  // The pair solvers try paths that end outside the equation's range (an enthalpy of vaporization of 0
+  // beyond the saturation line, say) before the searches find the state; what such a path raises is not
+  // the caller's: the state found is checked for finite values and for its inputs instead.
+  TFloatFaultGuard floatGuard;
   const Extended user1 = value1, user2 = value2;
   ToEnglishUnits(kind1, value1, molarMass);
   ToEnglishUnits(kind2, value2, molarMass);
@@ -1968,6 +2117,15 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
   MHState = TMHState{};
   StateField(kind1) = value1;
   StateField(kind2) = value2;
+  // a state hotter than the set's highest temperature, given or named by the pair, is refused from every
+  // pair (above it the fitted ideal-gas heat capacity is not that of a gas)
+  if (kind2 != X_ && !(kind1 == H_ && kind2 == U_) &&
+      ((kind1 == T_ && value1 > TemperatureTop() * (1 + TopTolerance)) ||
+       (kind1 != T_ && AboveTemperatureTop(kind1, kind2, value1, value2)))) {
+    RefuseAboveTemperatureTop(kind1, user1, kind2, user2, molarMass, kind1 == T_ ? value1 : 0);
+    MHCacheSet = -99;
+    return;
+  }
   // a temperature and pressure of the dense gas beyond a fitted set's range need no solve to be refused
   if (kind1 == T_ && kind2 == P_ && FittedGasLimit() > 0 && value1 >= Tc() && value2 > FittedGasLimit() * (1 + 1.0E-9L)) {
     RefuseBeyondGasRange(molarMass, value1);
@@ -1990,16 +2148,16 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
        !std::isfinite(MHState.v) || !std::isfinite(MHState.T) || !std::isfinite(MHState.P))) {
     ErrorNumber = msg::ThermodynamicFunctionCallNot;
   }
-  // A state that does not give back its inputs (or none) is searched for over the gas and the two-phase
-  // states the set describes; so is one hotter than the gas the search covers, where the fitted ideal-gas
-  // heat capacity no longer holds and h or u can come back to a cooler state's value (such a state stays
-  // the answer only where the search finds none).
+  // A state that does not give back its inputs (or none) is searched for over the gas, the two-phase
+  // states and the compressed liquids the set describes; so is one hotter than the set's highest
+  // temperature, where the fitted ideal-gas heat capacity no longer holds and h or u can come back to a
+  // cooler state's value.
   bool refusedBeyond = false;
   if (kind2 != X_ && !(kind1 == T_ && kind2 == P_) && !(kind1 == H_ && kind2 == U_) && !AbortRequested &&
       (ErrorNumber <= 0 || ErrorNumber == msg::ThermodynamicFunctionCallNot ||
        ErrorNumber == msg::TemperatureOutRangeAllowable) &&
       !(NoError() && Reproduces(kind1, kind2, value1, value2, 1.0E-11L) &&
-        !(kind1 != T_ && MHState.T > GasSearchTop * Tc()))) {
+        !(kind1 != T_ && MHState.T > TemperatureTop() * (1 + TopTolerance)))) {
     const TMHState solved = MHState;
     const std::int32_t error = ErrorNumber;
     const bool solvedClose = NoError() && Reproduces(kind1, kind2, value1, value2, 1.0E-6L);
@@ -2010,7 +2168,12 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
     const bool wet = !twin && TwoPhaseSearch(kind1, kind2, value1, value2);
     const TMHState wetState = MHState;
     ErrorNumber = 0;
-    if (twin || (gas && wet && !(Close(gasState.T, wetState.T, 1.0E-7L) && Close(gasState.P, wetState.P, 1.0E-6L)))) {
+    bool liquidTwin = false;
+    const bool liquid = !twin && LiquidSearch(kind1, kind2, value1, value2, liquidTwin);
+    const TMHState liquidState = MHState;
+    ErrorNumber = 0;
+    if (twin || liquidTwin || (gas && wet && !SameState(gasState, wetState)) ||
+        (liquid && gas && !SameState(liquidState, gasState)) || (liquid && wet && !SameState(liquidState, wetState))) {
       MHState = solved;
       RefuseTwoStates(kind1, value1, kind2, value2, molarMass);
       MHCacheSet = -99;
@@ -2018,6 +2181,8 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
     }
     if (wet) {
       MHState = wetState;
+    } else if (liquid) {
+      MHState = liquidState;
     } else if (gas) {
       MHState = gasState;
     } else if (beyond && !solvedClose) {
@@ -2034,9 +2199,50 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
       ErrorNumber = msg::ThermodynamicFunctionCallNot;
     }
   }
+  // A gas at or above Tc from T with h or u: along a hot isotherm h and u fall from their dilute values
+  // and rise again in the dense gas, so a second gas state of the set's range may share the pair.
+  if (!refusedBeyond && NoError() && !AbortRequested && kind1 == T_ && (kind2 == H_ || kind2 == U_) &&
+      MHState.x == 100 && value1 >= Tc()) {
+    const TMHState solved = MHState;
+    bool beyond = false, twin = false;
+    GasSearch(kind1, kind2, value1, value2, beyond, twin);
+    MHState = solved;
+    ErrorNumber = 0;
+    if (twin) {
+      RefuseTwoStates(kind1, value1, kind2, value2, molarMass);
+      refusedBeyond = true;
+    }
+  }
+  // A compressed liquid from a pair that fixes it is taken as the liquid search gives it (the pair
+  // solvers reach it by passes that stop short at high pressures); a gas or two-phase state from such a
+  // pair may have a liquid that holds the pair too (above the critical pressure, or where the solver's
+  // own liquid test found none): the pair then names two states. Below the critical pressure h, u, s and v
+  // rise with T along the isobar through liquid, mixture and gas, so a liquid found there is the only state.
+  bool liquidAlone = false;
+  if (!refusedBeyond && NoError() && !AbortRequested && (MHState.x == -100 || kind1 != P_ || value1 > Pc())) {
+    const TMHState solved = MHState;
+    bool liquidTwin = false;
+    const bool liquid = LiquidSearch(kind1, kind2, value1, value2, liquidTwin);
+    const TMHState liquidState = MHState;
+    ErrorNumber = 0;
+    if (solved.x == -100) {
+      MHState = liquid ? liquidState : solved;
+      liquidAlone = liquid && kind1 == P_ && value1 < Pc();
+      if (liquidTwin) {
+        RefuseTwoStates(kind1, value1, kind2, value2, molarMass);
+        refusedBeyond = true;
+      }
+    } else {
+      MHState = solved;
+      if (liquidTwin || (liquid && !SameState(liquidState, solved))) {
+        RefuseTwoStates(kind1, value1, kind2, value2, molarMass);
+        refusedBeyond = true;
+      }
+    }
+  }
   // A compressed liquid from two inputs other than T and P: the gas or a two-phase state may hold the
   // same pair (the liquid's model reaches any pressure); the pair then names two states.
-  if (!refusedBeyond && NoError() && MHState.x == -100 && kind1 != T_ && kind2 != X_ &&
+  if (!refusedBeyond && !liquidAlone && NoError() && MHState.x == -100 && kind1 != T_ && kind2 != X_ &&
       !(kind1 == H_ && kind2 == U_) && !AbortRequested) {
     const TMHState liquid = MHState;
     bool beyond = false, twin = false;
@@ -2087,6 +2293,9 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
     SetError(msg::ThermodynamicFunctionCallNotConverge, KindLetter(kind1), text(kind1, user1), KindLetter(kind2), text(kind2, user2));
   }
   if (NoError() && !AbortRequested && BeyondGasRange()) RefuseBeyondGasRange(molarMass, MHState.T);
+  // no answer lies above the set's highest temperature
+  if (NoError() && !AbortRequested && kind2 != X_ && MHState.T > TemperatureTop() * (1 + 1.0E-9L))
+    RefuseAboveTemperatureTop(kind1, user1, kind2, user2, molarMass, kind1 == T_ ? value1 : 0);
   if (HasError()) {
     MHCacheSet = -99;
     return;
