@@ -49,13 +49,6 @@ namespace qor::diagram {
 
 namespace {
 
-QFont ButtonFont() {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPointSize(8);
-  font.setBold(true);
-  return font;
-}
-
 std::string Upper(std::string s) { return UpperCase1252(std::move(s)); }
 
 // Fixed buttons the form carries beside the Calculate button, by name.
@@ -141,11 +134,6 @@ bool ParametricTableExists() { return TableForm(TableParametric) != nullptr && T
 
 TPlotButton::TPlotButton(QWidget* parent, std::int32_t record) : QPushButton(parent), Record(record) {
   setFont(ButtonFont());
-}
-
-std::int32_t SizeButtonCaption(const std::string& caption, bool glyph) {
-  const QFontMetrics metrics(ButtonFont());
-  return metrics.horizontalAdvance(platform::FromWindows1252(caption + "    ")) + (glyph ? 20 : 0);
 }
 
 TButtonServices& ButtonServices() {

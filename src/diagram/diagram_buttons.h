@@ -38,9 +38,6 @@ class TPlotButton : public QPushButton {
   const std::int32_t Record;
 };
 
-// The width of a button for its caption: the caption and four blanks in 8-point bold, 20 more with a
-// glyph.
-std::int32_t SizeButtonCaption(const std::string& caption, bool glyph);
 
 // The buttons of the form's level follow the model (placed at their stored bounds, or for an unplaced
 // Home or Up a Level button at the window's bottom-right corner).

@@ -1,5 +1,8 @@
 #include "diagram/diagram_glyphs.h"
 
+#include <QFontMetrics>
+
+#include "platform/text_codec.h"
 #include "window_kit/svg_picture.h"
 
 namespace qor::diagram {
@@ -45,5 +48,17 @@ QIcon ButtonGlyph(TButtonGlyph glyph) { return IconOf(ButtonGlyphFile(glyph)); }
 QIcon LinkButtonGlyph(std::int32_t number) { return IconOf(LinkButtonGlyphFile(number)); }
 
 QIcon AddedButtonGlyph(const TDiagramButtonRecord& button) { return IconOf(AddedButtonGlyphFile(button)); }
+
+QFont ButtonFont() {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSize(8);
+  font.setBold(true);
+  return font;
+}
+
+std::int32_t SizeButtonCaption(const std::string& caption, bool glyph) {
+  const QFontMetrics metrics(ButtonFont());
+  return metrics.horizontalAdvance(platform::FromWindows1252(caption + "    ")) + (glyph ? 20 : 0);
+}
 
 }  // namespace qor::diagram

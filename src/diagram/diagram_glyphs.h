@@ -1,10 +1,12 @@
 // The pictures the Diagram's buttons show when their "Show bitmap" (or a picture number) is set.
 #pragma once
 
+#include <QFont>
 #include <QIcon>
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 #include "core/diagram_records.h"
 
@@ -22,5 +24,11 @@ QIcon AddedButtonGlyph(const TDiagramButtonRecord& button);
 QString ButtonGlyphFile(TButtonGlyph glyph);
 QString LinkButtonGlyphFile(std::int32_t number);
 QString AddedButtonGlyphFile(const TDiagramButtonRecord& button);
+
+// The font of the Diagram's buttons, on the screen and on paper.
+QFont ButtonFont();
+// The width of a button for its caption: the caption and four blanks in 8-point bold, 20 more with a
+// glyph.
+std::int32_t SizeButtonCaption(const std::string& caption, bool glyph);
 
 }  // namespace qor::diagram

@@ -17,7 +17,6 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/settings.h"
-#include "diagram/diagram_buttons.h"
 #include "diagram/diagram_glyphs.h"
 #include "diagram/diagram_pictures.h"
 #include "driver/models/diagram_painting.h"
