@@ -35,7 +35,7 @@ struct TPrintSources {
   std::function<void(results::TPrintJob&)> PrintFormatted;
   // The printed Equations' comment styles and colours, indent and tabs; unset: the printer page of the
   // preferences as it stands when a job prints.
-  std::optional<results::TEquationPrintStyle> EquationStyle;
+  std::optional<results::TEquationPrintStyle> EquationStyle{};
   // Prints plot n (1-based) of PlotList at the job's current line (nothing when there is no Plot window).
   std::function<void(results::TPrintJob&, std::int32_t)> PrintPlot{};
   // Prints the Residuals listing of the solved problem.
