@@ -1,12 +1,21 @@
 #include "commands/problem_files.h"
 #include "commands/program_mode.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <vector>
 
 #include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
+#include "core/program_settings.h"
 #include "core/macro_recording.h"
 #include "core/messages.h"
 #include "core/neighbours.h"
@@ -97,13 +106,19 @@ std::string AutoSaveNameOf(const std::string& file) {
 
 namespace {
 
+// The characters a save puts around the Equations text of a plain text file: the mark in front ("{$DS",
+// the decimal separator, "}") and the zero byte older saves wrote after it.
+constexpr std::size_t SavedTextMarks = 7;
+
 // The whole text of a text file for the editor: false, with the failure's message shown and left
 // pending, when the file cannot be read or holds more characters than the editor takes (message 399;
-// the text is never cut to fit). An editor without the limit (the command line's) takes any length.
+// the text is never cut to fit). What a save put around the text is not counted: whatever the program
+// saves opens again. An editor without the limit (the command line's) takes any length.
 bool ReadEquationsText(const std::string& name, std::string& text, const TEquationEditor& editor) {
   ClearPendingError();
-  const std::size_t limit =
-      editor.KeepsCharacterLimit() ? static_cast<std::size_t>(EditorCharacterLimit) : static_cast<std::size_t>(-1) - 1;
+  const std::size_t limit = editor.KeepsCharacterLimit()
+                                ? static_cast<std::size_t>(EditorCharacterLimit) + SavedTextMarks
+                                : static_cast<std::size_t>(-1) - 1;
   if (const int code = ReadFileText(name, text, limit); code != 0) {
     text.clear();
     // the message names the file and what kept it from being read (not there, a folder ...)
@@ -113,6 +128,7 @@ bool ReadEquationsText(const std::string& name, std::string& text, const TEquati
     RaiseDiagnostic(TextDiagnostic(why));
     return false;
   }
+  TakeSavedTextMarks(text);
   // the editor's count: every line end as CR LF
   if (const TResult fits = CheckEditorLimit(EditorTextLength(text)); !fits) {
     text.clear();
@@ -123,6 +139,14 @@ bool ReadEquationsText(const std::string& name, std::string& text, const TEquati
 }
 
 }  // namespace
+
+void TakeSavedTextMarks(std::string& text) {
+  if (!text.empty() && text.back() == '\0') text.pop_back();
+  if (text.size() < 6 || text.compare(0, 4, "{$DS") != 0 || text[5] != '}') return;
+  FileDecimalSeparator = text[4] == ',' ? ',' : '.';
+  text.erase(0, 6);
+  if (FileDecimalSeparator != DecimalSeparator) ConvertFileSeparators(text);
+}
 
 bool ReadProblem(const std::string& name, TEquationEditor& editor) {
   const std::string ext = ProblemExtension(name);
@@ -189,9 +213,74 @@ bool SaveProblemAs(const std::string& name, bool olderFormat, bool purgeVars, bo
 }
 
 void WriteAutoSaveCopy(const std::string& name) {
+  if (AutoSaveCopyKept(name)) return;
   const bool unchanged = ProblemUnchanged;
   SaveProblemFile(name, false, false, true);
   ProblemUnchanged = unchanged;
+}
+
+namespace {
+
+bool SameContents(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(a, ec);
+  if (ec || fs::file_size(b, ec) != size || ec) return false;
+  std::ifstream x(a, std::ios::binary);
+  std::ifstream y(b, std::ios::binary);
+  if (!x || !y) return false;
+  std::vector<char> p(1 << 16), q(1 << 16);
+  while (x && y) {
+    x.read(p.data(), static_cast<std::streamsize>(p.size()));
+    y.read(q.data(), static_cast<std::streamsize>(q.size()));
+    if (x.gcount() != y.gcount() || !std::equal(p.begin(), p.begin() + x.gcount(), q.begin())) return false;
+  }
+  return x.eof() && y.eof();
+}
+
+}  // namespace
+
+bool FindLeftAutoSaveCopy(const std::string& name, TLeftAutoSaveCopy& copy) {
+  copy = {};
+  if (name.empty()) return false;
+  const std::string path = AutoSaveNameOf(name);
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || AutoSaveCopyWrittenHere(path)) return false;
+  if (fs::is_regular_file(name, ec) && SameContents(name, path)) return false;
+  copy.Path = path;
+  copy.Written = fs::last_write_time(path, ec);
+  const fs::file_time_type file = fs::last_write_time(name, ec);
+  copy.Newer = ec || copy.Written > file;
+  return true;
+}
+
+std::string KeptAsideName(const std::string& name) {
+  const fs::path path(name);
+  const std::string stem = path.stem().string();
+  const std::string extension = path.extension().string();
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    const std::string mark = n == 1 ? " (autosave copy)" : " (autosave copy " + std::to_string(n) + ")";
+    const fs::path kept = path.parent_path() / (stem + mark + extension);
+    if (!fs::exists(fs::symlink_status(kept, ec))) return kept.string();
+  }
+}
+
+int MoveCopyAside(const std::string& copy, const std::string& target) {
+  // A new name for the same file: a hard link under the new name fails when that name is taken, so no
+  // file is ever replaced; the old name goes only once the new one holds the copy.
+  if (::link(copy.c_str(), target.c_str()) != 0) {
+    // a file system without hard links: a rename that refuses to replace a file
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return IoCodeOfErrno(errno);
+    if (::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+      return IoCodeOfErrno(errno);
+    return 0;
+  }
+  if (::unlink(copy.c_str()) != 0) {
+    const int code = IoCodeOfErrno(errno);
+    ::unlink(target.c_str());
+    return code;
+  }
+  return 0;
 }
 
 }  // namespace qor::commands

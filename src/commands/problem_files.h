@@ -3,6 +3,7 @@
 // menu's commands add the questions, the dialogs, the caption and the recent-file list around them.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace qor {
@@ -18,6 +19,12 @@ std::string ProblemExtension(const std::string& file);
 std::string QorNameOf(const std::string& file);
 // The autosave copy of a problem: "~" before its file name, in the same folder.
 std::string AutoSaveNameOf(const std::string& file);
+
+// The Equations text of a plain text problem file as a save wrote it, made the text the editor holds: the
+// mark a save puts in front ("{$DS" with the decimal separator the file was written with, and "}") is
+// taken off, and the text converted when that separator is not the one in use; a zero byte at its end
+// (older saves ended the file with one) is taken off too. A text without them stays as it is.
+void TakeSavedTextMarks(std::string& text);
 
 // Reads a problem by its extension: .XPT is imported, .QOR and .LIB are problem files, any other file
 // is the Equations text (the problem reset to the defaults first, the text given to the editor). False
@@ -44,7 +51,23 @@ bool ChangedOnDiskSinceRead(const std::string& name);
 // it whole (it was refused, or read only in part), and the file is there; empty otherwise. SaveProblemAs
 // refuses such a save unless replaceChanged is set (the user chose the file in the Save As dialog).
 std::string NotReadWholeSinceRead(const std::string& name);
-// Writes the autosave copy; the problem's changed state stays as it was.
+// Writes the autosave copy; the problem's changed state stays as it was. A copy another run left that is
+// kept for the user (KeepAutoSaveCopy) is not written over.
 void WriteAutoSaveCopy(const std::string& name);
+
+// The autosave copy of the problem file name that another run left behind (the program ended without
+// saving the problem: a crash, a kill, a power cut): ~NAME when it is a file this program did not write
+// and its bytes differ from NAME's (a copy equal to the file holds nothing the file does not).
+struct TLeftAutoSaveCopy {
+  std::string Path;
+  bool Newer = false;  // written after the file (or the file is gone)
+  std::filesystem::file_time_type Written{};
+};
+bool FindLeftAutoSaveCopy(const std::string& name, TLeftAutoSaveCopy& copy);
+// The name a copy kept aside takes: NAME's stem + " (autosave copy)" + NAME's extension in its folder, with
+// " 2", " 3" ... added inside the parentheses while a file of that name exists.
+std::string KeptAsideName(const std::string& name);
+// Renames the copy to target, never over a file of that name. 0, or the I/O code of the failure.
+int MoveCopyAside(const std::string& copy, const std::string& target);
 
 }  // namespace qor::commands

@@ -713,9 +713,18 @@ int RunSolveCli(const TSolveCliRequest& request) {
     }
     engine.Headless->boxes.clear();
   } else {
+    // a text the program saved is read without the mark it put in front
+    TakeSavedTextMarks(text);
     engine.Neighbours->Editor.SetText(text);
     // The editor keeps its own copy; this one would only take room while the problem is solved.
     std::string().swap(text);
+  }
+  // An autosave copy that a run of the window left beside the problem (it ended without saving) is left as
+  // it is: no save of this run deletes it, and the user is told.
+  if (TLeftAutoSaveCopy copy; FindLeftAutoSaveCopy(file, copy)) {
+    qor::KeepAutoSaveCopy(copy.Path);
+    std::fprintf(stderr, "warning: %s has an autosave copy that another run left, %s: it was left as it is.\n",
+                 file.c_str(), copy.Path.c_str());
   }
   // Files the problem writes ($EXPORT, $SAVELOOKUP) go beside it, elsewhere only where allowed.
   qor::SetProblemFolderOf(file);

@@ -613,9 +613,10 @@ void ReadExternals(const std::string& userLibraryFolder) {
   }
   g_manager = &manager;
   const bool entered = LoadLibraryFolder(userlib);
+  // The user-library folder loads whether or not the data folder has a USERLIB of its own.
+  std::error_code ec;
+  if (!userLibraryFolder.empty() && fs::is_directory(userLibraryFolder, ec)) LoadLibraryFolder(userLibraryFolder);
   if (entered) {
-    std::error_code ec;
-    if (!userLibraryFolder.empty() && fs::is_directory(userLibraryFolder, ec)) LoadLibraryFolder(userLibraryFolder);
     if (LibraryManagerInUse) {
       // Lines of files that are gone are dropped; the list is written back.
       const int code = WriteFileReplacing(managerPath, manager.Text());

@@ -20,6 +20,7 @@
 #include "core/neighbours.h"
 #include "core/problem_model.h"
 #include "core/program_start.h"
+#include "core/services.h"
 #include "core/solution_records.h"
 #include "core/solver_interface.h"
 #include "core/standalone_info.h"
@@ -158,11 +159,33 @@ const TWindowServices& TEngine::Attached(TWindowAttachment attachment) const {
   return none;
 }
 
+namespace {
+
+// The USERLIB folder beside a distributable program's own file, when the program's data folder is
+// another folder (a data folder beside it, or an installed one): a distributable program loads what is
+// delivered with it from there, as the notice of its builder says. Empty for an ordinary program and for
+// a program whose data folder is its own folder (its USERLIB is that folder's already).
+std::string DistributableUserLibrary() {
+  if (DistributableProgramFile.empty()) return {};
+  const std::filesystem::path folder = std::filesystem::path(DistributableProgramFile).parent_path();
+  std::string userlib = FindFileNoCase(folder.string(), UserLibraryFolderName);
+  if (userlib.empty()) userlib = (folder / UserLibraryFolderName).string();
+  std::error_code ec;
+  const std::string own = FindFileNoCase(ProgramFolder, UserLibraryFolderName);
+  if (!own.empty() && std::filesystem::equivalent(own, userlib, ec)) return {};
+  if (std::filesystem::equivalent(folder, ProgramFolder, ec)) return {};
+  return userlib;
+}
+
+}  // namespace
+
 void TEngine::LoadLibraries() {
   if (ProgramFolder.empty()) return;
   ReleaseExternalRoutines();
-  // USERLIB of the data folder, then the user-library folder (line 2 of the folder list) when there is one.
-  ReadExternals(FolderList.size() > 1 ? FolderList[1] : std::string());
+  // USERLIB of the data folder, then the user-library folder (line 2 of the folder list) when there is one;
+  // a distributable program takes the USERLIB beside it in that place.
+  const std::string beside = DistributableUserLibrary();
+  ReadExternals(!beside.empty() ? beside : FolderList.size() > 1 ? FolderList[1] : std::string());
 }
 
 TScopedWindowServices::TScopedWindowServices(const TWindowServices& services)
@@ -246,6 +269,9 @@ TEngine& StartEngine(const TEngineOptions& options) {
     std::error_code ec;
     if (!std::filesystem::is_directory(ProgramFolder, ec))
       ProgramFolder = std::filesystem::path(DistributableProgramFile).parent_path().string();
+    // The substance table was made before the program knew it is a distributable one: its user property
+    // files (.MHE, .IDG) are those of the USERLIB of the folder it now has, and of the one beside it.
+    if (options.SubstanceTable) BuildSubstanceTable(DistributableUserLibrary());
     // The record's "Force US setting": the decimal point whatever the locale.
     if (DistributableInfo.ForceUS) InitializeSeparators('.');
   }

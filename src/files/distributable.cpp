@@ -19,6 +19,7 @@
 #include "files/problem_file.h"
 #include "files/var_info_file.h"
 #include "core/services.h"
+#include "core/replace_file.h"
 #include "core/text_helpers.h"
 #include "platform/program_file.h"
 
@@ -145,84 +146,195 @@ std::string RelativeHelpPath(const std::string& path) {
   return p;
 }
 
-bool DistributableTargetName(const std::string& exeName, std::string& target) {
-  // The name is used as typed: a program here needs no extension.
-  target = exeName.substr(0, 255);
-  while (!target.empty() && (target.back() == ' ' || target.back() == '\t')) target.pop_back();
-  return !target.empty() && target.find_last_of("/\\:") != target.size() - 1 && target != "." && target != ".." &&
-         !target.ends_with("/.") && !target.ends_with("/..");
+namespace {
+
+// The refusals of the builder, their names whole (a name in a message is never cut).
+TDiagnostic TooLong(const std::string& field, std::size_t length, std::size_t most) {
+  return TextDiagnostic("The " + field + " has " + std::to_string(length) + " characters, more than the " +
+                        std::to_string(most) + " it may have: nothing was written.");
+}
+TDiagnostic NotReplaced(const std::string& file) {
+  return TextDiagnostic(file + " already exists and was not replaced: the distributable program was not written.");
+}
+TDiagnostic CannotWriteTo(const std::string& target, const std::string& why) {
+  return TextDiagnostic("The distributable program cannot be written to " + target + ": " + why);
 }
 
-TResult BuildDistributableProgram(const TDistributableSetup& setup, const std::string& programPath,
-                               const std::string& runningProgram, TStandAloneInfo* built) {
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
+
+std::string WithoutLeadingBlanks(std::string text) {
+  while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+  return text;
+}
+
+// The routine host beside the target, and the one beside the program it is copied from.
+fs::path HostBeside(const std::string& file) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(file, ec);
+  return (ec ? fs::path(file) : absolute).parent_path() / RoutineHostProgramName;
+}
+
+bool SameBytes(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
+  std::ifstream x(a, std::ios::binary);
+  std::ifstream y(b, std::ios::binary);
+  return std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                    std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
+}
+
+// A routine host to copy beside the target: the one beside the program, when there is one, it is not the
+// file beside the target, and the file beside the target does not hold the same bytes already.
+bool HostToCopy(const std::string& programPath, const std::string& target, fs::path& host, fs::path& copy) {
+  std::error_code ec;
+  host = fs::path(programPath).parent_path() / RoutineHostProgramName;
+  copy = HostBeside(target);
+  if (!fs::is_regular_file(host, ec) || fs::equivalent(host, copy, ec)) return false;
+  return !(fs::exists(copy, ec) && SameBytes(host, copy));
+}
+
+}  // namespace
+
+TResult DistributableTarget(const std::string& exeName, std::string& target) {
+  // The name is used as typed: a program here needs no extension.
+  target = Trimmed(exeName);
+  if (target.size() > DistributableNameLimit) {
+    const std::size_t length = target.size();
+    target.clear();
+    return TooLong("EXE Name", length, DistributableNameLimit);
+  }
+  const bool names = !target.empty() && target.find_last_of("/\\:") != target.size() - 1 && target != "." &&
+                     target != ".." && !target.ends_with("/.") && !target.ends_with("/..");
+  if (!names) return Fail(msg::DistributableProgramNeedsFile, exeName);
+  return {};
+}
+
+TResult CheckSetupFits(const TDistributableSetup& setup, bool forMdi) {
+  if (forMdi && setup.ExeName.size() > DistributableNameLimit)
+    return TooLong("EXE Name", setup.ExeName.size(), DistributableNameLimit);
+  if (setup.StartupText.size() > DistributableStartupTextLimit)
+    return TooLong("startup message", setup.StartupText.size(), DistributableStartupTextLimit);
+  for (std::size_t i = 0; i < setup.SplashLines.size(); ++i)
+    if (setup.SplashLines[i].size() > DistributableNameLimit)
+      return TooLong("splash screen message line " + std::to_string(i + 1), setup.SplashLines[i].size(),
+                     DistributableNameLimit);
+  for (std::size_t n = 0; n < MaxEmbeddedFiles; ++n) {
+    const TEmbeddedProblem& page = setup.Pages[n];
+    if (!forMdi && page.Path.empty()) continue;
+    const std::string of = " of File " + std::to_string(n + 1);
+    const std::string name = forMdi ? page.Path : FileNameOf(page.Path);
+    const std::string help = forMdi ? page.Help : RelativeHelpPath(page.Help);
+    const std::string menu = forMdi ? page.MenuText : WithoutLeadingBlanks(page.MenuText);
+    if (name.size() > DistributableNameLimit) return TooLong("file name" + of, name.size(), DistributableNameLimit);
+    if (help.size() > DistributableNameLimit) return TooLong("help file" + of, help.size(), DistributableNameLimit);
+    if (menu.size() > DistributableNameLimit) return TooLong("menu text" + of, menu.size(), DistributableNameLimit);
+  }
+  return {};
+}
+
+std::vector<std::string> DistributableFilesReplaced(const TDistributableSetup& setup, const std::string& programPath) {
+  std::vector<std::string> replaced;
   std::string target;
-  if (!DistributableTargetName(setup.ExeName, target)) return Fail(msg::DistributableProgramNeedsFile, setup.ExeName);
+  if (!DistributableTarget(setup.ExeName, target)) return replaced;
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(target, ec))) replaced.push_back(target);
+  fs::path host, copy;
+  if (HostToCopy(programPath, target, host, copy) && fs::exists(fs::symlink_status(copy, ec)))
+    replaced.push_back(copy.string());
+  return replaced;
+}
+
+TResult CheckDistributableSetup(const TDistributableSetup& setup, const std::string& programPath,
+                                const std::string& runningProgram) {
+  std::string target;
+  if (const TResult named = DistributableTarget(setup.ExeName, target); !named) return named;
+  if (const TResult fits = CheckSetupFits(setup, false); !fits) return fits;
   // The copy is made from the program file; writing it over the running program (or over the file being
   // copied) would destroy the source while it is read.
   if (platform::SameFile(target, runningProgram) || platform::SameFile(target, programPath))
     return Fail(msg::DistributableProgramCannotWritten, target);
+  // Nor is it written over a problem it carries, nor under the name of the routine host that goes beside it.
+  for (const TEmbeddedProblem& page : setup.Pages)
+    if (!page.Path.empty() && platform::SameFile(target, page.Path))
+      return CannotWriteTo(target, "it is the problem file " + page.Path + ".");
+  std::error_code ec;
+  if (fs::is_directory(target, ec)) return CannotWriteTo(target, "it is a folder.");
+  if (fs::path(target).filename() == RoutineHostProgramName)
+    return CannotWriteTo(target, "the program the external routine libraries run in is written beside the "
+                                 "distributable program under that name.");
+  return {};
+}
+
+TResult BuildDistributableProgram(const TDistributableSetup& setup, const std::string& programPath,
+                               const std::string& runningProgram, TStandAloneInfo* built, bool replaceExisting) {
+  if (const TResult fit = CheckDistributableSetup(setup, programPath, runningProgram); !fit) return fit;
+  std::string target;
+  DistributableTarget(setup.ExeName, target);
+  if (!replaceExisting)
+    for (const std::string& file : DistributableFilesReplaced(setup, programPath))
+      return NotReplaced(file);
+  // Every problem file is there before anything is written.
+  for (const TEmbeddedProblem& page : setup.Pages) {
+    std::error_code ec;
+    if (!page.Path.empty() && !fs::is_regular_file(page.Path, ec)) return Fail(msg::FileNotFound, page.Path);
+  }
   std::ifstream program(programPath, std::ios::binary);
   if (!program) return Fail(msg::IOErrorEncounteredWhile, "open failed", programPath);
-  const std::string programBytes((std::istreambuf_iterator<char>(program)), std::istreambuf_iterator<char>());
-  if (program.bad() || programBytes.empty()) return Fail(msg::IOErrorEncounteredWhile, "read failed", programPath);
+  std::string bytes((std::istreambuf_iterator<char>(program)), std::istreambuf_iterator<char>());
+  if (program.bad() || bytes.empty()) return Fail(msg::IOErrorEncounteredWhile, "read failed", programPath);
 
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!out) return Fail(msg::IOErrorEncounteredWhile, "cannot create the file", target);
-  std::string block;  // everything after the program part
-  const auto position = [&] { return static_cast<std::int32_t>(programBytes.size() + block.size()); };
+  // The whole file is made in memory: the program, then the block.
+  const auto position = [&bytes] { return static_cast<std::int32_t>(bytes.size()); };
   TStandAloneInfo info;
   info.ShowStartupMsg = setup.ShowStartupMsg;
-  info.StartupText = setup.StartupText.substr(0, StartupTextSize - 1);
+  info.StartupText = setup.StartupText;
   info.ForceUS = setup.ForceUS;
-  for (std::size_t i = 0; i < 3; ++i) info.SplashLines[i] = setup.SplashLines[i].substr(0, 255);
-  info.ProgramSize = static_cast<std::int32_t>(programBytes.size());
+  info.SplashLines = setup.SplashLines;
+  info.ProgramSize = position();
   info.UnitsOffset = position();
   const std::vector<std::uint8_t> units = WriteUnitsBlock(UnitList);
-  block.append(units.begin(), units.end());
-  out.write(programBytes.data(), static_cast<std::streamsize>(programBytes.size()));
+  bytes.append(units.begin(), units.end());
   for (const TEmbeddedProblem& page : setup.Pages) {
     if (page.Path.empty()) continue;
     std::ifstream file(page.Path, std::ios::binary);
-    if (!file) {
-      // What was written so far stays; the file has no record and no closing number.
-      out.write(block.data(), static_cast<std::streamsize>(block.size()));
-      return Fail(msg::FileNotFound, page.Path);
-    }
+    if (!file) return Fail(msg::FileNotFound, page.Path);
     const std::size_t n = static_cast<std::size_t>(info.FileCount);
     ++info.FileCount;
     info.EmbeddedHelp[n] = RelativeHelpPath(page.Help);
-    std::string menu = page.MenuText;
-    while (!menu.empty() && menu.front() == ' ') menu.erase(menu.begin());
-    info.EmbeddedMenuText[n] = menu.substr(0, 255);
+    info.EmbeddedMenuText[n] = WithoutLeadingBlanks(page.MenuText);
     info.EmbeddedOffset[n] = position();
-    info.EmbeddedName[n] = FileNameOf(page.Path).substr(0, 255);
-    block.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    info.EmbeddedName[n] = FileNameOf(page.Path);
+    bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     if (file.bad()) return Fail(msg::IOErrorEncounteredWhile, "read failed", page.Path);
     for (std::size_t k = 0; k < StandAloneOptionCount; ++k) info.FileOptions[k][n] = page.Options[k];
   }
   info.DefaultsOffset = position();
-  WriteDefaultsFile(&block);
-  block += StandAloneInfoBytes(info);
+  WriteDefaultsFile(&bytes);
+  bytes += StandAloneInfoBytes(info);
   const std::int32_t magic = DistributableMagic;
-  block.append(reinterpret_cast<const char*>(&magic), 4);
-  out.write(block.data(), static_cast<std::streamsize>(block.size()));
-  out.close();
-  if (!out) return Fail(msg::IOErrorEncounteredWhile, "write failed", target);
+  bytes.append(reinterpret_cast<const char*>(&magic), 4);
+  if (const int code = WriteFileReplacing(target, bytes); code != 0)
+    return Fail(msg::IOErrorEncounteredWhile, IOFailureReason(code), target);
   // A program's mode: everyone may read and run it, as far as the user's file-creation mask allows.
   const mode_t mask = ::umask(0);
   ::umask(mask);
   if (::chmod(target.c_str(), static_cast<mode_t>(0777 & ~mask)) != 0)
     return Fail(msg::IOErrorEncounteredWhile, "cannot make the file a program", target);
   // The external routine libraries run in qor-routine-host beside the program that calls them: the one
-  // beside the program copied goes beside the copy.
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path host = fs::path(programPath).parent_path() / RoutineHostProgramName;
-  const fs::path hostCopy = fs::absolute(target, ec).parent_path() / RoutineHostProgramName;
-  if (fs::is_regular_file(host, ec) && !fs::equivalent(host, hostCopy, ec)) {
-    fs::copy_file(host, hostCopy, fs::copy_options::overwrite_existing, ec);
-    if (ec || ::chmod(hostCopy.c_str(), static_cast<mode_t>(0777 & ~mask)) != 0)
-      return Fail(msg::IOErrorEncounteredWhile, "cannot write " + std::string(RoutineHostProgramName), hostCopy.string());
+  // beside the program copied goes beside the copy (unless the same one stands there already).
+  fs::path host, hostCopy;
+  if (HostToCopy(programPath, target, host, hostCopy)) {
+    std::ifstream in(host, std::ios::binary);
+    const std::string hostBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || hostBytes.empty())
+      return Fail(msg::IOErrorEncounteredWhile, "read failed", host.string());
+    if (const int code = WriteFileReplacing(hostCopy.string(), hostBytes); code != 0)
+      return Fail(msg::IOErrorEncounteredWhile, IOFailureReason(code), hostCopy.string());
+    if (::chmod(hostCopy.c_str(), static_cast<mode_t>(0777 & ~mask)) != 0)
+      return Fail(msg::IOErrorEncounteredWhile, "cannot make the file a program", hostCopy.string());
   }
   if (built != nullptr) *built = info;
   return {};
@@ -396,11 +508,9 @@ std::string MdiFileBytes(const TDistributableSetup& setup) {
 }
 
 TResult WriteMdiFile(const std::string& path, const TDistributableSetup& setup) {
-  const std::string bytes = MdiFileBytes(setup);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return Fail(msg::IOErrorEncounteredWhile, "write failed", path);
+  if (const TResult fits = CheckSetupFits(setup, true); !fits) return fits;
+  if (const int code = WriteFileReplacing(path, MdiFileBytes(setup)); code != 0)
+    return Fail(msg::IOErrorEncounteredWhile, IOFailureReason(code), path);
   return {};
 }
 

@@ -48,21 +48,47 @@ struct TDistributableSetup {
 // path keeps its file name after "../" (the help file is looked for beside the program).
 std::string RelativeHelpPath(const std::string& path);
 
+// The most characters the record and .MDI files keep of a name, a help path, a menu text or a splash
+// line; the startup message keeps one less than its 1,024 bytes (its terminating zero).
+inline constexpr std::size_t DistributableNameLimit = 255;
+inline constexpr std::size_t DistributableStartupTextLimit = 1023;
+
 // The target name of the setup's ExeName: the name as typed (trailing blanks removed), whatever its
-// extension. false for an empty name or one that names a folder.
-bool DistributableTargetName(const std::string& exeName, std::string& target);
+// extension. Fails with 2076 for an empty name or one that names a folder, and for a name longer than
+// DistributableNameLimit (a name is never cut to another one).
+TResult DistributableTarget(const std::string& exeName, std::string& target);
+
+// The first field of the setup that holds more than the record keeps (the failure names the field and
+// its length; nothing is cut to fit). forMdi: as an .MDI file keeps the pages (paths and help files as typed)
+// rather than as the build stores them (file names, help paths in their relative form).
+TResult CheckSetupFits(const TDistributableSetup& setup, bool forMdi);
+
+// The files a build of setup from programPath would write over: the target when a file stands under
+// its name, and the routine host beside it when one of other content stands there.
+std::vector<std::string> DistributableFilesReplaced(const TDistributableSetup& setup, const std::string& programPath);
 
 // The process the external routine libraries run in, written beside a distributable program.
 inline constexpr const char* RoutineHostProgramName = "qor-routine-host";
 
+// The refusals of a build that need nothing written (the target's name, the fields' lengths, a target
+// that is the running program, the program copied, a problem file or the routine host's name), with the
+// failure BuildDistributableProgram would give.
+TResult CheckDistributableSetup(const TDistributableSetup& setup, const std::string& programPath,
+                                const std::string& runningProgram);
+
 // Builds the program file: a copy of programPath with the units (UnitList), the problem files of the
 // filled pages (renumbered without gaps), the current defaults and the record appended, then made
 // a program (mode 0777 less the user's file-creation mask). runningProgram names the program that runs the
-// build: a target that is that file is refused. Failures: no file name 2076; the running program as target 2094; a missing problem
-// file 374 (the target is then left incomplete, as far as written, without record or closing number); a
-// file that cannot be read or written 355.
+// build: a target that is that file is refused. The file is written whole through a temporary file and
+// renamed into place, so a build that fails leaves no part of a program and any earlier file as it was.
+// A file the build would write over (DistributableFilesReplaced) is replaced only with replaceExisting
+// (the user agreed); else the build fails naming the file and writes nothing. Failures: no file name
+// 2076; a field longer than the record keeps; the running program as target 2094; a problem file or the
+// routine host's name as target; a missing problem file 374 (nothing written); a file that cannot be read
+// or written 355.
 TResult BuildDistributableProgram(const TDistributableSetup& setup, const std::string& programPath,
-                               const std::string& runningProgram, TStandAloneInfo* built = nullptr);
+                               const std::string& runningProgram, TStandAloneInfo* built = nullptr,
+                               bool replaceExisting = false);
 
 // What a program file carries at its end.
 enum class TDistributableState { Ordinary, Distributable, Damaged };
@@ -108,7 +134,8 @@ TStandAloneInfo MdiRecordOf(const TDistributableSetup& setup);
 void ApplyMdiRecord(const TStandAloneInfo& info, TDistributableSetup& setup);
 // The bytes of an .MDI file.
 std::string MdiFileBytes(const TDistributableSetup& setup);
-// Writes an .MDI file; fails with 355 when it cannot be written.
+// Writes an .MDI file; fails (nothing written) when a field holds more than the file keeps, and with 355
+// when it cannot be written.
 TResult WriteMdiFile(const std::string& path, const TDistributableSetup& setup);
 // Reads an .MDI file of any version into setup; fails with 374 (no such file) or 355 (a file too short
 // for the record its version gives), setup then unchanged.

@@ -89,6 +89,15 @@ void SetFileWriteHook(TFileWriteHook hook);  // nullptr: the system call
 // which was shown once and left any older file untouched.
 bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars, bool autosave);
 
+// Autosave copies that another run left (the program ended without saving) and that were found when their
+// problem was opened where no one could answer for them: while kept, no save deletes the copy and no
+// autosave writes over it (SaveProblemFile then returns false). Release: the user has answered.
+void KeepAutoSaveCopy(const std::string& path);
+void ReleaseAutoSaveCopy(const std::string& path);
+bool AutoSaveCopyKept(const std::string& path);
+// True for an autosave copy this program wrote (and has not deleted since).
+bool AutoSaveCopyWrittenHere(const std::string& path);
+
 // ---- Reader ------------------------------------------------------------------------------------
 // The state a read shares with its section routines.
 struct TProblemFileReader {

@@ -344,7 +344,10 @@ bool ReadProblemBytes(TProblemFileReader& r, const std::string& fileName, const 
     text.erase(0, 6);
   }
   if (FileDecimalSeparator != DecimalSeparator) ConvertFileSeparators(text);
-  if (!r.LibraryForm) RemoveNoUnitCheckDirective(text);
+  // The directive a save appended is no part of the text (nor of its length for the editor's limit); a
+  // library that loads keeps its marks to itself.
+  RemoveNoUnitCheckDirective(text);
+  if (loadingLibrary) NoUnitCheckLines.clear();
 
   TEquationEditor* editor = CurrentNeighbours().Editor;
   // the limit holds for the text as the editor will hold it (its line ends counted as CR LF)

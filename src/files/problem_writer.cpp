@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,6 +230,26 @@ std::string CompanionFileName(const std::string& fileName) {
   return (path.parent_path() / ("~" + path.filename().string())).string();
 }
 
+namespace {
+
+// By the normal form of their paths: the autosave copies this program wrote, and those it keeps for the
+// user.
+std::set<std::string> g_autoSavesWritten;
+std::set<std::string> g_autoSavesKept;
+
+std::string PathKey(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return (ec ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+
+}  // namespace
+
+void KeepAutoSaveCopy(const std::string& path) { g_autoSavesKept.insert(PathKey(path)); }
+void ReleaseAutoSaveCopy(const std::string& path) { g_autoSavesKept.erase(PathKey(path)); }
+bool AutoSaveCopyKept(const std::string& path) { return g_autoSavesKept.count(PathKey(path)) != 0; }
+bool AutoSaveCopyWrittenHere(const std::string& path) { return g_autoSavesWritten.count(PathKey(path)) != 0; }
+
 std::string NoUnitCheckDirective() {
   std::vector<std::int32_t> lines;
   for (const auto& unit : ModuleList) {
@@ -263,6 +284,8 @@ bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars
       return false;
     }
   }
+  // An autosave never writes over a copy that another run left and that is kept for the user.
+  if (autosave && AutoSaveCopyKept(fileName)) return false;
   if (!OpenTemporary(w)) return false;
   switch (form) {
     case TProblemFileForm::Xpt:
@@ -272,9 +295,10 @@ bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars
       w.Out.Raw("{$DS", 4);
       w.Out.U8(static_cast<std::uint8_t>(DecimalSeparator));
       w.Out.U8('}');
+      // The text ends the file: no zero byte after it (every reader ends the text at the file's end, and a
+      // zero byte would make the file no text file to other programs).
       const std::string text = EditorText();
       w.Out.Raw(text.data(), text.size());
-      w.Out.U8(0);
       break;
     }
     case TProblemFileForm::Library:
@@ -289,10 +313,17 @@ bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars
     DiscardTemporary(w);
     return false;
   }
+  if (autosave) g_autoSavesWritten.insert(PathKey(fileName));
   if (!autosave) {
     if (form != TProblemFileForm::Xpt) ProblemUnchanged = true;
-    std::error_code ec;
-    std::filesystem::remove(CompanionFileName(fileName), ec);
+    // The autosave copy goes once the problem is saved, unless it is a copy that another run left and no
+    // one has said what to do with (it may hold what this save does not).
+    const std::string companion = CompanionFileName(fileName);
+    if (!AutoSaveCopyKept(companion)) {
+      std::error_code ec;
+      std::filesystem::remove(companion, ec);
+      g_autoSavesWritten.erase(PathKey(companion));
+    }
   }
   return true;
 }

@@ -81,7 +81,8 @@ TStandAloneDlg::TStandAloneDlg(QWidget* parent, const std::string& problemFile) 
   auto* grid = new QGridLayout(info);
   exeName_ = new QLineEdit(info);
   exeName_->setObjectName(QStringLiteral("EXEName"));
-  exeName_->setMaxLength(255);
+  // No length limit in the fields: a name or text longer than the record keeps is refused whole at OK
+  // (and at Save), never cut here to another name.
   grid->addWidget(new QLabel(QStringLiteral("EXE Name"), info), 0, 0);
   grid->addWidget(exeName_, 0, 1);
   showMessage_ = new QCheckBox(QStringLiteral("Display following message at startup"), info);
@@ -96,7 +97,6 @@ TStandAloneDlg::TStandAloneDlg(QWidget* parent, const std::string& problemFile) 
   for (std::size_t i = 0; i < 3; ++i) {
     splash_[i] = new QLineEdit(splash);
     splash_[i]->setObjectName(QStringLiteral("Splash%1").arg(i + 1));
-    splash_[i]->setMaxLength(255);
     splashLayout->addWidget(splash_[i]);
   }
   grid->addWidget(splash, 3, 0, 1, 2);
@@ -114,7 +114,6 @@ TStandAloneDlg::TStandAloneDlg(QWidget* parent, const std::string& problemFile) 
     const auto field = [&](const char* label, const QString& name, int row) {
       auto* edit = new QLineEdit(page);
       edit->setObjectName(name.arg(i + 1));
-      edit->setMaxLength(255);
       edit->installEventFilter(this);
       pageGrid->addWidget(new QLabel(QString::fromLatin1(label), page), row, 0);
       pageGrid->addWidget(edit, row, 1);
@@ -260,28 +259,52 @@ void TStandAloneDlg::SetSetup(const TDistributableSetup& setup) {
   }
 }
 
+namespace {
+
+// Asks before a file is replaced (as Save As does); No is the answer Enter gives.
+bool AgreeToReplace(const std::string& file) {
+  platform::MessageBoxRequest request;
+  request.text = file + " already exists.  Do you want to replace it?";
+  request.icon = platform::MessageIcon::Warning;
+  request.caption = "Confirm Save As";
+  request.buttons = platform::ButtonYes | platform::ButtonNo;
+  request.defaultResult = platform::ResultNo;
+  return platform::ShowMessageBoxRequest(request) == platform::ResultYes;
+}
+
+}  // namespace
+
 void TStandAloneDlg::OKBtnClick() {
   const TDistributableSetup setup = Setup();
-  std::string target;
-  if (!DistributableTargetName(setup.ExeName, target)) {
-    ShowMessageBox(DiagnosticOf(msg::DistributableProgramNeedsFile, setup.ExeName).Text, MsgError, true);
+  const std::string self = platform::RunningProgramPath();
+  // What cannot be built is refused before anything is asked or written.
+  if (const TResult fit = CheckDistributableSetup(setup, self, self); !fit) {
+    ShowListingBox(fit.Failure.Text, MsgError, true);
+    ErrorNumber = 0;
     return;
   }
+  std::string target;
+  DistributableTarget(setup.ExeName, target);
+  // Every file the build would write over is named and replaced only when the user agrees.
+  for (const std::string& file : DistributableFilesReplaced(setup, self))
+    if (!AgreeToReplace(file)) return;
   TStdAloneMsgDlg notice(this);
   if (RunModal(notice) != QDialog::Accepted) return;
   platform::Services& services = platform::CurrentServices();
   if (services.setCursor) services.setCursor(platform::CursorShape::Hourglass);
-  const std::string self = platform::RunningProgramPath();
   ErrorNumber = 0;
-  const TResult built = BuildDistributableProgram(setup, self, self);
+  const TResult built = BuildDistributableProgram(setup, self, self, nullptr, true);
   if (services.setCursor) services.setCursor(platform::CursorShape::Normal);
   if (!built) {
-    ShowMessageBox(built.Failure.Text, MsgError, true);
+    ShowListingBox(built.Failure.Text, MsgError, true);
     ErrorNumber = 0;
     return;
   }
   const std::string written = fs::absolute(target).lexically_normal().string();
-  ShowMessageBox(DiagnosticOf(msg::DistributableProgramWritten, written).Text, MsgInfo, false);
+  // the name whole, however long
+  std::string told = MessageTableText(msg::DistributableProgramWritten);
+  told.replace(told.find("%%1"), 3, written);
+  ShowListingBox(told, MsgInfo, false);
   accept();
 }
 
@@ -295,13 +318,18 @@ bool TStandAloneDlg::SaveMDIFile(const std::string& path) {
     request.Save = true;
     name = FileDialogs().Choose(request);
     if (name.empty()) return false;
-    // A name typed without an extension gets the one the Load dialog lists.
-    if (fs::path(name).extension().empty()) name += ".MDI";
+    // A name typed without an extension gets the one the Load dialog lists; the dialog asked about the
+    // name typed, so a file under the longer name is asked about here.
+    std::error_code ec;
+    if (fs::path(name).extension().empty()) {
+      name += ".MDI";
+      if (fs::exists(name, ec) && !AgreeToReplace(name)) return false;
+    }
     RememberDialogChoice(name);
   }
   ErrorNumber = 0;
   if (const TResult written = WriteMdiFile(name, Setup()); !written) {
-    ShowMessageBox(written.Failure.Text, MsgError, true);
+    ShowListingBox(written.Failure.Text, MsgError, true);
     ErrorNumber = 0;
     return false;
   }
@@ -339,14 +367,19 @@ TStdAloneMsgDlg::TStdAloneMsgDlg(QWidget* parent) : QDialog(parent) {
   auto* memo = new QPlainTextEdit(this);
   memo->setObjectName(QStringLiteral("Memo1"));
   memo->setReadOnly(true);
+  memo->setMinimumSize(560, 230);
   memo->setPlainText(QStringLiteral(
       "The distributable program carries the program, the unit definitions, the defaults and the problem files. "
-      "It does not carry the files listed below, which the problems may use: copy them beside the "
-      "distributable program. At start the program loads the property data files (.MHE, .IDG) and the "
-      "libraries (.LIB and the external routine libraries) of its USERLIB folder; holding Ctrl at start "
-      "prevents this, and running each problem after such a start shows which outside files it needs. "
-      "qor-routine-host, the program the external routine libraries run in, is written beside the "
-      "distributable program: keep it there."));
+      "It does not carry the files listed below, which the problems may use: they were read from the USERLIB "
+      "folder at start, loaded with Load Library, or used as lookup files. Deliver those the problems use "
+      "together with the distributable program:\n"
+      "- property data files (.MHE, .IDG), equation libraries (.LIB) and external routine libraries (.DLF, "
+      ".DLP, .FDL and the others): into a folder named USERLIB beside the distributable program (make it "
+      "there); at start the program loads every such file of that folder;\n"
+      "- lookup files: beside the distributable program.\n"
+      "Holding Ctrl at start prevents the loading, and running each problem after such a start shows which "
+      "outside files it needs. qor-routine-host, the program the external routine libraries run in, is "
+      "written beside the distributable program: keep it there."));
   layout->addWidget(memo);
   auto* list = new QListWidget(this);
   list->setObjectName(QStringLiteral("FileList"));

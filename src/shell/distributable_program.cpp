@@ -17,6 +17,7 @@
 #include "core/diagnostics.h"
 #include "core/error_state.h"
 #include "core/problem_state.h"
+#include "core/services.h"
 #include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -117,6 +118,9 @@ void ReadEmbeddedProblem(TQOR_D& window) {
   TProblemFileCommands& problem = window.ProblemFile();
   problem.FileName = (fs::path(DistributableProgramFile).parent_path() / DistributableInfo.EmbeddedName[Slot()]).string();
   SetProblemFolderOf(problem.FileName);
+  // The file read is the program's own: its folder goes to the search path, where the problem's lookup
+  // files and other files it names are found (as for any problem file read).
+  AddSearchDirectory(fs::path(DistributableProgramFile).parent_path().string());
   QApplication::setApplicationDisplayName(platform::FromWindows1252(DistributableTitle(DistributableProgramFile)));
   equations.Show();
   equations.BringToFront();

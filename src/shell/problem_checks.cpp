@@ -73,7 +73,8 @@ void TProblemFileCommands::FixNoUnitCheckInfo() {
         if (e->Line == line) e->CheckUnits = 0;
     });
   }
-  ProblemUnchanged = true;
+  // a problem read from its autosave copy differs from its file until it is saved
+  ProblemUnchanged = !fromAutoSaveCopy_;
   memo->SetSelection(0, 0);
   memo->document()->setModified(false);
   memo->SetDrawingFrozen(false);

@@ -1,10 +1,18 @@
 #include "shell/problem_file_commands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include <QAction>
+#include <QDateTime>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -130,7 +138,7 @@ bool TProblemFileCommands::CanClear() {
 }
 
 void TProblemFileCommands::DeleteAutoSaveFile() {
-  if (!AutoSaveFileName.empty()) {
+  if (!AutoSaveFileName.empty() && !AutoSaveCopyKept(AutoSaveFileName)) {
     std::error_code ec;
     fs::remove(AutoSaveFileName, ec);
   }
@@ -147,14 +155,108 @@ TDiagnostic ReadFailureOf(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+std::string TimeText(std::filesystem::file_time_type time) {
+  const auto system = std::chrono::file_clock::to_sys(time);
+  const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(system.time_since_epoch()).count();
+  return platform::ToWindows1252(QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms), QLocale::ShortFormat));
+}
+
+// The question about an autosave copy another run left: open it, keep it aside, or discard it. Esc and
+// the window's close button keep it aside, which loses nothing.
+class TAutoSaveCopyDlg : public QDialog {
+ public:
+  enum TChoice { KeepAside = QDialog::Rejected, OpenCopy = QDialog::Accepted, Discard = 2 };
+  TAutoSaveCopyDlg(QWidget* parent, const QString& text) : QDialog(parent) {
+    setObjectName(QStringLiteral("AutoSaveCopyDlg"));
+    setWindowTitle(QStringLiteral("Autosave Copy"));
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(text, this);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setMinimumWidth(480);
+    layout->addWidget(label);
+    auto* buttons = new QHBoxLayout;
+    const auto button = [&](const char* caption, const char* name, int choice) {
+      auto* b = new QPushButton(QString::fromLatin1(caption), this);
+      b->setObjectName(QString::fromLatin1(name));
+      connect(b, &QPushButton::clicked, this, [this, choice] { done(choice); });
+      buttons->addWidget(b);
+      return b;
+    };
+    QPushButton* open = button("&Open the Copy", "OpenCopy", OpenCopy);
+    button("&Keep It Aside", "KeepAside", KeepAside);
+    button("&Discard It", "Discard", Discard);
+    open->setDefault(true);
+    open->setFocus();
+    layout->addLayout(buttons);
+  }
+};
+
+}  // namespace
+
+std::string TProblemFileCommands::AnswerLeftAutoSaveCopy(const std::string& name) {
+  commands::TLeftAutoSaveCopy copy;
+  if (!commands::FindLeftAutoSaveCopy(name, copy)) return name;
+  const std::string when = TimeText(copy.Written) + (copy.Newer ? ", newer than the file" : ", older than the file");
+  // A run without a person asks nothing: the copy stays where it is, untouched, and no save or autosave
+  // of this run replaces or deletes it.
+  if (commands::ProgramMode().Silent || commands::ProgramMode().Server || platform::InSilentRun()) {
+    KeepAutoSaveCopy(copy.Path);
+    platform::MessageBoxRequest note;
+    note.text = name + " has an autosave copy that another run left, " + copy.Path + " (written " + when +
+                "). Nobody was asked about it: it was left as it is, and the file was opened as it stands.";
+    note.icon = platform::MessageIcon::Warning;
+    note.buttons = platform::ButtonOK;
+    platform::ShowMessageBoxRequest(note);
+    return name;
+  }
+  const std::string aside = commands::KeptAsideName(name);
+  const std::string text =
+      name + " has an autosave copy, " + copy.Path + ", written " + when +
+      ". The program ended without saving the problem to the file: the copy may hold changes the file does "
+      "not.\n\n"
+      "Open the Copy: the problem is read from the copy (Save writes it to " + name + ").\n"
+      "Keep It Aside: the copy is renamed " + aside + " and the file is opened as it stands.\n"
+      "Discard It: the copy is deleted and the file is opened as it stands.";
+  TAutoSaveCopyDlg question(frame_.DialogParent, platform::FromWindows1252(text));
+  // no autosave (nor its question for an untitled problem) while the question is open
+  const bool autosaving = AutoSaveTimer.isActive();
+  AutoSaveTimer.stop();
+  const int choice = RunModal(question);
+  if (autosaving) AutoSaveTimer.start();
+  // answered: the copy is the user's to open, keep or delete (a run without a person may have kept it)
+  ReleaseAutoSaveCopy(copy.Path);
+  if (choice == TAutoSaveCopyDlg::OpenCopy) return copy.Path;
+  if (choice == TAutoSaveCopyDlg::Discard) {
+    std::error_code ec;
+    std::error_code gone;
+    if ((fs::remove(copy.Path, ec) && !ec) || !fs::exists(copy.Path, gone)) return name;
+    KeepAutoSaveCopy(copy.Path);
+    ShowListingBox(copy.Path + " could not be deleted (" + ec.message() + "): it is kept as it is.", MsgError, true);
+    return name;
+  }
+  if (const int code = commands::MoveCopyAside(copy.Path, aside); code != 0) {
+    KeepAutoSaveCopy(copy.Path);
+    ShowListingBox(copy.Path + " could not be renamed " + aside + " (" + IOFailureReason(code) +
+                       "): it is kept as it is, and nothing writes over it while the program runs.",
+                   MsgError, true);
+  }
+  return name;
+}
+
 bool TProblemFileCommands::ReadaFile(const std::string& name) {
   DeleteAutoSaveFile();
+  // An autosave copy that another run left is answered for before anything could replace it.
+  const std::string from = AnswerLeftAutoSaveCopy(name);
   FileName = name;
   SetProblemFolderOf(FileName);
   TOwnerDrawMemo* memo = frame_.Equations->Memo();
   memo->Suppress = true;
-  const bool complete = commands::ReadProblem(name, *memo);
+  const bool complete = commands::ReadProblem(from, *memo);
   memo->Suppress = false;
+  fromAutoSaveCopy_ = complete && from != name;
   ReadFailure = complete ? TDiagnostic{} : ReadFailureOf(name);
   ErrorNumber = 0;
   if (!complete) {
@@ -162,13 +264,17 @@ bool TProblemFileCommands::ReadaFile(const std::string& name) {
     // problem becomes untitled, so that Save asks for a name.
     FileName.clear();
     frame_.Shell->SetSaveItemCaption(MessageTextOf(msg::Save));
+  } else if (from != name) {
+    // read from its autosave copy: the problem is the file's, and Save writes it there
+    frame_.Shell->SetSaveItemCaption(MessageTextOf(msg::Save) + name);
   }
   if (!ControlKeyHeld()) DiagramUpdate();
   // A problem file brings its windows back where they stood.
   arranged_ = complete && ProblemExtension(name) == ".QOR";
   if (arranged_)
     if (QMdiArea* area = frame_.Equations->Frame()->mdiArea()) ArrangeWindowsAfterRead(*area);
-  ProblemUnchanged = true;
+  // a problem read from its autosave copy differs from its file until it is saved
+  ProblemUnchanged = !fromAutoSaveCopy_;
   // A file that was refused leaves the recent-file list, and the files of another program's requests stay
   // out of it (they would push the user's problems out).
   if (!complete || !commands::ServingServerRequest()) ListRecentFile(name, complete);
@@ -237,6 +343,7 @@ void TProblemFileCommands::New() {
   if (!CanClear() && !commands::ProgramMode().Silent) return;
   ResetProblem();
   DeleteAutoSaveFile();
+  fromAutoSaveCopy_ = false;
   FileName.clear();
   SetProblemFolderOf(FileName);
   frame_.Equations->Show();
@@ -318,6 +425,7 @@ void TProblemFileCommands::ListRecentFile(const std::string& name, bool listed) 
 bool TProblemFileCommands::SaveAsFile(const std::string& name, bool olderFormat, bool purgeVars,
                                       bool replaceChanged) {
   if (!commands::SaveProblemAs(name, olderFormat, purgeVars, replaceChanged)) return false;
+  fromAutoSaveCopy_ = false;
   FileName = name;
   ProblemUnchanged = true;
   UpdateCaption();
@@ -389,7 +497,10 @@ void TProblemFileCommands::AutoSaveTimerTimer() {
       }
     }
   }
-  AutoSaveFileName = AutoSaveNameOf(FileName);
+  // a copy another run left that is kept for the user is neither written over nor made this run's own
+  const std::string copy = AutoSaveNameOf(FileName);
+  if (AutoSaveCopyKept(copy)) return;
+  AutoSaveFileName = copy;
   commands::WriteAutoSaveCopy(AutoSaveFileName);
 }
 

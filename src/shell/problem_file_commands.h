@@ -108,10 +108,16 @@ class TProblemFileCommands : public QObject {
 
  private:
   void DeleteAutoSaveFile();
+  // Before name is read: an autosave copy of it that another run left (a crash) is named and offered:
+  // open it, keep it aside (renamed, never over another file) or discard it. A run without a person asks
+  // nothing: the copy is left as it is, kept from every save and autosave of the run, and a line says so.
+  // Returns the file to read: name, or the copy when the user chose to open it.
+  std::string AnswerLeftAutoSaveCopy(const std::string& name);
   void UpdateCaption();
   TFrame frame_;
   QMenu* fileMenu_ = nullptr;
   bool arranged_ = false;  // the last file read arranged the windows
+  bool fromAutoSaveCopy_ = false;  // the problem was read from its autosave copy and not saved since
   int fixedFileItems_ = 0;
   // The recent files' items of the File menu and the separator above them (made as needed, then kept).
   QAction* recentSeparator_ = nullptr;

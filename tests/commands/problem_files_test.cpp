@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -141,6 +142,92 @@ TEST_F(ProblemFiles, AFileChangedByAnotherProgramIsNotReplacedUnasked) {
   EXPECT_TRUE(ChangedOnDiskSinceRead(file));
   ASSERT_TRUE(ReadProblem(file, neighbours_->Editor));
   EXPECT_FALSE(ChangedOnDiskSinceRead(file));
+}
+
+// An Equations text of length characters as the editor counts them (each line end CR LF): a few
+// equations and comment lines.
+std::string TextOfLength(std::size_t length) {
+  std::string text = "x = 2\r\ny = x * 3";
+  while (text.size() + 2 + 64 + 2 < length) text += "\r\n{" + std::string(62, 'c') + "}";
+  text += "\r\n{" + std::string(length - text.size() - 4, 'a') + "}";
+  return text;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whatever a save writes opens again, up to the editor's limit: the mark a text save puts in front is not
+// counted against it, no zero byte follows the text, and a text problem opened and saved again is the same
+// file (the mark is taken off when it is read, not piled up).
+TEST_F(ProblemFiles, EveryFormSavedAtTheEditorsLimitOpensAgainAsItWasSaved) {
+  for (const std::size_t length : {std::size_t{196602}, std::size_t{196605}, std::size_t{196608}}) {
+    const std::string text = TextOfLength(length);
+    ASSERT_EQ(text.size(), length);
+    // .lib of a problem without modules is written as text too
+    for (const char* name : {"p.txt", "p.eqn", "p.lib", "p.qor", "p.xpt"}) {
+      SCOPED_TRACE(std::to_string(length) + " " + name);
+      const std::string path = (folder_ / name).string();
+      neighbours_->Editor.SetText(text);
+      headless_->boxes.clear();
+      ASSERT_TRUE(SaveProblemAs(path, false, false));
+      const bool plain = std::string(name) != "p.qor" && std::string(name) != "p.xpt";
+      if (plain) {
+        const std::string bytes = Bytes(path);
+        EXPECT_EQ(bytes, "{$DS.}" + text);
+        EXPECT_EQ(bytes.find('\0'), std::string::npos);
+      }
+      neighbours_->Editor.SetText("z = 0\r\n");
+      ASSERT_TRUE(ReadProblem(path, neighbours_->Editor)) << (headless_->boxes.empty() ? "" : headless_->boxes[0].text);
+      EXPECT_TRUE(headless_->boxes.empty());
+      EXPECT_EQ(neighbours_->Editor.Text(), text);
+      if (plain) {
+        // opened and saved again: the same bytes
+        const std::string first = Bytes(path);
+        ASSERT_TRUE(SaveProblemAs(path, false, false));
+        EXPECT_EQ(Bytes(path), first);
+      }
+    }
+  }
+  // One character more is refused at the save, and the file saved before stays.
+  neighbours_->Editor.SetText(TextOfLength(196609));
+  const std::string kept = Bytes((folder_ / "p.txt").string());
+  headless_->boxes.clear();
+  EXPECT_FALSE(SaveProblemAs((folder_ / "p.txt").string(), false, false));
+  EXPECT_EQ(Bytes((folder_ / "p.txt").string()), kept);
+  ErrorNumber = 0;
+}
+
+// Text files written by older saves (a zero byte after the text) and by other programs (no mark) open as
+// their text; a file of one character too many for the editor is refused, mark or not.
+TEST_F(ProblemFiles, TextFilesWithAndWithoutTheSavesMarkOpenAsTheirText) {
+  const std::string text = TextOfLength(196608);
+  struct TCase {
+    std::string Bytes;
+    bool Opens;
+  };
+  const TCase cases[] = {{"{$DS.}" + text + std::string(1, '\0'), true},
+                         {text, true},
+                         {"{$DS.}" + text, true},
+                         {"{$DS.}" + TextOfLength(196609), false},
+                         {TextOfLength(196609), false},
+                         {"{$DS.}" + TextOfLength(196609) + std::string(1, '\0'), false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Bytes.size());
+    const std::string path = Write("older.txt", c.Bytes);
+    neighbours_->Editor.SetText("z = 0\r\n");
+    headless_->boxes.clear();
+    ErrorNumber = 0;
+    EXPECT_EQ(ReadProblem(path, neighbours_->Editor), c.Opens);
+    EXPECT_EQ(neighbours_->Editor.Text(), c.Opens ? text : std::string("z = 0\r\n"));
+    if (!c.Opens) {
+      ASSERT_EQ(headless_->boxes.size(), 1U);
+      EXPECT_EQ(headless_->boxes[0].text,
+                "This operation exceeds the 196608 maximum character limit of the editor.  Sorry...");
+    }
+  }
+  ErrorNumber = 0;
 }
 
 }  // namespace

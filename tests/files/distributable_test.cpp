@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <cstring>
@@ -262,6 +263,128 @@ TEST_F(Distributable, TheBuilderRefusesWhatItCannotWrite) {
   EXPECT_EQ(built.Failure.Params[0], (dir_ / "gone.qor").string());
   TDistributableBlock block;
   EXPECT_EQ(ReadDistributableBlock((dir_ / "MISSING").string(), block), TDistributableState::Ordinary);
+}
+
+// The builder writes under the name given and nowhere else: a name longer than the setup keeps is refused
+// (never cut to the name of another file), and a file already there, or a routine host of other content
+// beside it, is replaced only when the user agreed. A failed build leaves what was there as it was.
+TEST_F(Distributable, TheBuilderWritesOnlyTheNameGivenAndOverAFileOnlyWhenAgreed) {
+  const std::string userText = "the user's own text\n";
+  // Names of 256 characters and more, as the full path typed: the first 255 name another file, which holds
+  // the user's text; 255 characters are a name.
+  for (const std::size_t length : {std::size_t{256}, std::size_t{262}, std::size_t{400}}) {
+    SCOPED_TRACE(length);
+    const std::string folder = dir_.string() + "/";
+    ASSERT_LT(folder.size() + 20, std::size_t{255});
+    const std::string typed = folder + std::string(length - folder.size(), 'n');
+    const std::string cut = typed.substr(0, 255);
+    WriteAll(cut, userText);
+    const TResult built = BuildDistributableProgram(Setup(typed.substr(folder.size())), program_, "", nullptr, true);
+    EXPECT_FALSE(built);
+    EXPECT_EQ(built.Failure.Text, "The EXE Name has " + std::to_string(length) +
+                                      " characters, more than the 255 it may have: nothing was written.");
+    EXPECT_EQ(ReadAll(cut), userText);
+    std::error_code ec;
+    EXPECT_FALSE(fs::exists(typed, ec));
+    fs::remove(cut);
+  }
+  TDistributableBlock block;
+  const std::string at255 = std::string(255 - dir_.string().size() - 1, 'm');
+  EXPECT_TRUE(BuildDistributableProgram(Setup(at255), program_, ""));
+  EXPECT_EQ(ReadDistributableBlock((dir_ / at255).string(), block), TDistributableState::Distributable);
+
+  // An ordinary file under the name: refused with its name unless agreed, then replaced.
+  const fs::path exist = dir_ / "exist.txt";
+  WriteAll(exist, userText);
+  TDistributableSetup s = Setup("exist.txt");
+  s.Pages[0].Path = Problem(1);
+  EXPECT_EQ(DistributableFilesReplaced(s, program_), std::vector<std::string>{exist.string()});
+  TResult built = BuildDistributableProgram(s, program_, "");
+  EXPECT_FALSE(built);
+  EXPECT_EQ(built.Failure.Text, exist.string() + " already exists and was not replaced: the distributable program was not written.");
+  EXPECT_EQ(ReadAll(exist), userText);
+  // Agreed, but a problem file is missing: nothing is written, the old file stays whole.
+  TDistributableSetup missing = s;
+  missing.Pages[1].Path = (dir_ / "gone.qor").string();
+  built = BuildDistributableProgram(missing, program_, "", nullptr, true);
+  EXPECT_EQ(built.Failure.MessageId, msg::FileNotFound);
+  EXPECT_EQ(ReadAll(exist), userText);
+  ASSERT_TRUE(BuildDistributableProgram(s, program_, "", nullptr, true));
+  EXPECT_EQ(ReadDistributableBlock(exist.string(), block), TDistributableState::Distributable);
+
+  // Never written over a problem it carries, nor under the routine host's name, nor in a folder's place.
+  fs::create_directories(dir_ / "folder");
+  for (const std::string& name : {std::string("pump1.qor"), std::string("qor-routine-host"), std::string("folder")}) {
+    SCOPED_TRACE(name);
+    const std::string before = fs::is_regular_file(dir_ / name) ? ReadAll(dir_ / name) : std::string();
+    TDistributableSetup carrying = Setup(name);
+    carrying.Pages[0].Path = Problem(1);
+    built = BuildDistributableProgram(carrying, program_, "", nullptr, true);
+    EXPECT_FALSE(built);
+    EXPECT_EQ(built.Failure.Text.rfind("The distributable program cannot be written to " + (dir_ / name).string() + ": ", 0), 0u)
+        << built.Failure.Text;
+    EXPECT_EQ(fs::is_regular_file(dir_ / name) ? ReadAll(dir_ / name) : std::string(), before);
+  }
+
+  // The routine host beside the target: the same bytes are left as they are; other bytes are replaced
+  // only when agreed.
+  const fs::path from = dir_ / "build";
+  const fs::path to = dir_ / "app";
+  fs::create_directories(from);
+  fs::create_directories(to);
+  const std::string program = (from / "qorvant").string();
+  WriteAll(program, std::string("\x7f" "ELF") + std::string(100, 'q'));
+  WriteAll(from / "qor-routine-host", std::string("\x7f" "ELF") + std::string(50, 'h'));
+  WriteAll(to / "qor-routine-host", "a program of the user's\n");
+  TDistributableSetup host = Setup("app/PUMP");
+  EXPECT_EQ(DistributableFilesReplaced(host, program), std::vector<std::string>{(to / "qor-routine-host").string()});
+  built = BuildDistributableProgram(host, program, "");
+  EXPECT_EQ(built.Failure.Text, (to / "qor-routine-host").string() +
+                                    " already exists and was not replaced: the distributable program was not written.");
+  EXPECT_FALSE(fs::exists(to / "PUMP"));
+  EXPECT_EQ(ReadAll(to / "qor-routine-host"), "a program of the user's\n");
+  ASSERT_TRUE(BuildDistributableProgram(host, program, "", nullptr, true));
+  EXPECT_EQ(ReadAll(to / "qor-routine-host"), ReadAll(from / "qor-routine-host"));
+  EXPECT_EQ(DistributableFilesReplaced(host, program), std::vector<std::string>{(to / "PUMP").string()});
+}
+
+// Each field longer than the record or an .MDI file keeps is refused by name; nothing is cut or written.
+TEST_F(Distributable, FieldsLongerThanTheRecordKeepsAreRefusedByName) {
+  struct TCase {
+    std::function<void(TDistributableSetup&)> Change;
+    std::string Field;
+    bool Build, Mdi;  // refused by the build, by the .MDI file
+  };
+  const std::string longName(256, 'x');
+  const std::vector<TCase> cases = {
+      {[&](TDistributableSetup& s) { s.StartupText = std::string(1024, 's'); }, "startup message", true, true},
+      {[&](TDistributableSetup& s) { s.SplashLines[1] = longName; }, "splash screen message line 2", true, true},
+      {[&](TDistributableSetup& s) { s.Pages[2].MenuText = longName; }, "menu text of File 3", true, true},
+      {[&](TDistributableSetup& s) { s.Pages[1].Help = "/doc/" + longName; }, "help file of File 2", true, true},
+      // a long folder is the .MDI file's matter only: the record keeps the file's name
+      {[&](TDistributableSetup& s) { s.Pages[0].Path = "/" + longName + "/p.qor"; }, "file name of File 1", false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Field);
+    TDistributableSetup s = Setup("LONG");
+    for (int i = 1; i <= 3; ++i) s.Pages[static_cast<std::size_t>(i - 1)].Path = Problem(i);
+    c.Change(s);
+    const TResult fits = CheckSetupFits(s, false);
+    EXPECT_EQ(!fits, c.Build);
+    if (c.Build) {
+      EXPECT_NE(fits.Failure.Text.find("The " + c.Field + " has "), std::string::npos) << fits.Failure.Text;
+      EXPECT_FALSE(BuildDistributableProgram(s, program_, ""));
+      EXPECT_FALSE(fs::exists(dir_ / "LONG"));
+    }
+    const std::string mdi = (dir_ / "long.mdi").string();
+    const TResult written = WriteMdiFile(mdi, s);
+    EXPECT_EQ(!written, c.Mdi);
+    if (c.Mdi) {
+      EXPECT_NE(written.Failure.Text.find("The " + c.Field + " has "), std::string::npos) << written.Failure.Text;
+      EXPECT_FALSE(fs::exists(mdi));
+    }
+    fs::remove(mdi);
+  }
 }
 
 TEST_F(Distributable, EveryCutOrDamageOfTheBlockIsDetected) {

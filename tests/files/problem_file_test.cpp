@@ -71,7 +71,8 @@ TEST_F(FilesTest, UnitCheckDirectiveTravelsWithTheText) {
 TEST_F(FilesTest, ExtensionChoosesTheForm) {
   SetText("x = 1");
   ASSERT_TRUE(SaveProblemFile(Path("lib.LIB"), false, false, false));  // no modules: plain text
-  EXPECT_EQ(ReadAll(Path("lib.LIB")), std::string("{$DS.}x = 1\0", 12));
+  // the mark, then the text: no zero byte after it (a text file stays a text file)
+  EXPECT_EQ(ReadAll(Path("lib.LIB")), "{$DS.}x = 1");
   ASSERT_TRUE(SaveProblemFile(Path("p.txt"), false, false, false));
   EXPECT_EQ(ReadAll(Path("p.txt")).substr(0, 6), "{$DS.}");
   ASSERT_TRUE(SaveProblemFile(Path("p.QorX"), false, false, false));
@@ -133,6 +134,30 @@ TEST_F(FilesTest, LibraryFormCarriesModules) {
     EXPECT_EQ(OpenProblemFile(false, Path("old.lib")), c.opens) << c.file.size() - older.size() << " bytes after";
     EXPECT_EQ(ErrorNumber, c.opens ? 0 : MsgReadError) << c.file.size() - older.size() << " bytes after";
   }
+}
+
+// A library whose text is at the editor's limit, with the directive that remembers equations without unit
+// checking appended by the save, opens again whole: the directive is no part of the text the limit counts.
+TEST_F(FilesTest, ALibraryAtTheEditorsLimitWithUnitCheckMarksOpensAgain) {
+  std::string text = "MODULE M(a:b)\r\nb=a\r\nEND\r\nx = 1\r\ny = 2";
+  text += "\r\n{" + std::string(196608 - text.size() - 4, 'a') + "}";
+  ASSERT_EQ(text.size(), 196608u);
+  SetText(text);
+  TModuleRecord* m = FindModule("M");
+  m->Defined = 1;
+  AppendVariable(*m, "a");
+  MainModule->Defined = 1;
+  auto e = std::make_unique<TEquationRecord>();
+  e->Line = 5;
+  e->CheckUnits = 0;
+  MainModule->FirstEquation = std::move(e);
+  ASSERT_TRUE(SaveProblemFile(Path("big.lib"), false, false, false));
+  ASSERT_NE(ReadAll(Path("big.lib")).find("{$NC$ 5 }"), std::string::npos);
+  SetText("");
+  headless_->boxes.clear();
+  ASSERT_TRUE(OpenProblemFile(false, Path("big.lib"))) << (headless_->boxes.empty() ? "" : headless_->boxes[0].text);
+  EXPECT_EQ(Text(), text);
+  EXPECT_EQ(NoUnitCheckLines, std::vector<std::int32_t>{5});
 }
 
 // ---- The rich problem -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -461,6 +462,148 @@ TEST_F(DistributableProgram, TheSetupDialogBuildsAndKeepsItsSetupInMdiFiles) {
   EXPECT_EQ(block.Info.FileCount, 1);
   EXPECT_EQ(block.Info.EmbeddedName[0], "pump.qor");
   EXPECT_TRUE(block.Info.Option(OptionMaximizeWindows, 1) == false);
+}
+
+// OK refuses a name longer than the setup keeps (the field keeps what was typed whole, nothing is written
+// under a cut name), and asks before a file under the name is replaced: No writes nothing and leaves the
+// dialog open; Yes builds over it.
+TEST_F(DistributableProgram, TheSetupDialogRefusesALongNameAndAsksBeforeReplacingAFile) {
+  const std::string problem = SaveProblem("pump.qor", "x = 4");
+  TStandAloneDlg dialog(nullptr, problem);
+  QLineEdit* exe = dialog.findChild<QLineEdit*>(QStringLiteral("EXEName"));
+  const std::string folder = dir_.string() + "/";
+  const std::string typed = folder + std::string(262 - folder.size(), 'n');
+  const std::string cut = typed.substr(0, 255);
+  WriteAll(cut, "the user's text\n");
+  exe->setText(QString::fromStdString(typed));
+  EXPECT_EQ(exe->text().size(), 262);
+  int shown = 0;
+  std::vector<TStep> none;
+  RunScriptedDialogs(none, &shown);
+  headless_->boxes.clear();
+  dialog.OKBtnClick();
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, "The EXE Name has 262 characters, more than the 255 it may have: nothing was written.");
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(ReadAll(cut), "the user's text\n");
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+
+  const fs::path exist = dir_ / "exist.txt";
+  WriteAll(exist, "the user's text\n");
+  exe->setText(QString::fromStdString(exist.string()));
+  headless_->boxes.clear();
+  headless_->scriptedAnswers = {platform::ResultNo};
+  dialog.OKBtnClick();
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, exist.string() + " already exists.  Do you want to replace it?");
+  EXPECT_EQ(headless_->boxes[0].buttons, platform::ButtonYes | platform::ButtonNo);
+  EXPECT_EQ(headless_->boxes[0].defaultResult, platform::ResultNo);
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(ReadAll(exist), "the user's text\n");
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+
+  std::vector<TStep> notice = {[](QDialog& d) {
+    EXPECT_EQ(d.windowTitle().toStdString(), "Notice!");
+    return static_cast<int>(QDialog::Accepted);
+  }};
+  RunScriptedDialogs(notice, &shown);
+  headless_->boxes.clear();
+  headless_->scriptedAnswers = {platform::ResultYes};
+  dialog.OKBtnClick();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  TDistributableBlock block;
+  EXPECT_EQ(ReadDistributableBlock(exist.string(), block), TDistributableState::Distributable) << block.Damage;
+}
+
+// The Notice's own steps: a problem that uses an external routine library (COLEBROOK.dlf), a user fluid
+// file (.IDG) and a lookup file is made a distributable program; the program is copied alone to another
+// folder, qor-routine-host beside it, and the files the Notice lists go where its text says (the library
+// and the fluid file into a folder USERLIB beside the program, the lookup file beside it). There the
+// program solves the problem, standing alone and with a data folder of its own beside it, run from
+// another folder.
+TEST_F(DistributableProgram, TheNoticesStepsMakeTheProgramRunWhereverItIsCopied) {
+  // The program that builds: its USERLIB holds the library and the fluid file.
+  const fs::path userlib = data_ / "USERLIB";
+  fs::create_directories(userlib);
+  fs::copy_file(fs::path(QOR_EXTERNAL_TEST_DIR) / "COLEBROOK.dlf", userlib / "COLEBROOK.dlf");
+  fs::copy_file(fs::path(QOR_TEST_DATA_DIR) / "idg" / "CP29.IDG", userlib / "CP29.IDG");
+  WriteAll(dir_ / "table.txt", "2 2\n1 5\n2 6\n");
+  const std::string problem =
+      SaveProblem("pipes.qor", "f = COLEBROOK(1E5, 0.001)\r\nc = Cp(CP29, T=500)\r\ny = Lookup('table.txt', 2, 2)");
+  std::vector<std::string> listed;
+  std::string told;
+  {
+    const std::unique_ptr<TQOR_D> window = Start(QOR_PROGRAM_FILE, {});
+    ASSERT_TRUE(window->ProblemFile().OpenChosenFile(problem));
+    window->Registry().Trigger("Calculate.Solve");
+    ASSERT_NEAR(static_cast<double>(ValueOf("y")), 6.0, 0);
+    TStdAloneMsgDlg notice(window.get());
+    told = notice.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText().toStdString();
+    const QListWidget* list = notice.findChild<QListWidget*>(QStringLiteral("FileList"));
+    for (int i = 0; i < list->count(); ++i) listed.push_back(list->item(i)->text().toStdString());
+  }
+  const auto sorted = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(sorted(listed), sorted({(userlib / "COLEBROOK.dlf").string(), (userlib / "CP29.IDG").string(),
+                                    (dir_ / "table.txt").string()}));
+  // What the Notice says to do with them.
+  const std::string intoUserlib = "into a folder named USERLIB beside the distributable program";
+  const std::string lookupBeside = "- lookup files: beside the distributable program.";
+  EXPECT_NE(told.find(intoUserlib), std::string::npos) << told;
+  EXPECT_NE(told.find(lookupBeside), std::string::npos) << told;
+  EXPECT_NE(told.find("qor-routine-host"), std::string::npos) << told;
+
+  TDistributableSetup s;
+  fs::create_directories(dir_ / "made");
+  s.ExeName = (dir_ / "made" / "PIPES").string();
+  s.Pages[0].Path = problem;
+  s.Pages[0].MenuText = "Pipes";
+  ASSERT_TRUE(BuildDistributableProgram(s, QOR_PROGRAM_FILE, platform::RunningProgramPath()));
+
+  for (const bool dataBeside : {false, true}) {
+    SCOPED_TRACE(dataBeside ? "with a data folder beside" : "standing alone");
+    const fs::path app = dir_ / (dataBeside ? "app_data" : "app");
+    fs::create_directories(app / "USERLIB");
+    fs::copy_file(dir_ / "made" / "PIPES", app / "PIPES");
+    fs::permissions(app / "PIPES", fs::perms::owner_all);
+    fs::copy_file(dir_ / "made" / "qor-routine-host", app / "qor-routine-host");
+    fs::permissions(app / "qor-routine-host", fs::perms::owner_all);
+    for (const std::string& file : listed) {
+      const fs::path path(file);
+      const bool lookup = path.extension() == ".txt";
+      fs::copy_file(path, (lookup ? app : app / "USERLIB") / path.filename());
+    }
+    if (dataBeside) {
+      fs::create_directories(app / "data");
+      for (const char* name : {"UNITS.TXT", "QOR.DFT", "Constants.txt"}) fs::copy_file(data_ / name, app / "data" / name);
+    }
+    // run from a folder of its own, which holds nothing of the problem's
+    const fs::path elsewhere = dir_ / (dataBeside ? "elsewhere_data" : "elsewhere");
+    fs::create_directories(elsewhere);
+    const fs::path macro = elsewhere / "run.qmf";
+    const fs::path out = elsewhere / "out.txt";
+    WriteAll(macro, "SOLVE\r\nSAVESOL " + out.string() + "\r\n");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const fs::path runtime = elsewhere / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((elsewhere / "config").string()));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QString::fromStdString(elsewhere.string()));
+    process.start(QString::fromStdString((app / "PIPES").string()), {QString::fromStdString(macro.string())});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const std::string errors = process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << errors;
+    const std::string solution = ReadAll(out);
+    EXPECT_NE(solution.find("y=6"), std::string::npos) << solution << errors;
+    EXPECT_NE(solution.find("c=1"), std::string::npos) << solution << errors;
+    EXPECT_NE(solution.find("f=0.02"), std::string::npos) << solution << errors;
+  }
 }
 
 // The .MDI buttons ask for the file with the dialogs of their own titles and filters; a name typed

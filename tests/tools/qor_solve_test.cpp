@@ -218,6 +218,39 @@ TEST(QorSolve, ProblemFilesOpenAndSave) {
 }
 
 
+// A text problem qor-solve saved reads back as the text it saved: the mark the save put in front is taken
+// off again (not piled up save after save) and no zero byte follows the text.
+TEST(QorSolve, ATextProblemItSavedReadsBackAsItsText) {
+  const fs::path dir = fs::temp_directory_path() / ("qor_solve_test_text_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string problem = WriteProblem("text_round_trip", "x = 2\r\ny = x * 3\r\n");
+  const std::string first = (dir / "first.txt").string(), second = (dir / "second.txt").string();
+  const RunResult a = RunSolve(problem, "--save '" + first + "'");
+  ASSERT_EQ(a.status, 0) << a.out;
+  const RunResult b = RunSolve(first, "--save '" + second + "'");
+  ASSERT_EQ(b.status, 0) << b.out;
+  EXPECT_EQ(Values(b.out), Values(a.out));
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(bytes(first), "{$DS.}x = 2\r\ny = x * 3\r\n");
+  EXPECT_EQ(bytes(second), bytes(first));
+
+  // An autosave copy a window run left beside the problem stays as it is through a save of the problem,
+  // and qor-solve says so.
+  const std::string copy = (dir / "~first.txt").string();
+  std::ofstream(copy, std::ios::binary) << "{$DS.}x = 2\r\ny = x * 5\r\n";
+  const RunResult c = RunSolve(first, "--save '" + first + "'");
+  ASSERT_EQ(c.status, 0) << c.out;
+  EXPECT_NE(c.out.find("warning: " + first + " has an autosave copy that another run left, " + copy), std::string::npos)
+      << c.out;
+  EXPECT_EQ(bytes(copy), "{$DS.}x = 2\r\ny = x * 5\r\n");
+  fs::remove(problem);
+  fs::remove_all(dir);
+}
+
 TEST(QorSolve, SolutionFileIsWrittenAndAppended) {
   const fs::path dir = fs::temp_directory_path() / ("qor_solve_test_solution_" + std::to_string(::getpid()));
   fs::remove_all(dir);
