@@ -139,6 +139,7 @@ bool ReadProblem(const std::string& name, TEquationEditor& editor) {
   if (ext == ".QOR" || ext == ".LIB") return opened(OpenProblemFile(false, name));
   std::string text;
   if (!ReadEquationsText(name, text, editor)) return opened(false);
+  TakePlainTextForm(text);
   // a text problem starts from the defaults, as a problem file does: nothing of the previous
   // problem's variables (units, guesses, limits) carries over
   ResetProblem();
@@ -158,6 +159,7 @@ bool ReadMergeFile(const std::string& name, std::string& text) {
   if (ext == ".QOR" || ext == ".LIB") return merged(OpenProblemFile(true, name));
   TEquationEditor& editor = *CurrentNeighbours().Editor;
   if (!ReadEquationsText(name, text, editor)) return merged(false);
+  TakePlainTextForm(text);
   // the text goes in beside what the editor holds: the two together must fit
   if (const TResult fits =
           CheckEditorLimit(EditorTextLength(editor.Text()) + EditorTextLength(text) + 1);

@@ -229,7 +229,7 @@ std::string CompanionFileName(const std::string& fileName) {
   return (path.parent_path() / ("~" + path.filename().string())).string();
 }
 
-std::string NoUnitCheckDirective() {
+std::vector<std::int32_t> NoUnitCheckEquationLines() {
   std::vector<std::int32_t> lines;
   for (const auto& unit : ModuleList) {
     if (!unit || unit->FromLibrary != 0 || unit->Defined == 0) continue;
@@ -237,6 +237,11 @@ std::string NoUnitCheckDirective() {
     for (const TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
       if (e->CheckUnits == 0 && e->Line > 0) lines.push_back(e->Line);
   }
+  return lines;
+}
+
+std::string NoUnitCheckDirective() {
+  const std::vector<std::int32_t> lines = NoUnitCheckEquationLines();
   if (lines.empty()) return {};
   std::string d = "{$NC$ ";
   for (const std::int32_t line : lines) {
@@ -291,6 +296,7 @@ bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars
   }
   if (!autosave) {
     if (form != TProblemFileForm::Xpt) ProblemUnchanged = true;
+    if (form == TProblemFileForm::Xpt) ReportXptUncarried(fileName);
     std::error_code ec;
     std::filesystem::remove(CompanionFileName(fileName), ec);
   }
