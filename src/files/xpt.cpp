@@ -150,12 +150,14 @@ std::string CellText(Extended value) {
 
 void WriteTableText(std::string& out, std::int32_t kind, const std::vector<std::int32_t>& position) {
   TTableForm* form = TableForm(kind);
-  if (form == nullptr) {
+  const std::int32_t rows = form != nullptr ? std::max(TableRows[static_cast<std::size_t>(kind)], 0) : 0;
+  const std::vector<TTableColumn*> columns = rows > 0 ? ShownColumns(*form) : std::vector<TTableColumn*>{};
+  // no table, or one without runs or columns: the line a reader takes for none (column lines without
+  // cells would be read as what follows)
+  if (rows == 0 || columns.empty()) {
     Line(out, "0 0");
     return;
   }
-  const std::int32_t rows = std::max(TableRows[static_cast<std::size_t>(kind)], 0);
-  const std::vector<TTableColumn*> columns = ShownColumns(*form);
   Line(out, std::to_string(rows) + " " + std::to_string(columns.size()));
   std::vector<bool> text(columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -220,7 +222,9 @@ void WriteSettingsLines(std::string& out, const std::vector<std::int32_t>& vars)
   if (const TTableForm* form = TableForm(TableParametric)) Line(out, "ParametricTitle " + OneLine(ShownTitle(*form)));
   if (TTableForm* form = TableForm(TableLookup)) {
     Line(out, "LookupTitle " + OneLine(ShownTitle(*form)));
-    const std::vector<TTableColumn*> columns = ShownColumns(*form);
+    // (a table written without rows has no column lines to name)
+    const std::vector<TTableColumn*> columns =
+        TableRows[TableLookup] > 0 ? ShownColumns(*form) : std::vector<TTableColumn*>{};
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const std::string& header = columns[i]->Header;
       if (HeaderFromLine(HeaderLine(header)) != header)
@@ -948,6 +952,8 @@ std::vector<std::string> XptUncarried() {
   for (const auto& [kind, name] : {std::pair{TableParametric, "Parametric"}, std::pair{TableLookup, "Lookup"}}) {
     TTableForm* form = TableForm(kind);
     if (form == nullptr) continue;
+    if (TableRows[static_cast<std::size_t>(kind)] <= 0 || ShownColumns(*form).empty())
+      left.push_back("the " + std::string(name) + " table, which has no runs or columns");
     if (TableCount(kind) > 1)
       left.push_back("the " + std::string(name) + " tables other than the one shown (" + ShownTitle(*form) + ")");
     if (const TTableRecord* record = form->Record(form->CurrentTable); record != nullptr && !record->Description.empty())

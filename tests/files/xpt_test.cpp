@@ -351,6 +351,16 @@ TEST_F(Xpt, WhatTheFormCannotCarryIsNamed) {
   EXPECT_TRUE(headless_->boxes.empty());
   PlotList.clear();
   ClearDiagram();
+
+  // a table without runs is written as none (its column lines would be read as what follows), and said so
+  ResetProblem();
+  SetText("x = 1");
+  NewTable(TableLookup, 0, 2);
+  headless_->boxes.clear();
+  ASSERT_TRUE(SaveProblemFile(Path("empty.xpt"), false, false, false));
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_NE(headless_->boxes[0].text.find("the Lookup table, which has no runs or columns"), std::string::npos);
+  EXPECT_TRUE(ImportXpt(Path("empty.xpt"), false)) << ErrorNumber;
 }
 
 // The settings lines are checked as the rest of the file is: a line that is none of them, a value out
