@@ -413,6 +413,7 @@ namespace {
 // false after printing the error.
 bool WriteRequestedFiles(const qor::TEngine& engine, const std::string& saveFile, const std::string& solutionFile,
                          bool solutionAppend) {
+  const std::size_t boxesBefore = engine.Headless->boxes.size();
   if (!saveFile.empty() && !SaveProblemAs(saveFile, false, false)) {
     // without message boxes (qor-solve runs silent) the reason is the error's text, else the last box
     const qor::TDiagnostic pending = qor::PendingDiagnostic();
@@ -430,6 +431,9 @@ bool WriteRequestedFiles(const qor::TEngine& engine, const std::string& saveFile
       std::fprintf(stderr, "error %d: %s was not saved: %s\n", error, saveFile.c_str(), box.c_str());
     return false;
   }
+  // what the save said of the file written (what an .XPT file does not carry) is told
+  for (std::size_t i = boxesBefore; i < engine.Headless->boxes.size(); ++i)
+    std::fprintf(stderr, "warning: %s\n", engine.Headless->boxes[i].text.c_str());
   if (!solutionFile.empty() && qor::SaveSolution(solutionFile, solutionAppend, ProgramRunMode(), true) != 0) {
     const qor::TDiagnostic failure = qor::PendingDiagnostic();
     if (failure.Text.starts_with(solutionFile + " "))
@@ -711,9 +715,11 @@ int RunSolveCli(const TSolveCliRequest& request) {
       PrintError(PendingFailure(368));
       return 1;
     }
+    // what the read said without stopping it (a file of a newer version than this program) is told
+    for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "warning: %s\n", box.text.c_str());
     engine.Headless->boxes.clear();
   } else {
-    // a text the program saved is read without the mark it put in front
+    // a text the program saved is read without the mark it put in front, in this locale's separators
     TakeSavedTextMarks(text);
     engine.Neighbours->Editor.SetText(text);
     // The editor keeps its own copy; this one would only take room while the problem is solved.

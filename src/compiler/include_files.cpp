@@ -141,6 +141,50 @@ TIncludeServices& IncludeServices() {
   return services;
 }
 
+namespace {
+
+constexpr std::size_t LibraryHeaderBytes = 31;  // string[30]: "$SB1-", the separator when ",", the version, CR
+
+enum class TLibraryForm { No, Yes, Cut };
+
+// The Equations text of a library the program saved in its library form (the header, the int32 length
+// of the text with its zero byte, the text): Yes with the text and the decimal separator it was written
+// with when the file begins so; No, the file rewound, for any other file; Cut (error 368 naming the
+// file) for a text section cut short.
+TLibraryForm ReadLibraryForm(std::FILE* file, const std::string& path, std::string& text, char& separator) {
+  unsigned char header[LibraryHeaderBytes];
+  const std::size_t got = std::fread(header, 1, LibraryHeaderBytes, file);
+  const std::string head(reinterpret_cast<const char*>(header) + 1, got > 1 ? std::min<std::size_t>(header[0], got - 1) : 0);
+  if (got < LibraryHeaderBytes || head.rfind("$SB1", 0) != 0) {
+    std::rewind(file);
+    return TLibraryForm::No;
+  }
+  const std::size_t dash = head.find('-');
+  separator = dash != std::string::npos && dash + 1 < head.size() && head[dash + 1] == ',' ? ',' : '.';
+  unsigned char length[4];
+  std::int64_t n = -1;
+  if (std::fread(length, 1, 4, file) == 4)
+    n = static_cast<std::int32_t>(static_cast<std::uint32_t>(length[0]) | static_cast<std::uint32_t>(length[1]) << 8 |
+                                  static_cast<std::uint32_t>(length[2]) << 16 | static_cast<std::uint32_t>(length[3]) << 24);
+  // the length is checked against the file before anything is allocated
+  const long at = std::ftell(file);
+  long size = -1;
+  if (at >= 0 && std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  if (n < 0 || size < 0 || n > size - at || std::fseek(file, at, SEEK_SET) != 0) {
+    SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(IoReadError), path);
+    return TLibraryForm::Cut;
+  }
+  text.assign(static_cast<std::size_t>(n), '\0');
+  if (n > 0 && std::fread(text.data(), 1, static_cast<std::size_t>(n), file) != static_cast<std::size_t>(n)) {
+    SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(IoReadError), path);
+    return TLibraryForm::Cut;
+  }
+  if (const std::size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+  return TLibraryForm::Yes;
+}
+
+}  // namespace
+
 bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioCode) {
   errno = 0;
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
@@ -152,8 +196,79 @@ bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioC
   const std::int32_t end = state.StatementEnd;
   const char savedFileSeparator = FileDecimalSeparator;
   FileDecimalSeparator = DecimalSeparator;
+  // What ends the reading with an error naming the file; false.
+  const auto failed = [&](TLineRead read) {
+    const int code = errno != 0 ? IoCodeOfErrno(errno) : IoReadError;
+    if (read == TLineRead::TooLong) SetError(msg::HoldsLineLongerCharacters, path, std::to_string(MaxIncludedLineLength));
+    if (read == TLineRead::NoMemory) SetError(msg::NotEnoughMemoryRead, path);
+    if (read == TLineRead::Failed) SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(code), path);
+    state.PendingRest.clear();
+    FileDecimalSeparator = savedFileSeparator;
+    state.StatementPosition = position;
+    state.StatementEnd = end;
+    return false;
+  };
+  // A library saved in its library form brings its text section, and a text file written with the other
+  // decimal separator (its first line begins with the "{$DS" mark) is read whole: either is converted
+  // as the text of a problem file is (comments, strings, directive lines and ":=" kept). Any other file
+  // is read line by line.
+  std::string buffer;
+  char separator = DecimalSeparator;
+  bool buffered = false;
+  std::string firstLine;
+  bool haveFirst = false;
+  const TLibraryForm form = ReadLibraryForm(file.get(), path, buffer, separator);
+  if (form == TLibraryForm::Cut) {
+    FileDecimalSeparator = savedFileSeparator;
+    return false;
+  }
+  if (form == TLibraryForm::Yes) {
+    buffered = true;
+  } else {
+    const TLineRead read = ReadIncludedLine(file.get(), firstLine);
+    if (read != TLineRead::Line && read != TLineRead::End) return failed(read);
+    haveFirst = read == TLineRead::Line;
+    if (!firstLine.empty() && firstLine.back() == '\r') firstLine.pop_back();
+    if (firstLine.rfind("{$DS", 0) == 0) {
+      if (firstLine.size() >= 5 && firstLine[4] == ',') separator = ',';
+      if (firstLine.size() >= 5 && firstLine[4] == '.') separator = '.';
+      firstLine.erase(0, std::min<std::size_t>(6, firstLine.size()));
+    }
+    if (separator != DecimalSeparator) {
+      buffered = true;
+      buffer = firstLine;
+      haveFirst = false;
+      for (std::string line;;) {
+        const TLineRead next = ReadIncludedLine(file.get(), line);
+        if (next == TLineRead::End) break;
+        if (next != TLineRead::Line) return failed(next);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        buffer += "\r\n";
+        buffer += line;
+      }
+    }
+  }
+  if (buffered && separator != DecimalSeparator) {
+    FileDecimalSeparator = separator;
+    ConvertFileSeparators(buffer);
+    FileDecimalSeparator = DecimalSeparator;
+  }
+  std::size_t bufferAt = 0;
+  const auto nextLine = [&](std::string& line) {
+    if (haveFirst) {
+      haveFirst = false;
+      line = firstLine;
+      return TLineRead::Line;
+    }
+    if (!buffered) return ReadIncludedLine(file.get(), line);
+    if (bufferAt >= buffer.size()) return TLineRead::End;
+    const std::size_t lf = buffer.find('\n', bufferAt);
+    const std::size_t stop = lf == std::string::npos ? buffer.size() : lf;
+    line.assign(buffer, bufferAt, stop - bufferAt);
+    bufferAt = stop + 1;
+    return TLineRead::Line;
+  };
   std::string line;
-  bool first = true;
   state.PendingRest.clear();
   while (NoError() && !AbortRequested) {
     std::string text;
@@ -161,28 +276,12 @@ bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioC
       text = state.PendingRest;
       state.PendingRest.clear();
     } else {
-      const TLineRead read = ReadIncludedLine(file.get(), line);
+      const TLineRead read = nextLine(line);
       if (read == TLineRead::End) break;
-      if (read != TLineRead::Line) {
-        // The rest of the file is never dropped in silence: the error names the file.
-        const int code = errno != 0 ? IoCodeOfErrno(errno) : IoReadError;
-        if (read == TLineRead::TooLong) SetError(msg::HoldsLineLongerCharacters, path, std::to_string(MaxIncludedLineLength));
-        if (read == TLineRead::NoMemory) SetError(msg::NotEnoughMemoryRead, path);
-        if (read == TLineRead::Failed) SetError(msg::UnexpectedErrorOccurredWhile, std::to_string(code), path);
-        state.PendingRest.clear();
-        FileDecimalSeparator = savedFileSeparator;
-        state.StatementPosition = position;
-        state.StatementEnd = end;
-        return false;
-      }
+      // The rest of the file is never dropped in silence: the error names the file.
+      if (read != TLineRead::Line) return failed(read);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (first && line.rfind("{$DS", 0) == 0) {
-        if (line.size() >= 5) FileDecimalSeparator = line[4];
-        line.erase(0, std::min<std::size_t>(6, line.size()));
-      }
-      first = false;
       text = line;
-      ConvertSeparators(text);
     }
     if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
     if (TrimBlanks(text).empty()) continue;
@@ -252,7 +351,8 @@ void IncludeFile(const std::string& statement, TCompileState& state) {
   state.Records->IncludeFileList.emplace_back("$Include " + name, state.CompileLineCount);
 
   const std::string extension = UpperNameExtension(path, 4);
-  if (extension == ".QOR") {
+  // a problem file (the full form, or its export) is no text of statements
+  if (extension == ".QOR" || extension == ".XPT") {
     ErrorNumber = msg::OnlyTextFilesUsed;
     ReportCompileError(state);
     return;

@@ -23,13 +23,15 @@ TIncludeServices& IncludeServices();
 
 // An $INCLUDE statement of the Equations text. A file that cannot be found is asked about (message 424,
 // then a file dialog); declining leaves 374, a cancelled dialog 58, and the compile ends with that error.
-// A problem file is 238. Errors in included text are reported at the $INCLUDE statement.
+// A problem file (.QOR, or its .XPT export) is 238. Errors in included text are reported at the $INCLUDE statement.
 void IncludeFileStatement(const std::string& statement, TCompileState& state);
 // The longest line of an included file that is read.
 inline constexpr std::size_t MaxIncludedLineLength = std::size_t{1} << 24;
 // Compiles the statements of a text file (the first line may carry "{$DS" and the separator the file
-// was written with). False when the file cannot be opened (its I/O code in ioCode), and (with the error
-// set, naming the file) when a line is longer than MaxIncludedLineLength, memory runs out or the read fails.
+// was written with), or of the text section of a library saved in its library form ("$SB1-" header).
+// False when the file cannot be opened (its I/O code in ioCode), and (with the error set, naming the
+// file) when a line is longer than MaxIncludedLineLength, memory runs out, the read fails or a library's
+// text section is cut short.
 bool CompileIncludedText(const std::string& path, TCompileState& state, int* ioCode = nullptr);
 
 // $COMMON at the top of a routine or unit body; handled when the statement is one.

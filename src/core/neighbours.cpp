@@ -154,6 +154,14 @@ std::string ToCrLfText(const std::string& text) {
 
 // ---- Editor ------------------------------------------------------------------------------------
 
+void TEquationEditor::ReplaceSelection(const std::string& text) {
+  const std::string old = Text();
+  const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(SelStart(), 0)), old.size());
+  const std::size_t end = std::min(old.size(), at + static_cast<std::size_t>(std::max(SelLength(), 0)));
+  SetText(old.substr(0, at) + text + old.substr(end));
+  SetSelection(static_cast<std::int32_t>(at + text.size()), 0);
+}
+
 std::int32_t TEquationEditor::LineOffset(std::int32_t n) const {
   const std::string text = Text();
   if (n <= 0) return 0;

@@ -96,6 +96,9 @@ class TEquationEditor {
   // The text with CR LF line ends; the compiler copies it once per compile.
   virtual std::string Text() const = 0;
   virtual void SetText(const std::string& text) = 0;
+  // Puts text in place of the selection (at the caret when nothing is selected), as a paste does: a
+  // windowed editor keeps it undoable; the caret ends after the text. The default rewrites the whole text.
+  virtual void ReplaceSelection(const std::string& text);
   virtual std::int32_t SelStart() const = 0;
   virtual std::int32_t SelLength() const = 0;
   virtual void SetSelection(std::int32_t start, std::int32_t length) = 0;

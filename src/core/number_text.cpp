@@ -494,6 +494,57 @@ void ConvertInNumbers(std::string& text, char from, char to) {
 void ReplaceChar(std::string& text, char from, char to) { std::replace(text.begin(), text.end(), from, to); }
 }  // namespace
 
+void ConvertFileSeparators(std::string& text) {
+  const bool toComma = DecimalSeparator == ',';
+  int commentDepth = 0, parenDepth = 0;
+  bool inDouble = false, inSingle = false, directive = false;
+  auto in = [](char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; };
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c == '\0' || c == '\r') directive = false;
+    if (c == '"' && commentDepth == 0) {
+      inDouble = !inDouble;
+      continue;
+    }
+    if (c == '\'' && !inDouble && commentDepth == 0) {
+      inSingle = !inSingle;
+      continue;
+    }
+    if (c == '$' && commentDepth == 0 && !inDouble &&
+        (i == 0 || text[i - 1] == '\r' || text[i - 1] == '\n' || text[i - 1] == '[')) {
+      const std::string next = UpperCase1252(text.substr(i + 1, 3));
+      if (!(toComma && next == "INT")) directive = true;
+    }
+    if (c == '{' && (toComma || !inDouble)) {
+      ++commentDepth;
+      continue;
+    }
+    if (c == '}' && (toComma || !inDouble)) {
+      if (commentDepth > 0) --commentDepth;
+      continue;
+    }
+    if (!toComma && commentDepth == 0 && !inDouble) {
+      if (c == '(') ++parenDepth;
+      if (c == ')' && parenDepth > 0) --parenDepth;
+    }
+    if (commentDepth > 0 || inDouble || inSingle || directive) continue;
+    const char before = i > 0 ? text[i - 1] : '\0';
+    const char after = i + 1 < n ? text[i + 1] : '\0';
+    const bool beforeOk = i == 0 || in(before, "0123456789(=+-*/^};: ");
+    const bool afterOk = i + 1 >= n || in(after, "0123456789E");
+    if (toComma) {
+      if (c == ',') text[i] = ';';
+      else if (c == ';') text[i] = StatementSeparator;
+      else if (c == '.' && beforeOk && afterOk) text[i] = ',';
+    } else {
+      if (c == ';') text[i] = ',';
+      else if (c == ':' && parenDepth == 0 && i + 1 < n && after != '=') text[i] = StatementSeparator;
+      else if (c == ',' && beforeOk && afterOk) text[i] = '.';
+    }
+  }
+}
+
 void ConvertSeparators(std::string& text) {
   if (DecimalSeparator == FileDecimalSeparator) return;
   if (DecimalSeparator == '.') {

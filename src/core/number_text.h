@@ -60,6 +60,10 @@ void IntToShortStr(std::int64_t n, std::string& text, std::size_t maxLength);
 void TrimShortStr(std::string& text, std::size_t maxLength);
 void RemoveBlanks(std::string& text);
 void ConvertSeparators(std::string& text);
+// Converts an Equations text written with the other decimal separator (the file's is FileDecimalSeparator,
+// the one in use DecimalSeparator), in place, as a problem file's text is: comments, strings, directive
+// lines and the assignment ":=" are left as they are.
+void ConvertFileSeparators(std::string& text);
 bool IsNumberContext(std::size_t position, const std::string& text);  // position is 1-based
 
 // The edit-box side of ReadEditNumber: the check of a typed number by kind (see number_text.cpp).

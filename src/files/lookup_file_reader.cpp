@@ -60,6 +60,13 @@ TDiagnostic ReadFailure(const std::string& path, std::int64_t row, int code) {
   return DiagnosticOf(msg::UnexpectedErrorOccurredWhile, std::to_string(code), RowPlace(path, row), {}, TextForm);
 }
 
+// The same for a binary (.LKT) lookup file, which the program writes itself.
+const std::string LktForm =
+    " An .LKT lookup file holds a 16-byte header, the table as the program stores it and the Lookup window's rectangle.";
+TDiagnostic LktFailure(const std::string& path, int code) {
+  return DiagnosticOf(msg::UnexpectedErrorOccurredWhile, std::to_string(code), path, {}, LktForm);
+}
+
 TDiagnostic CsvFailure(const std::string& path, std::int64_t row, std::size_t position, std::string_view field) {
   return DiagnosticOf(msg::IllegalCharacterEncounteredPosition, std::to_string(position),
                       std::string(field.substr(0, 60)), RowPlace(path, row), CsvForm());
@@ -444,9 +451,9 @@ TResult LoadLookupFileAt(TLookupFile& file, const std::string& path, std::int32_
     r.Seek(HeaderHeaderBytes);
     // a block that cannot be read is told as a file that ends too early
     if (bytes.size() < HeaderHeaderBytes || !ReadTableBlock(r, 0, &file, 1.0) || file.Loaded == 0)
-      read = ReadFailure(path, 0, ReadPastEnd);
+      read = LktFailure(path, ReadPastEnd);
     else if (window != nullptr && !ReadWindowRect(r, *window, *sized))
-      read = ReadFailure(path, 0, r.Remaining() == 0 ? ReadPastEnd : CountOutOfRange);
+      read = LktFailure(path, r.Remaining() == 0 ? ReadPastEnd : CountOutOfRange);
   }
   if (!read) {
     file.FreeColumns();

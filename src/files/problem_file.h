@@ -19,9 +19,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 #include <sys/types.h>
 
 #include "core/diagnostics.h"
+#include "core/number_text.h"
 #include "core/problem_model.h"
 #include "core/settings.h"
 #include "files/byte_io.h"
@@ -209,9 +211,9 @@ bool ReadCustomColors(TProblemFileReader& r);
 void WriteStringValueStub(TProblemFileWriter& w);
 
 // ---- Text helpers ------------------------------------------------------------------------------
-// Converts an Equations text written with the other decimal separator (the file's is FileDecimalSeparator,
-// the one in use DecimalSeparator), in place.
-void ConvertFileSeparators(std::string& text);
+// ConvertFileSeparators (the text of a file written with the other decimal separator) is in core/number_text.h.
+// The lines of the equations with unit checking off, of the units the last compile defined.
+std::vector<std::int32_t> NoUnitCheckEquationLines();
 // The "{$NC$ n n }" directive listing the lines of equations with unit checking off ("" when none).
 std::string NoUnitCheckDirective();
 // Takes a trailing "{$NC$ ...}" directive off a text read from a file; its line numbers go to

@@ -184,57 +184,6 @@ void RemoveNoUnitCheckDirective(std::string& text) {
   NoUnitCheckLines = std::move(lines);
 }
 
-void ConvertFileSeparators(std::string& text) {
-  const bool toComma = DecimalSeparator == ',';
-  int commentDepth = 0, parenDepth = 0;
-  bool inDouble = false, inSingle = false, directive = false;
-  auto in = [](char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; };
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = text[i];
-    if (c == '\0' || c == '\r') directive = false;
-    if (c == '"' && commentDepth == 0) {
-      inDouble = !inDouble;
-      continue;
-    }
-    if (c == '\'' && !inDouble && commentDepth == 0) {
-      inSingle = !inSingle;
-      continue;
-    }
-    if (c == '$' && commentDepth == 0 && !inDouble &&
-        (i == 0 || text[i - 1] == '\r' || text[i - 1] == '\n' || text[i - 1] == '[')) {
-      const std::string next = UpperCase1252(text.substr(i + 1, 3));
-      if (!(toComma && next == "INT")) directive = true;
-    }
-    if (c == '{' && (toComma || !inDouble)) {
-      ++commentDepth;
-      continue;
-    }
-    if (c == '}' && (toComma || !inDouble)) {
-      if (commentDepth > 0) --commentDepth;
-      continue;
-    }
-    if (!toComma && commentDepth == 0 && !inDouble) {
-      if (c == '(') ++parenDepth;
-      if (c == ')' && parenDepth > 0) --parenDepth;
-    }
-    if (commentDepth > 0 || inDouble || inSingle || directive) continue;
-    const char before = i > 0 ? text[i - 1] : '\0';
-    const char after = i + 1 < n ? text[i + 1] : '\0';
-    const bool beforeOk = i == 0 || in(before, "0123456789(=+-*/^};: ");
-    const bool afterOk = i + 1 >= n || in(after, "0123456789E");
-    if (toComma) {
-      if (c == ',') text[i] = ';';
-      else if (c == ';') text[i] = StatementSeparator;
-      else if (c == '.' && beforeOk && afterOk) text[i] = ',';
-    } else {
-      if (c == ';') text[i] = ',';
-      else if (c == ':' && parenDepth == 0 && i + 1 < n && after != '=') text[i] = StatementSeparator;
-      else if (c == ',' && beforeOk && afterOk) text[i] = '.';
-    }
-  }
-}
-
 bool OpenProblemFile(bool merge, const std::string& fileName, bool loadingLibrary) {
   const std::string ext = UpperExtension(fileName, 4);
   if (!DistributableMode && (ext == ".DLF" || ext == ".DLP" || ext == ".FDL")) return false;
@@ -270,6 +219,8 @@ bool ReadProblemBytes(TProblemFileReader& r, const std::string& fileName, const 
                       bool merge, bool loadingLibrary) {
   FileDecimalSeparator = '.';
   ClearPendingError();
+  // a merge takes the file's Equations text alone: the problem's unit-check list stays its own
+  const std::vector<std::int32_t> keptNoUnitCheck = NoUnitCheckLines;
   NoUnitCheckLines.clear();
   if (!merge && !loadingLibrary) ResetProblem();
   if (!merge && !loadingLibrary && !DistributableMode) {
@@ -345,19 +296,18 @@ bool ReadProblemBytes(TProblemFileReader& r, const std::string& fileName, const 
   }
   if (FileDecimalSeparator != DecimalSeparator) ConvertFileSeparators(text);
   // The directive a save appended is no part of the text (nor of its length for the editor's limit); a
-  // library that loads keeps its marks to itself.
-  RemoveNoUnitCheckDirective(text);
+  // library that loads keeps its marks to itself, and a merge keeps the problem's own.
+  if (!r.LibraryForm) RemoveNoUnitCheckDirective(text);
   if (loadingLibrary) NoUnitCheckLines.clear();
+  if (merge) NoUnitCheckLines = keptNoUnitCheck;
 
   TEquationEditor* editor = CurrentNeighbours().Editor;
   // the limit holds for the text as the editor will hold it (its line ends counted as CR LF)
   if (merge) {
-    const std::string old = editor->Text();
-    if (TResult fits = CheckEditorLimit(static_cast<std::int64_t>(old.size()) + EditorTextLength(text) + 1); !fits)
+    if (TResult fits = CheckEditorLimit(EditorTextLength(editor->Text()) + EditorTextLength(text) + 1); !fits)
       return r.Fail(fits.Failure);
-    const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(editor->SelStart(), 0)), old.size());
-    const std::size_t selEnd = std::min(old.size(), at + static_cast<std::size_t>(std::max(editor->SelLength(), 0)));
-    editor->SetText(old.substr(0, at) + text + old.substr(selEnd));
+    // at the caret, in place of a selection, as a paste: the user can undo it
+    editor->ReplaceSelection(r.Typed ? text : WithLineFeeds(text));
     ProblemUnchanged = false;
     return true;
   }

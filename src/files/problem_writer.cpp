@@ -250,7 +250,7 @@ void ReleaseAutoSaveCopy(const std::string& path) { g_autoSavesKept.erase(PathKe
 bool AutoSaveCopyKept(const std::string& path) { return g_autoSavesKept.count(PathKey(path)) != 0; }
 bool AutoSaveCopyWrittenHere(const std::string& path) { return g_autoSavesWritten.count(PathKey(path)) != 0; }
 
-std::string NoUnitCheckDirective() {
+std::vector<std::int32_t> NoUnitCheckEquationLines() {
   std::vector<std::int32_t> lines;
   for (const auto& unit : ModuleList) {
     if (!unit || unit->FromLibrary != 0 || unit->Defined == 0) continue;
@@ -258,6 +258,11 @@ std::string NoUnitCheckDirective() {
     for (const TEquationRecord* e = unit->FirstEquation.get(); e != nullptr; e = e->Next.get())
       if (e->CheckUnits == 0 && e->Line > 0) lines.push_back(e->Line);
   }
+  return lines;
+}
+
+std::string NoUnitCheckDirective() {
+  const std::vector<std::int32_t> lines = NoUnitCheckEquationLines();
   if (lines.empty()) return {};
   std::string d = "{$NC$ ";
   for (const std::int32_t line : lines) {
@@ -316,6 +321,7 @@ bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars
   if (autosave) g_autoSavesWritten.insert(PathKey(fileName));
   if (!autosave) {
     if (form != TProblemFileForm::Xpt) ProblemUnchanged = true;
+    if (form == TProblemFileForm::Xpt) ReportXptUncarried(fileName);
     // The autosave copy goes once the problem is saved, unless it is a copy that another run left and no
     // one has said what to do with (it may hold what this save does not).
     const std::string companion = CompanionFileName(fileName);

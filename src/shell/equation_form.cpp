@@ -191,6 +191,14 @@ void TOwnerDrawMemo::SetText(const std::string& text) {
   lastTextLength_ = static_cast<int>(toPlainText().size());
 }
 
+void TOwnerDrawMemo::ReplaceSelection(const std::string& text) {
+  QString plain = platform::FromWindows1252(text);
+  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  plain.replace(u'\r', u'\n');
+  insertPlainText(plain);
+  copyValid_ = false;
+}
+
 std::int32_t TOwnerDrawMemo::SelStart() const { return ToEngine(textCursor().selectionStart()); }
 
 std::int32_t TOwnerDrawMemo::SelLength() const {

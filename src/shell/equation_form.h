@@ -37,6 +37,8 @@ class TOwnerDrawMemo : public QPlainTextEdit, public TEquationEditor {
   // ---- TEquationEditor ----
   std::string Text() const override;
   void SetText(const std::string& text) override;
+  // A paste of the text: one step the user can undo.
+  void ReplaceSelection(const std::string& text) override;
   std::int32_t SelStart() const override;
   std::int32_t SelLength() const override;
   void SetSelection(std::int32_t start, std::int32_t length) override;

@@ -314,7 +314,7 @@ void TProblemFileCommands::Merge() {
   SolutionCurrent = false;
   const QString chosen = QFileDialog::getOpenFileName(
       frame_.DialogParent, QStringLiteral("Merge"), platform::FromWindows1252(ProblemDialogFolder()),
-      QStringLiteral("QOR (*.QOR *.qor);;Text (*.TXT *.txt);;Library files (*.LIB *.lib);;All types (*)"));
+      QStringLiteral("QOR (*.QOR *.qor);;Text (*.TXT *.txt);;Import (*.XPT *.xpt);;Library files (*.LIB *.lib);;All types (*)"));
   if (!chosen.isEmpty()) {
     RememberDialogChoice(platform::ToWindows1252(chosen));
     MergeChosenFile(platform::ToWindows1252(chosen));

@@ -483,6 +483,9 @@ TEST_F(Directives, IncludeErrorsEndTheCompile) {
 
   const std::string problem = Write("p.qor", "");
   EXPECT_EQ(Compile("$INCLUDE " + problem + "\r\nx = 1"), msg::OnlyTextFilesUsed);
+  // an export file is a problem file too, not text of statements
+  const std::string exported = Write("p.xpt", "-304\r\n0\r\n");
+  EXPECT_EQ(Compile("$INCLUDE " + exported + "\r\nx = 1"), msg::OnlyTextFilesUsed);
 }
 
 // An included file that is there but may not be read is an access error (388), not "not found". The
@@ -569,6 +572,36 @@ TEST_F(Directives, LibrariesCompileTheirRoutinesAndRefuseCommon) {
   EXPECT_EQ(RoutineTable[1]->Name, "twice");
   const std::string common = Write("common.lib", "FUNCTION g(a)\r\n$COMMON q\r\ng := a + q\r\nEND\r\n");
   EXPECT_EQ(Compile("$INCLUDE " + common + "\r\nq = 1\r\nx = g(3)"), msg::COMMONNotSupportedLibrary);
+}
+
+// A library the program saved in its library form (the "$SB1-" header, the int32 length of the text and
+// its zero byte, the text, then the module records) compiles as its text does: its routines and units
+// come in, a comma in the header converts the numbers, and a text section cut short is error 368.
+TEST_F(Directives, ALibraryInItsLibraryFormCompilesAsItsText) {
+  const auto libraryForm = [](const std::string& header, const std::string& text, std::size_t cut = 0) {
+    std::string bytes(1, static_cast<char>(header.size()));
+    bytes += header;
+    bytes.resize(31, '\0');
+    const std::uint32_t n = static_cast<std::uint32_t>(text.size() + 1);
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((n >> (8 * i)) & 0xFF);
+    bytes += text;
+    bytes += '\0';
+    bytes += std::string("\0\0\0\0\0\0", 6);  // no module records, no locals
+    return bytes.substr(0, bytes.size() - cut);
+  };
+  const std::string text = "FUNCTION twice(a)\r\ntwice := 2 * a\r\nEND\r\nMODULE half(a : b)\r\nb = a / 2\r\nEND\r\n{$NC$ 2 }";
+  const std::string lib = Write("saved.lib", libraryForm("$SB1-X6.546\r", text));
+  ASSERT_EQ(Compile("$INCLUDE " + lib + "\r\nx = twice(3)\r\nCALL half(8 : y)"), 0) << MessageText;
+  ASSERT_NE(Var("x"), nullptr);
+  ASSERT_NE(RoutineTable[1], nullptr);
+  EXPECT_EQ(RoutineTable[1]->Name, "twice");
+
+  const std::string comma = Write("comma.lib", libraryForm("$SB1-,X6.546\r", "FUNCTION third(a)\r\nthird := a * 0,5 / 1,5\r\nEND"));
+  ASSERT_EQ(Compile("$INCLUDE " + comma + "\r\nx = third(3)"), 0) << MessageText;
+
+  const std::string cut = Write("cut.lib", libraryForm("$SB1-X6.546\r", text, 20 + 6));
+  EXPECT_EQ(Compile("$INCLUDE " + cut + "\r\nx = twice(3)"), msg::UnexpectedErrorOccurredWhile);
+  EXPECT_NE(MessageParams[2].find("cut.lib"), std::string::npos);
 }
 
 // ---- $COMMON ------------------------------------------------------------------------------------------

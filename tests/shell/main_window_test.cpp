@@ -562,6 +562,31 @@ TEST_F(MainWindowTest, MergeInsertsTheEquationsOfAFileAtTheCaret) {
   EXPECT_EQ(Memo().Text(), "z = 9\r\na = 1\r\nb = 2\r\nc = 3\r\n");
 }
 
+// Merging an export file (or a problem file) is a text merge: its Equations text goes in at the caret, the
+// rest of the problem stays, Undo takes the merge back, and the file that stays current is the problem's.
+TEST_F(MainWindowTest, MergeOfAnExportFileInsertsItsEquationsAndCanBeUndone) {
+  Memo().SetText("b = 2\r\n");
+  UnitSettings.PressureUnit = 3;
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile((folder_ / "other.xpt").string()));
+  Memo().SetText("a = 1\r\nc = 3\r\n");
+  UnitSettings.PressureUnit = 1;
+  ASSERT_TRUE(window_->ProblemFile().SaveAsFile((folder_ / "base.qor").string()));
+  window_->ProblemFile().ReadaFile((folder_ / "base.qor").string());
+  const std::string caption = window_->windowTitle().toStdString();
+  for (const char* merged : {"other.xpt", "base.qor"}) {
+    Memo().SetSelection(7, 0);
+    ASSERT_TRUE(window_->ProblemFile().MergeChosenFile((folder_ / merged).string())) << merged;
+    EXPECT_EQ(Memo().Text(), std::string("a = 1\r\n") + (merged[0] == 'o' ? "b = 2\r\n" : "a = 1\r\nc = 3\r\n") + "c = 3\r\n")
+        << merged;
+    EXPECT_EQ(UnitSettings.PressureUnit, 1) << merged;
+    EXPECT_EQ(window_->ProblemFile().FileName, (folder_ / "base.qor").string()) << merged;
+    EXPECT_EQ(window_->windowTitle().toStdString(), caption) << merged;
+    EXPECT_FALSE(ProblemUnchanged) << merged;
+    Memo().undo();
+    EXPECT_EQ(Memo().Text(), "a = 1\r\nc = 3\r\n") << merged;
+  }
+}
+
 // A text problem of length characters (CR LF lines of short equations with a comment each); with
 // commentAcross, a comment opens shortly before the editor's limit and closes after it.
 std::string EquationsText(std::size_t length, bool commentAcross = false) {

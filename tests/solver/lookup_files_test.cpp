@@ -89,7 +89,7 @@ TEST_F(LookupFiles, DamagedFilesGiveAMessageNamingTheFileAndRow) {
       {"extra.csv", "1,2\n3,4,5\n", msg::IllegalCharacterEncounteredPosition, "row 2"},
       // Only a column declared as text (letter S) takes unquoted words.
       {"word.txt", "2 -2\nA3 a\nA3 b\n1 2\n3 x\n", msg::UnexpectedErrorOccurredWhile, "row 2"},
-      {"bad.lkt", std::string(16, 'W') + "\x05\x00garbage", msg::UnexpectedErrorOccurredWhile, "row 0"},
+      {"bad.lkt", std::string(16, 'W') + "\x05\x00garbage", msg::UnexpectedErrorOccurredWhile, "bad.lkt"},
       // Files that end before what their first line announced: inside a column line, before the second
       // of two column lines, at a blank column line where rows were announced.
       {"cutunits.txt", "3 -2\nA [m", msg::UnexpectedErrorOccurredWhile, "row 0"},
@@ -192,6 +192,25 @@ TEST_F(LookupFiles, TheMessagesOfABadLookupFileNameTheExpectedForm) {
   const TResult opened = OpenLookupFile(folder_ + "/map.txt");
   ASSERT_FALSE(opened);
   EXPECT_NE(opened.Failure.Text.find("Line 1 of a text lookup file"), std::string::npos) << opened.Failure.Text;
+
+  // a binary file cut short is told as the binary form it is, for the equations and in the window
+  LookupTable("Bin", {"T\r[C]", "P"}, {{1, 10}, {2, 20}});
+  TByteWriter w;
+  w.ShortString("W1.0", 15);
+  WriteTableBlock(w, 6, false);
+  DisposeAllTableWindows();
+  for (auto& list : TableLists) list.reset();
+  WriteFile("cut.lkt", w.Bytes().substr(0, w.Bytes().size() - 9));
+  ASSERT_EQ(Solve("y = Lookup('cut.lkt', 1, 2)"), msg::UnexpectedErrorOccurredWhile);
+  text = MessageTextOf(msg::UnexpectedErrorOccurredWhile);
+  EXPECT_NE(text.find("cut.lkt"), std::string::npos) << text;
+  EXPECT_EQ(text.find("row"), std::string::npos) << text;
+  EXPECT_EQ(text.find("text lookup file"), std::string::npos) << text;
+  EXPECT_NE(text.find("An .LKT lookup file holds a 16-byte header"), std::string::npos) << text;
+  const TResult cut = OpenLookupFile(folder_ + "/cut.lkt");
+  ASSERT_FALSE(cut);
+  EXPECT_NE(cut.Failure.Text.find("An .LKT lookup file holds"), std::string::npos) << cut.Failure.Text;
+  EXPECT_EQ(cut.Failure.Text.find("text lookup file"), std::string::npos) << cut.Failure.Text;
 }
 
 // Units follow a column's name after a blank; brackets right after a name are part of it: an array

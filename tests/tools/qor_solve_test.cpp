@@ -629,6 +629,74 @@ TEST(QorSolve, RandomDrawsANewSequenceInEachRun) {
   EXPECT_NE(first.out, second.out);
 }
 
+// The program reads back what it writes, in every form: an .XPT export keeps the units as set (MPa and
+// J), every digit of the angle factor and of each value; a text problem and a library saved with the
+// decimal comma open and include with the decimal point; a problem file of a newer version is read with
+// the message the window shows, on standard error.
+TEST(QorSolve, WhatTheProgramWritesReadsBackAsTheSameProblem) {
+  const fs::path dir = fs::temp_directory_path() / ("qor_solve_test_own_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const auto path = [&dir](const char* name) { return (dir / name).string(); };
+  const auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(path(name), std::ios::binary) << text;
+    return path(name);
+  };
+  const auto read = [&](const char* name) {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+
+  // units set for the problem (here by the directive, whose line the export's reader then no longer has)
+  const std::string units = write("units.eqn", "$UnitSystem SI MASS C MPA J\nq = 1\ns = sin(30)\n");
+  ASSERT_EQ(RunSolve(units, "--save '" + path("units.xpt") + "'").status, 0);
+  std::string xpt = read("units.xpt");
+  const std::size_t directive = xpt.find("$UnitSystem SI MASS C MPA J");
+  ASSERT_NE(directive, std::string::npos);
+  xpt.replace(directive, 27, "T = Temperature(Water, P=1, x=0)");
+  xpt.replace(xpt.find("q = 1"), 5, "h = Enthalpy(Water, T=100, x=0)");
+  write("units.xpt", xpt);
+  const RunResult exported = RunSolve(path("units.xpt"));
+  ASSERT_EQ(exported.status, 0) << exported.out;
+  EXPECT_NEAR(Values(exported.out)["T"], 179.88, 0.05) << exported.out;  // at 1 MPa, not 1 bar
+  EXPECT_NEAR(Values(exported.out)["h"], 419170, 200) << exported.out;   // in J
+  EXPECT_NE(exported.out.find("s = 0.5\n"), std::string::npos) << exported.out;
+
+  // saved in a decimal-comma locale, read in a decimal-point one
+  const std::string comma = write("comma.eqn", "x = 1,5 + 2\n");
+  const std::string french = "LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8";
+  ASSERT_EQ(RunSolve(comma, "--save '" + path("comma.txt") + "'", french).status, 0);
+  ASSERT_EQ(read("comma.txt").substr(0, 6), "{$DS,}");
+  ASSERT_EQ(RunSolve(comma, "--save '" + path("comma.xpt") + "'", french).status, 0);
+  for (const char* name : {"comma.txt", "comma.xpt"}) {
+    const RunResult point = RunSolve(path(name), "", "LC_ALL=C LANG=C");
+    EXPECT_EQ(point.status, 0) << name << ": " << point.out;
+    EXPECT_NE(point.out.find("x = 3.5\n"), std::string::npos) << name << ": " << point.out;
+  }
+  // a library in its library form, saved with the comma, included with the point
+  const std::string library =
+      write("lib.eqn", "FUNCTION third(a)\n  third := a * 0,5 / 1,5\nEND\nMODULE half(a : b)\n  b = a / 2\nEND\nCALL half(3 : y)\n");
+  ASSERT_EQ(RunSolve(library, "--save '" + path("lib.lib") + "'", french).status, 0);
+  ASSERT_EQ(read("lib.lib").substr(1, 6), "$SB1-,");
+  const RunResult included =
+      RunSolve(write("uses.eqn", "$INCLUDE '" + path("lib.lib") + "'\nx = third(3)\nCALL half(8 : z)\n"), "", "LC_ALL=C LANG=C");
+  EXPECT_EQ(included.status, 0) << included.out;
+  EXPECT_NE(included.out.find("x = 1\n"), std::string::npos) << included.out;
+  EXPECT_NE(included.out.find("z = 4\n"), std::string::npos) << included.out;
+
+  // a newer version's file
+  ASSERT_EQ(RunSolve(write("v.eqn", "x = 2\n"), "--save '" + path("v.qor") + "'").status, 0);
+  std::string qor = read("v.qor");
+  ASSERT_EQ(qor.substr(2, 5), "6.546");
+  qor.replace(2, 5, "9.999");
+  write("v.qor", qor);
+  const RunResult newer = RunSolve(path("v.qor"));
+  EXPECT_EQ(newer.status, 0) << newer.out;
+  EXPECT_NE(newer.out.find("warning: This file was saved with QOR version 9.999"), std::string::npos) << newer.out;
+  EXPECT_NE(newer.out.find("x = 2\n"), std::string::npos) << newer.out;
+  fs::remove_all(dir);
+}
+
 TEST(QorSolve, DecimalCommaLocaleWorksEndToEnd) {
   const std::string file = WriteProblem("decimal_comma", "x = 1,5\ny = max(x; 2) + 0,25\n");
   auto run = [&](const std::string& locale, const std::string& options) {
