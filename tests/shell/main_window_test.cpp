@@ -458,11 +458,19 @@ TEST_F(MainWindowTest, SolveTableSolvesEveryRunOfTheParametricTable) {
 }
 
 TEST_F(MainWindowTest, CanClearAsksTheRightQuestionAndHonoursTheAnswer) {
-  // unchanged .QOR: no question
-  ProblemUnchanged = true;
-  window_->ProblemFile().FileName = "/data/pump.qor";
+  // unchanged: no question, whatever the file's form (nothing was changed or saved)
+  for (const char* file : {"/data/pump.qor", "/w/DATA.TXT", "/w/pump.eqn", ""}) {
+    ProblemUnchanged = true;
+    window_->ProblemFile().FileName = file;
+    EXPECT_TRUE(window_->ProblemFile().CanClear()) << file;
+    EXPECT_TRUE(headless_->boxes.empty()) << file;
+  }
+  // a text problem only opened, solved and opened again asks nothing either
+  window_->ProblemFile().ReadaFile(Write("look.eqn", "x = 1\r\ny = 2*x\r\n"));
+  window_->RunCommand("Calculate.Solve");
+  headless_->boxes.clear();
   EXPECT_TRUE(window_->ProblemFile().CanClear());
-  EXPECT_TRUE(headless_->boxes.empty());
+  EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
 
   struct Case {
     std::string file;
@@ -473,7 +481,6 @@ TEST_F(MainWindowTest, CanClearAsksTheRightQuestionAndHonoursTheAnswer) {
   } cases[] = {
       {"", false, MrCancel, false, "Untitled file has changed. Save?"},
       {"/w/DATA.TXT", false, MrNo, true, "File /w/DATA.TXT has changed.  Save?"},
-      {"/w/DATA.TXT", true, MrNo, true, "This file has been saved as /w/DATA.TXT.  Do you wish to save it as /w/DATA.QOR?"},
       {"/w/pump.qor", false, MrCancel, false, "File /w/pump.qor has changed.  Save?"},
   };
   for (const Case& c : cases) {
@@ -753,6 +760,55 @@ TEST_F(MainWindowTest, FindNextReplaceAndReplaceAll) {
   replace.TopRB->setChecked(true);
   replace.ReplaceAllClick();
   EXPECT_EQ(Memo().toPlainText(), QStringLiteral("T1 = 2\nT = T1 + t\nbb = 1\n"));
+}
+
+// Replace and Replace All replace the selection only when it is a match by the dialog's own options
+// (Match case, Match whole word only); any other selection (one that Find chose with other options, or
+// one the user made) stays, and the next match is found instead.
+TEST_F(MainWindowTest, ReplaceTakesTheSelectionOnlyWhenItMatchesByTheOptions) {
+  struct Case {
+    const char* Name;
+    const char* Text;
+    int SelStart, SelLength;  // the selection before Replace
+    const char* Find;
+    std::uint8_t Options;
+    bool All;
+    const char* After;
+    int Selected;  // the selection start after Replace (-1: not checked)
+  };
+  const Case cases[] = {
+      {"match case: the selected tin is no Tin", "{tin} Tin = 3\r\n", 1, 3, "Tin", FindMatchCase, false, "{tin} Tin = 3\n", 6},
+      {"match case: the selected Tin is replaced", "{tin} Tin = 3\r\n", 6, 3, "Tin", FindMatchCase, false, "{tin} Tout = 3\n", -1},
+      {"case ignored: the selected tin is replaced", "{tin} Tin = 3\r\n", 1, 3, "Tin", 0, false, "{Tout} Tin = 3\n", 7},
+      {"whole word: the T of T1 is no T", "T1 = 2\r\nT = T1\r\n", 0, 1, "T", FindWholeWord, false, "T1 = 2\nT = T1\n", 7},
+      {"whole word: the word T is replaced", "T1 = 2\r\nT = T1\r\n", 7, 1, "T", FindWholeWord, false, "T1 = 2\nTout = T1\n", -1},
+      {"replace all keeps a selection that is no match", "{tin} Tin = 3\r\nx = Tin\r\n", 1, 3, "Tin", FindMatchCase, true,
+       "{tin} Tout = 3\nx = Tout\n", -1},
+  };
+  TReplaceDialog& replace = *window_->ReplaceDialog();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Memo().SetText(c.Text);
+    QTextCursor cursor = Memo().textCursor();
+    cursor.setPosition(c.SelStart);
+    cursor.setPosition(c.SelStart + c.SelLength, QTextCursor::KeepAnchor);
+    Memo().setTextCursor(cursor);
+    replace.Activate();
+    replace.FindWhat->setText(QString::fromLatin1(c.Find));
+    replace.ReplaceWith->setText(QStringLiteral("Tout"));
+    replace.MatchCase->setChecked((c.Options & FindMatchCase) != 0);
+    replace.WholeWord->setChecked((c.Options & FindWholeWord) != 0);
+    replace.CursorPosRB->setChecked(true);
+    if (c.All) {
+      replace.ReplaceAllClick();
+    } else {
+      replace.ReplaceClick();
+    }
+    EXPECT_EQ(Memo().toPlainText(), QString::fromLatin1(c.After));
+    if (c.Selected >= 0) {
+      EXPECT_EQ(Memo().textCursor().selectionStart(), c.Selected);
+    }
+  }
 }
 
 TEST_F(MainWindowTest, EditorMarksCommentsParenthesesAndRefusesOverlongText) {
