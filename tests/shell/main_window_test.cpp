@@ -531,10 +531,11 @@ TEST_F(MainWindowTest, SaveAndReopenKeepTheTextAndTheRecentListMovesTheEntryToTh
   for (const std::string& f : files) window_->ProblemFile().ReadaFile(f);
   ASSERT_EQ(window_->ProblemFile().RecentFiles.size(), 8);  // the oldest (first.qor) dropped
   EXPECT_EQ(window_->ProblemFile().RecentFiles.back().toStdString(), files[8]);
-  headless_->scriptedAnswers = {MrNo};  // an unchanged .txt asks whether to save it as .QOR
+  headless_->boxes.clear();
   window_->ProblemFile().OpenFileItem(0);              // the oldest entry still listed: p1
   EXPECT_EQ(window_->ProblemFile().RecentFiles.back().toStdString(), files[1]);
   EXPECT_EQ(window_->ProblemFile().FileName, files[1]);
+  EXPECT_TRUE(headless_->boxes.empty());  // an unchanged .txt is left without asking to save it as .QOR
   // the File menu lists the newest first
   const QList<QAction*> items = window_->FileMenu()->actions();
   EXPECT_TRUE(items.back()->text().startsWith(QStringLiteral("8. ")));
@@ -546,10 +547,9 @@ TEST_F(MainWindowTest, SaveAndReopenKeepTheTextAndTheRecentListMovesTheEntryToTh
   fs::remove(files[5]);
   const int tag = static_cast<int>(window_->ProblemFile().RecentFiles.indexOf(QString::fromStdString(files[5])));
   headless_->boxes.clear();
-  headless_->scriptedAnswers = {MrNo};
   window_->ProblemFile().OpenFileItem(tag);
-  ASSERT_EQ(headless_->boxes.size(), 2u);
-  EXPECT_EQ(headless_->boxes[1].text, files[5] + " no longer exists");
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, files[5] + " no longer exists");
   EXPECT_FALSE(window_->ProblemFile().RecentFiles.contains(QString::fromStdString(files[5])));
 }
 
@@ -884,11 +884,12 @@ TEST_F(MainWindowTest, ExitWritesTheRecentFileAndFolderLists) {
   FluidLibraryFolders = {"/opt/fluids", "/srv/refprop"};
   window_->ProblemFile().ReadaFile(Write("a.txt", "x = 1\r\n"));
   window_->ProblemFile().ReadaFile(Write("b.txt", "x = 2\r\n"));
+  Type(QStringLiteral("y = 3\n"));  // changed: the exit asks whether to save it
   window_->RunCommand("File.Exit");
   EXPECT_TRUE(window_->Closing);
   std::ifstream fnl(folder_ / "QOR.FNL", std::ios::binary);
   const std::string recent((std::istreambuf_iterator<char>(fnl)), {});
-  // the exit's question saved the text problem as b.QOR (the answer Yes), which is listed newest
+  // the exit's question saved the changed text problem as b.QOR (the answer Yes), which is listed newest
   EXPECT_EQ(recent, (folder_ / "a.txt").string() + "\r\n" + (folder_ / "b.txt").string() + "\r\n" +
                         (folder_ / "b.QOR").string() + "\r\n");
   // The folders of the fluid-property library follow the three folders and come back at the next start.
@@ -921,10 +922,11 @@ TEST(ShippedDefaults, TheRecentFileListShowsAndIsWrittenAtExit) {
     const QList<QAction*> items = window.FileMenu()->actions();
     EXPECT_EQ(items.back()->text(), QStringLiteral("1. ") + QString::fromStdString(file));
     EXPECT_FALSE(window.ProblemFile().AutoSaveTimer.isActive());
+    ProblemUnchanged = false;  // as after an edit: the exit asks whether to save it
     window.RunCommand("File.Exit");
   }
   std::ifstream fnl(folder / "QOR.FNL", std::ios::binary);
-  // the exit's question saved the text problem as a.QOR (the answer Yes), which is listed newest
+  // the exit's question saved the changed text problem as a.QOR (the answer Yes), which is listed newest
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fnl), {}), file + "\r\n" + (folder / "a.QOR").string() + "\r\n");
   std::error_code ec;
   fs::remove_all(folder, ec);
