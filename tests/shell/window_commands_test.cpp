@@ -192,9 +192,36 @@ TEST_F(WindowCommandsTest, ShowHideToolBarFollowsThePlotsAndTogglesThePlotToolBa
 // OK, one with Cancel answers Cancel, a Yes/No question answers No. The Esc cancels nothing.
 TEST_F(WindowCommandsTest, EscAnswersEveryKindOfBoxShownWhileACommandRuns) {
   platform::InstallQtServices();
-  window_->Calculating = true;
   ErrorNumber = 0;
   AbortRequested = false;
+  // Presses Esc on the next box that waits; a box that keeps the key is answered by its first button,
+  // so that the test goes on, and counted.
+  int seen = 0;
+  int kept = 0;
+  std::function<void()> press = [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr) {
+      QTimer::singleShot(0, press);
+      return;
+    }
+    ++seen;
+    QTest::keyClick(box, Qt::Key_Escape);
+    if (auto* left = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); left != nullptr && left->isVisible()) {
+      ++kept;
+      left->buttons().front()->click();
+    }
+  };
+
+  // Ctrl+K: the summary box of the check
+  Memo().SetText("x = 2\ny = 3*x\n");
+  QTimer::singleShot(0, press);
+  window_->RunCommand("Calculate.Check");
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(kept, 0) << "the summary box kept its Esc";
+  EXPECT_FALSE(AbortRequested);
+  EXPECT_FALSE(window_->Calculating);
+
+  // every kind of box, shown while a command calculates
   const struct {
     int Kind;
     int Result;
@@ -203,32 +230,24 @@ TEST_F(WindowCommandsTest, EscAnswersEveryKindOfBoxShownWhileACommandRuns) {
                {MsgInfoYesNoCancel, MrCancel}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Kind);
-    bool kept = false;
-    std::function<void()> press = [&press, &kept] {
-      QWidget* box = QApplication::activeModalWidget();
-      if (box == nullptr) {
-        QTimer::singleShot(0, press);
-        return;
-      }
-      QTest::keyClick(box, Qt::Key_Escape);
-      // a box that kept the key is answered by its first button, so that the test goes on
-      if (auto* left = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); left != nullptr && left->isVisible()) {
-        kept = true;
-        left->buttons().front()->click();
-      }
-    };
+    seen = 0;
+    kept = 0;
+    TCommandScope scope(*window_);
+    window_->Calculating = true;
     QTimer::singleShot(0, press);
     const int answer = ShowMessageBox("There are 26 equations and 26 variables.", c.Kind, false);
-    EXPECT_FALSE(kept) << "the box kept its Esc";
-    if (!kept) {
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(window_->Calculating);  // the box was shown while the command calculated
+    EXPECT_EQ(kept, 0) << "the box kept its Esc";
+    if (kept == 0) {
       EXPECT_EQ(answer, c.Result);
     }
     EXPECT_FALSE(AbortRequested);
     EXPECT_EQ(ErrorNumber, 0);
     AbortRequested = false;
     ErrorNumber = 0;
+    window_->Calculating = false;
   }
-  window_->Calculating = false;
 }
 
 TEST_F(WindowCommandsTest, EscCancelsOnlyARunningCalculationAndTheKeypadTypesTheSeparator) {
