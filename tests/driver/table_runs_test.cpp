@@ -719,44 +719,93 @@ namespace {
 // A warning given in a run (a property outside its range) stops the runs after that run's results when
 // "Stop if warning occurs" is on, its text the report; with the box off every run is calculated and the
 // runs with warnings are told after them, with the offer to see the list, as after a solve. The runs
-// are no failure then.
+// are no failure then. So for every kind of table run: a Solve Table, a Min/Max Table (whose search
+// meets the warning many times in its run) and a table run of qor-solve.
 TEST_F(TableRuns, AWarningOfARunStopsTheRunsWhenAskedAndIsToldOtherwise) {
   const TPreferences saved = Preferences;
   Preferences.SetWarningsEnabled(true);
   InstallHeadlessWarnings();
   test_support::SetProgramSilent(false);
-  const std::string table = "T\th\r\n100\t\r\n200\t\r\n5000\t\r\n300\t\r\n400\t\r\n";
-  for (const bool stop : {true, false}) {
-    SCOPED_TRACE(stop ? "stop if warning occurs" : "go on");
-    DisposeAllTableWindows();
-    Prepare("h = Enthalpy(Air, T=T)\r\n", table);
-    StopOnWarning = stop;
-    headless_->boxes.clear();
-    headless_->scriptedAnswers = {MrNo};  // not now, the list of warnings
-    const TTableRunOutcome outcome = SolveTableCommand(1, 1, 5, false, commands::ProgramRunMode());
-    for (std::int32_t r = 1; r <= 5; ++r) {
-      if (stop && r > 3) {
-        EXPECT_EQ(Cell(r, 2), NoValue) << "run " << r << " after the warning";
-      } else {
-        EXPECT_NE(Cell(r, 2), NoValue) << "run " << r;
+  const std::string temperatures[] = {"100", "200", "5000", "300", "400"};
+  struct TCase {
+    const char* Name;
+    std::int32_t Column;  // the calculated column of the table
+    std::function<TTableRunOutcome()> Run;
+  };
+  const std::vector<TCase> cases = {
+      {"solve table", 2,
+       [&] {
+         std::string table = "T\th\r\n";
+         for (const std::string& t : temperatures) table += t + "\t\r\n";
+         Prepare("h = Enthalpy(Air, T=T)\r\n", table);
+         return SolveTableCommand(1, 1, 5, false, commands::ProgramRunMode());
+       }},
+      {"min/max table", 3,
+       [&] {
+         std::string table = "T\tx\tf\r\n";
+         for (const std::string& t : temperatures) table += t + "\t\t\r\n";
+         Prepare("h = Enthalpy(Air, T=T)\r\nf = (x - 2)^2 + h/1000\r\n", table);
+         TMinMaxRequest search;
+         search.Objective = "f";
+         search.Independents.push_back({"x", -10, 10, Extended{1}});
+         FirstRun = 1;
+         std::int32_t freedom = 0;
+         EXPECT_TRUE(PrepareMinMaxSearch(true, freedom, commands::ProgramRunMode()));
+         EXPECT_TRUE(ApplyMinMaxRequest(search));
+         FirstRun = 1;
+         LastRun = 5;
+         return RunSolveTable(true, false, commands::ProgramRunMode());
+       }},
+  };
+  for (const TCase& c : cases) {
+    for (const bool stop : {true, false}) {
+      SCOPED_TRACE(std::string(c.Name) + (stop ? ": stop if warning occurs" : ": go on"));
+      DisposeAllTableWindows();
+      StopOnWarning = stop;
+      headless_->boxes.clear();
+      headless_->scriptedAnswers = {MrNo};  // not now, the list of warnings
+      const TTableRunOutcome outcome = c.Run();
+      for (std::int32_t r = 1; r <= 5; ++r) {
+        if (stop && r > 3) {
+          EXPECT_EQ(Cell(r, c.Column), NoValue) << "run " << r << " after the warning";
+        } else {
+          EXPECT_NE(Cell(r, c.Column), NoValue) << "run " << r;
+        }
       }
-    }
-    std::vector<std::string> boxes;
-    for (const platform::MessageBoxRequest& box : headless_->boxes) boxes.push_back(box.text);
-    if (stop) {
-      ASSERT_TRUE(outcome.Failed());
-      EXPECT_EQ(outcome.Text.rfind("Run 3: ", 0), 0u) << outcome.Text;
-      EXPECT_NE(outcome.Text.find("may not be accurate"), std::string::npos) << outcome.Text;
-    } else {
-      EXPECT_FALSE(outcome.Failed()) << outcome.Text;
-      ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
-      EXPECT_EQ(boxes[0].rfind("Calculation warnings occurred in runs 3", 0), 0u) << boxes[0];
-      EXPECT_EQ(boxes[1], MessageTextOf(msg::OneMoreWarningMessages));
+      std::vector<std::string> boxes;
+      for (const platform::MessageBoxRequest& box : headless_->boxes) boxes.push_back(box.text);
+      if (stop) {
+        ASSERT_TRUE(outcome.Failed());
+        EXPECT_EQ(outcome.Text.rfind("Run 3: ", 0), 0u) << outcome.Text;
+        EXPECT_NE(outcome.Text.find("may not be accurate"), std::string::npos) << outcome.Text;
+      } else {
+        EXPECT_FALSE(outcome.Failed()) << outcome.Text;
+        ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+        EXPECT_EQ(boxes[0], "Calculation warnings occurred in runs 3.") << boxes[0];
+        EXPECT_EQ(boxes[1], MessageTextOf(msg::OneMoreWarningMessages));
+      }
     }
   }
   StopOnWarning = false;
   Preferences = saved;
   test_support::SetProgramSilent(true);
+
+  // qor-solve's table run, whose runs stop at a warning as the setting's default asks: the runs up to
+  // the warned one are written, the warning is the error it ends with
+  const std::string dir = ::testing::TempDir() + "qor_table_warning_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(dir);
+  std::string table = "T\th\r\n";
+  for (const std::string& t : temperatures) table += t + "\t\r\n";
+  std::ofstream(dir + "runs.txt", std::ios::binary) << table;
+  std::ofstream(dir + "prob.eqn", std::ios::binary) << "h = Enthalpy(Air, T=T)\r\n";
+  const std::string command = "cd '" + dir + "' && '" + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
+                              "' --table runs.txt --table-out solved.txt prob.eqn 2>&1";
+  const test_support::ShellRun run = test_support::RunShell(command);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Run 3: Air property correlations may not be accurate"), std::string::npos) << run.out;
+  const std::string solved = ReadFile(dir + "solved.txt");
+  EXPECT_NE(solved.find(" 5.00000E+0003\t 6.53106E+0003\r\n 3.00000E+0002\t\r\n"), std::string::npos) << solved;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
