@@ -194,6 +194,18 @@ TCompileOutcome CompileForUncertaintyTable(const TCommandRequest& request) {
   return outcome;
 }
 
+TCompileOutcome CompileForMinMaxTable(const TCommandRequest& request) {
+  TSilentScope silent(request.Silent);
+  const TCalculationScope calculating;
+  if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
+  OpenProblemSolution.UncertaintyResult = false;
+  OpenProblemSolution.UncertaintyTableResult = false;
+  TCompileRequest check;
+  check.CheckOnly = true;
+  check.Mode = RunModeOf(request);
+  return CompileAndSolve(check);
+}
+
 TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request) {
   TSilentScope silent(request.Silent);
   const TCalculationScope calculating;

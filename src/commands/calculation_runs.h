@@ -41,6 +41,10 @@ TCompileOutcome CompileForUncertaintyTable(const TCommandRequest& request);
 // refused or failed (its error in ErrorNumber); the outcome is the compile's.
 TCompileOutcome RunUncertaintyPropagation(const TCommandRequest& request, const TUncertaintyRequest& propagation,
                                           bool& propagated);
+// Min/Max Table's compile: the equations checked afresh before the search's preparation and its dialog,
+// so that the table's searches start from the compiled problem, not from what a calculation before
+// (a cancelled one included) left of the unknowns.
+TCompileOutcome CompileForMinMaxTable(const TCommandRequest& request);
 // Solve Table: the Parametric table's runs (every run of the current table when the request names none).
 TTableRunOutcome RunSolveTableRequest(const TCommandRequest& request);
 // The failure of a table run as the outcome of the command that ran it (message 100 with the text it was

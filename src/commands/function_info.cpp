@@ -454,7 +454,7 @@ std::optional<std::string> ExternalExample(int number) {
 namespace {
 
 // A help reference: the help file when it names one (longer than two characters, "$" being none), else
-// the library file as a listing.
+// the routine's own section of its library file.
 THelpTarget HelpOrListing(const TLibraryOrigin& origin, const std::string& name) {
   THelpTarget target;
   target.Title = Upper(name);
@@ -462,7 +462,7 @@ THelpTarget HelpOrListing(const TLibraryOrigin& origin, const std::string& name)
     target.File = origin.HelpFile;
   } else {
     target.File = origin.LibraryFile;
-    target.Listing = true;
+    target.Section = true;
   }
   return target;
 }
@@ -473,7 +473,9 @@ THelpTarget LibraryHelpOf(int number, const std::vector<std::string>& helpFiles)
   if (number < 0) {
     const std::size_t k = static_cast<std::size_t>(-number) - 1;
     if (k >= helpFiles.size()) return {};
-    return {helpFiles[k], false, {}};
+    THelpTarget target;
+    target.File = helpFiles[k];
+    return target;
   }
   if (number > 300) {
     const std::size_t m = static_cast<std::size_t>(number - 300);

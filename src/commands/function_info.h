@@ -93,13 +93,14 @@ std::string LibraryExample(int number, std::string& routineFile);
 std::optional<std::string> ExternalExample(int number);
 
 // What the Help button of the library and external categories shows for a chosen item: the help file,
-// or (a library item without one) the library file itself as a listing; Title is the window's title.
-// File empty: the item has neither.
+// or (a library routine or unit without one) its own help section "{$NAME ...}" of its library file
+// (Section set); Title is the window's title, the item's name. File empty: the item has neither.
 // Html: the page the program writes itself for a routine it carries (JANAF, VEZUREZ6), shown in place of
 // a file.
 struct THelpTarget {
   std::string File;
   bool Listing = false;
+  bool Section = false;
   std::string Title;
   std::string Html;
   std::string Folder;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/messages.h"
+#include "core/problem_state.h"
 #include "core/run_mode.h"
 
 namespace qor::commands {
@@ -54,13 +55,17 @@ class TProgramModeScope {
 // the calculation works on.
 bool CalculationRunning();
 
-// Marks a calculation for its scope's length. Scopes nest.
+// Marks a calculation for its scope's length. Scopes nest; a cancel asked for inside the outermost one
+// ends with it (TCalculationRun).
 class TCalculationScope {
  public:
   TCalculationScope();
   ~TCalculationScope();
   TCalculationScope(const TCalculationScope&) = delete;
   TCalculationScope& operator=(const TCalculationScope&) = delete;
+
+ private:
+  TCalculationRun run_;
 };
 
 }  // namespace qor::commands

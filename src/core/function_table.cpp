@@ -17,8 +17,8 @@ struct FunctionRow {
   std::int32_t formatClass;
 };
 
-// In entry order (1..87). The few rows that look odd (the template of INTEGRALVALUE and STRINGPOS, the
-// unclosed parenthesis in CIS, the shared help contexts) are as the program has always shown them.
+// In entry order (1..87). Each usage template is a call of its own function that compiles as pasted
+// (Function Information offers it); the shared help contexts are as the program has always had them.
 constexpr FunctionRow BuiltInFunctions[FunctionCount] = {
     {"ABS", 1, 85, 232, 0, "abs(Value)", 3},
     {"ANGLE", 1, 207, 202, 4, "angle(X)", 2},
@@ -31,7 +31,7 @@ constexpr FunctionRow BuiltInFunctions[FunctionCount] = {
     {"ARCTAN", 1, 90, 237, 0, "arctan(Value)", 1},
     {"ARCTANH", 1, 91, 247, 5, "arctanh(Value)", 1},
     {"ARRAYELMT", 2, 0, 234, 1, "", 1},
-    {"AVERAGE", 2, 230, 233, 3, "Average(Value1,Value2,Value3,...)", 2},
+    {"AVERAGE", 2, 230, 233, 3, "Average(Value1,Value2,Value3)", 2},
     {"BESSEL_I0", 1, 92, 200, 1, "Bessel_I0(Value)", 4},
     {"BESSEL_I1", 1, 93, 200, 2, "Bessel_I1(Value)", 4},
     {"BESSEL_J0", 1, 94, 200, 3, "Bessel_J0(Value)", 4},
@@ -40,7 +40,7 @@ constexpr FunctionRow BuiltInFunctions[FunctionCount] = {
     {"BESSEL_K1", 1, 97, 200, 6, "Bessel_K1(Value)", 4},
     {"BESSEL_Y0", 1, 98, 200, 7, "Bessel_Y0(Value)", 4},
     {"BESSEL_Y1", 1, 99, 200, 8, "Bessel_Y1(Value)", 4},
-    {"CIS", 1, 218, 202, 8, "cis(Angle) {cos(angle)+i*sin(angle}", 2},
+    {"CIS", 1, 218, 202, 8, "cis(Angle) {cos(Angle)+i*sin(Angle)}", 2},
     {"CONCAT$", 2, 252, 249, 1, "CONCAT$(A$,B$)", 2},
     {"CONJ", 1, 217, 202, 7, "Conj(X)", 2},
     {"CONVERT", 2, 181, 201, 0, "Convert(Btu/hr-ft^2-R,W/m^2-K)", 0},
@@ -49,24 +49,24 @@ constexpr FunctionRow BuiltInFunctions[FunctionCount] = {
     {"COS", 1, 100, 229, 0, "cos(Value)", 2},
     {"COSH", 1, 101, 239, 0, "cosh(Value)", 1},
     {"DATE$", 0, 370, 0, 1, "DATE$", 2},
-    {"DIFFERENTIATE", 3, 186, 241, 6, "Differentiate('C:myFile.lkt','y','x',x=2.34)", 2},
-    {"DIFFERENTIATE1", 3, 414, 241, 4, "Differentiate1('C:myFile.lkt','y','x',x=2.34)", 2},
-    {"DIFFERENTIATE2", 3, 415, 241, 5, "Differentiate2('C:myFile.lkt','y','x',x=2.34)", 2},
+    {"DIFFERENTIATE", 3, 186, 241, 6, "Differentiate('myFile.lkt','y','x',x=2.34)", 2},
+    {"DIFFERENTIATE1", 3, 414, 241, 4, "Differentiate1('myFile.lkt','y','x',x=2.34)", 2},
+    {"DIFFERENTIATE2", 3, 415, 241, 5, "Differentiate2('myFile.lkt','y','x',x=2.34)", 2},
     {"Duplicate", 0, 102, 0, 0, "Duplicate j=1,5", 2},
     {"ERF", 1, 103, 247, 8, "erf(Value)", 2},
     {"ERFC", 1, 219, 247, 9, "erfc(Value)", 2},
-    {"ERROR", 1, 168, 198, 1, "ERROR(X)", 2},
+    {"ERROR", 1, 168, 198, 1, "Call ERROR(X)", 2},
     {"EXP", 1, 104, 225, 0, "exp(Value)", 1},
     {"GAMMA_", 1, 413, 247, 15, "GAMMA_(Value)", 1},
     {"IF", 5, 106, 204, 0, "if(A,B,X,Y,Z)", 2},
     {"IMAG", 1, 209, 202, 2, "imag(X)", 2},
     {"INTEGRAL", 2, 107, 251, 1, "integral(Integrand,VarName)", 0},
-    {"INTEGRALVALUE", 2, 322, 249, 3, "integral(Integrand,VarName)", 2},
-    {"INTERPOLATE", 2, 183, 241, 3, "Interpolate('C:myFile.lkt','y','x',x=2.34)", 2},
-    {"INTERPOLATE1", 2, 184, 241, 1, "Interpolate1('C:myFile.lkt','y','x',x=2.34)", 2},
+    {"INTEGRALVALUE", 2, 322, 249, 3, "IntegralValue(Time,'VarName')", 2},
+    {"INTERPOLATE", 2, 183, 241, 3, "Interpolate('myFile.lkt','y','x',x=2.34)", 2},
+    {"INTERPOLATE1", 2, 184, 241, 1, "Interpolate1('myFile.lkt','y','x',x=2.34)", 2},
     {"INTERPOLATE2", 2, 185, 241, 2, "Interpolate2('myFile.lkt','y','x',x=2.34)", 2},
-    {"INTERPOLATE2D", 6, 399, 242, 1, "Interpolate2D('myFile.lkt','x','y','z',x=2.34, y=4.5 [,N])", 2},
-    {"INTERPOLATE3", 2, 183, 241, 3, "Interpolate3('C:myFile.lkt','y','x',x=2.34)", 2},
+    {"INTERPOLATE2D", 6, 399, 242, 1, "Interpolate2D('myFile.lkt','x','y','z',x=2.34,y=4.5)", 2},
+    {"INTERPOLATE3", 2, 183, 241, 3, "Interpolate3('myFile.lkt','y','x',x=2.34)", 2},
     {"LN", 1, 108, 227, 0, "ln(Value)", 1},
     {"LOG10", 1, 109, 226, 0, "log10(Value)", 1},
     {"LOOKUP", 2, 110, 244, 1, "lookup('Lookup 1',Row,Column)", 2},
@@ -92,10 +92,10 @@ constexpr FunctionRow BuiltInFunctions[FunctionCount] = {
     {"SQRT", 1, 120, 231, 0, "sqrt(Value)", 1},
     {"STEP", 1, 121, 247, 10, "step(Value)", 2},
     {"STRINGLEN", 1, 357, 247, 13, "STRINGLEN('ABC')", 2},
-    {"STRINGPOS", 2, 255, 249, 2, "STRINGVAL('B',ALPHA$)", 2},
+    {"STRINGPOS", 2, 255, 249, 2, "StringPos('B',ALPHA$)", 2},
     {"STRINGVAL", 1, 257, 247, 6, "stringVal(R$)", 2},
     {"STRING$", 1, 254, 247, 7, "String$(31)", 2},
-    {"SUM", -2, 122, 195, 0, "sum(X[I],I=1,5) or SUM(X[1..5])", 2},
+    {"SUM", -2, 122, 195, 0, "sum(X[I],I=1,5) {or SUM(X[1..5])}", 2},
     {"TABLENAME$", 0, 350, 32, 0, "TableName$", 2},
     {"TABLERUN#", 0, 123, 32, 0, "TableRUN#", 2},
     {"TABLEVALUE", 3, 124, 252, 0, "TableValue('TableName',Row,Column)", 2},
@@ -106,7 +106,7 @@ constexpr FunctionRow BuiltInFunctions[FunctionCount] = {
     {"UNCERTAINTYOF", 1, 384, 249, 6, "UNCERTAINTYOF(X)", 2},
     {"UNITSYSTEM", 1, 128, 248, 0, "UnitSystem('SI')", 2},
     {"UPPERCASE$", 1, 258, 247, 12, "Uppercase$(R$)", 2},
-    {"WARNING", 1, 168, 198, 20, "WARNING(X)", 2},
+    {"WARNING", 1, 168, 198, 20, "Call WARNING(X)", 2},
 };
 
 }  // namespace

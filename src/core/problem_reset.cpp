@@ -260,6 +260,7 @@ void ResetProblem(bool loadingLibrary) {
   ResultsAvailable = false;
   EquationsChecked = false;
   OpenProblemSolution.MinMaxResult = false;
+  OpenProblemSolution.UnitCheckProblems = -1;
   MinMaxShowArrays1 = 1;
   MinMaxShowArrays2 = 1;
   MainModule->IntegrationCount = 0;

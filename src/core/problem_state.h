@@ -21,6 +21,26 @@ inline std::uint32_t LastAbortCheck = 0;
 inline bool BusyCursorPhase = false;
 inline std::uint32_t BusyCursorTime = 0;
 
+// One calculation under way (a command's, a table run, a search, a propagation, a Calculator line), for
+// the object's life; they nest. A cancel belongs to the calculation it stops: the outermost one starts
+// without a cancel, and when it ends the request to cancel ends with it, so that nothing after it (a
+// Calculator line, the block analysis before the next command's dialog) is cancelled by it.
+inline std::int32_t CalculationsUnderWay = 0;
+class TCalculationRun {
+ public:
+  TCalculationRun() {
+    if (CalculationsUnderWay++ <= 0) AbortRequested = false;
+  }
+  ~TCalculationRun() {
+    if (--CalculationsUnderWay <= 0) {
+      CalculationsUnderWay = 0;
+      AbortRequested = false;
+    }
+  }
+  TCalculationRun(const TCalculationRun&) = delete;
+  TCalculationRun& operator=(const TCalculationRun&) = delete;
+};
+
 // ---- Memory and small services ----------------------------------------------------------------------------
 // Allocation-failure indicator of AllocHandle: 0 after a successful allocation.
 inline std::int32_t MemoryError = 0;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/settings.h"
+
 namespace qor {
 
 struct TProblemSolutionRecords {
@@ -29,6 +31,12 @@ struct TProblemSolutionRecords {
   std::int32_t TableRun = 0;
   // The calculation time of the results, in milliseconds (driver/calculation_time.h notes it).
   std::uint32_t CalculationMilliseconds = 0;
+  // The automatic unit check the Solution window last ran on the compiled equations: the number of
+  // potential unit problems it found and the unit settings it ran under (UnitCheckProblems -1: none was
+  // run for this problem). Once the equations are let go (a change of the unit settings drops them),
+  // this is what is known of the check of the values shown. The problem reset clears it.
+  std::int32_t UnitCheckProblems = -1;
+  TUnitSettings UnitCheckSettings;
 };
 
 // The records of the problem open now.

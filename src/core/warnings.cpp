@@ -20,6 +20,9 @@ TWarningsView*& InstalledView() {
 // The run the live TWarningsRun names (0 when none does): the warnings list is one for the program, and
 // the routines that add to it deep inside a solve have no context to carry the run.
 std::int32_t g_namedRun = 0;
+// Every warning given while warnings are on, listed or dropped, and the last of them as it would be listed.
+std::uint32_t g_warningsGiven = 0;
+std::string g_lastWarning;
 
 }  // namespace
 
@@ -53,6 +56,8 @@ void AddWarning(const std::string& text) {
   std::string line = text.substr(0, 255);
   if (const std::int32_t run = g_namedRun; run > 0)
     line = ("Run " + std::to_string(run) + ": " + line).substr(0, 255);
+  ++g_warningsGiven;
+  g_lastWarning = line;
   TWarningsView& view = WarningsView();
   view.SetWordWrap(false);
   const std::int32_t count = view.LineCount();
@@ -89,5 +94,9 @@ void ClearWarningsAfter(std::int32_t n) {
 }
 
 std::int32_t WarningLineCount() { return WarningsView().LineCount(); }
+
+std::uint32_t WarningsGiven() { return g_warningsGiven; }
+
+const std::string& LastWarningGiven() { return g_lastWarning; }
 
 }  // namespace qor

@@ -80,5 +80,9 @@ void SetupForWarnings();
 void ClearWarningsAfter(std::int32_t n);
 // The number of lines the list holds.
 std::int32_t WarningLineCount();
+// How many warnings have been given while warnings were on (listed, repeated or dropped from a full
+// list), and the last of them as the list has it ("Run n: " in front during a table run).
+std::uint32_t WarningsGiven();
+const std::string& LastWarningGiven();
 
 }  // namespace qor

@@ -5,6 +5,7 @@
 #include "core/error_state.h"
 #include "core/message_ids.h"
 #include "core/postfix_code.h"
+#include "core/problem_state.h"
 #include "core/problem_model.h"
 #include "core/solution_records.h"
 #include "core/variable_lookup.h"
@@ -20,6 +21,8 @@ constexpr std::size_t CalculatorLineLength = 255;
 }  // namespace
 
 TCalculatorResult EvaluateCalculatorLine(const std::string& line, const TRunMode& mode) {
+  // The line is a calculation of its own: a cancel of an earlier one does not reach it.
+  const TCalculationRun calculation;
   TCalculatorResult result;
   std::string text = line.substr(0, CalculatorLineLength);
   if (text.find_first_not_of(" \t") == std::string::npos) return result;

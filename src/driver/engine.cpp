@@ -375,6 +375,7 @@ void ApplyNoUnitCheckLines() {
 }
 
 TCompileOutcome CompileAndSolve(const TCompileRequest& request, const TSearchRunner& search) {
+  const TCalculationRun calculation;
   TCompileOutcome outcome = CompileProgram(OpenProblemRecords, request);
   // The equations whose unit check the problem file switched off are known once the problem is
   // compiled: whatever program reads the file (the window, a macro, qor-solve) takes them so.

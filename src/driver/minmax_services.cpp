@@ -1,5 +1,6 @@
 #include "driver/minmax_services.h"
 
+#include "core/problem_state.h"
 #include "driver/solve_dispatch.h"
 #include "solver/block_decomposition.h"
 #include "solver/minmax.h"
@@ -13,8 +14,14 @@ bool PrepareMinMaxSearch(bool tableMode, std::int32_t& freedom, const TRunMode& 
   return PrepareMinMax(tableMode, freedom, mode);
 }
 bool CheckMinMaxBounds() { return CheckIndependentBounds(); }
-void SolveMinMaxSearch(TCalculationClock& clock, const TRunMode& mode) { MinMaxSolve(clock, nullptr, 0, 0, mode); }
-bool RunMinMaxWithoutDialog(TCalculationClock& clock, const TRunMode& mode) { return RunMinMaxSearch(clock, mode); }
+void SolveMinMaxSearch(TCalculationClock& clock, const TRunMode& mode) {
+  const TCalculationRun calculation;
+  MinMaxSolve(clock, nullptr, 0, 0, mode);
+}
+bool RunMinMaxWithoutDialog(TCalculationClock& clock, const TRunMode& mode) {
+  const TCalculationRun calculation;
+  return RunMinMaxSearch(clock, mode);
+}
 TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::vector<std::string>& independents,
                                       bool maximize, const TRunMode& mode) {
   return CompileAndSearch(

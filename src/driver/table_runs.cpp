@@ -28,6 +28,7 @@
 #include "driver/export_values.h"
 #include "driver/integral_table_setup.h"
 #include "driver/lookup_saving.h"
+#include "driver/solve_dispatch.h"
 #include "solver/block_decomposition.h"
 #include "solver/integral_function.h"
 #include "solver/uncertainty.h"
@@ -444,6 +445,9 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     ++run;
     runs.Run = run;
     named.Name(run);
+    // What the list of warnings holds as the run starts: a warning that the run adds is the run's.
+    const std::int32_t warningLines = WarningLineCount();
+    const std::uint32_t warningsGiven = WarningsGiven();
     if (ProgressDlg != nullptr) {
       // redrawn at once as each run starts
       ProgressDlg->ImmediateRedraw = true;
@@ -525,15 +529,26 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
         }
       }
     }
-    if (ErrorNumber < 0 && StopOnWarning) {
+    // A warning of the run: a notice the solver left (a negative error), or a line the run added to the
+    // list of warnings (a full list drops the line, but the warning was given all the same).
+    const bool listFull = warningLines >= MaxWarningLines;
+    const bool runWarned =
+        ErrorNumber < 0 || (ErrorNumber == 0 && (WarningLineCount() > warningLines || (listFull && WarningsGiven() != warningsGiven)));
+    if (runWarned && StopOnWarning) {
+      // the warning becomes the error that ends the runs, after the run's results are stored
       AbortRequested = true;
-      ErrorNumber = -ErrorNumber;
+      if (ErrorNumber < 0) {
+        ErrorNumber = -ErrorNumber;
+      } else {
+        const std::string first = WarningLineCount() > warningLines ? WarningsView().Line(warningLines) : LastWarningGiven();
+        ErrorNumber = msg::TextInMessageText;
+        MessageText = first.empty() ? LastWarningGiven() : first;
+      }
       StoreRunResults(*form, run);
     }
     if (!AbortRequested && ErrorNumber <= 0) {
-      if (ErrorNumber < 0) {
-        AppendRun(warned, run);
-      } else {
+      if (runWarned) AppendRun(warned, run);
+      if (ErrorNumber == 0) {
         CheckConstrainedEquations(true);
         if (ErrorNumber != 0) {
           AppendRun(constrained, run);
@@ -567,8 +582,13 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
     BuildArraysTable(UnitOfLastCalculation(), false);
     ErrorNumber = saved;
   }
-  if (!warned.empty() && Preferences.WarningsEnabled()) {
-    SetError(msg::CalculationWarningsOccurredRuns, warned.substr(0, 120));
+  // Runs with warnings are told after the runs, unless an error ended them: that error is the report (a
+  // warning is never told in place of a failure).
+  if (!warned.empty() && Preferences.WarningsEnabled() && ErrorNumber <= 0) {
+    // the runs' numbers, each followed by a blank, without the last blank before the sentence's end
+    std::string runs = warned.substr(0, 120);
+    while (!runs.empty() && runs.back() == ' ') runs.pop_back();
+    SetError(msg::CalculationWarningsOccurredRuns, runs);
   } else if (ErrorNumber <= 0 && !constrained.empty()) {
     MessageParams[1] = constrained;
     ReportEqnError(OpenProblemRecords, msg::OneMoreEquationsRun, 0, 0, -4, false);
@@ -577,7 +597,21 @@ TTableRunsEnd SolveTableRuns(TTableRunCounters& counters, TCalculationClock& cal
   return TTableRunsEnd::RunsTried;
 }
 
+namespace {
+
+// After runs that ended without an error: the offer to show the warnings given meanwhile (a run without a
+// person has its answer, No, from the box service, which logs the question).
+void OfferWarningsList() {
+  if (!WarningsIssued || !Preferences.WarningsEnabled()) return;
+  if (ShowMessageBox(MessageTextOf(msg::OneMoreWarningMessages), MsgWarnYesNo, false) == MrYes &&
+      DispatchWindows().ShowWarningsWindow != nullptr)
+    DispatchWindows().ShowWarningsWindow();
+}
+
+}  // namespace
+
 TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty, const TRunMode& mode) {
+  const TCalculationRun calculation;
   TReportedError& reported = OpenProblemRecords.LastReported;
   reported.MessageId = 0;
   reported.Text.clear();
@@ -611,7 +645,14 @@ TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty, const TRunMo
     }
     return outcome;
   }
+  if (ErrorNumber == msg::CalculationWarningsOccurredRuns) {
+    // Warnings are no failure of the runs: they are told, and the list offered, as after a solve.
+    const std::string text = MessageTextOf(msg::CalculationWarningsOccurredRuns);
+    ErrorNumber = 0;
+    ShowMessageBox(text, MsgWarning, true);
+  }
   if (ErrorNumber == 0 || ErrorNumber == msg::CalculationsCancelledUser) {
+    if (ErrorNumber == 0) OfferWarningsList();
     outcome.MessageId = ErrorNumber;
     ResultsAvailable = true;
     return outcome;

@@ -1,5 +1,6 @@
 #include "driver/uncertainty_services.h"
 
+#include "core/problem_state.h"
 #include "driver/calculation_time.h"
 #include "solver/uncertainty.h"
 
@@ -14,6 +15,7 @@ bool ChooseUncertaintyChoice(std::int32_t calculated, const std::vector<std::int
   return ChooseUncertaintyVariables(calculated, measured, redChosen, answer, mode);
 }
 bool PropagateChosenUncertainty(bool redChosen, const TRunMode& mode) {
+  const TCalculationRun calculation;
   TCalculationClock clock = TCalculationClock::StartingNow();
   const TCalculationTimeNote note(clock);
   return PropagateUncertainty(redChosen, clock, mode);
@@ -27,6 +29,7 @@ bool StoreMeasuredUncertaintyEntry(std::int32_t row, const std::string& text) {
 void SetMeasuredUncertaintyRelative(std::int32_t row, bool relative) { SetUncertaintyRelative(row, relative); }
 
 bool PropagateUncertaintyRequest(const TUncertaintyRequest& request, const TRunMode& mode) {
+  const TCalculationRun calculation;
   return RunUncertaintyRequest(request, mode);
 }
 

@@ -119,7 +119,7 @@ void WriteBlock(TByteWriter& w, std::int32_t kind, const TBlockSource& src, bool
   }
 
   for (TTableColumn* c : columns) {
-    w.ShortString(HeaderWithTail(c->Header, c->Width, c->Color), 30);
+    w.ShortString(HeaderWithTail(kind == TableParametric ? ParametricHeaderWithUnits(*c) : c->Header, c->Width, c->Color), 30);
     for (std::int32_t row = 1; row <= r; ++row) w.Ext(c->Cell(row));
     for (std::int32_t row = 1; row <= r; ++row)
       w.U8(static_cast<std::size_t>(row) < c->Status.size() ? c->Status[static_cast<std::size_t>(row)] : 0);
@@ -147,6 +147,7 @@ void WriteBlock(TByteWriter& w, std::int32_t kind, const TBlockSource& src, bool
 // One column as read, before the table is built.
 struct TStagedColumn {
   std::string Header;
+  std::string Units;  // a Parametric column's units as stored after its name
   std::int32_t Width = DefaultColumnWidth;
   std::int32_t Color = 0;
   std::vector<Extended> Values;  // rows 1..r at index 0..r-1
@@ -194,6 +195,25 @@ bool StagedColumnHoldsStrings(std::int32_t kind, std::int32_t tag, std::int16_t 
 }
 
 }  // namespace
+
+std::string ParametricHeaderWithUnits(const TTableColumn& column) {
+  const TVariableInfo* v = MainModule != nullptr ? MainModule->Variable(column.VarNo) : nullptr;
+  if (v == nullptr || v->Units.empty() || column.Header.find('\r') != std::string::npos) return column.Header;
+  const std::string header = column.Header + "\r[" + v->Units + "]";
+  // only where the width mark still fits after it
+  return header.size() <= HeaderWidthLimit ? header : column.Header;
+}
+
+void SplitParametricUnits(std::string& header, std::string& units) {
+  units.clear();
+  const std::size_t cr = header.find('\r');
+  if (cr == std::string::npos) return;
+  std::string rest = header.substr(cr + 1);
+  header.erase(cr);
+  if (!rest.empty() && rest.front() == '[') rest.erase(0, 1);
+  if (!rest.empty() && rest.back() == ']') rest.pop_back();
+  units = rest;
+}
 
 std::string HeaderWithTail(const std::string& header, std::int32_t width, std::int32_t color) {
   std::string s = StorableHeader(header.substr(0, std::min<std::size_t>(header.size(), 30)));
@@ -292,6 +312,7 @@ TResult ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, do
     std::string stored;
     r.ShortString(stored, 30);
     SplitHeaderTail(stored, c.Header, c.Width, c.Color);
+    if (kind == TableParametric) SplitParametricUnits(c.Header, c.Units);
     if (!HeaderStorable(c.Header)) return Refuse();
     c.Values.resize(ur);
     for (Extended& v : c.Values) r.Ext(v);
@@ -396,6 +417,13 @@ TResult ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, do
         }
       }
     }
+    if (kind == TableParametric && !c.Units.empty() && MainModule != nullptr)
+      if (TVariableInfo* v = MainModule->Variable(column->VarNo); v != nullptr && v->Units.empty()) {
+        // units the problem's calculation gave the variable (not kept with the variable as the user's):
+        // the column shows them again before the next solve, which may replace them
+        v->Units = c.Units;
+        v->UnitsAutomatic = 1;
+      }
     for (std::size_t row = 1; row <= ur && row < column->Values.size(); ++row) {
       Extended v = c.Values[row - 1];
       if (fileVersion < NoOldEmptyCellsFrom && v == OldEmptyCell) v = NoValue;

@@ -41,5 +41,10 @@ bool ReadTableSection(TProblemFileReader& r, std::int32_t kind);
 // Header text with its width and colour tail, as a column record stores it, and back.
 std::string HeaderWithTail(const std::string& header, std::int32_t width, std::int32_t color);
 void SplitHeaderTail(const std::string& stored, std::string& header, std::int32_t& width, std::int32_t& color);
+// A Parametric column's header as stored: its name, then CR and its variable's units in brackets (the
+// units a calculation gave it included, which the variable's record does not keep) when they fit
+// before the width mark; and the stored header back into the name and the units.
+std::string ParametricHeaderWithUnits(const TTableColumn& column);
+void SplitParametricUnits(std::string& header, std::string& units);
 
 }  // namespace qor

@@ -882,12 +882,16 @@ void TPlot3DForm::GridLimitsPopup(int axis) {
 void TPlot3DForm::ShowReadout() {
   TPlotRecord* plot = Current();
   if (plot == nullptr || !state_.GridPlane[0] || !state_.GridPlane[1]) return;
+  // The keys are released wherever the keyboard is: a value box of the panel keeps its key releases to
+  // itself, so the release is watched for the whole program while the readout shows.
+  if (!readout_ && qApp != nullptr) qApp->installEventFilter(this);
   readout_ = true;
   if (auto text = plots::Coordinates3D(plot->Curves.front(), state_.GridPosition[0], state_.GridPosition[1]))
     frame_->setWindowTitle(Q(*text));
 }
 
 void TPlot3DForm::EndReadout() {
+  if (readout_ && qApp != nullptr) qApp->removeEventFilter(this);
   readout_ = false;
   frame_->setWindowTitle(savedCaption_);
 }
@@ -911,6 +915,16 @@ void TPlot3DForm::keyReleaseEvent(QKeyEvent* event) {
 }
 
 bool TPlot3DForm::eventFilter(QObject* watched, QEvent* event) {
+  if (readout_ && watched != viewer_) {
+    // Ctrl released, or Shift, anywhere (the focus in a value box, another window): the caption is the
+    // window's own again; the key goes on to where it was going
+    if (event->type() == QEvent::KeyRelease) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Control || key == Qt::Key_Shift) EndReadout();
+    } else if (event->type() == QEvent::ApplicationDeactivate) {
+      EndReadout();
+    }
+  }
   if (watched == viewer_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     // the viewer's keys are the window's
     if (event->type() == QEvent::KeyPress) keyPressEvent(static_cast<QKeyEvent*>(event));

@@ -164,7 +164,7 @@ void TFormatSolnDlg::FormActivate() {
   setProperty("helpContext", 170);
   if (RoutineNo != 0) {
     if (LocalVar == nullptr) return;
-    Style = LocalVar->Format.Style;
+    Style = LocalVar->IsString != 0 ? static_cast<std::uint8_t>(StyleString) : LocalVar->Format.Style;
     Digits = LocalVar->Format.Digits;
     Unitstr->setText(platform::FromWindows1252(LocalVar->Units));
     UnpackDisplayFormatCode(LocalVar->DisplayFormatCode, TextColour, BackColour, Highlight, ComplexStyle);
@@ -177,7 +177,8 @@ void TFormatSolnDlg::FormActivate() {
     unit_ = Unit != nullptr ? Unit : MainModule;
     TVariableInfo* v = unit_ != nullptr ? unit_->Variable(VarIndex) : nullptr;
     if (v == nullptr) return;
-    Style = v->Format.Style;
+    // a string variable has the string style, whatever its record was given
+    Style = v->IsString != 0 ? static_cast<std::uint8_t>(StyleString) : v->Format.Style;
     Digits = v->Format.Digits;
     v->DisplayFormatCode = SelectedCode(v->DisplayFormatCode, false);
     UnpackDisplayFormatCode(v->DisplayFormatCode, TextColour, BackColour, Highlight, ComplexStyle);
@@ -281,8 +282,11 @@ bool TFormatSolnDlg::eventFilter(QObject* watched, QEvent* event) {
     else if (watched == DigitBox) menu = DigitPopUp;
     else if (watched == HiliteBox) menu = HilitePopup;
     else if (watched == ComplexStyleBox) menu = ComplexStylePopUp;
+    // a greyed box offers no choice (a string variable's style, the digits of the automatic style, a
+    // hidden variable's format)
+    auto* panel = static_cast<QWidget*>(watched);
+    if (menu != nullptr && !panel->isEnabled()) return true;
     if (menu != nullptr) {
-      auto* panel = static_cast<QWidget*>(watched);
       menu->popup(panel->mapToGlobal(QPoint(0, panel->height())));
       return true;
     }
@@ -320,7 +324,8 @@ void TFormatSolnDlg::ApplyToLocals() {
     undo_.push_back({nullptr, position, RoutineNo, std::abs(static_cast<std::int32_t>(local->DisplayFormatCode)),
                      local->Format, local->Units});
     local->Units = units;
-    local->Format = TNumberFormat{Style, Digits};
+    // a number format never reaches a string
+    local->Format = TNumberFormat{local->IsString != 0 ? static_cast<std::uint8_t>(StyleString) : Style, Digits};
     local->UnitsUnset = 0;
     local->KeptFlag = 1;
     local->DisplayFormatCode = static_cast<std::int16_t>(code);
@@ -347,7 +352,8 @@ void TFormatSolnDlg::ApplyToVariables() {
   const TNumberFormat format{Style, Digits};
   const std::int32_t code = PackDisplayFormatCode(TextColour, BackColour, Highlight, ComplexStyle);
   const std::string units = UnitsText(Unitstr->text());
-  clicked->Format = format;
+  // a number format never reaches a string variable (the clicked one, or one selected with it)
+  clicked->Format = clicked->IsString != 0 ? TNumberFormat{StyleString, Digits} : format;
   clicked->DisplayFormatCode = static_cast<std::int16_t>(code);
   clicked->Units = units;
   clicked->UnitsAutomatic = 0;
@@ -373,7 +379,7 @@ void TFormatSolnDlg::ApplyToVariables() {
           v->Units = units;
           v->UnitsAutomatic = 0;
         }
-        if (formatChanged) v->Format = format;
+        if (formatChanged && v->IsString == 0 && format.Style != StyleString) v->Format = format;
         if (codeChanged) v->DisplayFormatCode = static_cast<std::int16_t>(code);
       }
     }

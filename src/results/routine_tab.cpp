@@ -15,6 +15,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/services.h"
+#include "core/solution_records.h"
 #include "core/variable_lookup.h"
 #include "driver/window_services.h"
 #include "results/solution_layout.h"
@@ -62,7 +63,17 @@ void TSolutionLayout::PlaceButton(std::int32_t textWidth, std::int32_t gap) {
 
 void TSolutionLayout::MainUnitCheck() {
   const bool routines = ShowRoutineValuesOn();
+  TProblemSolutionRecords& records = OpenProblemSolution;
+  if (MainModule != nullptr && MainModule->FirstEquation == nullptr && MainModule->VariableCount > 0 && !EquationsChecked) {
+    // The equations were let go since the values were calculated (a change of the unit settings drops
+    // them): nothing is checked now, and the line says what is known, the check of the last calculation
+    // or none.
+    UncheckedUnitsLines(records);
+    return;
+  }
   const std::int32_t problems = CountUnitProblems(routines);
+  records.UnitCheckProblems = problems;
+  records.UnitCheckSettings = UnitSettings;
   AdvancePrintLines(2);
   if (problems == 0) {
     if (OktoPrint()) WriteStr(leftCol_, PrintLine, MessageTextOf(msg::NoUnitConsistencyConversion), KindGreen);
@@ -74,6 +85,30 @@ void TSolutionLayout::MainUnitCheck() {
     ButtonVisible = CurrentTab == "Main" || !routines;
   }
   AdvancePrintLines(1);
+}
+
+void TSolutionLayout::UncheckedUnitsLines(const TProblemSolutionRecords& records) {
+  ButtonVisible = false;
+  AdvancePrintLines(2);
+  const std::int32_t problems = records.UnitCheckProblems;
+  if (problems < 0) {
+    if (OktoPrint()) WriteStr(leftCol_, PrintLine, "The units of the equations have not been checked.", KindBlue);
+    AdvancePrintLines(1);
+    return;
+  }
+  std::string text = problems == 0 ? MessageTextOf(msg::NoUnitConsistencyConversion)
+                                   : ProblemCountText(msg::PotentialUnitProblemDetected460, problems, nullptr);
+  // "... detected." becomes "... detected in the last calculation."
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  text += " in the last calculation.";
+  if (OktoPrint()) WriteStr(leftCol_, PrintLine, text, problems == 0 ? KindGreen : KindRed);
+  AdvancePrintLines(1);
+  if (!(records.UnitCheckSettings == UnitSettings)) {
+    if (OktoPrint())
+      WriteStr(leftCol_, PrintLine, "The unit settings have changed since: the equations have not been checked with them.",
+               KindBlue);
+    AdvancePrintLines(1);
+  }
 }
 
 void TSolutionLayout::TabUnitCheck(std::int32_t count, const char* what) {

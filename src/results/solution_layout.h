@@ -16,6 +16,7 @@
 
 #include "core/display_attributes.h"
 #include "core/problem_model.h"
+#include "core/solution_records.h"
 #include "results/result_text.h"
 
 namespace qor::results {
@@ -125,6 +126,9 @@ class TSolutionLayout : public TResultText {
   void DrawUncertaintyHeadings();
   bool DrawRoutineTab();
   void MainUnitCheck();
+  // The unit-check lines while the equations are not compiled: the check the last calculation had, or
+  // that none was run.
+  void UncheckedUnitsLines(const TProblemSolutionRecords& records);
   void TabUnitCheck(std::int32_t count, const char* what);
   void PlaceButton(std::int32_t textWidth, std::int32_t gap);
   std::string ItemText(const TModuleRecord& m, const TVariableInfo& v, std::int32_t index) const;

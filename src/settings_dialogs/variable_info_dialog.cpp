@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cmath>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -53,6 +55,15 @@ std::string GuessText(const TVariableInfo& v, const TModuleRecord& unit) {
   return FormatNumber(v.Format.Style == StyleHidden || v.Format.Style == StyleString ? TNumberFormat{StyleAutomatic, 4}
                                                                                      : v.Format,
                       v.Guess);
+}
+
+// A variable's current value as the Guess column shows it in value display: in the variable's format
+// (a string variable's text for a string).
+std::string ValueCellText(const TVariableInfo& v) {
+  if (v.IsString != 0) return "'" + GetStringValue(std::lround(static_cast<double>(v.Value))) + "'";
+  return FormatNumber(v.Format.Style == StyleHidden || v.Format.Style == StyleString ? TNumberFormat{StyleAutomatic, 4}
+                                                                                     : v.Format,
+                      v.Value);
 }
 
 std::string LimitCellText(const TVariableInfo& v, const TModuleRecord& unit, bool lower) {
@@ -136,6 +147,7 @@ TVarInfoDlg::TVarInfoDlg(QWidget* parent, bool skipArraysRebuild) : QDialog(pare
     if (TModuleRecord* unit = Unit()) UpdateGuesses(unit->ModuleIndex + 1);
     BuildRows();
   });
+  Grid->viewport()->installEventFilter(this);
   connect(OpenBtn, &QPushButton::clicked, this, &TVarInfoDlg::OpenClick);
   connect(SaveBtn, &QPushButton::clicked, this, &TVarInfoDlg::SaveClick);
   BlocksBoxChange();
@@ -266,20 +278,39 @@ void TVarInfoDlg::FillRow(int row) {
   put(ColLower, LimitCellText(*v, *unit, true), v->IsString == 0);
   put(ColUpper, LimitCellText(*v, *unit, false), v->IsString == 0);
   put(ColUnits, v->Units, true);
+  FillGuessCell(row);
 
+  // The display columns: the style letter (S, greyed and offering no menu, for a string variable), the
+  // digits (greyed for the automatic and string styles and for a hidden variable, blank for a string) and
+  // the highlight letter; a hidden variable shows no letters (its menus still offer every choice).
   const TDisplayAttributes attributes = UnpackDisplayFormatCode(v->DisplayFormatCode);
+  const bool hidden = attributes.Highlight == 0;
+  const auto greyed = [](QComboBox* box) {
+    QPalette p = box->palette();
+    p.setColor(QPalette::ButtonText, Qt::gray);
+    p.setColor(QPalette::Text, Qt::gray);
+    box->setPalette(p);
+  };
   auto* style = new QComboBox;
-  for (const char* s : {"A", "F", "E"}) style->addItem(QString::fromLatin1(s));
-  style->setEnabled(v->IsString == 0);
-  style->setCurrentIndex(v->Format.Style == StyleFixed ? 1 : v->Format.Style == StyleExponential ? 2 : 0);
-  if (v->IsString != 0) style->setCurrentText(QStringLiteral("S"));
+  style->setPlaceholderText(QString());
+  if (v->IsString != 0) {
+    style->addItem(QStringLiteral("S"));
+    style->setCurrentIndex(0);
+    style->setEnabled(false);
+  } else {
+    for (const char* s : {"A", "F", "E"}) style->addItem(QString::fromLatin1(s));
+    style->setCurrentIndex(hidden ? -1 : v->Format.Style == StyleFixed ? 1 : v->Format.Style == StyleExponential ? 2 : 0);
+  }
   auto* digits = new QComboBox;
+  digits->setPlaceholderText(QString());
   for (int d = 0; d <= 9; ++d) digits->addItem(QString::number(d));
-  digits->setCurrentIndex(std::clamp<int>(v->Format.Digits, 0, 9));
+  digits->setCurrentIndex(v->IsString != 0 ? -1 : std::clamp<int>(v->Format.Digits, 0, 9));
   digits->setEnabled(v->IsString == 0 && v->Format.Style != StyleAutomatic);
+  if (hidden) greyed(digits);
   auto* show = new QComboBox;
+  show->setPlaceholderText(QString());
   for (const char* s : {"Hidden", "N", "U", "B", "X"}) show->addItem(QString::fromLatin1(s));
-  show->setCurrentIndex(std::clamp<int>(attributes.Highlight, 0, 4));
+  show->setCurrentIndex(hidden ? -1 : std::clamp<int>(attributes.Highlight, 0, 4));
   Grid->setCellWidget(row, ColStyle, style);
   Grid->setCellWidget(row, ColDigits, digits);
   Grid->setCellWidget(row, ColShow, show);
@@ -289,6 +320,54 @@ void TVarInfoDlg::FillRow(int row) {
   connect(digits, &QComboBox::activated, this, [this, row](int index) { SetRowDigits(row, index); });
   connect(show, &QComboBox::activated, this, [this, row](int index) { SetRowHighlight(row, index); });
   filling_ = saved;
+}
+
+void TVarInfoDlg::FillGuessCell(int row) {
+  const TVariableInfo* v = RowVariable(row);
+  TModuleRecord* unit = Unit();
+  QTableWidgetItem* item = Grid->item(row, ColGuess);
+  if (v == nullptr || unit == nullptr || item == nullptr) return;
+  const bool saved = filling_;
+  filling_ = true;
+  item->setText(Text(showValues_ ? ValueCellText(*v) : GuessText(*v, *unit)));
+  filling_ = saved;
+}
+
+void TVarInfoDlg::SetShowValues(bool on) {
+  if (on == showValues_) return;
+  showValues_ = on;
+  if (QTableWidgetItem* header = Grid->horizontalHeaderItem(ColGuess))
+    header->setText(on ? QStringLiteral("Value") : QStringLiteral("Guess"));
+  for (int r = 0; r < static_cast<int>(rows_.size()); ++r) FillGuessCell(r);
+}
+
+bool TVarInfoDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Grid->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      const QPoint at = mouse->position().toPoint();
+      const int row = Grid->rowAt(at.y());
+      const int column = Grid->columnAt(at.x());
+      if (mouse->button() == Qt::RightButton && column == ColGuess) {
+        // holding the right button on the Guess column shows the values of the last calculation
+        SetShowValues(true);
+        return true;
+      }
+      if (showValues_ && mouse->button() == Qt::LeftButton && column == ColGuess) {
+        // a left click on a row while the values show makes that value the guess
+        if (TVariableInfo* v = RowVariable(row); v != nullptr && v->IsString == 0) {
+          v->Guess = v->Value;
+          v->GuessVar = 0;
+        }
+        return true;
+      }
+    } else if (event->type() == QEvent::MouseButtonRelease && showValues_) {
+      // releasing any button while the values show brings the guesses back
+      SetShowValues(false);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TVarInfoDlg::SetRowStyle(int row, std::uint8_t style) {

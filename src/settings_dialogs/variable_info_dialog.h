@@ -64,6 +64,11 @@ class TVarInfoDlg : public QDialog {
   QPushButton* OpenBtn = nullptr;
   QPushButton* SaveBtn = nullptr;
 
+  // True while the right mouse button holds the Guess column in value display: the column is headed
+  // "Value" and shows each variable's current value in its format.
+  bool ShowValues() const { return showValues_; }
+  void SetShowValues(bool on);
+
  public:
   void accept() override;
   void reject() override;
@@ -76,6 +81,9 @@ class TVarInfoDlg : public QDialog {
   void BuildRows();
   void FillRow(int row);
   void CellChanged(int row, int column);
+  // The Guess cell of a row: the guess (or the variable that supplies it), or the value in value display.
+  void FillGuessCell(int row);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // The rows showed collapsed arrays: changes of an array's row reach every element.
   void SpreadCollapsedRows(bool collapsed);
   const TVariableInfo* SnapshotOf(std::int32_t k) const;
@@ -94,6 +102,7 @@ class TVarInfoDlg : public QDialog {
   // ShowOnly's unit and variables (onlyUnit_ nullptr: every variable of the chosen unit)
   TModuleRecord* onlyUnit_ = nullptr;
   std::vector<std::int32_t> only_;
+  bool showValues_ = false;
 };
 
 

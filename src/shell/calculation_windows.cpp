@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "core/problem_state.h"
 #include "core/number_text.h"
 #include "platform/text_codec.h"
+#include "platform/widgets/qt_services.h"
 
 namespace qor::shell {
 
@@ -110,8 +112,16 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt:
   Grid = new QTableWidget(0, 2);
   Grid->horizontalHeader()->setVisible(false);
   Grid->verticalHeader()->setVisible(false);
+  Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Grid->setColumnWidth(0, 168);
+  Grid->setColumnWidth(1, 168);
+  Grid->setFixedWidth(2 * 168 + 4);
   Grid->setEnabled(false);
   layout->addWidget(Grid);
+  // The window is as large as what it shows: the parts hidden for a calculation (the grid, the search's
+  // figures, the completion summary) take no room, and nothing is left empty above or below the rest.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   connect(Abort, &QPushButton::clicked, this, [this] { AbortClick(); });
   connect(Continue, &QPushButton::clicked, this, [this] { ContinueClick(); });
   AnswerContinueAtOnce = false;
@@ -126,9 +136,29 @@ std::unique_ptr<TProgressDlg> TProgressForm::Make() {
 
 void TProgressForm::Show() {
   // The calculation's mode: a silent, hidden or command-server calculation shows no window.
-  if (!Mode.Silent && !Mode.Server && !Mode.Hidden) show();
+  if (!Mode.Silent && !Mode.Server && !Mode.Hidden) {
+    RepaintLabels();
+    PlaceCentred();
+    show();
+  }
   TProgressDlg::Show();
   RepaintLabels();
+}
+
+void TProgressForm::PlaceCentred() {
+  // centred on the screen of the window the user works in, whatever window managers do with a window
+  // that has no parent (the engine owns this one)
+  layout()->activate();
+  adjustSize();
+  QScreen* screen = nullptr;
+  if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != this) screen = active->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QSize size = frameGeometry().size().expandedTo(this->size());
+  move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+  placedPos_ = pos();
+  placedSize_ = this->size();
 }
 
 void TProgressForm::BringToFront() {
@@ -156,7 +186,8 @@ void TProgressForm::changeEvent(QEvent* event) {
 void TProgressForm::ProcessMessages() {
   ++MessagePumps;
   RepaintLabels();
-  QApplication::processEvents();
+  // the calculation's pump: the keys it lets through are the calculation's (Esc cancels it)
+  platform::PumpCalculationEvents();
 }
 
 void TProgressForm::RepaintLabels() {
@@ -179,10 +210,17 @@ void TProgressForm::RepaintLabels() {
   for (QWidget* w : minMaxWidgets_) w->setVisible(MinMaxVisible || (FuncCallsVisible && (w == FuncCallsV)));
   Grid->setVisible(GridKind != 0);
   if (GridKind != 0) {
-    Grid->setRowCount(GridRows);
+    if (Grid->rowCount() != GridRows) {
+      Grid->setRowCount(GridRows);
+      // as high as its rows
+      Grid->setFixedHeight(GridRows * Grid->verticalHeader()->defaultSectionSize() + 4);
+    }
     for (int r = 0; r < GridRows; ++r)
       for (int c = 0; c < 2; ++c) Grid->setItem(r, c, new QTableWidgetItem(Text(GridCellText(c, r))));
   }
+  // what the window shows changed its size: it stays centred, unless the user moved it
+  layout()->activate();
+  if (isVisible() && placedSize_.isValid() && size() != placedSize_ && pos() == placedPos_) PlaceCentred();
   repaint();
 }
 

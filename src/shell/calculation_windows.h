@@ -55,7 +55,7 @@ class TProgressForm : public QDialog, public TProgressDlg {
   QTableWidget* Grid;
   // The windowed form of the solver's progress dialog (the maker handed to the engine).
   static std::unique_ptr<TProgressDlg> Make();
-  // Shows the window (not in silent or hidden runs) and starts the clock.
+  // Shows the window (not in silent or hidden runs), centred on the screen, and starts the clock.
   void Show() override;
 
  protected:
@@ -70,6 +70,10 @@ class TProgressForm : public QDialog, public TProgressDlg {
   void changeEvent(QEvent* event) override;
 
  private:
+  void PlaceCentred();
+  // where and how large PlaceCentred made the window
+  QPoint placedPos_;
+  QSize placedSize_;
   QList<QWidget*> iterationWidgets_;
   QList<QWidget*> minMaxWidgets_;
 };

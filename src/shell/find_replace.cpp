@@ -37,6 +37,14 @@ int SearchFrom(const TOwnerDrawMemo& memo, int from, const QString& text, std::u
   return hit == nullptr ? -1 : static_cast<int>(hit - body.data());
 }
 
+// Whether the selection is a match of text as the dialog's options find it: the same letters (in the
+// same case with Match case) and, with Match whole word only, a whole word of the text around it.
+bool SelectionMatches(const TOwnerDrawMemo& memo, const QString& text, std::uint8_t options) {
+  const QTextCursor c = memo.textCursor();
+  if (!c.hasSelection() || text.isEmpty() || c.selectionEnd() - c.selectionStart() != text.size()) return false;
+  return SearchFrom(memo, c.selectionStart(), text, options) == c.selectionStart();
+}
+
 void MoveSelectionStartRight(TOwnerDrawMemo& memo) {
   QTextCursor c = memo.textCursor();
   if (!c.hasSelection()) return;
@@ -117,7 +125,7 @@ void ReplaceInEquations(TEquationForm& form, const QString& findText, const QStr
                         std::uint8_t options, bool all) {
   TOwnerDrawMemo& memo = *form.Memo();
   QTextCursor c = memo.textCursor();
-  if (c.hasSelection() && c.selectedText().compare(findText, Qt::CaseInsensitive) == 0) c.insertText(replaceText);
+  if (SelectionMatches(memo, findText, options)) c.insertText(replaceText);
   memo.setTextCursor(c);
   int at = SearchFrom(memo, c.position(), findText, options);
   while (all && at >= 0) {

@@ -22,8 +22,9 @@ inline constexpr std::uint8_t FindMatchCase = 2;
 // Searches the Equations editor for text from the selection start to the end; selects the match and
 // gives the window the focus, or beeps. True when found.
 bool FindInEquations(TEquationForm& form, const QString& text, std::uint8_t options);
-// The replace step: a selection equal to findText (without regard to case) is replaced; then the next
-// match is searched from the caret; with all, every further match is replaced.
+// The replace step: a selection that is a match of findText with the options (its letter case with
+// Match case, a whole word with Match whole word only) is replaced, any other selection is left as it is;
+// then the next match is searched from the caret; with all, every further match is replaced.
 void ReplaceInEquations(TEquationForm& form, const QString& findText, const QString& replaceText,
                         std::uint8_t options, bool all);
 

@@ -31,6 +31,7 @@
 #include "shell/library_help_window.h"
 #include "shell/main_window.h"
 #include "shell/modal_runner.h"
+#include "shell/routine_help.h"
 #include "shell/textbook_menus.h"
 
 namespace qor::shell {
@@ -91,10 +92,25 @@ void ShowHelpTarget(QWidget* parent, const commands::THelpTarget& target, const 
     ShowMessageBox(platform::ToWindows1252(text), MsgInfo, false);
     return;
   }
-  if (target.Listing) {
+  if (target.Section) {
+    // the routine's own help, the section "{$NAME ...}" of its library file, its lines joined
+    THelpRequest request;
+    request.FileName = target.File;
+    request.Subject = target.Title;
+    request.SectionSearch = true;
+    request.JoinLines = true;
+    const THelpResult help = RoutineHelp(request);
+    if (help.ShownExternally) return;
+    TLibraryHelpDlg page(parent, Text(target.Title), QString(),
+                         QString::fromStdString(std::filesystem::path(target.File).parent_path().string()));
+    page.setObjectName(QStringLiteral("RoutineHelpDlg"));
+    page.Browser()->setPlainText(Text(help.Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    RunModal(page);
+  } else if (target.Listing) {
     ShowListing(parent, target.File, target.Title, {});
   } else {
-    ShowLibraryHelp(parent, target.File);
+    // a help file of its own, titled with the item's name
+    ShowLibraryHelp(parent, target.File, target.Title);
   }
 }
 

@@ -38,7 +38,7 @@ TLibraryHelpDlg::TLibraryHelpDlg(QWidget* parent, const QString& title, const QS
   layout->addWidget(buttons);
 }
 
-void ShowLibraryHelp(QWidget* parent, const std::string& helpFile) {
+void ShowLibraryHelp(QWidget* parent, const std::string& helpFile, const std::string& title) {
   const std::string name = commands::LibraryHelpFileName(helpFile);
   const QString path = platform::FromWindows1252(name);
   const QFileInfo info(path);
@@ -57,7 +57,7 @@ void ShowLibraryHelp(QWidget* parent, const std::string& helpFile) {
     return;
   }
   const QString html = QString::fromLatin1(file.readAll());
-  TLibraryHelpDlg dialog(parent, platform::FromWindows1252(commands::LibraryHelpCaption(name)), html,
+  TLibraryHelpDlg dialog(parent, platform::FromWindows1252(title.empty() ? commands::LibraryHelpCaption(name) : title), html,
                          info.absolutePath());
   RunModal(dialog);
 }

@@ -26,8 +26,8 @@ class TLibraryHelpDlg : public QDialog {
 
 // Shows the help file (the name as the menu lists it, ampersands removed): an .HTM or .HTML file in the
 // help window (modal), a missing file message 374, a WinHelp file (.HLP) the note that showing such files
-// is not built.
-void ShowLibraryHelp(QWidget* parent, const std::string& helpFile);
+// is not built. The window is titled "Help for " + title (empty: the library's name from the file).
+void ShowLibraryHelp(QWidget* parent, const std::string& helpFile, const std::string& title = {});
 
 // Gives "Help.ExternalLibraries" its state (enabled while a library brought a help file) and its action
 // (a menu of the help files; the chosen one is shown).

@@ -91,7 +91,9 @@ int TProblemFileCommands::RecentFileCount() { return Preferences.Word(OffRecentF
 bool TProblemFileCommands::CanClear() {
   if (EquationLibraryLoading()) return true;
   const std::string ext = ProblemExtension(FileName);
-  if (ProblemUnchanged && ext == ".QOR") return true;
+  // Nothing changed, nothing to keep: a text problem that was only looked at, solved or printed is
+  // dropped without a question, as a problem file is.
+  if (ProblemUnchanged) return true;
   std::string newName = FileName;
   int question;
   if (FileName.empty()) {

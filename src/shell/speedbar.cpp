@@ -20,6 +20,7 @@
 #include "core/problem_model.h"
 #include "debug/debug_windows.h"
 #include "driver/window_services.h"
+#include "platform/widgets/qt_services.h"
 #include "plot3d/plot3d_window.h"
 #include "plots/plot_window.h"
 #include "results/solution_form.h"
@@ -253,6 +254,9 @@ bool TQOR_D::CheckMessage(QObject* receiver, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() == Qt::Key_Escape) {
     if (!Calculating) return false;  // the key goes on to the focused control
+    // A box or dialog that waits for an answer (a command's dialog, a message box shown on the way)
+    // takes its own Esc; Esc cancels the calculation while it works and lets events run.
+    if (QApplication::activeModalWidget() != nullptr && !platform::EventFromCalculationPump()) return false;
     ErrorNumber = msg::CalculationsCancelledUser;
     AbortRequested = true;
     return true;

@@ -56,9 +56,14 @@ void MinMaxTable(TQOR_D& w) {
   if (w.Calculating || !HaveParametricTable()) return;
   w.Calculating = true;
   ErrorNumber = 0;
-  CheckEquationsIfChanged(commands::ProgramRunMode(), false);
+  // the equations are compiled afresh: the searches start from the compiled problem, whatever an earlier
+  // calculation (a cancelled one too) left of its unknowns
+  TCommandRequest request;
+  request.Kind = commands::TCommandKind::MinMax;
+  const TCompileOutcome checked = commands::CompileForMinMaxTable(request);
   std::int32_t freedom = 0;
-  const bool prepared = ErrorNumber <= 0 && EquationsChecked && PrepareMinMaxSearch(true, freedom, commands::ProgramRunMode());
+  const bool prepared = !checked.Failed() && ErrorNumber <= 0 && EquationsChecked &&
+                        PrepareMinMaxSearch(true, freedom, commands::ProgramRunMode());
   ErrorNumber = 0;
   bool accepted = false;
   if (prepared) {

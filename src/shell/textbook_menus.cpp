@@ -73,14 +73,16 @@ TIndexDlg::TIndexDlg(QWidget* parent, const std::string& textbookFile, int numbe
     accept();
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(list_, &QListWidget::currentRowChanged, this, [this] { ListClick(); });
+  // a problem is chosen by selecting it (the list's current row alone, which taking the focus sets, is
+  // no choice)
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] { ListClick(); });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
     TakeSelection();
     accept();
   });
   connect(help_, &QPushButton::clicked, this, [this] {
     if (ChosenHelp.empty()) return;
-    const int row = list_->currentRow();
+    const int row = ChosenRow();
     const std::string title = row >= 0 ? problems_[static_cast<std::size_t>(row)].Title : std::string();
     if (auto* main = parentWidget()) HelpWindowOf(*main).ShowFile(Q(ChosenHelp), Q(title));
   });
@@ -99,11 +101,16 @@ void TIndexDlg::Fill() {
   if (!ReadTextbookProblems(textbookFile_, number_, problems_))
     ReportFile(msg::ErrorFile, textbookFile_, MsgError);
   for (const TTextbookProblem& problem : problems_) list_->addItem(Q(problem.Title));
-  if (problems_.size() == 1) list_->setCurrentRow(0);
+  if (problems_.size() == 1) list_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+}
+
+int TIndexDlg::ChosenRow() const {
+  const QList<QListWidgetItem*> chosen = list_->selectedItems();
+  return chosen.isEmpty() ? -1 : list_->row(chosen.front());
 }
 
 void TIndexDlg::ListClick() {
-  const int row = list_->currentRow();
+  const int row = ChosenRow();
   ok_->setEnabled(row >= 0);
   help_->setEnabled(false);
   ChosenHelp.clear();
@@ -118,7 +125,7 @@ void TIndexDlg::ListClick() {
 }
 
 void TIndexDlg::TakeSelection() {
-  const int row = list_->currentRow();
+  const int row = ChosenRow();
   if (row < 0) return;
   ChosenTitle = problems_[static_cast<std::size_t>(row)].Title;
   ChosenFile = problems_[static_cast<std::size_t>(row)].File;

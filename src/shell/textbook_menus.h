@@ -47,6 +47,8 @@ class TIndexDlg : public QDialog {
   void Fill();
   void ListClick();
   void TakeSelection();
+  // The row of the problem selected in the list, -1 when none is.
+  int ChosenRow() const;
   std::string textbookFile_;
   int number_;
   std::vector<TTextbookProblem> problems_;

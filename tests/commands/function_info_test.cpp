@@ -14,13 +14,16 @@
 
 #include <unistd.h>
 
+#include "commands/program_mode.h"
 #include "core/external_routines.h"
 #include "core/function_table.h"
+#include "core/neighbours.h"
 #include "core/error_state.h"
 #include "core/program_settings.h"
 #include "core/problem_model.h"
 #include "core/settings.h"
 #include "core/substance_table.h"
+#include "core/write_targets.h"
 #include "core/services.h"
 #include "driver/engine.h"
 #include "driver/equation_library.h"
@@ -357,6 +360,67 @@ TEST_F(SolidLiquidInfo, ListFilesAndExamples) {
   EXPECT_EQ(SolidLiquidExample("Density [kg/m3]", ""), NoExampleText);
   ArgumentSeparator = ';';
   EXPECT_EQ(SolidLiquidExample("Density [kg/m3]", "Copper"), "Density('Copper'; Temperature)");
+}
+
+}  // namespace
+}  // namespace qor::commands
+
+namespace qor::commands {
+namespace {
+
+// Every example Function Information offers for a built-in math function is a call of that function
+// that compiles as the Paste button puts it into the Equations window: in an equation of its own (a
+// string function's result in a string variable), a DUPLICATE line with its loop around a statement, a
+// CALL statement in a function's body. The lookup table and file the examples name exist.
+TEST_F(FunctionInfo, EveryBuiltInFunctionsExampleCompiles) {
+  const fs::path folder = fs::temp_directory_path() / ("qor_function_examples_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  SetProblemFolderOf((folder / "problem.qor").string());
+  AddSearchDirectory(folder.string());
+  // the Lookup table 'Lookup 1', saved as the lookup file myFile.lkt too: columns x, y and z
+  TTableForm* table = NewTable(TableLookup, 3, 3);
+  ASSERT_NE(table, nullptr);
+  const char* const names[] = {"x", "y", "z"};
+  for (int col = 1; col <= 3; ++col) {
+    FindColumn(table->FirstColumn, col)->Header = names[col - 1];
+    for (int row = 1; row <= 3; ++row) table->SetmyCell(0, 0, row * col + row * row, row, col, 1);
+  }
+  ASSERT_TRUE(SaveLookupFile((folder / "myFile.lkt").string(), nullptr)) << ErrorNumber;
+  table->TableTitle = "Lookup 1";
+  if (table->TabIndex >= 0 && table->TabIndex < static_cast<std::int32_t>(table->Tabs.size()))
+    table->Tabs[static_cast<std::size_t>(table->TabIndex)] = "Lookup 1";
+  std::vector<std::string> refused;
+  for (int i = 1; i <= FunctionCount; ++i) {
+    const TFunctionInfo& f = FunctionTable[static_cast<std::size_t>(i)];
+    const std::string example = MathExample(i);
+    if (example.empty()) continue;  // ARRAYELMT: the compiler's own word, no example offered
+    std::string text;
+    const std::string upper = UpperCase1252(example);
+    if (upper.rfind("DUPLICATE", 0) == 0) {
+      text = example + "\r\n  Xd[j] = j\r\nEnd\r\n";
+    } else if (upper.rfind("CALL ", 0) == 0) {
+      text = "FUNCTION Example_f(X)\r\n  " + example + "\r\n  Example_f := X\r\nEND\r\nExample = Example_f(1)\r\n";
+    } else {
+      text = std::string(f.Name.back() == '$' ? "Example$" : "Example") + " = " + example + "\r\n";
+    }
+    ErrorNumber = 0;
+    CurrentNeighbours().Editor->SetText(text);
+    TCompileRequest check;
+    check.CheckOnly = true;
+    check.Mode = ProgramRunMode();
+    const bool failed = CompileAndSolve(check).Failed() || ErrorNumber > 0;
+    // the example's name is the function's own
+    std::string called = upper.substr(0, upper.find('('));
+    if (called.rfind("CALL ", 0) == 0) called.erase(0, 5);
+    if (failed || (f.ArgumentCount != 0 && called != f.UpperName))
+      refused.push_back(f.Name + ": " + example + " (" + std::to_string(ErrorNumber) + " " + MessageText + ")");
+    ErrorNumber = 0;
+  }
+  SetProblemFolderOf("");
+  DisposeAllTableWindows();
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  EXPECT_TRUE(refused.empty()) << ::testing::PrintToString(refused);
 }
 
 }  // namespace

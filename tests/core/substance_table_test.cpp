@@ -9,14 +9,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/builtin_substances.h"
 #include "core/error_state.h"
 #include "core/program_settings.h"
 #include "core/property_caches.h"
 #include "core/messages.h"
+#include "core/services.h"
 #include "driver/engine.h"
 #include "platform/headless.h"
 
@@ -482,6 +486,56 @@ TEST_F(SubstanceTableTest, HoldingControlSkipsTheUserFilesButNotTheirCount) {
   EXPECT_EQ(count, 3);
   EXPECT_EQ(SubstanceCount, 78);
   headless_->controlDown = false;
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// The README tells which substance names give which formulation of water: the names it lists for the
+// 1984 NBS/NRC formulation are the substances the program computes with it (and all of them), and the
+// same for IAPWS-95.
+TEST(ReadmeSubstances, TheWaterNamesOfTheReadmeGiveTheirFormulation) {
+  std::map<std::string, std::string> classOf;
+#define QOR_ROW(name, kind, help, cls) classOf[UpperCase1252(name)] = #cls;
+  QOR_BUILT_IN_SUBSTANCES(QOR_ROW)
+#undef QOR_ROW
+  std::ifstream in(std::string(QOR_SOURCE_DIR) + "/README.md", std::ios::binary);
+  std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(readme.empty());
+  // one line of words: the README wraps its sentences anywhere
+  std::string text;
+  for (const char c : readme) {
+    const char blank = c == '\n' || c == '\r' ? ' ' : c;
+    if (blank == ' ' && !text.empty() && text.back() == ' ') continue;
+    text.push_back(blank);
+  }
+  const auto namesIn = [&text](const std::string& from, const std::string& to) {
+    std::set<std::string> names;
+    const std::size_t start = text.find(from);
+    if (start == std::string::npos) return names;
+    const std::size_t end = text.find(to, start + from.size());
+    const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    for (std::size_t open = part.find('`'); open != std::string::npos; open = part.find('`', open)) {
+      const std::size_t close = part.find('`', open + 1);
+      if (close == std::string::npos) break;
+      names.insert(UpperCase1252(part.substr(open + 1, close - open - 1)));
+      open = close + 1;
+    }
+    return names;
+  };
+  const std::set<std::string> nbs = namesIn("on the 1984 NBS/NRC formulation under the names", "IAPWS-95");
+  const std::set<std::string> iapws = namesIn("on IAPWS-95 under the name", ",");
+  std::set<std::string> wantNbs, wantIapws;
+  for (const auto& [name, cls] : classOf) {
+    if (cls == "TSteamNBS" || cls == "TIceOfSteamNBS") wantNbs.insert(name);
+    if (cls == "TSteam_IAPWS") wantIapws.insert(name);
+  }
+  EXPECT_EQ(nbs, wantNbs);
+  EXPECT_EQ(iapws, wantIapws);
+  EXPECT_TRUE(nbs.count("WATER") == 1 && iapws.count("WATER") == 0);
 }
 
 }  // namespace

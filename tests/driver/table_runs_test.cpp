@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,11 +33,14 @@
 #include "driver/calculation_time.h"
 #include "driver/calculator_line.h"
 #include "driver/engine.h"
+#include "driver/minmax_services.h"
 #include "driver/residual_listing.h"
+#include "driver/uncertainty_services.h"
 #include "platform/headless.h"
 #include "core/progress_dialog.h"
 #include "tables/table_model.h"
 #include "tables/table_text.h"
+#include "solver/minmax.h"
 #include "solver/structure_cache.h"
 #include "../program_mode_for_tests.h"
 #include "../child_process.h"
@@ -588,6 +592,219 @@ TEST_F(TableRuns, QorSolveTableRunOpensAndSavesALookupTable) {
   ASSERT_EQ(test_support::RunShell(command).status, 0);
   EXPECT_NE(ReadFile(dir + "solved.txt").find(" 2.00000E+0000\t 6.50000E+0000"), std::string::npos);
   EXPECT_EQ(ReadFile(dir + "saved.csv"), "T [C],p\r\n1.00000000E+01,1.50000000E+00\r\n2.00000000E+01,2.50000000E+00\r\n");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// The progress window of every calculation that shows one: Abort is pressed at its first redraw.
+class TAbortingProgress : public TProgressDlg {
+ public:
+  static inline int Aborts = 0;
+  static std::unique_ptr<TProgressDlg> Make() { return std::make_unique<TAbortingProgress>(); }
+
+ protected:
+  void ProcessMessages() override {
+    if (!AbortRequested) {
+      ++Aborts;
+      AbortClick();
+    }
+    TProgressDlg::ProcessMessages();
+  }
+};
+
+// A cancel ends with the calculation it stops, whatever the calculation: a solve, a table run, a Min/Max
+// search, a Min/Max table and an uncertainty propagation, each cancelled with its progress window's Abort.
+// Afterwards nothing stands that cancels the next thing the user does: the Calculator evaluates its lines
+// (a definition included), and a solve runs to its end.
+TEST_F(TableRuns, EveryCancelledCalculationEndsWithItsCancel) {
+  const std::string equations = "x^2 + y = 11*a/2\r\nx + y^2 = 7\r\n";
+  test_support::SetProgramSilent(false);
+  SetProgressDlgFactory(&TAbortingProgress::Make);
+  struct TCase {
+    const char* Name;
+    std::function<void()> Run;
+  };
+  const std::vector<TCase> cases = {
+      {"solve",
+       [&] {
+         neighbours_->Editor.SetText(equations + "a = 2\r\n");
+         CompileAndSolve(false, commands::ProgramRunMode());
+       }},
+      {"table run",
+       [&] {
+         DisposeAllTableWindows();
+         Prepare(equations, "a\tx\ty\r\n2\t\t\r\n2.5\t\t\r\n3\t\t\r\n");
+         SolveTableCommand(1, 1, 3, false, commands::ProgramRunMode());
+       }},
+      {"min/max",
+       [&] {
+         neighbours_->Editor.SetText("f = (x - 2)^2 + 1\r\n");
+         TMinMaxRequest search;
+         search.Objective = "f";
+         search.Independents.push_back({"x", -10, 10, Extended{1}});
+         CompileAndSearchFor(search, nullptr, commands::ProgramRunMode());
+       }},
+      {"min/max table",
+       [&] {
+         DisposeAllTableWindows();
+         Prepare("f = (x - a)^2 + 1\r\n", "a\tx\tf\r\n1\t\t\r\n2\t\t\r\n3\t\t\r\n");
+         TMinMaxRequest search;
+         search.Objective = "f";
+         search.Independents.push_back({"x", -10, 10, Extended{1}});
+         FirstRun = 1;
+         std::int32_t freedom = 0;
+         ASSERT_TRUE(PrepareMinMaxSearch(true, freedom, commands::ProgramRunMode()));
+         ASSERT_TRUE(ApplyMinMaxRequest(search));
+         FirstRun = 1;
+         LastRun = 3;
+         RunSolveTable(true, false, commands::ProgramRunMode());
+       }},
+      {"uncertainty propagation",
+       [&] {
+         neighbours_->Editor.SetText("a = 2\r\nx^2 + y = 11*a/2\r\nx + y^2 = 7\r\n");
+         TUncertaintyRequest propagation;
+         propagation.Calculated = "y";
+         propagation.Measured.push_back({"a", "0.01", false});
+         TCompileRequest compile;
+         compile.SolveCommand = true;
+         compile.Uncertainty = true;
+         compile.Mode = commands::ProgramRunMode();
+         ASSERT_FALSE(CompileAndSolve(compile).Failed());
+         PropagateUncertaintyRequest(propagation, compile.Mode);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAbortingProgress::Aborts = 0;
+    headless_->clock = 1000;
+    headless_->advancePerRead = 0;
+    ErrorNumber = 0;
+    c.Run();
+    EXPECT_GE(TAbortingProgress::Aborts, 1) << "the calculation showed no progress to cancel";
+    EXPECT_FALSE(AbortRequested) << "the cancel outlived its calculation";
+    // the next lines of the Calculator poll the keyboard as any evaluation does
+    ErrorNumber = 0;
+    headless_->advancePerRead = 300;
+    TCalculatorResult sum = EvaluateCalculatorLine("?2+3", commands::ProgramRunMode());
+    EXPECT_EQ(sum.Outcome, TCalculatorOutcome::Value) << ErrorNumber;
+    EXPECT_EQ(sum.Value, 5);
+    TCalculatorResult defined = EvaluateCalculatorLine("n4 = 3", commands::ProgramRunMode());
+    EXPECT_EQ(defined.Outcome, TCalculatorOutcome::Defined) << ErrorNumber;
+    TCalculatorResult twice = EvaluateCalculatorLine("?n4*2", commands::ProgramRunMode());
+    EXPECT_EQ(twice.Outcome, TCalculatorOutcome::Value) << ErrorNumber << " " << twice.Name;
+    EXPECT_EQ(twice.Value, 6);
+    headless_->advancePerRead = 0;
+  }
+  // and a solve after them all runs to its end
+  SetProgressDlgFactory(nullptr);
+  ErrorNumber = 0;
+  neighbours_->Editor.SetText(equations + "a = 2\r\n");
+  headless_->advancePerRead = 300;
+  EXPECT_FALSE(CompileAndSolve(false, commands::ProgramRunMode()).Failed()) << ErrorNumber;
+  headless_->advancePerRead = 0;
+  test_support::SetProgramSilent(true);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// A warning given in a run (a property outside its range) stops the runs after that run's results when
+// "Stop if warning occurs" is on, its text the report; with the box off every run is calculated and the
+// runs with warnings are told after them, with the offer to see the list, as after a solve. The runs
+// are no failure then. So for every kind of table run: a Solve Table, a Min/Max Table (whose search
+// meets the warning many times in its run) and a table run of qor-solve.
+TEST_F(TableRuns, AWarningOfARunStopsTheRunsWhenAskedAndIsToldOtherwise) {
+  const TPreferences saved = Preferences;
+  Preferences.SetWarningsEnabled(true);
+  InstallHeadlessWarnings();
+  test_support::SetProgramSilent(false);
+  const std::string temperatures[] = {"100", "200", "5000", "300", "400"};
+  struct TCase {
+    const char* Name;
+    std::int32_t Column;  // the calculated column of the table
+    std::function<TTableRunOutcome()> Run;
+  };
+  const std::vector<TCase> cases = {
+      {"solve table", 2,
+       [&] {
+         std::string table = "T\th\r\n";
+         for (const std::string& t : temperatures) table += t + "\t\r\n";
+         Prepare("h = Enthalpy(Air, T=T)\r\n", table);
+         return SolveTableCommand(1, 1, 5, false, commands::ProgramRunMode());
+       }},
+      {"min/max table", 3,
+       [&] {
+         std::string table = "T\tx\tf\r\n";
+         for (const std::string& t : temperatures) table += t + "\t\t\r\n";
+         Prepare("h = Enthalpy(Air, T=T)\r\nf = (x - 2)^2 + h/1000\r\n", table);
+         TMinMaxRequest search;
+         search.Objective = "f";
+         search.Independents.push_back({"x", -10, 10, Extended{1}});
+         FirstRun = 1;
+         std::int32_t freedom = 0;
+         EXPECT_TRUE(PrepareMinMaxSearch(true, freedom, commands::ProgramRunMode()));
+         EXPECT_TRUE(ApplyMinMaxRequest(search));
+         FirstRun = 1;
+         LastRun = 5;
+         return RunSolveTable(true, false, commands::ProgramRunMode());
+       }},
+  };
+  for (const TCase& c : cases) {
+    for (const bool stop : {true, false}) {
+      SCOPED_TRACE(std::string(c.Name) + (stop ? ": stop if warning occurs" : ": go on"));
+      DisposeAllTableWindows();
+      StopOnWarning = stop;
+      headless_->boxes.clear();
+      headless_->scriptedAnswers = {MrNo};  // not now, the list of warnings
+      const TTableRunOutcome outcome = c.Run();
+      for (std::int32_t r = 1; r <= 5; ++r) {
+        if (stop && r > 3) {
+          EXPECT_EQ(Cell(r, c.Column), NoValue) << "run " << r << " after the warning";
+        } else {
+          EXPECT_NE(Cell(r, c.Column), NoValue) << "run " << r;
+        }
+      }
+      std::vector<std::string> boxes;
+      for (const platform::MessageBoxRequest& box : headless_->boxes) boxes.push_back(box.text);
+      if (stop) {
+        ASSERT_TRUE(outcome.Failed());
+        EXPECT_EQ(outcome.Text.rfind("Run 3: ", 0), 0u) << outcome.Text;
+        EXPECT_NE(outcome.Text.find("may not be accurate"), std::string::npos) << outcome.Text;
+      } else {
+        EXPECT_FALSE(outcome.Failed()) << outcome.Text;
+        ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+        EXPECT_EQ(boxes[0], "Calculation warnings occurred in runs 3.") << boxes[0];
+        EXPECT_EQ(boxes[1], MessageTextOf(msg::OneMoreWarningMessages));
+      }
+    }
+  }
+  StopOnWarning = false;
+  Preferences = saved;
+  test_support::SetProgramSilent(true);
+
+  // qor-solve's table run, whose runs stop at a warning as the setting's default asks: the runs up to
+  // the warned one are written, the warning is the error it ends with
+  const std::string dir = ::testing::TempDir() + "qor_table_warning_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(dir);
+  std::string table = "T\th\r\n";
+  for (const std::string& t : temperatures) table += t + "\t\r\n";
+  std::ofstream(dir + "runs.txt", std::ios::binary) << table;
+  std::ofstream(dir + "prob.eqn", std::ios::binary) << "h = Enthalpy(Air, T=T)\r\n";
+  const std::string command = "cd '" + dir + "' && '" + QOR_TOOLS_DIR + "/qor-solve' --data '" + QOR_SOURCE_DATA_DIR +
+                              "' --table runs.txt --table-out solved.txt prob.eqn 2>&1";
+  const test_support::ShellRun run = test_support::RunShell(command);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Run 3: Air property correlations may not be accurate"), std::string::npos) << run.out;
+  const std::string solved = ReadFile(dir + "solved.txt");
+  EXPECT_NE(solved.find(" 5.00000E+0003\t 6.53106E+0003\r\n 3.00000E+0002\t\r\n"), std::string::npos) << solved;
   std::filesystem::remove_all(dir);
 }
 

@@ -849,3 +849,51 @@ TEST_F(FilesTest, APlotTooLargeForItsFieldRefusesTheSave) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// A Parametric column shows its variable's units. Units a calculation gave the variable (which its
+// record does not keep as the user's) come back with the table when the file is opened, before any
+// solve, still marked as the calculation's; the user's own units stay the user's; a column without units
+// keeps its name alone.
+TEST_F(FilesTest, ParametricColumnsShowTheirUnitsAgainAfterOpening) {
+  const std::int32_t t = Add("T"), h = Add("h"), p = Add("p_inlet");
+  Var(h).Units = "kJ/kg";
+  Var(h).UnitsAutomatic = 1;
+  Var(p).Units = "kPa";
+  const std::int32_t columns[] = {t, h, p};
+  for (std::size_t c = 0; c < 3; ++c) ParametricColumnVars[c] = static_cast<std::int16_t>(columns[c]);
+  TTableForm* form = NewTable(TableParametric, 2, 3);
+  ASSERT_NE(form, nullptr);
+  form->SetmyCell(0, 0, 100, 1, 1, 1);
+  form->SetmyCell(0, 0, 374.1L, 1, 2, 0);
+  ASSERT_TRUE(SaveProblemFile(Path("units.qor"), false, false, false));
+
+  ReleaseProblemModel();
+  DisposeAllTableWindows();
+  CreateMainProgramRecord();
+  ASSERT_TRUE(OpenProblemFile(false, Path("units.qor"))) << ErrorNumber << " " << MessageText;
+  form = TableForm(TableParametric);
+  ASSERT_NE(form, nullptr);
+  const struct {
+    int Column;
+    const char* Name;
+    const char* Units;
+  } expected[] = {{1, "T", ""}, {2, "h", "kJ/kg"}, {3, "p_inlet", "kPa"}};
+  for (const auto& e : expected) {
+    const TTableColumn* c = FindColumn(form->FirstColumn, e.Column);
+    ASSERT_NE(c, nullptr);
+    std::string name, units;
+    form->HeaderInfo(*c, name, 30, units, 30);
+    EXPECT_EQ(name, e.Name);
+    EXPECT_EQ(units, e.Units) << e.Name;
+  }
+  const TTableColumn* hColumn = FindColumn(form->FirstColumn, 2);
+  EXPECT_EQ(MainModule->Variable(hColumn->VarNo)->UnitsAutomatic, 1);
+  EXPECT_EQ(MainModule->Variable(FindColumn(form->FirstColumn, 3)->VarNo)->UnitsAutomatic, 0);
+  EXPECT_EQ(hColumn->Cell(1), 374.1L);
+}
+
+}  // namespace
+}  // namespace qor

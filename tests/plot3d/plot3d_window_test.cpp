@@ -477,6 +477,27 @@ TEST_F(Plot3DWindowTest, CtrlShiftShowsTheCoordinatesOfThePlanesOrOfAPickedPoint
   EXPECT_NEAR(Child<QSlider>(form, "XGridPosition")->value(), 250, 12);
 }
 
+// With the keyboard in a value box of the Grid Position group (which keeps its key releases to itself)
+// Ctrl+Shift shows the readout as well, and releasing either key puts the caption back.
+TEST_F(Plot3DWindowTest, TheReadoutEndsWhenTheKeysAreReleasedInAValueBox) {
+  TPlot3DForm* form = Open(2);
+  for (const char* box : {"XValue", "YValue", "ZValue"}) {
+    for (const Qt::Key released : {Qt::Key_Control, Qt::Key_Shift}) {
+      SCOPED_TRACE(std::string(box) + (released == Qt::Key_Control ? " Ctrl" : " Shift"));
+      auto* edit = Child<QLineEdit>(form, box);
+      edit->setFocus();
+      QTest::keyPress(edit, Qt::Key_Control, Qt::ControlModifier);
+      QTest::keyPress(edit, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+      ASSERT_TRUE(form->ReadoutShown());
+      EXPECT_EQ(Caption(form).substr(0, 5), "at X=");
+      QTest::keyRelease(edit, released, released == Qt::Key_Control ? Qt::ShiftModifier : Qt::ControlModifier);
+      EXPECT_FALSE(form->ReadoutShown());
+      EXPECT_EQ(Caption(form), "Plot 2: Surface");
+      QTest::keyRelease(edit, released == Qt::Key_Control ? Qt::Key_Shift : Qt::Key_Control, Qt::NoModifier);
+    }
+  }
+}
+
 TEST_F(Plot3DWindowTest, ValueBoxesMoveThePlanesAndLimitPopupsRestrictTheView) {
   TPlot3DForm* form = Open(2);
   QLineEdit* xValue = Child<QLineEdit>(form, "XValue");

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QApplication>
 
 #include "core/display_attributes.h"
 #include "dialog_test_support.h"
@@ -166,6 +168,41 @@ TEST_F(FormatDialogTest, PanelsFollowStyleAndHighlight) {
   EXPECT_EQ(dialog.DigitBox->text(), QStringLiteral("7"));
   Q_EMIT dialog.ComplexStylePopUp->aboutToShow();
   EXPECT_TRUE(dialog.ComplexStylePopUp->actions()[0]->isChecked());
+}
+
+// A string variable has the string style: its greyed Format boxes open no menu, and OK gives a string
+// variable no number format, neither the one clicked nor one selected with a variable whose format the
+// dialog changed.
+TEST_F(FormatDialogTest, AStringVariableTakesNoNumberStyle) {
+  ASSERT_EQ(Solve("a = 1\r\ns$ = 'text'"), 0);
+  {
+    TFormatSolnDlg dialog(nullptr, undo_);
+    dialog.VarIndex = Index("s$");
+    dialog.FormActivate();
+    dialog.show();
+    EXPECT_EQ(dialog.Stylebox->text(), QStringLiteral("String Var"));
+    EXPECT_FALSE(dialog.Stylebox->isEnabled());
+    for (QLabel* box : {dialog.Stylebox, dialog.DigitBox}) {
+      QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box, &press);
+      EXPECT_FALSE(dialog.StylePopUp->isVisible());
+      EXPECT_FALSE(dialog.DigitPopUp->isVisible());
+      dialog.StylePopUp->hide();
+      dialog.DigitPopUp->hide();
+    }
+    dialog.OKBtnClick();
+    EXPECT_EQ(Var("s$")->Format.Style, StyleString);
+  }
+  Setup("a", {StyleAutomatic, 3}, "", 1);
+  Select("s$");
+  TFormatSolnDlg dialog(nullptr, undo_);
+  dialog.VarIndex = Index("a");
+  dialog.FormActivate();
+  dialog.ChooseStyle(StyleFixed);
+  dialog.OKBtnClick();
+  EXPECT_EQ(Var("a")->Format.Style, StyleFixed);
+  EXPECT_EQ(Var("s$")->Format.Style, StyleString);
 }
 
 TEST_F(FormatDialogTest, ComplexModeOffersTheComplexStyleAndFormatsThePartner) {

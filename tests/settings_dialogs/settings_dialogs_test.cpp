@@ -27,7 +27,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QRadioButton>
+#include <QHeaderView>
 #include <QTableWidget>
+#include <QTest>
 
 #include "commands/problem_files.h"
 #include "commands/settings_changes.h"
@@ -185,6 +187,57 @@ TEST_F(SettingsDialogs, VariableInformationEditsTheRecordsAndTheSolveUsesThem) {
   ASSERT_EQ(ErrorNumber, 0);
   EXPECT_NEAR(static_cast<double>(ValueOf("x")), -2.0, 1e-9);
   EXPECT_EQ(Var("c").Units, "kPa");
+}
+
+// Holding the right mouse button on the Guess column shows the values of the last calculation there,
+// under the heading "Value"; a left click meanwhile makes the row's value its guess; releasing the
+// button brings the guesses back. The display columns show what the variable's style allows: S (greyed,
+// no menu) for a string variable, which never takes a number style, and no letters for a hidden one.
+TEST_F(SettingsDialogs, VariableInformationShowsValuesOnTheRightButtonAndTheStylesItAllows) {
+  Solve("x^2 = 4\ny = x + 1\nname$ = 'pump'\nhid = 7\n");
+  ASSERT_EQ(ErrorNumber, 0);
+  Var("hid").DisplayFormatCode = 0;  // hidden
+  TVarInfoDlg dialog(nullptr);
+  dialog.ShowStringsCB->setChecked(true);
+  dialog.resize(800, 400);
+  dialog.show();
+  const int xRow = dialog.RowOf("x");
+  ASSERT_GE(xRow, 0);
+  const auto guessCell = [&dialog](int row) { return dialog.Grid->item(row, TVarInfoDlg::ColGuess)->text(); };
+  const QString guessText = guessCell(xRow);
+  const QPoint at = dialog.Grid->visualItemRect(dialog.Grid->item(xRow, TVarInfoDlg::ColGuess)).center();
+  QWidget* cells = dialog.Grid->viewport();
+  QTest::mousePress(cells, Qt::RightButton, Qt::NoModifier, at);
+  EXPECT_TRUE(dialog.ShowValues());
+  EXPECT_EQ(dialog.Grid->horizontalHeaderItem(TVarInfoDlg::ColGuess)->text(), QStringLiteral("Value"));
+  EXPECT_EQ(guessCell(xRow), QStringLiteral("2"));
+  EXPECT_EQ(guessCell(dialog.RowOf("y")), QStringLiteral("3"));
+  QTest::mousePress(cells, Qt::LeftButton, Qt::NoModifier, at);  // the value becomes the guess
+  QTest::mouseRelease(cells, Qt::RightButton, Qt::NoModifier, at);
+  EXPECT_FALSE(dialog.ShowValues());
+  EXPECT_EQ(dialog.Grid->horizontalHeaderItem(TVarInfoDlg::ColGuess)->text(), QStringLiteral("Guess"));
+  EXPECT_EQ(Var("x").Guess, Var("x").Value);
+  EXPECT_NEAR(static_cast<double>(Var("x").Guess), 2, 1e-9);
+  EXPECT_NE(guessCell(xRow), guessText);
+  EXPECT_EQ(guessCell(xRow), QStringLiteral("2"));
+
+  const auto combo = [&dialog](int row, int column) {
+    return qobject_cast<QComboBox*>(dialog.Grid->cellWidget(row, column));
+  };
+  const int sRow = dialog.RowOf("name$");
+  ASSERT_GE(sRow, 0);
+  ASSERT_NE(combo(sRow, TVarInfoDlg::ColStyle), nullptr);
+  EXPECT_EQ(combo(sRow, TVarInfoDlg::ColStyle)->currentText(), QStringLiteral("S"));
+  EXPECT_FALSE(combo(sRow, TVarInfoDlg::ColStyle)->isEnabled());
+  dialog.SetRowStyle(sRow, StyleFixed);  // a string takes no number style
+  EXPECT_EQ(combo(sRow, TVarInfoDlg::ColStyle)->currentText(), QStringLiteral("S"));
+  EXPECT_NE(Var("name$").Format.Style, StyleFixed);
+  const int hRow = dialog.RowOf("hid");
+  ASSERT_GE(hRow, 0);
+  EXPECT_EQ(combo(hRow, TVarInfoDlg::ColStyle)->currentText(), QString());
+  EXPECT_EQ(combo(hRow, TVarInfoDlg::ColShow)->currentText(), QString());
+  EXPECT_EQ(combo(xRow, TVarInfoDlg::ColShow)->currentText(), QStringLiteral("N"));
+  dialog.reject();
 }
 
 TEST_F(SettingsDialogs, VariableInformationRefusesBadEntriesAndLeavesTheRestAlone) {

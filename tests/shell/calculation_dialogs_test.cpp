@@ -22,6 +22,7 @@
 
 #include "core/error_state.h"
 #include "core/problem_state.h"
+#include "core/progress_dialog.h"
 #include "core/macro_recording.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
@@ -314,6 +315,65 @@ TEST_F(CalculationDialogsTest, MinMaxTableSearchesEachRunOfTheRange) {
     EXPECT_NEAR(static_cast<double>(xr), run, 1E-3) << run;
     EXPECT_NEAR(static_cast<double>(yr), 3, 1E-6) << run;
   }
+}
+
+// The progress window of a calculation whose Abort is pressed at its first redraw.
+class TAbortedProgress : public TProgressDlg {
+ public:
+  static std::unique_ptr<TProgressDlg> Make() { return std::make_unique<TAbortedProgress>(); }
+
+ protected:
+  void ProcessMessages() override {
+    if (!AbortRequested) AbortClick();
+    TProgressDlg::ProcessMessages();
+  }
+};
+
+// A Min/Max Table whose search was aborted leaves nothing behind: the next Min/Max Table shows no box
+// of that cancel before its dialog (the block analysis of its preparation polls the keyboard), offers
+// the independent variable again, and searches every run.
+TEST_F(CalculationDialogsTest, AMinMaxTableAfterAnAbortedOneStartsAfresh) {
+  Equations("y = (x - a)^2 + 3");
+  window_->RunCommand("Calculate.Check");
+  const std::int32_t columns[] = {Var("a"), Var("x"), Var("y")};
+  for (std::size_t c = 0; c < 3; ++c) ParametricColumnVars[c] = static_cast<std::int16_t>(columns[c]);
+  TTableForm* form = NewTable(TableParametric, 3, 3);
+  ASSERT_NE(form, nullptr);
+  for (int run = 1; run <= 3; ++run) form->SetmyCell(0, 0, run, run, 1, 1);
+  FirstRun = 1;
+  LastRun = 3;
+  SetProgressDlgFactory(&TAbortedProgress::Make);
+  steps_.push_back([](QDialog& dialog) {
+    auto& d = dynamic_cast<TMinMaxDlg&>(dialog);
+    Bounds("x", -20, 20, 0);
+    Choose1(d, "y");
+    Click2(d, "x");
+    d.OKBtnClick();
+    return d.result();
+  });
+  window_->RunCommand("Calculate.MinMaxTable");
+  SetProgressDlgFactory(nullptr);
+  EXPECT_FALSE(AbortRequested) << "the cancel outlived its table run";
+  EXPECT_EQ(FindColumn(form->FirstColumn, 2)->Cell(3), NoValue);
+
+  headless_->boxes.clear();
+  headless_->advancePerRead = 300;  // every poll of the keyboard looks at it
+  steps_.push_back([this](QDialog& dialog) {
+    headless_->advancePerRead = 0;
+    auto& d = dynamic_cast<TMinMaxDlg&>(dialog);
+    EXPECT_TRUE(Boxes().empty()) << "before the dialog: " << Boxes().front();
+    EXPECT_TRUE(Items(d.ListBox2).contains(QStringLiteral("x"))) << Items(d.ListBox2).join(u',').toStdString();
+    Choose1(d, "y");
+    if (!Selected(d.ListBox2).contains(QStringLiteral("x"))) Click2(d, "x");  // the last choice is kept
+    d.OKBtnClick();
+    return d.result();
+  });
+  window_->RunCommand("Calculate.MinMaxTable");
+  headless_->advancePerRead = 0;
+  EXPECT_EQ(shown_, 2);
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  for (int run = 1; run <= 3; ++run)
+    EXPECT_NEAR(static_cast<double>(FindColumn(form->FirstColumn, 2)->Cell(run)), run, 1E-3) << run;
 }
 
 // The min/max line of the Solution window belongs to results a search gave. A Min/Max Table asked for

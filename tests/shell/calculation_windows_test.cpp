@@ -12,6 +12,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -118,6 +121,36 @@ TEST_F(CalculationWindowsTest, ProgressDialogStaysOnTopAndTakesEscAsAbort) {
   QEvent deactivated(QEvent::ActivationChange);
   QApplication::sendEvent(&form, &deactivated);
   EXPECT_FALSE(form.BroughtToFront);
+}
+
+// Every progress window opens centred on the screen (a later one as the first, whatever a window manager
+// does with a window that has no parent), as large as what it shows: its grid as high as its rows, and
+// the room of a part hidden later (the grid of the integration variables) given back.
+TEST_F(CalculationWindowsTest, TheProgressWindowIsCentredAndAsLargeAsWhatItShows) {
+  for (const int rows : {0, 3, 0}) {
+    SCOPED_TRACE(rows);
+    TProgressForm form(nullptr);
+    form.FormCreate();
+    form.GridKind = rows > 0 ? 1 : 0;
+    form.GridRows = rows;
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QRect area = form.screen()->availableGeometry();
+    EXPECT_NEAR(form.frameGeometry().center().x(), area.center().x(), 2);
+    EXPECT_NEAR(form.frameGeometry().center().y(), area.center().y(), 2);
+    EXPECT_EQ(form.size(), form.sizeHint());
+    if (rows > 0) {
+      EXPECT_EQ(form.Grid->height(), rows * form.Grid->verticalHeader()->defaultSectionSize() + 4);
+      // the calculation goes on without the grid: the window is no higher than the rest
+      const int withGrid = form.height();
+      form.GridKind = 0;
+      form.ImmediateRedraw = true;
+      form.Draw();
+      QApplication::processEvents();
+      EXPECT_LT(form.height(), withGrid - form.Grid->height() + 10);
+      EXPECT_EQ(form.size(), form.sizeHint());
+    }
+  }
 }
 
 TEST_F(CalculationWindowsTest, ProgressDialogShowsNothingInSilentMode) {

@@ -1,6 +1,7 @@
 // The Function Information dialog's Function Info and View Code buttons and the solid/liquid category: a
 // built-in function opens the functions page at its entry and a property function the property page at
-// its own, a library routine without a help file shows its library's code, View Code shows the library
+// its own, a library routine without a help file shows its own help section of the library, one with a
+// help file that file under its own name, View Code shows the library
 // with the routine's header found, and the solid/liquid category lists the lookup files of a property.
 #include <gtest/gtest.h>
 
@@ -254,10 +255,11 @@ TEST_F(FunctionInfoHelpTest, TheSolidLiquidCategoryListsThePropertyFiles) {
   EXPECT_TRUE(headless_->boxes.empty());
 }
 
-TEST_F(FunctionInfoHelpTest, ALibraryRoutineShowsItsCodeForHelpAndForViewCode) {
+TEST_F(FunctionInfoHelpTest, ALibraryRoutineShowsItsOwnHelpSectionAndViewCodeItsCode) {
   const fs::path library = dir_ / "Thrice.lib";
   std::ofstream(library, std::ios::binary)
-      << "FUNCTION TWICE(x)\r\n  TWICE := 2*x\r\nEND\r\n\r\nFUNCTION THRICE(x)\r\n  THRICE := 3*x\r\nEND\r\n";
+      << "FUNCTION TWICE(x)\r\n  TWICE := 2*x\r\nEND\r\n\r\n{$TWICE\r\nTwice the argument.\r\n}\r\n"
+         "FUNCTION THRICE(x)\r\n  THRICE := 3*x\r\nEND\r\n{$THRICE\r\nThree times the argument,\r\nfor any x.\r\n}\r\n";
   ErrorNumber = 0;
   LoadLibraryFile(library.string(), true);
   ASSERT_EQ(ErrorNumber, 0) << MessageText;
@@ -273,15 +275,19 @@ TEST_F(FunctionInfoHelpTest, ALibraryRoutineShowsItsCodeForHelpAndForViewCode) {
         dialog.Outline1->setCurrentItem(found.front());
         EXPECT_TRUE(dialog.HelpBtn->isEnabled());
         EXPECT_TRUE(dialog.View->isEnabled());
-        dialog.HelpBtn->click();  // the library has no help file: its code
+        dialog.HelpBtn->click();  // the library has no help file: the routine's own section of it
         dialog.View->click();
         dialog.CancelBtn->click();
         return dialog.result();
       },
       [](QDialog& d) -> int {
-        auto& listing = dynamic_cast<TLibraryHelpDlg&>(d);
-        EXPECT_EQ(listing.windowTitle(), QStringLiteral("Help for THRICE"));
-        EXPECT_TRUE(listing.Browser()->toPlainText().contains(QStringLiteral("THRICE := 3*x")));
+        auto& help = dynamic_cast<TLibraryHelpDlg&>(d);
+        EXPECT_EQ(help.windowTitle(), QStringLiteral("Help for THRICE"));
+        // the section alone, its lines joined, not the library's code or another routine's help
+        const QString text = help.Browser()->toPlainText();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Three times the argument, for any x."))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Twice"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("3*x"))) << text.toStdString();
         return QDialog::Rejected;
       },
       [path](QDialog& d) -> int {
@@ -294,6 +300,37 @@ TEST_F(FunctionInfoHelpTest, ALibraryRoutineShowsItsCodeForHelpAndForViewCode) {
       },
   });
   EXPECT_TRUE(headless_->boxes.empty());
+}
+
+// A library with a help file of its own (an HTML page beside it): the Help of one of its routines shows
+// that page, titled with the routine's name, not the library's.
+TEST_F(FunctionInfoHelpTest, TheHelpFileOfALibraryIsTitledWithTheRoutine) {
+  const fs::path library = dir_ / "Multiples.lib";
+  std::ofstream(library, std::ios::binary) << "FUNCTION THRICE(x)\r\n  THRICE := 3*x\r\nEND\r\n";
+  std::ofstream(dir_ / "Multiples.htm", std::ios::binary) << "<html><body><p>Multiples of numbers.</p></body></html>\r\n";
+  ErrorNumber = 0;
+  LoadLibraryFile(library.string(), true);
+  ASSERT_EQ(ErrorNumber, 0) << MessageText;
+  Open({
+      [](QDialog& d) -> int {
+        auto& dialog = dynamic_cast<TFuncInfoDlg&>(d);
+        dialog.Radio[3]->click();
+        const QList<QTreeWidgetItem*> found =
+            dialog.Outline1->findItems(QStringLiteral("THRICE"), Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(found.size(), 1);
+        if (found.isEmpty()) return QDialog::Rejected;
+        dialog.Outline1->setCurrentItem(found.front());
+        dialog.HelpBtn->click();
+        dialog.CancelBtn->click();
+        return dialog.result();
+      },
+      [](QDialog& d) -> int {
+        auto& help = dynamic_cast<TLibraryHelpDlg&>(d);
+        EXPECT_EQ(help.windowTitle(), QStringLiteral("Help for THRICE"));
+        EXPECT_TRUE(help.Browser()->toPlainText().contains(QStringLiteral("Multiples of numbers.")));
+        return QDialog::Rejected;
+      },
+  });
 }
 
 // The program's own JANAF procedure has no help file: Function Info shows the page the program writes,

@@ -458,11 +458,19 @@ TEST_F(MainWindowTest, SolveTableSolvesEveryRunOfTheParametricTable) {
 }
 
 TEST_F(MainWindowTest, CanClearAsksTheRightQuestionAndHonoursTheAnswer) {
-  // unchanged .QOR: no question
-  ProblemUnchanged = true;
-  window_->ProblemFile().FileName = "/data/pump.qor";
+  // unchanged: no question, whatever the file's form (nothing was changed or saved)
+  for (const char* file : {"/data/pump.qor", "/w/DATA.TXT", "/w/pump.eqn", ""}) {
+    ProblemUnchanged = true;
+    window_->ProblemFile().FileName = file;
+    EXPECT_TRUE(window_->ProblemFile().CanClear()) << file;
+    EXPECT_TRUE(headless_->boxes.empty()) << file;
+  }
+  // a text problem only opened, solved and opened again asks nothing either
+  window_->ProblemFile().ReadaFile(Write("look.eqn", "x = 1\r\ny = 2*x\r\n"));
+  window_->RunCommand("Calculate.Solve");
+  headless_->boxes.clear();
   EXPECT_TRUE(window_->ProblemFile().CanClear());
-  EXPECT_TRUE(headless_->boxes.empty());
+  EXPECT_TRUE(headless_->boxes.empty()) << headless_->boxes.front().text;
 
   struct Case {
     std::string file;
@@ -473,7 +481,6 @@ TEST_F(MainWindowTest, CanClearAsksTheRightQuestionAndHonoursTheAnswer) {
   } cases[] = {
       {"", false, MrCancel, false, "Untitled file has changed. Save?"},
       {"/w/DATA.TXT", false, MrNo, true, "File /w/DATA.TXT has changed.  Save?"},
-      {"/w/DATA.TXT", true, MrNo, true, "This file has been saved as /w/DATA.TXT.  Do you wish to save it as /w/DATA.QOR?"},
       {"/w/pump.qor", false, MrCancel, false, "File /w/pump.qor has changed.  Save?"},
   };
   for (const Case& c : cases) {
@@ -524,10 +531,11 @@ TEST_F(MainWindowTest, SaveAndReopenKeepTheTextAndTheRecentListMovesTheEntryToTh
   for (const std::string& f : files) window_->ProblemFile().ReadaFile(f);
   ASSERT_EQ(window_->ProblemFile().RecentFiles.size(), 8);  // the oldest (first.qor) dropped
   EXPECT_EQ(window_->ProblemFile().RecentFiles.back().toStdString(), files[8]);
-  headless_->scriptedAnswers = {MrNo};  // an unchanged .txt asks whether to save it as .QOR
+  headless_->boxes.clear();
   window_->ProblemFile().OpenFileItem(0);              // the oldest entry still listed: p1
   EXPECT_EQ(window_->ProblemFile().RecentFiles.back().toStdString(), files[1]);
   EXPECT_EQ(window_->ProblemFile().FileName, files[1]);
+  EXPECT_TRUE(headless_->boxes.empty());  // an unchanged .txt is left without asking to save it as .QOR
   // the File menu lists the newest first
   const QList<QAction*> items = window_->FileMenu()->actions();
   EXPECT_TRUE(items.back()->text().startsWith(QStringLiteral("8. ")));
@@ -539,10 +547,9 @@ TEST_F(MainWindowTest, SaveAndReopenKeepTheTextAndTheRecentListMovesTheEntryToTh
   fs::remove(files[5]);
   const int tag = static_cast<int>(window_->ProblemFile().RecentFiles.indexOf(QString::fromStdString(files[5])));
   headless_->boxes.clear();
-  headless_->scriptedAnswers = {MrNo};
   window_->ProblemFile().OpenFileItem(tag);
-  ASSERT_EQ(headless_->boxes.size(), 2u);
-  EXPECT_EQ(headless_->boxes[1].text, files[5] + " no longer exists");
+  ASSERT_EQ(headless_->boxes.size(), 1u);
+  EXPECT_EQ(headless_->boxes[0].text, files[5] + " no longer exists");
   EXPECT_FALSE(window_->ProblemFile().RecentFiles.contains(QString::fromStdString(files[5])));
 }
 
@@ -780,6 +787,55 @@ TEST_F(MainWindowTest, FindNextReplaceAndReplaceAll) {
   EXPECT_EQ(Memo().toPlainText(), QStringLiteral("T1 = 2\nT = T1 + t\nbb = 1\n"));
 }
 
+// Replace and Replace All replace the selection only when it is a match by the dialog's own options
+// (Match case, Match whole word only); any other selection (one that Find chose with other options, or
+// one the user made) stays, and the next match is found instead.
+TEST_F(MainWindowTest, ReplaceTakesTheSelectionOnlyWhenItMatchesByTheOptions) {
+  struct Case {
+    const char* Name;
+    const char* Text;
+    int SelStart, SelLength;  // the selection before Replace
+    const char* Find;
+    std::uint8_t Options;
+    bool All;
+    const char* After;
+    int Selected;  // the selection start after Replace (-1: not checked)
+  };
+  const Case cases[] = {
+      {"match case: the selected tin is no Tin", "{tin} Tin = 3\r\n", 1, 3, "Tin", FindMatchCase, false, "{tin} Tin = 3\n", 6},
+      {"match case: the selected Tin is replaced", "{tin} Tin = 3\r\n", 6, 3, "Tin", FindMatchCase, false, "{tin} Tout = 3\n", -1},
+      {"case ignored: the selected tin is replaced", "{tin} Tin = 3\r\n", 1, 3, "Tin", 0, false, "{Tout} Tin = 3\n", 7},
+      {"whole word: the T of T1 is no T", "T1 = 2\r\nT = T1\r\n", 0, 1, "T", FindWholeWord, false, "T1 = 2\nT = T1\n", 7},
+      {"whole word: the word T is replaced", "T1 = 2\r\nT = T1\r\n", 7, 1, "T", FindWholeWord, false, "T1 = 2\nTout = T1\n", -1},
+      {"replace all keeps a selection that is no match", "{tin} Tin = 3\r\nx = Tin\r\n", 1, 3, "Tin", FindMatchCase, true,
+       "{tin} Tout = 3\nx = Tout\n", -1},
+  };
+  TReplaceDialog& replace = *window_->ReplaceDialog();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Memo().SetText(c.Text);
+    QTextCursor cursor = Memo().textCursor();
+    cursor.setPosition(c.SelStart);
+    cursor.setPosition(c.SelStart + c.SelLength, QTextCursor::KeepAnchor);
+    Memo().setTextCursor(cursor);
+    replace.Activate();
+    replace.FindWhat->setText(QString::fromLatin1(c.Find));
+    replace.ReplaceWith->setText(QStringLiteral("Tout"));
+    replace.MatchCase->setChecked((c.Options & FindMatchCase) != 0);
+    replace.WholeWord->setChecked((c.Options & FindWholeWord) != 0);
+    replace.CursorPosRB->setChecked(true);
+    if (c.All) {
+      replace.ReplaceAllClick();
+    } else {
+      replace.ReplaceClick();
+    }
+    EXPECT_EQ(Memo().toPlainText(), QString::fromLatin1(c.After));
+    if (c.Selected >= 0) {
+      EXPECT_EQ(Memo().textCursor().selectionStart(), c.Selected);
+    }
+  }
+}
+
 TEST_F(MainWindowTest, EditorMarksCommentsParenthesesAndRefusesOverlongText) {
   Type(QStringLiteral("f(a))"));
   const QTextBlock block = Memo().document()->firstBlock();
@@ -853,11 +909,12 @@ TEST_F(MainWindowTest, ExitWritesTheRecentFileAndFolderLists) {
   FluidLibraryFolders = {"/opt/fluids", "/srv/refprop"};
   window_->ProblemFile().ReadaFile(Write("a.txt", "x = 1\r\n"));
   window_->ProblemFile().ReadaFile(Write("b.txt", "x = 2\r\n"));
+  Type(QStringLiteral("y = 3\n"));  // changed: the exit asks whether to save it
   window_->RunCommand("File.Exit");
   EXPECT_TRUE(window_->Closing);
   std::ifstream fnl(folder_ / "QOR.FNL", std::ios::binary);
   const std::string recent((std::istreambuf_iterator<char>(fnl)), {});
-  // the exit's question saved the text problem as b.QOR (the answer Yes), which is listed newest
+  // the exit's question saved the changed text problem as b.QOR (the answer Yes), which is listed newest
   EXPECT_EQ(recent, (folder_ / "a.txt").string() + "\r\n" + (folder_ / "b.txt").string() + "\r\n" +
                         (folder_ / "b.QOR").string() + "\r\n");
   // The folders of the fluid-property library follow the three folders and come back at the next start.
@@ -890,10 +947,11 @@ TEST(ShippedDefaults, TheRecentFileListShowsAndIsWrittenAtExit) {
     const QList<QAction*> items = window.FileMenu()->actions();
     EXPECT_EQ(items.back()->text(), QStringLiteral("1. ") + QString::fromStdString(file));
     EXPECT_FALSE(window.ProblemFile().AutoSaveTimer.isActive());
+    ProblemUnchanged = false;  // as after an edit: the exit asks whether to save it
     window.RunCommand("File.Exit");
   }
   std::ifstream fnl(folder / "QOR.FNL", std::ios::binary);
-  // the exit's question saved the text problem as a.QOR (the answer Yes), which is listed newest
+  // the exit's question saved the changed text problem as a.QOR (the answer Yes), which is listed newest
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fnl), {}), file + "\r\n" + (folder / "a.QOR").string() + "\r\n");
   std::error_code ec;
   fs::remove_all(folder, ec);

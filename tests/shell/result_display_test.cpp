@@ -49,6 +49,7 @@
 #include "debug/debug_windows.h"
 #include "debug/residual_form.h"
 #include "core/settings.h"
+#include "commands/settings_changes.h"
 #include <QTabBar>
 
 namespace fs = std::filesystem;
@@ -472,6 +473,54 @@ TEST_F(ResultDisplayTest, TheVariableHintFollowsTheMouse) {
   QTest::mouseMove(Memo().viewport(), QPoint(2, Memo().viewport()->height() - 3));
   for (int i = 0; i < 100 && QToolTip::isVisible(); ++i) QTest::qWait(20);
   EXPECT_FALSE(QToolTip::isVisible());
+}
+
+}  // namespace
+}  // namespace qor::shell
+
+namespace qor::shell {
+namespace {
+
+// After a change of the unit settings the equations are let go and nothing is checked: the Solution
+// window (its values the last calculation's) does not say that no unit problem was found; it tells the
+// last calculation's check, and that the equations have not been checked with the present settings. A
+// problem whose units were never checked says so.
+TEST_F(ResultDisplayTest, TheUnitCheckLineTellsWhatIsKnownAfterTheUnitSettingsChange) {
+  window_->resize(1000, 700);
+  window_->show();
+  std::string text;
+  for (int i = 1; i <= 5; ++i)
+    text += "length_" + std::to_string(i) + " = 2 \"[m]\"\r\ntime_" + std::to_string(i) + " = 3 \"[s]\"\r\nsum_" +
+            std::to_string(i) + " = length_" + std::to_string(i) + " + time_" + std::to_string(i) + "\r\n";
+  Memo().SetText(text);
+  window_->RunCommand("Calculate.Solve");
+  ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
+  PaintSolution();
+  ASSERT_TRUE(Solution().Listing().contains(QStringLiteral("5 potential unit problems were detected.")))
+      << Solution().Listing().toStdString();
+
+  // Options > Unit System: Kelvin
+  TUnitSettings kelvin = UnitSettings;
+  kelvin.TemperatureUnit = 1;
+  UnitSettings = kelvin;
+  commands::CommitUnitSettings();
+  window_->RunCommand("Windows.Solution");
+  PaintSolution();
+  QString listing = Solution().Listing();
+  EXPECT_FALSE(listing.contains(QStringLiteral("No unit consistency or conversion problems were detected.")))
+      << listing.toStdString();
+  EXPECT_TRUE(listing.contains(QStringLiteral("5 potential unit problems were detected in the last calculation.")))
+      << listing.toStdString();
+  EXPECT_TRUE(listing.contains(QStringLiteral("have not been checked"))) << listing.toStdString();
+
+  // values no check was ever run for (the window never drew them before the change) say that
+  OpenProblemSolution.UnitCheckProblems = -1;
+  PaintSolution();
+  listing = Solution().Listing();
+  EXPECT_FALSE(listing.contains(QStringLiteral("No unit consistency or conversion problems were detected.")))
+      << listing.toStdString();
+  EXPECT_TRUE(listing.contains(QStringLiteral("The units of the equations have not been checked.")))
+      << listing.toStdString();
 }
 
 }  // namespace

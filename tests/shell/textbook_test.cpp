@@ -110,6 +110,11 @@ TEST_F(TextbookTest, AChapterOpensAProblemAndAddsItsHelpItem) {
     EXPECT_EQ(index.List()->item(0)->text(), QStringLiteral("Area of a circle"));
     EXPECT_EQ(index.List()->item(1)->text(), QStringLiteral("Pump work"));
     EXPECT_FALSE(index.OkButton()->isEnabled());
+    // the list taking the focus makes its first row current, which chooses nothing
+    index.List()->setFocus();
+    index.List()->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    EXPECT_FALSE(index.OkButton()->isEnabled());
+    EXPECT_FALSE(index.HelpButton()->isEnabled());
     index.List()->setCurrentRow(0);
     EXPECT_TRUE(index.OkButton()->isEnabled());
     EXPECT_TRUE(index.HelpButton()->isEnabled());  // circle.htm is there

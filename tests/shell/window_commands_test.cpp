@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QClipboard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTimer>
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
@@ -31,6 +34,7 @@
 #include "diagram/diagram_window.h"
 #include "files/problem_file.h"
 #include "platform/services.h"
+#include "platform/widgets/qt_services.h"
 #include "formatted/formatted_form.h"
 #include "results/solution_form.h"
 #include "settings_dialogs/preferences_dialog.h"
@@ -181,6 +185,69 @@ TEST_F(WindowCommandsTest, ShowHideToolBarFollowsThePlotsAndTogglesThePlotToolBa
   window_->ToolButton(QStringLiteral("AddPlotTextButton1"))->trigger();
   EXPECT_EQ(PlotList[0].Settings.ToolBarVisible, visible);
   PlotList.clear();
+}
+
+// A box that waits for an answer while a command runs (Ctrl+K's summary shown during the check, the
+// questions and errors on the way) takes its own Esc, whatever its kind: a box with only OK closes with
+// OK, one with Cancel answers Cancel, a Yes/No question answers No. The Esc cancels nothing.
+TEST_F(WindowCommandsTest, EscAnswersEveryKindOfBoxShownWhileACommandRuns) {
+  platform::InstallQtServices();
+  ErrorNumber = 0;
+  AbortRequested = false;
+  // Presses Esc on the next box that waits; a box that keeps the key is answered by its first button,
+  // so that the test goes on, and counted.
+  int seen = 0;
+  int kept = 0;
+  std::function<void()> press = [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr) {
+      QTimer::singleShot(0, press);
+      return;
+    }
+    ++seen;
+    QTest::keyClick(box, Qt::Key_Escape);
+    if (auto* left = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); left != nullptr && left->isVisible()) {
+      ++kept;
+      left->buttons().front()->click();
+    }
+  };
+
+  // Ctrl+K: the summary box of the check
+  Memo().SetText("x = 2\ny = 3*x\n");
+  QTimer::singleShot(0, press);
+  window_->RunCommand("Calculate.Check");
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(kept, 0) << "the summary box kept its Esc";
+  EXPECT_FALSE(AbortRequested);
+  EXPECT_FALSE(window_->Calculating);
+
+  // every kind of box, shown while a command calculates
+  const struct {
+    int Kind;
+    int Result;
+  } cases[] = {{MsgInfo, MrOK},         {MsgWarning, MrOK},     {MsgError, MrOK},
+               {MsgWarnOKCancel, MrCancel}, {MsgInfoYesNo, MrNo}, {MsgErrorYesNo, MrNo},
+               {MsgInfoYesNoCancel, MrCancel}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    seen = 0;
+    kept = 0;
+    TCommandScope scope(*window_);
+    window_->Calculating = true;
+    QTimer::singleShot(0, press);
+    const int answer = ShowMessageBox("There are 26 equations and 26 variables.", c.Kind, false);
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(window_->Calculating);  // the box was shown while the command calculated
+    EXPECT_EQ(kept, 0) << "the box kept its Esc";
+    if (kept == 0) {
+      EXPECT_EQ(answer, c.Result);
+    }
+    EXPECT_FALSE(AbortRequested);
+    EXPECT_EQ(ErrorNumber, 0);
+    AbortRequested = false;
+    ErrorNumber = 0;
+    window_->Calculating = false;
+  }
 }
 
 TEST_F(WindowCommandsTest, EscCancelsOnlyARunningCalculationAndTheKeypadTypesTheSeparator) {

@@ -196,7 +196,8 @@ TEST_F(MinMax, ZeroToleranceEndsOnlyAtTheCallLimitAndTheAnswersFollow) {
   EXPECT_EQ(Value("f"), g_final.Tally.Best);
   EXPECT_EQ(MinMaxSettings.MaxFunctionCalls, 40);  // Yes doubled the limit
   EXPECT_EQ(g_final.Tally.Calls, 40);                      // No took back the call past the limit
-  EXPECT_TRUE(AbortRequested);
+  EXPECT_TRUE(g_final.Stop);
+  EXPECT_FALSE(AbortRequested);  // the stop ended with its search
   EXPECT_TRUE(SolutionCurrent);
   ExpectUnknownsRestored({"x"});
 }
@@ -211,7 +212,8 @@ TEST_F(MinMax, CallLimitThatCannotGrowEndsWithoutAsking) {
   EXPECT_EQ(Search("f = (x-2)^2 + 1\n"), 0);
   EXPECT_EQ(BoxesOf(headless_->boxes, msg::ConvergenceNotAttainedWithin), 0);
   EXPECT_EQ(g_final.Tally.Calls, MaxFunctionCallLimit);
-  EXPECT_TRUE(AbortRequested);
+  EXPECT_TRUE(g_final.Stop);
+  EXPECT_FALSE(AbortRequested);  // the stop ended with its search
 }
 
 TEST_F(MinMax, TheGoldenSectionEndsWhereItsBracketHasNoRoomLeft) {
@@ -390,8 +392,8 @@ TEST_F(MinMax, EveryWayOutRestoresTheUnknowns) {
   headless_->advancePerRead = 300;
   for (int i = 0; i < 20; ++i) headless_->keyQueue.push_back({platform::Key::Escape, false, false});
   headless_->keyQueue.push_back({platform::Key::Escape, true, true});
-  Search("f = (x-1)^2 + (y+2)^2\n");
-  EXPECT_TRUE(AbortRequested);
+  EXPECT_EQ(Search("f = (x-1)^2 + (y+2)^2\n"), msg::CalculationsCancelledUser);
+  EXPECT_FALSE(AbortRequested);  // the cancel ended with its search
   EXPECT_FALSE(SolutionCurrent);
   ExpectUnknownsRestored({"x", "y"});
   // The independent values are those of the last solve.

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
@@ -147,11 +148,18 @@ class TFloatingFlagsKept {
   std::fexcept_t saved_{};
 };
 
+// The event loop level the innermost pump runs at: a box or dialog opened meanwhile runs a loop of its
+// own, one level deeper, whose events are the box's and not the calculation's.
+int g_pumpLoopLevel = 0;
+
 void PumpEvents() {
   const TFloatingFlagsKept flags;
+  const int savedLevel = g_pumpLoopLevel;
+  g_pumpLoopLevel = QThread::currentThread()->loopLevel();
   ++g_pumpDepth;
   QCoreApplication::processEvents();
   --g_pumpDepth;
+  g_pumpLoopLevel = savedLevel;
 }
 
 // ---- Message boxes ------------------------------------------------------------------------------
@@ -293,6 +301,12 @@ char SeparatorChar(const QString& text, char fallback) {
 }  // namespace
 
 void SetMessageHelpHandler(std::function<void(std::int32_t)> handler) { g_helpHandler = std::move(handler); }
+
+bool EventFromCalculationPump() {
+  return g_pumpDepth > 0 && QThread::currentThread()->loopLevel() == g_pumpLoopLevel;
+}
+
+void PumpCalculationEvents() { PumpEvents(); }
 
 void ShowAndFocusForm(QWidget* form) {
   if (form == nullptr) return;
