@@ -297,7 +297,7 @@ bool ReadProblemBytes(TProblemFileReader& r, const std::string& fileName, const 
   if (FileDecimalSeparator != DecimalSeparator) ConvertFileSeparators(text);
   // The directive a save appended is no part of the text (nor of its length for the editor's limit); a
   // library that loads keeps its marks to itself, and a merge keeps the problem's own.
-  if (!r.LibraryForm) RemoveNoUnitCheckDirective(text);
+  RemoveNoUnitCheckDirective(text);
   if (loadingLibrary) NoUnitCheckLines.clear();
   if (merge) NoUnitCheckLines = keptNoUnitCheck;
 
