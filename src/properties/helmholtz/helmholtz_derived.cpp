@@ -316,6 +316,16 @@ Extended THelmholtzFluid::Fugacity(const TPropertyInputs& inputs) {
   return Finite(f) ? f : NotAvailable;
 }
 
+bool THelmholtzFluid::CompressedLiquidBeyondPc() const {
+  if (HelmholtzState[X_] != QualityVapour) return false;
+  Extended T = HelmholtzState[T_];
+  ToInternalUnits(T_, T);
+  Extended v = HelmholtzState[V_];
+  ToInternalUnits(V_, v);
+  if (UnitSettings.MolarUnits) v /= Mw;
+  return T < Tc && v < vc;
+}
+
 bool THelmholtzFluid::TransportState(const char* name, const TPropertyInputs& inputs, Extended& T, Extended& rho,
                                      Extended& P) {
   if (CheckOnly) return false;
