@@ -235,6 +235,10 @@ Extended THelmholtzFluid::Prandtl(const TPropertyInputs& inputs) {
   TFloatFlagsGuard guard;
   MessageParams[1] = "Prandtl";
   if (CheckOnly) return NotAvailable;
+  // a two-phase state is refused under this function's own name, before the properties it is made of
+  SolveCallersState(inputs);
+  if (HasError()) return NotAvailable;
+  if (RefuseTwoPhase("Prandtl", HelmholtzState[X_], HelpContext)) return NotAvailable;
   const Extended mu = Viscosity(inputs);
   if (HasError()) return NotAvailable;
   Extended cp = SpecHeat(inputs);
