@@ -128,6 +128,31 @@ TEST_F(TransportAcrossCriticalTest, TheLiquidsOfTheReportAnswerAsTheSameLiquidBe
   }
 }
 
+// Over the whole plane of states, from a third of Tc to over three times it and from a hundredth of Pc to
+// twenty times it, each transport property is positive and finite, or refused with a message.
+TEST_F(TransportAcrossCriticalTest, EveryRealFluidsTransportIsPositiveOrRefused) {
+  for (std::int32_t row = 1; row <= BuiltInSubstanceCount; ++row) {
+    const TSubstanceInfo& info = SubstanceTable[static_cast<std::size_t>(row)];
+    if (std::abs(info.Kind) != 2 || info.Name == "Ice") continue;
+    SCOPED_TRACE(info.Name);
+    std::unique_ptr<TPropertyObject> fluid = CreateSubstanceObject(row);
+    const Extended Tc = fluid->T_crit(), Pc = fluid->P_crit();
+    for (int i = 0; i <= 60; ++i) {
+      const Extended T = Tc * (0.3L + i * 0.05L);
+      for (Extended ratio : {0.001L, 0.01L, 0.1L, 0.5L, 0.9L, 1.1L, 2.0L, 5.0L, 20.0L}) {
+        for (const TProperty& property : Properties) {
+          const TAnswer a = Ask(*fluid, property.op, T, ratio * Pc);
+          if (a.error == 0) {
+            EXPECT_TRUE(a.value > 0 && std::isfinite(static_cast<double>(a.value)))
+                << property.name << " at " << static_cast<double>(T) << " K, " << static_cast<double>(ratio * Pc)
+                << " kPa: " << static_cast<double>(a.value);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TransportAcrossCriticalTest, TheBranchIsTheSameInEveryUnitSystem) {
   std::unique_ptr<TPropertyObject> nitrogen = CreateSubstanceObject(RowOf("Nitrogen"));
   const TAnswer si = Ask(*nitrogen, &TPropertyObject::Viscosity, 100.95L, 3402);

@@ -248,7 +248,11 @@ Extended THelmholtzFluid::Prandtl(const TPropertyInputs& inputs) {
   if (UnitSettings.UnitSystem == 0 && UnitSettings.EnergyUnit == 1) k /= 1000;
   if (UnitSettings.MolarUnits) cp /= Mw;
   const Extended result = mu * cp / k;
-  return Finite(result) ? result : NotAvailable;
+  if (!(result > 0) || !Finite(result)) {
+    SetError(msg::DataNotAvailableConditions, "Prandtl");
+    return NotAvailable;
+  }
+  return result;
 }
 
 Extended THelmholtzFluid::SurfaceTension(const TPropertyInputs& inputs) {

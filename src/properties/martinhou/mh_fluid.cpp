@@ -400,7 +400,14 @@ Extended TMartinHouFluid::Prandtl(const TPropertyInputs& inputs) {
   if (HasError()) return -999;
   if (UnitSettings.UnitSystem == 0 && UnitSettings.EnergyUnit == 1) k /= 1000;
   if (UnitSettings.MolarUnits != 0) cp /= Mw;
-  return mu * cp / k;
+  // a liquid far below the range of its fits may come out with a cp no fluid has
+  const Extended result = mu * cp / k;
+  if (!(result > 0) || !std::isfinite(static_cast<double>(result))) {
+    SetError(msg::DataNotAvailableConditions, "Prandtl");
+    MessageHelpContext = HelpContext;
+    return -999;
+  }
+  return result;
 }
 
 Extended TMartinHouFluid::AcentricFactor() {
