@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "core/substance_table.h"
 #include "helmholtz_test_support.h"
 #include "properties/substance_factory.h"
@@ -32,14 +34,26 @@ class TransportAcrossCriticalTest : public testing_support::THelmholtzFixture {
   struct TAnswer {
     std::int32_t error = 0;
     Extended value = 0;
+    std::string text;
   };
   static TAnswer Ask(TPropertyObject& fluid, Operation op, Extended T, Extended P) {
     ErrorNumber = 0;
     TAnswer a;
     a.value = Call(fluid, op, T_, T, P_, P);
     a.error = ErrorNumber > 0 ? ErrorNumber : 0;
+    if (a.error > 0) a.text = MessageTextOf(a.error);
     ErrorNumber = 0;
     return a;
+  }
+  // A range named in a message ("a < T [K] < b", "a <= P [kPa] < b") does not hold the value given.
+  static void ExpectOutsideNamedRange(const std::string& text, const char* quantity, Extended value) {
+    const std::regex range(std::string(R"(([-0-9.E+]+) (<|<=) )") + quantity + R"( \[[A-Za-z]+\] (<|<=) ([-0-9.E+]+))");
+    std::smatch m;
+    if (!std::regex_search(text, m, range)) return;
+    const Extended low = std::stold(m[1].str()), high = std::stold(m[4].str());
+    const bool aboveLow = m[2] == "<" ? value > low : value >= low;
+    const bool belowHigh = m[3] == "<" ? value < high : value <= high;
+    EXPECT_FALSE(aboveLow && belowHigh) << text << " (given " << static_cast<double>(value) << ")";
   }
   // The two answers are the same refusal, or values within tol of each other.
   static void ExpectSame(const TAnswer& a, const TAnswer& b, Extended tol) {
@@ -142,10 +156,13 @@ TEST_F(TransportAcrossCriticalTest, EveryRealFluidsTransportIsPositiveOrRefused)
       for (Extended ratio : {0.001L, 0.01L, 0.1L, 0.5L, 0.9L, 1.1L, 2.0L, 5.0L, 20.0L}) {
         for (const TProperty& property : Properties) {
           const TAnswer a = Ask(*fluid, property.op, T, ratio * Pc);
+          SCOPED_TRACE(std::string(property.name) + " at " + std::to_string(static_cast<double>(T)) + " K, " +
+                       std::to_string(static_cast<double>(ratio * Pc)) + " kPa");
           if (a.error == 0) {
-            EXPECT_TRUE(a.value > 0 && std::isfinite(static_cast<double>(a.value)))
-                << property.name << " at " << static_cast<double>(T) << " K, " << static_cast<double>(ratio * Pc)
-                << " kPa: " << static_cast<double>(a.value);
+            EXPECT_TRUE(a.value > 0 && std::isfinite(static_cast<double>(a.value))) << static_cast<double>(a.value);
+          } else {
+            ExpectOutsideNamedRange(a.text, "T", T);
+            ExpectOutsideNamedRange(a.text, "P", ratio * Pc);
           }
         }
       }
