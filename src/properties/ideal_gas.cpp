@@ -276,12 +276,19 @@ void Raise(std::int32_t id, std::int32_t helpContext = -1) {
   if (helpContext >= 0) MessageHelpContext = helpContext;
 }
 
-// Copies the inputs of the header's count (at most 3) and converts each by its own kind.
+// Copies the inputs of the header's count (at most 3) and converts each by its own kind. An absolute
+// temperature or pressure below zero is refused as such (messages 143 and 144), unless an error stands.
 std::int32_t ConvertInputs(const TPropertyObject& object, const TPropertyInputs& inputs, TPropertyInputs& values) {
   const std::int32_t count = object.InputCount < 0 ? 0 : (object.InputCount > 3 ? 3 : object.InputCount);
   for (std::int32_t i = 0; i < 3; ++i) {
     values[static_cast<std::size_t>(i)] = inputs[static_cast<std::size_t>(i)];
-    if (i < count) ToInternalUnits(object.InputKinds[static_cast<std::size_t>(i)], values[static_cast<std::size_t>(i)]);
+    if (i >= count) continue;
+    const std::int32_t kind = object.InputKinds[static_cast<std::size_t>(i)];
+    Extended& value = values[static_cast<std::size_t>(i)];
+    ToInternalUnits(kind, value);
+    if (HasError() || !(value < 0)) continue;
+    if (kind == KindTemperature) Raise(msg::AbsoluteTemperatureSuppliedProperty);
+    if (kind == KindPressure) Raise(msg::AbsolutePressureSuppliedProperty);
   }
   return object.InputCount;
 }
@@ -968,6 +975,13 @@ Extended TAir::Quality(const TPropertyInputs&) {
 
 // ---- Specific heats, transport and the quantities derived from them ----------------------------------
 
+bool TAir::PossibleOrRefused(Extended value, const char* function) {
+  if (value > 0 && std::isfinite(static_cast<double>(value))) return true;
+  SetError(msg::DataNotAvailableConditions, function);
+  MessageHelpContext = HelpContext;
+  return false;
+}
+
 bool TAir::TemperatureAlone(const char* function, std::int32_t helpContext) {
   if (InputCount == 1 && InputKinds[0] == KindTemperature) return true;
   SetError(msg::TemperatureOnlyArgumentAside, function);
@@ -989,8 +1003,15 @@ Extended TAir::SpecHeat(const TPropertyInputs& inputs) {
     return standBy;
   }
   if (CheckOnly != 0 || HasError()) return standBy;
+  // the difference about absolute zero would reach below it
+  if (t == 0) {
+    PossibleOrRefused(0, "SpecHeat");
+    return NotAvailable;
+  }
   Extended cp = (EnthalpyOfT(t + 0.1L) - EnthalpyOfT(t - 0.1L)) / 0.2L;
   if (HasError()) return standBy;
+  // far outside its range a fit of h(T) may fall with T: no gas has such a cp
+  if (!PossibleOrRefused(cp, "SpecHeat")) return NotAvailable;
   FromInternalUnits(KindSpecificHeat, cp);
   if (ConvertPropertyUnits && UnitSettings.UnitSystem == 0 && UnitSettings.EnergyUnit == 0) cp *= 1000;
   return cp;
@@ -1004,6 +1025,7 @@ Extended TAir::Cv(const TPropertyInputs& inputs) {
   if (!TemperatureAlone("Cv (ideal gas)", 365)) return NotAvailable;
   if (CheckOnly != 0 || HasError()) return NotAvailable;
   const Extended cp = SpecHeat(inputs);
+  if (ErrorNumber == msg::DataNotAvailableConditions) MessageParams[1] = "Cv";
   if (HasError()) return NotAvailable;
   Extended r = UnitSettings.MolarUnits != 0 ? UniversalGasConstant : UniversalGasConstant / MolWeight;
   if (ConvertPropertyUnits) {
@@ -1013,6 +1035,7 @@ Extended TAir::Cv(const TPropertyInputs& inputs) {
       r *= 1000;
     }
   }
+  if (!PossibleOrRefused(cp - r, "Cv")) return NotAvailable;
   return cp - r;
 }
 
@@ -1024,6 +1047,10 @@ Extended TAir::Transport(bool viscosity, const TPropertyInputs& inputs) {
   if (CheckOnly != 0 || HasError()) return standBy;
   Extended t = inputs[0];
   ToInternalUnits(KindTemperature, t);
+  if (t < 0) {
+    Raise(msg::AbsoluteTemperatureSuppliedProperty);
+    return NotAvailable;
+  }
   const TIdealGasData& data = *GasData;
   Extended value = 0;
   Extended tMin;
@@ -1086,6 +1113,9 @@ Extended TAir::Transport(bool viscosity, const TPropertyInputs& inputs) {
     }
   }
   if (HasError()) return standBy;
+  // A correlation used outside its range may still give a value, with the range as a warning; where it
+  // gives none that a gas can have (zero, below or not a number) the call is refused with the range.
+  const bool physical = value > 0 && std::isfinite(static_cast<double>(value));
   if (t < tMin || t > tMax) {
     // The numbers of the warning use the automatic style with 3 digits.
     const int savedDigits = AutoFormatDigits;
@@ -1099,8 +1129,16 @@ Extended TAir::Transport(bool viscosity, const TPropertyInputs& inputs) {
     MessageParams[2] = given.substr(0, MessageParamLength);
     MessageParams[3] = ((viscosity ? " for Viscosity of " : " for Conductivity of ") + data.GasName)
                            .substr(0, MessageParamLength);
+    if (!physical) {
+      ErrorNumber = msg::TemperatureOutRangeAllowable;
+      return NotAvailable;
+    }
     GetMessageText(0, msg::TemperatureOutRangeAllowable, MessageText);
     AddWarning(MessageText);
+  } else if (!physical) {
+    SetError(msg::DataNotAvailableConditions, viscosity ? "Viscosity" : "Conductivity");
+    MessageHelpContext = HelpContext;
+    return NotAvailable;
   }
   FromInternalUnits(viscosity ? KindViscosity : KindConductivity, value);
   return value;
@@ -1132,6 +1170,7 @@ Extended TAir::Prandtl(const TPropertyInputs& inputs) {
   const Extended mu = Viscosity(inputs);
   Extended k = Conductivity(inputs);
   Extended cp = SpecHeat(inputs);
+  if (ErrorNumber == msg::DataNotAvailableConditions) MessageParams[1] = "Prandtl";
   if (HasError()) return NotAvailable;
   // cp is in kJ unless the user's units are SI with J or English (whose units cancel).
   if (!ConvertPropertyUnits || (UnitSettings.UnitSystem == 0 && UnitSettings.EnergyUnit == 1)) k /= 1000;
@@ -1149,12 +1188,14 @@ Extended TAir::SoundSpeed(const TPropertyInputs& inputs) {
   Extended t = inputs[0];
   ToInternalUnits(KindTemperature, t);
   const Extended cp = SpecHeat(inputs);
+  if (ErrorNumber == msg::DataNotAvailableConditions) MessageParams[1] = "SoundSpeed";
   if (HasError()) return NotAvailable;
   Extended r = UnitSettings.MolarUnits != 0 ? UniversalGasConstant : UniversalGasConstant / MolWeight;
   FromInternalUnits(KindEntropy, r);
   const Extended cv = cp - r;
+  if (!PossibleOrRefused(cv, "SoundSpeed")) return NotAvailable;
   Extended c = SafeSqrt(8314.34L / MolWeight * t * cp / cv);
-  if (HasError()) return NotAvailable;
+  if (HasError() || !PossibleOrRefused(c, "SoundSpeed")) return NotAvailable;
   FromInternalUnits(KindVelocity, c);
   return c;
 }
@@ -1178,6 +1219,9 @@ Extended TAir::VolExpCoef(const TPropertyInputs& inputs) {
   Extended t;
   if (InputCount == 1 && InputKinds[0] == KindTemperature) {
     t = inputs[0];
+    TPropertyInputs converted;
+    ConvertInputs(*this, inputs, converted);
+    if (HasError()) return NotAvailable;
   } else {
     t = Temperature(inputs);
     if (HasError()) return NotAvailable;
@@ -1191,6 +1235,9 @@ Extended TAir::Fugacity(const TPropertyInputs& inputs) {
     ReportUnusable();
     return NotAvailable;
   }
+  TPropertyInputs converted;
+  ConvertInputs(*this, inputs, converted);
+  if (HasError()) return NotAvailable;
   const std::int32_t count = InputCount < 2 ? InputCount : 2;
   for (std::int32_t i = 0; i < count; ++i) {
     if (InputKinds[static_cast<std::size_t>(i)] == KindPressure) return inputs[static_cast<std::size_t>(i)];

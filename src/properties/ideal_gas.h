@@ -162,6 +162,8 @@ class TAir : public TPropertyObject {
   Extended Transport(bool viscosity, const TPropertyInputs& inputs);
   // True when the header holds exactly one input of kind T; else message 136 naming the function.
   bool TemperatureAlone(const char* function, std::int32_t helpContext);
+  // True for a value a gas can have (positive and finite); else message 142 naming the function.
+  bool PossibleOrRefused(Extended value, const char* function);
   // The plot-curve requests (ideal_gas_plot.cpp).
   void PlotTemperatureSweep(std::int32_t kind, Extended lineValue, std::int32_t& pointCount,
                             std::vector<Extended>& xPoints, std::vector<Extended>& yPoints);

@@ -1076,7 +1076,9 @@ Extended TSteamNBS::T_crit() { return ConstantInUserUnits(T_, CriticalT); }
 Extended TSteamNBS::P_crit() { return ConstantInUserUnits(P_, CriticalPkPa); }
 
 Extended TSteamNBS::v_crit() {
-  return ConstantInUserUnits(V_, 0.0031059L);
+  // per kilomole on the molar basis, as Volume gives it
+  const Extended v = UnitSettings.MolarUnits != 0 ? 0.0031059L * SteamMolarMass : 0.0031059L;
+  return ConstantInUserUnits(V_, v);
 }
 
 Extended TSteamNBS::StateProperty(int kind, const TPropertyInputs& inputs) {

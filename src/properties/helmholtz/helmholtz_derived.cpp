@@ -235,6 +235,10 @@ Extended THelmholtzFluid::Prandtl(const TPropertyInputs& inputs) {
   TFloatFlagsGuard guard;
   MessageParams[1] = "Prandtl";
   if (CheckOnly) return NotAvailable;
+  // a two-phase state is refused under this function's own name, before the properties it is made of
+  SolveCallersState(inputs);
+  if (HasError()) return NotAvailable;
+  if (RefuseTwoPhase("Prandtl", HelmholtzState[X_], HelpContext)) return NotAvailable;
   const Extended mu = Viscosity(inputs);
   if (HasError()) return NotAvailable;
   Extended cp = SpecHeat(inputs);
@@ -244,7 +248,11 @@ Extended THelmholtzFluid::Prandtl(const TPropertyInputs& inputs) {
   if (UnitSettings.UnitSystem == 0 && UnitSettings.EnergyUnit == 1) k /= 1000;
   if (UnitSettings.MolarUnits) cp /= Mw;
   const Extended result = mu * cp / k;
-  return Finite(result) ? result : NotAvailable;
+  if (!(result > 0) || !Finite(result)) {
+    SetError(msg::DataNotAvailableConditions, "Prandtl");
+    return NotAvailable;
+  }
+  return result;
 }
 
 Extended THelmholtzFluid::SurfaceTension(const TPropertyInputs& inputs) {
@@ -314,6 +322,16 @@ Extended THelmholtzFluid::Fugacity(const TPropertyInputs& inputs) {
   if (UnitSettings.TemperatureUnit == 0) absolute += UnitSettings.UnitSystem == 0 ? 273.15L : 459.67L;
   const Extended f = Pstar * std::exp(((h0 - hStar) / absolute - (s0 - sStar)) / R);
   return Finite(f) ? f : NotAvailable;
+}
+
+bool THelmholtzFluid::CompressedLiquidBeyondPc() const {
+  if (HelmholtzState[X_] != QualityVapour) return false;
+  Extended T = HelmholtzState[T_];
+  ToInternalUnits(T_, T);
+  Extended v = HelmholtzState[V_];
+  ToInternalUnits(V_, v);
+  if (UnitSettings.MolarUnits) v /= Mw;
+  return T < Tc && v < vc;
 }
 
 bool THelmholtzFluid::TransportState(const char* name, const TPropertyInputs& inputs, Extended& T, Extended& rho,

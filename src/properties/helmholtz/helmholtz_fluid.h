@@ -294,6 +294,11 @@ class THelmholtzFluid : public TPropertyObject {
   // Solves the call's state for a derived or transport property (dependent u, or h when an input is u).
   void SolveCallersState(const TPropertyInputs& inputs);
 
+  // True when the state just solved (HelmholtzState) is a liquid that the solve marks supercritical
+  // (quality 100): below Tc and denser than the critical density, which is a liquid compressed beyond
+  // Pc. The transport correlations take it on their liquid side, as the same liquid below Pc.
+  bool CompressedLiquidBeyondPc() const;
+
   // The two-phase rule of the derived properties: a quality strictly between 0.001 and 0.999 is refused
   // with message 214 naming the operation (and the help context when above 0); returns true then.
   static bool RefuseTwoPhase(const char* name, Extended x, std::int32_t helpContext);

@@ -364,8 +364,11 @@ bool THelmholtzFluid::InputsInRange(int k1, Extended v1, int k2, Extended v2) {
         }
         break;
       case P_:
-        if (!(value >= 1e-6L && value <= PMax)) {
-          SetError(msg::PressureOutRangeAllowable, "0 < P [kPa] < " + FormatNumber(AutomaticFormat(4), PMax));
+        // the lowest pressure holds to the rounding of a unit conversion (1E-9 MPa is 1E-6 kPa)
+        if (!(value >= 1e-6L * (1 - 1e-12L) && value <= PMax)) {
+          // a positive pressure below the lowest one the solve takes is told that lowest pressure
+          const std::string low = value > 0 && value < 1e-6L ? FormatNumber(AutomaticFormat(4), 1e-6L) + " <= " : "0 < ";
+          SetError(msg::PressureOutRangeAllowable, low + "P [kPa] < " + FormatNumber(AutomaticFormat(4), PMax));
           if (HelpContext > 0) MessageHelpContext = HelpContext;
           return false;
         }

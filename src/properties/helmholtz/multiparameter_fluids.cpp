@@ -231,7 +231,8 @@ Extended TMethanol::Viscosity(const TPropertyInputs& inputs) {
   if (CheckOnly) return NotAvailable;
   Extended T = 0, rho = 0, P = 0;
   TransportState("Viscosity", inputs, T, rho, P);
-  if (HelmholtzState[HelmholtzKindX] > 0) {
+  // the correlation is the liquid's, also where the liquid is compressed beyond Pc
+  if (HelmholtzState[HelmholtzKindX] > 0 && !CompressedLiquidBeyondPc()) {
     SetError(msg::DataNotAvailableConditions, "Viscosity");
     return NotAvailable;
   }

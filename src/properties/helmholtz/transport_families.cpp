@@ -139,7 +139,7 @@ Extended TDenseTransportFluid::Property(const TPropertyInputs& inputs, bool cond
   if (UnitSettings.MolarUnits) v /= Mw;
   const Extended rhoR = vc / v;
   Extended value;
-  if (LiquidSide(x)) {
+  if (LiquidSide(x) || CompressedLiquidBeyondPc()) {
     value = conductivity ? LiquidConductivity(T, v) : LiquidViscosity(T, v);
   } else if (conductivity) {
     if (!DenseConductivity(DiluteGasConductivity(T), rhoR, value)) return -1;

@@ -16,6 +16,7 @@
 #include "core/numeric.h"
 #include "core/property_units.h"
 #include "core/substance_table.h"
+#include "core/warnings.h"
 #include "properties/martinhou/mh_solver.h"
 
 namespace qor {
@@ -51,6 +52,23 @@ class TCallGuard {
 };
 
 Extended Cache(int kind) { return MHStateCache[static_cast<std::size_t>(kind)]; }
+
+// The states beside a saturated state that a derivative is taken from lie a little way into its own
+// phase: the warning such a compressed-liquid neighbour gives belongs to it, not to the state asked for,
+// and is taken back when the operation ends.
+class TNeighbourWarnings {
+ public:
+  explicit TNeighbourWarnings(Extended x) : active_(x >= 0 && x <= 1), lines_(WarningsView().LineCount()) {}
+  ~TNeighbourWarnings() {
+    if (active_ && WarningsView().LineCount() > lines_) ClearWarningsAfter(lines_);
+  }
+  TNeighbourWarnings(const TNeighbourWarnings&) = delete;
+  TNeighbourWarnings& operator=(const TNeighbourWarnings&) = delete;
+
+ private:
+  bool active_;
+  std::int32_t lines_;
+};
 
 }  // namespace
 
@@ -245,12 +263,16 @@ bool TMartinHouFluid::RefuseTwoPhase(const char* property, int helpContext) {
   return true;
 }
 
+// The check call of the compile passes stand-in inputs of 1 (1 K, a quality of 1): the derived
+// properties test the inputs' kinds there and solve no state, whose failure or warning would belong to
+// those stand-ins and not to the call.
 Extended TMartinHouFluid::SpecHeat(const TPropertyInputs& inputs) {
-  SolveCall(inputs, StateKind(), false);
-  if (HasError()) return -999;
+  SolveCall(inputs, StateKind(), CheckOnly != 0);
+  if (HasError() || CheckOnly != 0) return -999;
   if (RefuseTwoPhase("SpecHeat", 139)) return -999;
   TCallGuard guard(*this);
   const Extended x = Cache(X_);
+  TNeighbourWarnings neighbours(x);
   const Extended T0 = Cache(T_);
   Extended P0 = Cache(P_);
   if (x >= 0 && x <= 0.01L) P0 = 1.0001L * P0;
@@ -332,11 +354,12 @@ Extended TMartinHouFluid::SoundSpeed(const TPropertyInputs& inputs) {
 }
 
 Extended TMartinHouFluid::VolExpCoef(const TPropertyInputs& inputs) {
-  SolveCall(inputs, StateKind(), false);
-  if (HasError()) return -999;
+  SolveCall(inputs, StateKind(), CheckOnly != 0);
+  if (HasError() || CheckOnly != 0) return -999;
   TCallGuard guard(*this);
   if (RefuseTwoPhase("VolExpCoef", 347)) return -999;
   const Extended x = Cache(X_);
+  TNeighbourWarnings neighbours(x);
   const Extended T0 = Cache(T_);
   Extended P0 = Cache(P_);
   if (x >= 0 && x <= 0.001L) P0 = 1.01L * P0;
@@ -362,6 +385,13 @@ Extended TMartinHouFluid::Prandtl(const TPropertyInputs& inputs) {
     SetError(msg::FunctionRequiresPArguments, "Prandtl");
     return -999;
   }
+  // a two-phase state is refused under this function's own name, before the properties it is made of
+  {
+    TCallGuard guard(*this);
+    SolveCall(inputs, StateKind(), false);
+    if (HasError()) return -999;
+    if (RefuseTwoPhase("Prandtl", HelpContext)) return -999;
+  }
   const Extended mu = Viscosity(inputs);
   if (HasError()) return -999;
   Extended cp = SpecHeat(inputs);
@@ -370,7 +400,14 @@ Extended TMartinHouFluid::Prandtl(const TPropertyInputs& inputs) {
   if (HasError()) return -999;
   if (UnitSettings.UnitSystem == 0 && UnitSettings.EnergyUnit == 1) k /= 1000;
   if (UnitSettings.MolarUnits != 0) cp /= Mw;
-  return mu * cp / k;
+  // a liquid far below the range of its fits may come out with a cp no fluid has
+  const Extended result = mu * cp / k;
+  if (!(result > 0) || !std::isfinite(static_cast<double>(result))) {
+    SetError(msg::DataNotAvailableConditions, "Prandtl");
+    MessageHelpContext = HelpContext;
+    return -999;
+  }
+  return result;
 }
 
 Extended TMartinHouFluid::AcentricFactor() {
@@ -381,7 +418,7 @@ Extended TMartinHouFluid::AcentricFactor() {
 }
 
 Extended TMartinHouFluid::Fugacity(const TPropertyInputs& inputs) {
-  SolveCall(inputs, StateKind(), false);
+  SolveCall(inputs, StateKind(), CheckOnly != 0);
   if (CheckOnly != 0) return 1;
   if (HasError()) return -999;
   TCallGuard guard(*this);
@@ -465,8 +502,6 @@ Extended TMartinHouFluid::PureTransport(const TPropertyInputs& inputs, bool cond
   if (RefuseTwoPhase(name, conductivity ? HelpContext : 144)) return -999;
   const Extended x = Cache(X_);
   Extended T = Cache(T_), P = Cache(P_), v = Cache(V_);
-  if (x <= 0.001L) P += 0.001L;
-  if (x >= 0.999L) P -= 0.001L;
   ToEnglishUnits(T_, T, Mw);
   ToEnglishUnits(P_, P, Mw);
   ToEnglishUnits(V_, v, Mw);
@@ -476,15 +511,29 @@ Extended TMartinHouFluid::PureTransport(const TPropertyInputs& inputs, bool cond
   const TMHCoefficients& c = *Coefficients;
   const Extended tc = c[mhslot::Tc], pc = c[mhslot::Pc], vc = c[mhslot::Vc];
   const Extended Psat = T < tc ? MHSatPressure(T) : -1;
-  if (Zeotropic && P < Psat && MHDewPressure(T) < P) {
+  // A saturated state (quality within 0.001 of an end) is taken on its own side of the line, a compressed
+  // liquid on the liquid side and a vapour on the gas side unless its pressure lies above the saturation
+  // pressure at its temperature. The side follows the state itself, so no pressure is moved to find it
+  // (a small vapour pressure moved by a fixed step would turn negative).
+  const bool saturated = x >= 0 && x <= 1;
+  // a zeotropic blend's state between its bubble and dew lines is two-phase, unless it lies on a line
+  if (Zeotropic && x != 0 && x != 1 && P < Psat && MHDewPressure(T) < P) {
     ErrorNumber = msg::SpecifiedStateTwoPhase;
     MessageHelpContext = HelpContext;
     return -999;
   }
+  bool liquid;
+  if (saturated) {
+    liquid = x <= 0.001L && Psat >= 0;
+  } else if (x < 0) {
+    liquid = Psat >= 0;
+  } else {
+    liquid = Psat >= 0 && P > Psat * (1 + 1.0E-9L);
+  }
   const Extended TK = T / 1.8L;
   const int first = conductivity ? 82 : 66;
   Extended value = 0;
-  if (Psat >= 0 && P >= Psat) {
+  if (liquid) {
     value = LiquidCorrelation(c, first, TK, conductivity ? 1 : 1.0E-6L, SetNumber == 25, name, HelpContext);
   } else {
     const Extended dilute = GasCorrelation(c, first, TK, conductivity ? 1 : 1.0E-12L, name, HelpContext);
