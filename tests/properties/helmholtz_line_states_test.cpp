@@ -94,6 +94,13 @@ TEST_F(HelmholtzLineStatesTest, PseudoPureAirMixturesComeBackFromEveryPair) {
       }
     }
   }
+  // Next to the dew line the dew vapour of a lower temperature is the lighter, so along an isobar the
+  // volume of the mixtures falls again before the dew temperature: at 60.18 K, x = 0.98 the pressure and
+  // volume are held by more than one state (206), as the superheated vapour at 60.32 K holds them too.
+  const std::vector<Extended> nearDew = State("Air_ha", T, 60.18L, X, 0.98L);
+  ASSERT_EQ(ErrorNumber, 0);
+  State("Air_ha", P, nearDew[P], V, nearDew[V]);
+  EXPECT_EQ(ErrorNumber, msg::StateNotDeterminedCompressed);
   // The liquefaction cycle's throttle: the enthalpy of air at 150 K and 20 MPa lies on the 100 kPa
   // line at the quality whose state has that enthalpy (the two-phase enthalpy at P is not linear in the
   // temperature between the bubble and the dew temperature: 0.71752 was given, the line holds it at 0.71444).
@@ -180,8 +187,9 @@ TEST_F(HelmholtzLineStatesTest, StatesBesideTheSaturationLineComeBackFromEveryPa
 
 // Mixtures whose volume and entropy (or internal energy) the equations also meet below the fluid's range:
 // the state inside the range is the answer (R152a at 231.846 K once came back at 170.5 K, below its 213 K,
-// from (s, v); carbon monoxide at 79.68 K at 48.55 K from (u, v), and (s, v) was refused). A two-phase
-// state below the range from the pressure is refused with the range, as a single phase there is.
+// from (s, v); carbon monoxide at 79.68 K at 48.55 K from (u, v), and (s, v) was refused; ethylene and
+// n-hexane just above their lowest temperatures were refused from (u, s)). A two-phase state below the
+// range from the pressure is refused with the range, as a single phase there is.
 TEST_F(HelmholtzLineStatesTest, TwoPhaseStatesAreAnsweredInsideTheFluidsRange) {
   struct TCase {
     const char* fluid;
@@ -189,7 +197,8 @@ TEST_F(HelmholtzLineStatesTest, TwoPhaseStatesAreAnsweredInsideTheFluidsRange) {
   };
   for (const TCase& c : {TCase{"R152a", 231.846L, 0.3L}, TCase{"CarbonMonoxide", 79.68L, 0.7L},
                          TCase{"CarbonMonoxide", 79.68L, 0.3L}, TCase{"R152a", 214, 0.9L}, TCase{"Argon", 84.5L, 0.5L},
-                         TCase{"CarbonDioxide", 217, 0.5L}}) {
+                         TCase{"CarbonDioxide", 217, 0.5L}, TCase{"Ethylene", 104.312L, 0.02L},
+                         TCase{"n-Hexane", 222.666L, 0.02L}}) {
     const std::vector<Extended> state = State(c.fluid, T, c.T, X, c.x);
     ASSERT_EQ(ErrorNumber, 0) << c.fluid;
     for (const auto& pair : {std::pair{H, V}, std::pair{U, V}, std::pair{S, V}, std::pair{P, V}, std::pair{H, S},

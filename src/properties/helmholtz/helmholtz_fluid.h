@@ -529,8 +529,9 @@ class THelmholtzFluid : public TPropertyObject {
   // moves with x. Returns their number (0 where the kind does not fix the quality).
   int LineQualities(const TLineEnds& ends, int kind, Extended target, Extended roots[2]);
   // The mixture of the line with the value a of kind ka and b of kind kb (ka < kb, neither x), solved to
-  // the rounding: at the given T, at the temperature of a pure fluid's given P, or along the line from
-  // Tstart (between the bubble and the dew temperature of a pseudo-pure fluid's P). Returns the number of
+  // the rounding: at the given T, at the temperature of a pure fluid's given P, or along the line within 5 %
+  // of Tstart (between the bubble and the dew temperature of a pseudo-pure fluid's P; over the whole line
+  // from TMin to Tc where Tstart is not above 0). Returns the number of
   // such mixtures with a quality in [0, 1] (2 only where u at T is met twice); the state in w and its
   // quality in `quality` also when that lies outside [0, 1] (NaN where none was found).
   int SolveOnLine(int ka, Extended a, int kb, Extended b, Extended Tstart, THelmholtzWork& w, Extended& quality);

@@ -8,9 +8,9 @@
 // along an isobar the temperature moves from the bubble to the dew temperature) and u = h - P v.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
-#include <functional>
 
 #include "core/error_state.h"
 #include "core/message_ids.h"
@@ -323,7 +323,34 @@ int THelmholtzFluid::SolveOnLine(int ka, Extended a, int kb, Extended b, Extende
     const Extended Td = SaturationTemperature(pTarget, 1);
     if (HasError()) return finish(0);
     lo = std::min(Tb, Td), hi = std::max(Tb, Td);
-    bracketed = residual(lo, flo) && residual(hi, fhi) && ((flo > 0) != (fhi > 0) || flo == 0 || fhi == 0);
+    // Along the isobar the second kind need not be monotonic (next to the dew line the dew vapour at a
+    // lower temperature is the lighter): every temperature between the two with the value is sought, and
+    // two mixtures with the values are told.
+    std::vector<Extended> found;
+    const Extended tolerance = 1E-9L * (1 + std::fabs(sTarget));
+    for (const Extended root : SaturatedLineRoots(residual, lo, hi, tolerance)) {
+      const Extended exact = RefineRoot(residual, root, 1E-15L * root, lo, hi, tolerance);
+      THelmholtzWork state;
+      Extended x = 0;
+      if (mixtureAt(exact, state, x) && x >= -1E-12L && x <= 1 + 1E-12L) found.push_back(exact);
+    }
+    if (found.size() >= 2) {
+      Extended x = 0;
+      mixtureAt(found.front(), w, x);
+      quality = x;
+      return finish(2);
+    }
+    if (found.size() == 1) {
+      // (a quality a rounding beyond an end is that end)
+      TLineEnds e;
+      Extended roots[2];
+      if (!LineEndsAt(found.front(), e) || LineQualities(e, P_, pTarget, roots) != 1) return finish(0);
+      quality = std::clamp(roots[0], Extended(0), Extended(1));
+      LineMixture(e, quality, pTarget, w);
+      return finish(1);
+    } else {
+      bracketed = residual(lo, flo) && residual(hi, fhi) && ((flo > 0) != (fhi > 0) || flo == 0 || fhi == 0);
+    }
     if (!bracketed) {
       // the ends themselves: the temperatures' rounding can leave the target just beyond them
       Extended f0 = 0;
@@ -331,6 +358,21 @@ int THelmholtzFluid::SolveOnLine(int ka, Extended a, int kb, Extended b, Extende
       bracketed = residual(Tm, f0) &&
                   BracketAround(residual, Tm, f0, (hi - lo) / 2, bottom, top, lo, flo, hi, fhi);
     }
+  } else if (!(Tstart > 0)) {
+    // no start: the whole line from TMin up to Tc, every temperature with the values
+    const Extended tolerance = 1E-9L * (1 + std::fabs(sTarget));
+    std::vector<Extended> found;
+    for (const Extended root : SaturatedLineRoots(residual, bottom, top, tolerance)) {
+      const Extended exact = RefineRoot(residual, root, 1E-15L * root, bottom, top, tolerance);
+      THelmholtzWork state;
+      Extended x = 0;
+      if (mixtureAt(exact, state, x) && x >= 0 && x <= 1) found.push_back(exact);
+    }
+    if (found.empty()) return finish(0);
+    Extended x = 0;
+    if (!mixtureAt(found.front(), w, x)) return finish(0);
+    quality = x;
+    return finish(found.size() >= 2 ? 2 : 1);
   } else {
     // within 5 % of the start: the mixture sought lies next to a state the secants left
     Extended f0 = 0;
@@ -463,27 +505,47 @@ void THelmholtzFluid::SettleNearLine(int ka, Extended a, int kb, Extended b, con
   const bool mixture = w.x >= 0 && w.x <= 1;
   if (!mixture && !NearSaturationLine(w.T, w.v)) return;
   const std::int32_t saved = ErrorNumber;
-  // the mixture of the line with both values, from the state's temperature
-  THelmholtzWork line;
-  Extended xLine = std::numeric_limits<Extended>::quiet_NaN();
-  const bool lineOk = SolveOnLine(ka, a, kb, b, w.T, line, xLine) == 1;
-  // the single phase beside the line on the side of the state (of a mixture: the side of its nearer end),
-  // from the state itself, or from the saturated end of that side
+  // the single phase beside the line on the side of a state (of a mixture: the side of its nearer end),
+  // from the state itself, or from the saturated end of that side at temperature T
   THelmholtzWork single;
   bool singleOk = false;
-  if (!mixture || !lineOk || xLine < 1E-3L || xLine > 1 - 1E-3L) {
-    const bool liquid = mixture ? (Finite(xLine) ? xLine : w.x) < 0.5L : w.x == QualityLiquid;
-    Extended T = w.T, rho = 1 / w.v;
-    if (mixture) {
-      if (Finite(line.T) && line.T > 0) T = line.T;
-      rho = EquationSaturatedDensity(liquid ? 0 : 1, T) * (liquid ? 1 + 1E-12L : 1 - 1E-12L);
-    }
+  const auto trySingle = [&](bool liquid, Extended T, bool fromEnd) {
+    Extended rho = 1 / w.v;
+    if (fromEnd) rho = EquationSaturatedDensity(liquid ? 0 : 1, T) * (liquid ? 1 + 1E-12L : 1 - 1E-12L);
     singleOk = NewtonSinglePhase(ka, a, kb, b, T, rho) &&
                SinglePhaseState(T, rho, liquid ? QualityLiquid : QualityVapour, single);
     if (singleOk) {
       KeepGiven(ka, a, single);
       KeepGiven(kb, b, single);
     }
+  };
+  if (!mixture) {
+    // A single phase that meets both values to the rounding on its side, clearly off the saturation
+    // pressure, is the state: no mixture of a pure fluid has its values (a pseudo-pure fluid's line is not
+    // bound by that: its mixture is sought as well).
+    trySingle(w.x == QualityLiquid, w.T, false);
+    const Extended Ps = SaturationPressure(single.T, w.x == QualityLiquid ? 0 : 1);
+    if (singleOk && NoError() && !PseudoPure && std::fabs(single.P / Ps - 1) > 1E-6L) {
+      ErrorNumber = saved;
+      w = single;
+      return;
+    }
+    ErrorNumber = saved;
+  }
+  // the mixture of the line with both values, from the state's temperature
+  THelmholtzWork line;
+  Extended xLine = std::numeric_limits<Extended>::quiet_NaN();
+  const int mixtures = SolveOnLine(ka, a, kb, b, w.T, line, xLine);
+  const bool lineOk = mixtures == 1;
+  if (mixtures >= 2) {
+    ErrorNumber = saved;
+    SetError(msg::StateNotDeterminedCompressed, KindLetter(ka), ValueWithUnits(ka, in.UserValue(ka)), KindLetter(kb),
+             ValueWithUnits(kb, in.UserValue(kb)));
+    return;
+  }
+  if (mixture && (!lineOk || xLine < 1E-3L || xLine > 1 - 1E-3L)) {
+    const bool liquid = (Finite(xLine) ? xLine : w.x) < 0.5L;
+    trySingle(liquid, Finite(line.T) && line.T > 0 ? line.T : w.T, true);
   }
   ErrorNumber = saved;
   if (lineOk && singleOk) {
@@ -540,14 +602,27 @@ int THelmholtzFluid::SolveAtVolume(int kind, Extended target, Extended v, Extend
     // Every temperature of the fluid's range with the value: at a fixed volume h, u, s and P rise with T
     // wherever the states are stable, so one is expected; the others are artefacts of the equations
     // beyond their data, and two of them name no state.
+    // Samples in ln T (more where the line lies, below Tc), each sign change between two narrowed down; a
+    // change that is a jump of the value is no root.
     const Extended tolerance = 1E-6L * (1 + std::fabs(target));
-    for (Extended z : SaturatedLineRoots(residual, std::log(TMin), std::log(TMax), tolerance)) {
-      // from the search's bracket of 1E-15 down to the rounding
-      Extended f0 = 0, a = 0, fa = 0, b = 0, fb = 0, r = 0;
-      if (residual(z, f0) && f0 != 0 && BracketAround(residual, z, f0, 1E-16L, std::log(TMin), std::log(TMax), a, fa, b, fb))
-        z = NarrowToRounding(residual, a, fa, b, fb, r);
-      roots.push_back(z);
+    const Extended low = std::log(TMin), high = std::log(TMax);
+    const Extended knee = Tc > TMin && Tc < TMax ? std::log(Tc) : high;
+    std::vector<Extended> zs;
+    for (int i = 0; i <= 48; ++i) zs.push_back(low + (knee - low) * i / 48);
+    for (int i = 1; i <= 16 && knee < high; ++i) zs.push_back(knee + (high - knee) * i / 16);
+    Extended za = zs.front(), fa = 0;
+    bool okA = residual(za, fa);
+    for (std::size_t i = 1; i < zs.size(); ++i) {
+      Extended zb = zs[i], fb = 0;
+      const bool okB = residual(zb, fb);
+      if (okA && okB && (fa == 0 || (fa > 0) != (fb > 0))) {
+        Extended r = fa;
+        const Extended z = fa == 0 ? za : NarrowToRounding(residual, za, fa, zb, fb, r);
+        if (std::fabs(r) <= tolerance && (roots.empty() || z > roots.back())) roots.push_back(z);
+      }
+      za = zb, fa = fb, okA = okB;
     }
+    if (okA && fa == 0 && (roots.empty() || za > roots.back())) roots.push_back(za);
   }
   ErrorNumber = saved;
   if (roots.size() != 1) return static_cast<int>(roots.size());

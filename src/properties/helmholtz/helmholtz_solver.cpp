@@ -742,7 +742,13 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
         // the mixture that T and its quality give: the pressure moves with the quality (u = h - P v is
         // then quadratic in it)
         Extended x = 0;
-        if (SolveOnLine(T_, T, kind, target, T, w, x) == 1) return;
+        const int mixtures = SolveOnLine(T_, T, kind, target, T, w, x);
+        if (mixtures == 1) return;
+        if (mixtures >= 2) {
+          SetError(msg::StateNotDeterminedCompressed, KindLetter(T_), ValueWithUnits(T_, in.UserValue(T_)), KindLetter(kind),
+                   ValueWithUnits(kind, in.UserValue(kind)));
+          return;
+        }
         TLineEnds ends;
         ends.T = T;
         ends.liquid = liquid;
@@ -1234,7 +1240,13 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
         // The mixtures of a pseudo-pure fluid at P run from the bubble temperature (x = 0) to the dew
         // temperature (x = 1), the quality at each temperature the one whose pressure is P.
         Extended x = 0;
-        if (SolveOnLine(P_, P, kind, target, Tb, w, x) == 1) return;
+        const int mixtures = SolveOnLine(P_, P, kind, target, Tb, w, x);
+        if (mixtures == 1) return;
+        if (mixtures >= 2) {
+          SetError(msg::StateNotDeterminedCompressed, KindLetter(P_), ValueWithUnits(P_, in.UserValue(P_)), KindLetter(kind),
+                   ValueWithUnits(kind, in.UserValue(kind)));
+          return;
+        }
         // a target at an end to the rounding: that end
         const bool liquidEnd = std::fabs(target - low) <= std::fabs(target - high);
         TLineEnds ends;
@@ -1557,6 +1569,14 @@ bool THelmholtzFluid::FinishAtVolume(int kind, Extended target, Extended v, bool
     if (w.T < Tc && NearSaturationLine(w.T, v)) {
       THelmholtzWork exact;
       if (SolveAtVolume(kind, target, v, w.T, exact) == 1) w = exact;
+      // A pseudo-pure fluid's mixtures at a fixed volume are not bound to rise with T as a pure fluid's
+      // are (next to the dew line the dew vapour at a lower temperature is the lighter): the mixture and the
+      // single phase beside the line that hold the pair are both sought.
+      if (PseudoPure) {
+        w.x = QualityFromVolume(w.T, v);
+        SettleNearLine(kind, target, V_, v, in, w);
+        if (HasError()) return false;
+      }
     }
     return true;
   }
@@ -1657,7 +1677,24 @@ void THelmholtzFluid::SolveCaloricS(int kind, Extended target, Extended s, const
     if (ErrorNumber == msg::CalculationsCancelledUser) return;  // a cancel ends the solve
     ErrorNumber = 0;
     SolveCaloricSByPressure(kind, target, s, in, w);
-    if (NoError()) SettleNearLine(kind, target, S_, s, in, w);
+    if (NoError()) {
+      SettleNearLine(kind, target, S_, s, in, w);
+    } else if (ErrorNumber != msg::CalculationsCancelledUser) {
+      // Next to the fluid's lowest temperature neither secant may get there: a mixture of the line with
+      // both values is the state.
+      const std::int32_t failed = ErrorNumber;
+      ErrorNumber = 0;
+      THelmholtzWork line;
+      Extended x = 0;
+      const int mixtures = SolveOnLine(kind, target, S_, s, 0, line, x);
+      if (mixtures == 1)
+        w = line;
+      else if (mixtures >= 2)
+        SetError(msg::StateNotDeterminedCompressed, KindLetter(kind), ValueWithUnits(kind, in.UserValue(kind)),
+                 KindLetter(S_), ValueWithUnits(S_, in.UserValue(S_)));
+      else
+        ErrorNumber = failed;
+    }
     return;
   }
   PolishSinglePhase(kind, target, S_, s, w);
