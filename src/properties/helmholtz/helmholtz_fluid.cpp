@@ -295,10 +295,9 @@ bool THelmholtzFluid::BeyondSaturatedEnd(int end, Extended T, Extended v, Extend
   const Extended tau = Tc / T;
   if (!PressureSlopeAt(tau, vc / v, P, slope) || !PressureSlopeAt(tau, vc / vEnd, Pend, slopeEnd)) return false;
   const Extended Ps = SaturationPressure(T, end);
-  // the end must be the equation's own (its pressure the saturation pressure to the rounding of the
-  // saturation solve), and the state on the stable branch beyond it
-  // (as the saturation solve accepts the liquid's pressure: a cold liquid's is a small difference of terms
-  // of some rho R T, its rounding far above the vapour's)
+  // The end must be the equation's own (its pressure the saturation pressure to the rounding the
+  // saturation solve accepts: a cold liquid's pressure is a small difference of terms of some rho R T),
+  // and the state on the stable branch beyond it.
   const Extended rounding = 2E-13L * SpecificGasConstant() * T / vEnd;
   if (!(std::fabs(Pend - Ps) <= 1E-9L * Ps + rounding) || !(slope > 0)) return false;
   return end == 0 ? P > Ps : P < Ps;

@@ -529,11 +529,11 @@ class THelmholtzFluid : public TPropertyObject {
   // moves with x. Returns their number (0 where the kind does not fix the quality).
   int LineQualities(const TLineEnds& ends, int kind, Extended target, Extended roots[2]);
   // The mixture of the line with the value a of kind ka and b of kind kb (ka < kb, neither x), solved to
-  // the rounding: at the given T, at the temperature of a pure fluid's given P, or along the line within 5 %
-  // of Tstart (between the bubble and the dew temperature of a pseudo-pure fluid's P; over the whole line
-  // from TMin to Tc where Tstart is not above 0). Returns the number of
-  // such mixtures with a quality in [0, 1] (2 only where u at T is met twice); the state in w and its
-  // quality in `quality` also when that lies outside [0, 1] (NaN where none was found).
+  // the rounding: at the given T, at the temperature of a pure fluid's given P, or along the line within
+  // 5 % of Tstart (between the bubble and the dew temperature of a pseudo-pure fluid's P; over the whole
+  // line from TMin to Tc where Tstart is not above 0). Returns the number of such mixtures with a quality
+  // in [0, 1] (2 for two or more); the state in w and its quality in `quality` also when that lies
+  // outside [0, 1] (NaN where none was found).
   int SolveOnLine(int ka, Extended a, int kb, Extended b, Extended Tstart, THelmholtzWork& w, Extended& quality);
   // Newton steps in (T, rho) on the analytic slopes that meet the value a of kind ka and b of kind kb (any
   // of T, P, h, u, s, v) to the rounding, from (T, rho): true when they do.
@@ -545,15 +545,15 @@ class THelmholtzFluid : public TPropertyObject {
   // liquid within 1E-3 of its saturated density (its pressure may lie far above the saturation pressure)
   // or a vapour within 5 % of its.
   bool NearSaturationLine(Extended T, Extended v);
-  // A state of a pair without T on or next to the saturation line (NearSaturationLine): the mixture of the line with the two values and the single phase beside
-  // the line with them, each solved to the rounding; the state is the one that lies where it claims (a
-  // quality in [0, 1], a single phase on its side). Message 206 where both do and differ; w as it was
-  // where neither does.
+  // A state of a pair without T on or next to the saturation line (NearSaturationLine): the mixture of the
+  // line with the two values and the single phase beside the line with them, each solved to the rounding;
+  // the state is the one that lies where it claims (a quality in [0, 1], a single phase on its side).
+  // Message 206 where both do and differ (or the line holds two mixtures); w as it was where neither does.
   void SettleNearLine(int ka, Extended a, int kb, Extended b, const TSolveInputs& in, THelmholtzWork& w);
   // The state at volume v whose value of kind (P, h, u or s) is target, by bracketing T (at a fixed volume
-  // they rise with T, through the saturation line as well): from Tstart when it is above 0, down to the
-  // rounding; else over the fluid's whole range TMin..TMax. Returns the number of temperatures found (the
-  // state in w when it is 1).
+  // a pure fluid's rise with T, through the saturation line as well): next to Tstart when it is above 0,
+  // down to the rounding; else over the fluid's whole range TMin..TMax. Returns the number of temperatures
+  // found (the state in w when it is 1).
   int SolveAtVolume(int kind, Extended target, Extended v, Extended Tstart, THelmholtzWork& w);
   // The end of the P-v, h-v, u-v and s-v solves after their secant (converged or not): the state inside the
   // fluid's range with the value, down to the rounding; message 206 where the range holds two, 217 where
