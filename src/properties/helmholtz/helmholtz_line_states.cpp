@@ -311,6 +311,16 @@ int THelmholtzFluid::SolveOnLine(int ka, Extended a, int kb, Extended b, Extende
     r = Value(state, secondary) - sTarget;
     return true;
   };
+  // A temperature found by a search is a mixture with the values where the second value is met to the
+  // rounding (a liquid just beyond the line's end meets it to within the search's tolerance at that end).
+  const Extended R = SpecificGasConstant();
+  const Extended scale = secondary == V_ || secondary == P_ ? std::fabs(sTarget)
+                         : secondary == S_                ? std::max(std::fabs(sTarget), R)
+                                                          : std::max(std::fabs(sTarget), R * Tc);
+  const auto meets = [&](Extended T) {
+    Extended r = 0;
+    return residual(T, r) && std::fabs(r) <= 1E-13L * scale;
+  };
   Extended lo = 0, flo = 0, hi = 0, fhi = 0;
   bool bracketed = false;
   // the line from the fluid's lowest temperature up to Tc (below TMin its equations are extrapolated)
@@ -332,7 +342,7 @@ int THelmholtzFluid::SolveOnLine(int ka, Extended a, int kb, Extended b, Extende
       const Extended exact = RefineRoot(residual, root, 1E-15L * root, lo, hi, tolerance);
       THelmholtzWork state;
       Extended x = 0;
-      if (mixtureAt(exact, state, x) && x >= -1E-12L && x <= 1 + 1E-12L) found.push_back(exact);
+      if (mixtureAt(exact, state, x) && x >= -1E-12L && x <= 1 + 1E-12L && meets(exact)) found.push_back(exact);
     }
     if (found.size() >= 2) {
       Extended x = 0;
@@ -366,7 +376,7 @@ int THelmholtzFluid::SolveOnLine(int ka, Extended a, int kb, Extended b, Extende
       const Extended exact = RefineRoot(residual, root, 1E-15L * root, bottom, top, tolerance);
       THelmholtzWork state;
       Extended x = 0;
-      if (mixtureAt(exact, state, x) && x >= 0 && x <= 1) found.push_back(exact);
+      if (mixtureAt(exact, state, x) && x >= 0 && x <= 1 && meets(exact)) found.push_back(exact);
     }
     if (found.empty()) return finish(0);
     Extended x = 0;
