@@ -127,7 +127,7 @@ struct TNearLineState {
 TEST_F(HelmholtzLineStatesTest, StatesBesideTheSaturationLineComeBackFromEveryPair) {
   std::vector<TNearLineState> cases = {{"Ammonia", 222.97L, "mixture", 1e-9L}, {"Steam_IAPWS", 355.92L, "mixture", 1e-9L},
                                        {"R123", 180, "liquid", 1e-5L},         {"Cyclohexane", 300, "liquid", 1e-5L},
-                                       {"Cyclohexane", 300, "liquid", 1e-4L}};
+                                       {"Cyclohexane", 300, "liquid", 1e-4L},  {"Air_ha", 79.51836L, "liquid", 1e-5L}};
   // and every pure fluid at 0.7 Tc (or just above its lowest temperature)
   const char* const fluids[] = {"Nitrogen", "CarbonDioxide", "Oxygen", "Helium", "Ethylene", "R134a", "Ethane",
                                 "R23", "Ammonia", "Methane", "Propane", "Isobutane", "Neon", "Steam_IAPWS", "R22",
