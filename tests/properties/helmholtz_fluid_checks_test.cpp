@@ -212,7 +212,7 @@ TEST_F(HelmholtzFluidsTest, PseudoPureAirBubbleAndDewLines) {
   EXPECT_NEAR(static_cast<double>(air.P_crit()), 3786, 1e-12);
   UnitSettings.MolarUnits = 1;
   EXPECT_NEAR(static_cast<double>(air.v_crit()), 0.0844608861636176, 1e-15);
-  // (T, x) moves from the bubble to the dew pressure; a two-phase state from (T, v) has the dew pressure
+  // (T, x) moves from the bubble to the dew pressure; a two-phase state from (T, v) is that state
   UnitSettings.MolarUnits = 0;
   const std::vector<Extended> state = State(air, T, 100, X, 0.4L);
   EXPECT_EQ(ErrorNumber, 0);
@@ -220,7 +220,8 @@ TEST_F(HelmholtzFluidsTest, PseudoPureAirBubbleAndDewLines) {
   ClearHelmholtzState();
   const std::vector<Extended> fromVolume = State(air, T, 100, V, state[V]);
   EXPECT_EQ(ErrorNumber, 0);
-  EXPECT_NEAR(static_cast<double>(fromVolume[P]), static_cast<double>(air.DewPressure(100)), 1e-6);
+  EXPECT_NEAR(static_cast<double>(fromVolume[P]), static_cast<double>(air.SatPressure(100, 0.4L)), 1e-9);
+  EXPECT_NEAR(static_cast<double>(fromVolume[X]), 0.4, 1e-12);
 }
 
 TEST_F(HelmholtzFluidsTest, RefrigerantSaturationValues) {

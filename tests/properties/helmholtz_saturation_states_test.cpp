@@ -112,12 +112,8 @@ TEST_F(HelmholtzSaturationStatesTest, SaturationStateIsTheEquations) {
 
 TEST_F(HelmholtzSaturationStatesTest, NoStateBesideTheLineIsOnTheWrongSide) {
   std::map<std::string, int> fluidsSeen;
-  TSaturationRow saturation;
   for (const TSaturationRow& row : ReadRows()) {
-    if (row.kind == "sat") {
-      saturation = row;
-      continue;
-    }
+    if (row.kind == "sat") continue;
     THelmholtzFluid& fluid = Fluid(row.fluid);
     if (row.T < fluid.TMin || Joined(fluid, row.T)) continue;
     ++fluidsSeen[row.fluid];
@@ -133,12 +129,11 @@ TEST_F(HelmholtzSaturationStatesTest, NoStateBesideTheLineIsOnTheWrongSide) {
     EXPECT_NEAR(v * rho, 1, 1e-8L + 2e-6L / row.P) << where;
     // the same state given by its volume
     EXPECT_EQ(Call(fluid, &TPropertyObject::Quality, T, row.T, V, 1 / rho), liquid ? -100 : 100) << where;
-    // (a volume within 1E-9 of the saturated liquid's is that saturated liquid, at the saturation pressure:
-    // at the lower temperatures a liquid 1E-4 above the line lies that close)
-    const bool saturatedEnd = liquid && std::fabs(Call(fluid, &TPropertyObject::Volume, T, row.T, X, 0) * rho - 1) < 1e-9L;
+    // with its own pressure, also where the volume lies within 1E-9 of the saturated liquid's (at the lower
+    // temperatures a liquid 1E-4 above the line lies that close; it was once taken for that saturated
+    // liquid and given the saturation pressure)
     const Extended pressure = Call(fluid, &TPropertyObject::Pressure, T, row.T, V, 1 / rho);
-    EXPECT_NEAR(pressure / (saturatedEnd ? saturation.P : row.P), 1, saturatedEnd ? 2 * SaturationTolerance(fluid) : 1e-8L)
-        << where;
+    EXPECT_NEAR(pressure / row.P, 1, 1e-8L) << where;
     // and by its pressure and enthalpy
     const Extended h = Call(fluid, &TPropertyObject::Enthalpy, T, row.T, P, row.P);
     ASSERT_EQ(ErrorNumber, 0) << where;

@@ -253,21 +253,29 @@ TEST_F(HelmholtzBaseTest, AcentricFactorIsNeverNegative) {
   EXPECT_EQ(fluid->AcentricFactor(), 0);
 }
 
-TEST_F(HelmholtzBaseTest, PseudoPureTwoPhaseStatesUseTheDewPressure) {
+// A pseudo-pure fluid's two-phase state is the one its temperature and quality give, the pressure moving
+// with the quality from the bubble to the dew pressure, whichever pair names it (once (T, v) gave the dew
+// pressure, and (P, h) a temperature mixed linearly between the bubble and the dew temperature).
+TEST_F(HelmholtzBaseTest, PseudoPureTwoPhaseStatesAreTheStatesOfTheirQuality) {
   fluid->PseudoPure = true;
   fluid->BubbleExcess = 0.05L;
   EXPECT_GT(fluid->BubblePressure(400), fluid->DewPressure(400));
-  // (T, v) inside the dome: the dew pressure
-  const Extended vMid = (1 / fluid->SatLiquidDensity(400) + 1 / fluid->SatVaporDensity(400)) / 2;
-  EXPECT_EQ(Call(&TPropertyObject::Pressure, T, 400, V, vMid), fluid->DewPressure(400));
-  // (P, h) inside the dome: T between the bubble and the dew temperatures of P
-  const Extended p = 300;
+  const Extended x = 0.3L;
+  const Extended p = Call(&TPropertyObject::Pressure, T, 400, X, x);
+  const Extended v = Call(&TPropertyObject::Volume, T, 400, X, x);
+  const Extended h = Call(&TPropertyObject::Enthalpy, T, 400, X, x);
+  ASSERT_EQ(ErrorNumber, 0);
+  EXPECT_NEAR(p / fluid->SatPressure(400, x), 1, 1e-15L);
+  // (T, v): the pressure of the quality
+  EXPECT_NEAR(Call(&TPropertyObject::Pressure, T, 400, V, v) / p, 1, 1e-12L);
+  EXPECT_NEAR(Call(&TPropertyObject::Quality, T, 400, V, v), x, 1e-12L);
+  // (P, h): the temperature of the state, between the bubble and the dew temperatures of P
   const Extended tb = fluid->SatTemperature(p, 0), td = fluid->SatTemperature(p, 1);
   EXPECT_LT(tb, td);
-  const Extended t = Call(&TPropertyObject::Temperature, P, p, H, 1500);
+  const Extended t = Call(&TPropertyObject::Temperature, P, p, H, h);
   EXPECT_EQ(ErrorNumber, 0);
-  EXPECT_GT(t, tb);
-  EXPECT_LT(t, td);
+  EXPECT_NEAR(t / 400, 1, 1e-12L);
+  EXPECT_NEAR(Call(&TPropertyObject::Quality, P, p, H, h), x, 1e-10L);
 }
 
 TEST_F(HelmholtzBaseTest, CheckModeAnswers) {

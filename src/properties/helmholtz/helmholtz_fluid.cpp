@@ -230,30 +230,55 @@ void THelmholtzFluid::EvaluateState(Extended tau, Extended delta, THelmholtzWork
       w.s = end.s;
       w.h = w.u + w.P * v;
     };
-    const Extended vlAncillary = 1 / SaturatedDensity(0, T);
-    if (std::fabs((v - vlAncillary) / vlAncillary) < 1e-9L) {  // saturated liquid
-      saturatedEnd(0);
-      return;
-    }
-    if (std::fabs(v - 1 / SaturatedDensity(1, T)) < 1e-9L) {  // saturated vapour
-      saturatedEnd(1);
-      return;
-    }
-    // the equation's own saturated volumes decide; the mixture is mixed from the fluid's saturated ends (the
-    // equation's own where EquationSaturation answers)
-    Extended vlBound, vvBound;
-    SaturatedVolumes(T, vlBound, vvBound);
-    if (vlBound <= v && v <= vvBound) {  // two-phase
-      const Extended vl = vlAncillary, vv = 1 / SaturatedDensity(1, T);
-      const Extended x = vv <= vl ? 1 : std::clamp((v - vl) / (vv - vl), Extended(0), Extended(1));
-      w.P = PseudoPure ? DewPressure(T) : SaturationPressure(T, x);
-      THelmholtzWork liquid, vapour;
-      SinglePhaseAt(tau, vc / vl, liquid);
-      SinglePhaseAt(tau, vc / vv, vapour);
-      w.u = (1 - x) * liquid.u + x * vapour.u;
-      w.s = (1 - x) * liquid.s + x * vapour.s;
-      w.h = w.u + w.P * v;
-      return;
+    // Within 1E-9 of a saturated end and beyond it, the state is that end (its pressure the saturation
+    // pressure), unless the end is the equation's own and the state a single phase beyond it: a liquid
+    // compressed by 1E-5 of its saturation pressure differs from the saturated liquid by some 1E-12 of its
+    // volume, and has its own pressure. A volume within 1E-9 inside the end is mixed as every mixture
+    // is (the end itself is the mixture at quality 0 or 1).
+    const Extended vlAncillary = 1 / SaturatedDensity(0, T), vvAncillary = 1 / SaturatedDensity(1, T);
+    const bool liquidBand = std::fabs((v - vlAncillary) / vlAncillary) < 1e-9L;
+    const bool vapourBand = std::fabs(v - vvAncillary) < 1e-9L;
+    if (liquidBand && v < vlAncillary) {
+      if (!BeyondSaturatedEnd(0, T, v, vlAncillary)) {
+        saturatedEnd(0);  // saturated liquid
+        return;
+      }
+    } else if (vapourBand && v > vvAncillary) {
+      if (!BeyondSaturatedEnd(1, T, v, vvAncillary)) {
+        saturatedEnd(1);  // saturated vapour
+        return;
+      }
+    } else {
+      // the equation's own saturated volumes decide; the mixture is mixed from the fluid's saturated ends
+      // (the equation's own where EquationSaturation answers)
+      Extended vlBound, vvBound;
+      SaturatedVolumes(T, vlBound, vvBound);
+      if (!(vlBound <= v && v <= vvBound) && (liquidBand || vapourBand)) {
+        // inside an end the fluid's ancillary equations put outside the equation's own
+        saturatedEnd(liquidBand ? 0 : 1);
+        return;
+      }
+      if (vlBound <= v && v <= vvBound) {  // two-phase
+        const Extended vl = vlAncillary, vv = 1 / SaturatedDensity(1, T);
+        const Extended x = vv <= vl ? 1 : std::clamp((v - vl) / (vv - vl), Extended(0), Extended(1));
+        w.P = SaturationPressure(T, x);
+        THelmholtzWork liquid, vapour;
+        SinglePhaseAt(tau, vc / vl, liquid);
+        SinglePhaseAt(tau, vc / vv, vapour);
+        w.s = (1 - x) * liquid.s + x * vapour.s;
+        if (PseudoPure) {
+          // The mixture of a pseudo-pure fluid as its temperature and quality give it: the pressure moves
+          // from the bubble pressure to the dew pressure with the quality, the enthalpy is mixed from the
+          // ends (each at its own pressure) and u = h - P v.
+          const Extended hl = liquid.u + SaturationPressure(T, 0) * vl, hv = vapour.u + SaturationPressure(T, 1) * vv;
+          w.h = (1 - x) * hl + x * hv;
+          w.u = w.h - w.P * v;
+          return;
+        }
+        w.u = (1 - x) * liquid.u + x * vapour.u;
+        w.h = w.u + w.P * v;
+        return;
+      }
     }
   }
   THelmholtzWork single;
@@ -262,6 +287,20 @@ void THelmholtzFluid::EvaluateState(Extended tau, Extended delta, THelmholtzWork
   w.u = single.u;
   w.s = single.s;
   w.h = single.h;
+}
+
+bool THelmholtzFluid::BeyondSaturatedEnd(int end, Extended T, Extended v, Extended vEnd) {
+  if (v == vEnd || (end == 0 ? !(v < vEnd) : !(v > vEnd))) return false;
+  Extended P = 0, slope = 0, Pend = 0, slopeEnd = 0;
+  const Extended tau = Tc / T;
+  if (!PressureSlopeAt(tau, vc / v, P, slope) || !PressureSlopeAt(tau, vc / vEnd, Pend, slopeEnd)) return false;
+  const Extended Ps = SaturationPressure(T, end);
+  // The end must be the equation's own (its pressure the saturation pressure to the rounding the
+  // saturation solve accepts: a cold liquid's pressure is a small difference of terms of some rho R T),
+  // and the state on the stable branch beyond it.
+  const Extended rounding = 2E-13L * SpecificGasConstant() * T / vEnd;
+  if (!(std::fabs(Pend - Ps) <= 1E-9L * Ps + rounding) || !(slope > 0)) return false;
+  return end == 0 ? P > Ps : P < Ps;
 }
 
 // ---- Saturation routines ----
@@ -911,14 +950,14 @@ int THelmholtzFluid::SinglePhaseSide(Extended T, Extended v) {
     // liquid side: the liquid end alone
     const Extended refined = SaturatedDensity(0, T);
     const Extended vl = 1 / refined;
-    if (std::fabs((v - vl) / vl) < 1e-9L) return 0;  // the saturated liquid
+    if (std::fabs((v - vl) / vl) < 1e-9L) return 0;  // the saturated liquid (EvaluateState decides)
     if (std::fabs(v / vl - 1) < (refined == rhoL ? SaturationBoundaryBand : RefinedBoundaryBand))
       return beyondEnd(0) ? -1 : 0;
     return v < vl ? -1 : 0;
   }
   const Extended refined = SaturatedDensity(1, T);
   const Extended vv = 1 / refined;
-  if (std::fabs(v - vv) < 1e-9L) return 0;  // the saturated vapour
+  if (std::fabs(v - vv) < 1e-9L) return 0;  // the saturated vapour (EvaluateState decides)
   if (std::fabs(v / vv - 1) < (refined == rhoV ? SaturationBoundaryBand : RefinedBoundaryBand))
     return beyondEnd(1) ? 1 : 0;
   return v > vv ? 1 : 0;

@@ -82,7 +82,7 @@ class THelmholtzFluid : public TPropertyObject {
   // Set: the message of a temperature outside the range prints the limits (and the temperature) with the
   // decimals they have, not rounded to the automatic style's digits
   bool SigmaRangeExact = false;
-  bool PseudoPure = false;                  // a pseudo-pure mixture: two-phase pressure is the dew pressure
+  bool PseudoPure = false;                  // a pseudo-pure mixture: bubble and dew pressures differ at one T
   Extended GasConstant = 0;                 // kJ/(kmol K), as the equation of state defines it
   Extended Tc = 0;                          // K, critical and reducing temperature
   Extended Pc = 0;                          // kPa
@@ -231,6 +231,12 @@ class THelmholtzFluid : public TPropertyObject {
   // a volume refined onto the equation (to 1E-3 kPa of the saturation pressure) 0.2 %.
   static constexpr Extended SaturationBoundaryBand = PhaseTestMargin / 2;
   static constexpr Extended RefinedBoundaryBand = 2E-3L;
+  // Whether a volume v within the rounding band of the saturated end vEnd at T (end 0 liquid, 1 vapour) is
+  // a single phase beyond it: where the end is the equation's own (its pressure there the saturation
+  // pressure) and the state lies on the stable branch beyond it, its pressure is the equation's. A liquid
+  // compressed by 1E-5 of its saturation pressure differs from the saturated liquid by some 1E-12 of its
+  // volume; taken for the end, it would have the saturation pressure.
+  bool BeyondSaturatedEnd(int end, Extended T, Extended v, Extended vEnd);
   // T, P, v, u, h and s at (tau, delta), with the two-phase rule below Tc: a state inside the equation's
   // own saturated volumes (SaturatedVolumes) is a mixture of the fluid's saturated ends at the saturation
   // pressure, every other state the equation's single phase at its own density. w.x is not set.
@@ -485,7 +491,14 @@ class THelmholtzFluid : public TPropertyObject {
   bool RepeatedAnswer(int kind, const TPropertyInputs& inputs, Extended& value);
 
   // ---- Pair procedures (internal units) ----
-  struct TSolveInputs;
+  // The inputs of the call being solved, for the messages: kinds and values as the caller passed them
+  // (user's units), ordered k1 < k2.
+  struct TSolveInputs {
+    int k1 = 0, k2 = 0;
+    Extended user1 = 0, user2 = 0;
+
+    Extended UserValue(int kind) const { return kind == k1 ? user1 : user2; }
+  };
   void SolveTP(Extended T, Extended P, THelmholtzWork& w);
   bool DensitySecant(Extended T, Extended P, Extended& v);
   // The T-P state by Newton steps in the density on the analytic slope dP/drho, from a start that depends
@@ -499,9 +512,59 @@ class THelmholtzFluid : public TPropertyObject {
   void SolvePCaloric(int kind, Extended P, Extended target, const TSolveInputs& in, THelmholtzWork& w);
   void SolvePV(Extended P, Extended v, const TSolveInputs& in, THelmholtzWork& w);
   void SolvePX(Extended P, Extended x, THelmholtzWork& w);
-  void SolveCaloricV(int kind, Extended target, Extended v, const TSolveInputs& in, THelmholtzWork& w);
+  // exact: the state inside the range down to the rounding (FinishAtVolume); clear for the trial volumes of
+  // the h-s and u-s secants, which take the secant's state.
+  void SolveCaloricV(int kind, Extended target, Extended v, const TSolveInputs& in, THelmholtzWork& w,
+                     bool exact = true);
   void SolveCaloricS(int kind, Extended target, Extended s, const TSolveInputs& in, THelmholtzWork& w);
   void SolvePropertyX(int kind, Extended target, Extended x, const TSolveInputs& in, THelmholtzWork& w);
+  // ---- States on and next to the saturation line (helmholtz_line_states.cpp) ----
+  // The saturated liquid and vapour at T below Tc as the (T, x) pair mixes them (each at its own
+  // saturation pressure); false where they cannot be evaluated.
+  struct TLineEnds {
+    Extended T = 0;
+    THelmholtzWork liquid, vapour;
+  };
+  bool LineEndsAt(Extended T, TLineEnds& ends);
+  // The mixture of the ends at quality x as the (T, x) pair gives it, at pressure P: h, s and v mixed,
+  // u = h - P v.
+  void LineMixture(const TLineEnds& ends, Extended x, Extended P, THelmholtzWork& w);
+  // The qualities (any real number, in rising order) at which the mixture of the ends has the value target
+  // of kind: h, s, v and a pseudo-pure fluid's pressure are linear in x, u = h - P v is quadratic where P
+  // moves with x. Returns their number (0 where the kind does not fix the quality).
+  int LineQualities(const TLineEnds& ends, int kind, Extended target, Extended roots[2]);
+  // The mixture of the line with the value a of kind ka and b of kind kb (ka < kb, neither x), solved to
+  // the rounding: at the given T, at the temperature of a pure fluid's given P, or along the line within
+  // 5 % of Tstart (between the bubble and the dew temperature of a pseudo-pure fluid's P; over the whole
+  // line from TMin to Tc where Tstart is not above 0). Returns the number of such mixtures with a quality
+  // in [0, 1] (2 for two or more); the state in w and its quality in `quality` also when that lies
+  // outside [0, 1] (NaN where none was found).
+  int SolveOnLine(int ka, Extended a, int kb, Extended b, Extended Tstart, THelmholtzWork& w, Extended& quality);
+  // Newton steps in (T, rho) on the analytic slopes that meet the value a of kind ka and b of kind kb (any
+  // of T, P, h, u, s, v) to the rounding, from (T, rho): true when they do.
+  bool NewtonSinglePhase(int ka, Extended a, int kb, Extended b, Extended& T, Extended& rho);
+  // The single-phase state at (T, rho) with the given quality code (liquid or vapour side), false where
+  // the density does not lie on that side of the saturation line.
+  bool SinglePhaseState(Extended T, Extended rho, Extended quality, THelmholtzWork& w);
+  // Whether the state at T below Tc and volume v lies on or next to the saturation line: inside it, a
+  // liquid within 1E-3 of its saturated density (its pressure may lie far above the saturation pressure)
+  // or a vapour within 5 % of its.
+  bool NearSaturationLine(Extended T, Extended v);
+  // A state of a pair without T on or next to the saturation line (NearSaturationLine): the mixture of the
+  // line with the two values and the single phase beside the line with them, each solved to the rounding;
+  // the state is the one that lies where it claims (a quality in [0, 1], a single phase on its side).
+  // Message 206 where both do and differ (or the line holds two mixtures); w as it was where neither does.
+  void SettleNearLine(int ka, Extended a, int kb, Extended b, const TSolveInputs& in, THelmholtzWork& w);
+  // The state at volume v whose value of kind (P, h, u or s) is target, by bracketing T (at a fixed volume
+  // a pure fluid's rise with T, through the saturation line as well): next to Tstart when it is above 0,
+  // down to the rounding; else over the fluid's whole range TMin..TMax. Returns the number of temperatures
+  // found (the state in w when it is 1).
+  int SolveAtVolume(int kind, Extended target, Extended v, Extended Tstart, THelmholtzWork& w);
+  // The end of the P-v, h-v, u-v and s-v solves after their secant (converged or not): the state inside the
+  // fluid's range with the value, down to the rounding; message 206 where the range holds two, 217 where
+  // it holds none and the secant did not converge. False after a message.
+  bool FinishAtVolume(int kind, Extended target, Extended v, bool converged, const TSolveInputs& in, THelmholtzWork& w);
+
   // Quality of a state at T below Tc from the saturated volumes (SaturatedVolumes).
   Extended QualityFromVolume(Extended T, Extended v);
   // The saturated volumes at T below Tc that bound the two-phase region: the equation of state's own,
@@ -549,9 +612,6 @@ class THelmholtzFluid : public TPropertyObject {
   bool PolishSinglePhase(int kindA, Extended targetA, int kindB, Extended targetB, THelmholtzWork& w);
   // h-s and u-s when the secant on v does not converge: a secant on P around the P-h (P-u) solve.
   void SolveCaloricSByPressure(int kind, Extended target, Extended s, const TSolveInputs& in, THelmholtzWork& w);
-  // (u, s) by narrowing ln P on u along the isentrope from pressure `low` up to PMax; true with the
-  // state in w where that meets both values more closely than w does.
-  bool IsentropeBisection(Extended u, Extended s, Extended low, const TSolveInputs& in, THelmholtzWork& w);
 
   // ---- Shared pieces of the derived properties ----
   // cp (density false) or the volume expansivity (density true) by a difference along T at constant P

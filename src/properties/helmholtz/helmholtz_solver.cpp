@@ -24,15 +24,6 @@ namespace qor {
 
 using namespace helmholtz;
 
-// The inputs of the call being solved, for the non-convergence message: kinds and values as the caller
-// passed them (user's units), ordered k1 < k2.
-struct THelmholtzFluid::TSolveInputs {
-  int k1 = 0, k2 = 0;
-  Extended user1 = 0, user2 = 0;
-
-  Extended UserValue(int kind) const { return kind == k1 ? user1 : user2; }
-};
-
 void SetNoConvergence(int kindA, Extended valueA, int kindB, Extended valueB) {
   SetError(msg::ThermodynamicFunctionCallNotConverge, KindLetter(kindA), ValueWithUnits(kindA, valueA), KindLetter(kindB), ValueWithUnits(kindB, valueB));
 }
@@ -246,11 +237,15 @@ void THelmholtzFluid::SolveStateSteps(int count, int dependent, int ind1, int in
 }
 
 bool THelmholtzFluid::StateInRange(const THelmholtzWork& w, int k1, Extended v1, int k2, Extended v2) {
-  // the two-phase states lie on the saturation line, inside the limits up to the ancillaries' rounding
-  if (w.x >= 0 && w.x <= 1) return true;
   // A state on a limit (the T-P state at TMax given back by its P and h, or at PMax by its T and h) is
   // solved onto it only to the solve's tolerance: within 1E-7 of a limit the state counts as on it.
   constexpr Extended band = 1e-7L;
+  // The two-phase states lie on the saturation line, below Tc and PMax; the line's ancillary equations
+  // carry on below the fluid's lowest temperature, where a state is no state of the fluid. A pair with the
+  // quality keeps the line's state there where the line holds the value nowhere else (an equation system
+  // iterating through the call from a guess off the line goes on from it).
+  if (w.x >= 0 && w.x <= 1)
+    return k2 == X_ || w.T >= TMin * (1 - band) || InputsInRange(T_, w.T, P_, std::min(w.P, PMax));
   Extended T = w.T, P = w.P;
   if (T > TMax && T <= TMax * (1 + band)) T = TMax;
   if (T < TMin && T >= TMin * (1 - band)) T = TMin;
@@ -672,6 +667,20 @@ bool THelmholtzFluid::NewtonDensity(Extended T, Extended P, Extended Psat, THelm
     rho = next;
   }
   if (!converged || !(rho > 0 && Finite(rho))) return false;
+  // A step of 1E-10 in the density leaves the pressure of a stiff liquid at a low pressure (a cold liquid
+  // at some 1E-2 kPa) off by parts in 1E7 of it: plain Newton steps on P itself take it to the rounding.
+  {
+    Extended p = 0, slope = 0;
+    if (PressureSlopeAt(tau, rho * vc, p, slope) && Finite(p)) {
+      for (int polish = 0; polish < 4 && p != P && slope > 0; ++polish) {
+        const Extended next = rho - (p - P) / slope;
+        Extended pn = 0, sn = 0;
+        if (!(next > 0) || !PressureSlopeAt(tau, next * vc, pn, sn) || !Finite(pn) || !(std::fabs(pn - P) < std::fabs(p - P)))
+          break;
+        rho = next, p = pn, slope = sn;
+      }
+    }
+  }
   // Acceptance: the state's own pressure, from the evaluation that builds the state, must meet the input
   // within the secant's stop criterion (1E-7 kPa). The secant stops at the first density that does; the
   // Newton density is the root to the rounding, so the two differ by at most that tolerance over dP/drho
@@ -732,6 +741,29 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
         }
         ErrorNumber = saved;
       }
+      if (PseudoPure && T < Tc) {
+        // the mixture that T and its quality give: the pressure moves with the quality (u = h - P v is
+        // then quadratic in it)
+        Extended x = 0;
+        const int mixtures = SolveOnLine(T_, T, kind, target, T, w, x);
+        if (mixtures == 1) return;
+        if (mixtures >= 2) {
+          SetError(msg::StateNotDeterminedCompressed, KindLetter(T_), ValueWithUnits(T_, in.UserValue(T_)), KindLetter(kind),
+                   ValueWithUnits(kind, in.UserValue(kind)));
+          return;
+        }
+        TLineEnds ends;
+        ends.T = T;
+        ends.liquid = liquid;
+        ends.vapour = vapour;
+        // a target at an end to the rounding: that end
+        x = Finite(x) ? std::clamp(x, Extended(0), Extended(1)) : (target - low < high - target ? 0 : 1);
+        LineMixture(ends, x, SaturationPressure(T, x), w);
+        if (kind == H_) w.h = target, w.u = w.h - w.P * w.v;
+        if (kind == U_) w.u = target, w.h = w.u + w.P * w.v;
+        if (kind == S_) w.s = target;
+        return;
+      }
       const Extended x = high == low ? 0 : std::clamp((target - low) / (high - low), Extended(0), Extended(1));
       MixEndsAtCaloric(liquid, vapour, kind, target, x, SaturationPressure(T, 1), T, w);
       return;
@@ -772,6 +804,20 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
     return;
   }
   w.x = quality;
+  // The secant stops once the value meets its target to 1E-7, which next to the saturation line leaves a
+  // liquid some 1E-4 of its saturation pressure above it at the saturated end itself: Newton steps in the
+  // density take the state onto the target to the rounding, where it stays on its side of the line.
+  Extended Tn = T, rho = 1 / w.v;
+  THelmholtzWork polished;
+  const std::int32_t saved = ErrorNumber;
+  if (NewtonSinglePhase(T_, T, kind, target, Tn, rho) && SinglePhaseState(T, rho, quality, polished)) {
+    polished.T = T;
+    if (kind == H_) polished.h = target;
+    if (kind == U_) polished.u = target;
+    if (kind == S_) polished.s = target;
+    w = polished;
+  }
+  ErrorNumber = saved;
 }
 
 // ---- States that share T and h, u or s ----
@@ -1104,6 +1150,13 @@ void THelmholtzFluid::SolveTV(Extended T, Extended v, THelmholtzWork& w) {
       EvaluateState(tau, vc / vl, liquid);
       EvaluateState(tau, vc / vv, vapour);
       const Extended x = vv <= vl ? 1 : std::clamp((v - vl) / (vv - vl), Extended(0), Extended(1));
+      if (PseudoPure) {
+        // the state that T and this quality give: the pressure of the quality, h mixed, u = h - P v
+        MixEndsByEnthalpy(liquid, vapour, x, SaturationPressure(T, x), T, w);
+        w.v = v;
+        w.u = w.h - w.P * v;
+        return;
+      }
       MixEnds(liquid, vapour, x, SaturationPressure(T, 1), T, w);
       w.v = v;
       w.h = w.u + w.P * v;
@@ -1186,6 +1239,27 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
     const Extended band = 1e-8L * std::fabs(high - low);
     const bool atEnd = std::fabs(target - low) <= band || std::fabs(target - high) <= band;
     if (atEnd || (target >= std::min(lowBound, highBound) && target <= std::max(lowBound, highBound))) {
+      if (PseudoPure) {
+        // The mixtures of a pseudo-pure fluid at P run from the bubble temperature (x = 0) to the dew
+        // temperature (x = 1), the quality at each temperature the one whose pressure is P.
+        Extended x = 0;
+        const int mixtures = SolveOnLine(P_, P, kind, target, Tb, w, x);
+        if (mixtures == 1) return;
+        if (mixtures >= 2) {
+          SetError(msg::StateNotDeterminedCompressed, KindLetter(P_), ValueWithUnits(P_, in.UserValue(P_)), KindLetter(kind),
+                   ValueWithUnits(kind, in.UserValue(kind)));
+          return;
+        }
+        // a target at an end to the rounding: that end
+        const bool liquidEnd = std::fabs(target - low) <= std::fabs(target - high);
+        TLineEnds ends;
+        if (!LineEndsAt(liquidEnd ? Tb : Td, ends)) return failed();
+        LineMixture(ends, liquidEnd ? 0 : 1, P, w);
+        if (kind == H_) w.h = target, w.u = w.h - P * w.v;
+        if (kind == U_) w.u = target, w.h = w.u + P * w.v;
+        if (kind == S_) w.s = target;
+        return;
+      }
       const Extended x = high == low ? 0 : std::clamp((target - low) / (high - low), Extended(0), Extended(1));
       MixEndsAtCaloric(liquid, vapour, kind, target, x, kind == H_ ? P : Pleft, (1 - x) * Tb + x * Td, w);
       return;
@@ -1273,12 +1347,20 @@ bool THelmholtzFluid::FastPCaloric(int kind, Extended P, Extended target, Extend
     if (!NewtonPCaloric(kind, P, target, T, rho)) continue;
     // The density found is the T-P solve's at this temperature, to far below that solve's tolerance, when
     // it lies on the branch the T-P solve starts from; the state is then built as the T-P solve builds it.
+    // Where the equation's isotherm loops on that side (next to the critical point) the branch holds more
+    // than one density with the pressure P: the state is the T-P solve's only when that solve finds this
+    // density.
     {
-      THelmholtzWork state;
+      THelmholtzWork state, check;
       if (TPStateAt(T, rho, P, state) && std::fabs(target - Property(state, kind)) < kSecantTolerance) {
-        ++NewtonFlashCount;
-        w = state;
-        return true;
+        SolveTP(T, P, check);
+        const bool same = NoError() && std::fabs(check.v * rho - 1) <= 1E-9L;
+        ErrorNumber = saved;
+        if (same) {
+          ++NewtonFlashCount;
+          w = state;
+          return true;
+        }
       }
     }
     // Otherwise the state is the T-P solve's at the temperature found, as on the secant's route; a few
@@ -1466,12 +1548,57 @@ void THelmholtzFluid::SolvePV(Extended P, Extended v, const TSolveInputs& in, TH
   const Extended tau0 = 1 / 0.9L;
   const int counter = CommonSecant(tau0, 1.01L * tau0, residual, bound);
   if (HasError()) return;  // a cancel ends the solve with its own message
-  if (counter >= 50) {
-    SetNoConvergence(P_, in.UserValue(P_), V_, in.UserValue(V_));
-    return;
-  }
+  if (!FinishAtVolume(P_, P, v, counter < 50, in, w)) return;
   w.x = QualityVapour;
   if (w.T < Tc) w.x = QualityFromVolume(w.T, v);
+}
+
+bool THelmholtzFluid::FinishAtVolume(int kind, Extended target, Extended v, bool converged, const TSolveInputs& in,
+                                     THelmholtzWork& w) {
+  const auto notConverged = [&] {
+    // s-v names v first
+    if (kind == S_)
+      SetNoConvergence(V_, in.UserValue(V_), S_, in.UserValue(S_));
+    else
+      SetNoConvergence(kind, in.UserValue(kind), V_, in.UserValue(V_));
+    return false;
+  };
+  // the secant's state inside the fluid's range: the temperature taken down to the rounding from there
+  // (the secant stops at 1E-7 of the value, and a mixture next to a saturated end lies on the kink where
+  // the volume leaves the line)
+  const Extended band = 1E-7L;
+  if (converged && w.T >= TMin * (1 - band) && w.T <= TMax * (1 + band)) {
+    // a single phase away from the line is left to the Newton steps of the caller
+    if (w.T < Tc && NearSaturationLine(w.T, v)) {
+      THelmholtzWork exact;
+      if (SolveAtVolume(kind, target, v, w.T, exact) == 1) w = exact;
+      // A pseudo-pure fluid's mixtures at a fixed volume are not bound to rise with T as a pure fluid's
+      // are (next to the dew line the dew vapour at a lower temperature is the lighter): the mixture and the
+      // single phase beside the line that hold the pair are both sought.
+      if (PseudoPure) {
+        w.x = QualityFromVolume(w.T, v);
+        SettleNearLine(kind, target, V_, v, in, w);
+        if (HasError()) return false;
+      }
+    }
+    return true;
+  }
+  // Else every temperature of the range with the value: the secant may have found a state of the
+  // equations below their range, or none at all.
+  ErrorNumber = 0;
+  THelmholtzWork found;
+  const int states = SolveAtVolume(kind, target, v, 0, found);
+  if (states == 1) {
+    w = found;
+    return true;
+  }
+  if (states >= 2) {
+    SetError(msg::StateNotDeterminedCompressed, KindLetter(kind), ValueWithUnits(kind, in.UserValue(kind)),
+             KindLetter(V_), ValueWithUnits(V_, in.UserValue(V_)));
+    return false;
+  }
+  // none in the range: a state the secant found beyond it is refused with the range
+  return converged ? true : notConverged();
 }
 
 Extended THelmholtzFluid::QualityFromVolume(Extended T, Extended v) {
@@ -1506,7 +1633,8 @@ void THelmholtzFluid::SolvePX(Extended P, Extended x, THelmholtzWork& w) {
 
 // ---- h, u or s with v ----
 
-void THelmholtzFluid::SolveCaloricV(int kind, Extended target, Extended v, const TSolveInputs& in, THelmholtzWork& w) {
+void THelmholtzFluid::SolveCaloricV(int kind, Extended target, Extended v, const TSolveInputs& in, THelmholtzWork& w,
+                                    bool exact) {
   const Extended delta = vc / v;
   auto residual = [&](Extended tau, Extended& r) {
     if (!(tau > 0)) return false;
@@ -1518,7 +1646,8 @@ void THelmholtzFluid::SolveCaloricV(int kind, Extended target, Extended v, const
     if (tau < 0) tau = previous / 2;
   };
   const int counter = CommonSecant(1.4L, 1.05L * 1.4L, residual, bound);
-  if (counter > 50 || HasError()) {
+  if (ErrorNumber == msg::CalculationsCancelledUser) return;  // a cancel ends the solve
+  if (!exact && (counter > 50 || HasError())) {
     // s-v names v first
     if (kind == S_)
       SetNoConvergence(V_, in.UserValue(V_), S_, in.UserValue(S_));
@@ -1526,6 +1655,7 @@ void THelmholtzFluid::SolveCaloricV(int kind, Extended target, Extended v, const
       SetNoConvergence(kind, in.UserValue(kind), V_, in.UserValue(V_));
     return;
   }
+  if (exact && !FinishAtVolume(kind, target, v, counter <= 50 && NoError(), in, w)) return;
   w.x = w.T <= Tc ? QualityFromVolume(w.T, v) : QualityVapour;
   PolishSinglePhase(kind, target, V_, v, w);
 }
@@ -1535,7 +1665,7 @@ void THelmholtzFluid::SolveCaloricV(int kind, Extended target, Extended v, const
 void THelmholtzFluid::SolveCaloricS(int kind, Extended target, Extended s, const TSolveInputs& in, THelmholtzWork& w) {
   auto residual = [&](Extended v, Extended& r) {
     if (!(v > 0)) return false;
-    SolveCaloricV(kind, target, v, in, w);
+    SolveCaloricV(kind, target, v, in, w, false);
     if (HasError()) return true;
     r = s - w.s;
     return true;
@@ -1550,74 +1680,31 @@ void THelmholtzFluid::SolveCaloricS(int kind, Extended target, Extended s, const
     if (ErrorNumber == msg::CalculationsCancelledUser) return;  // a cancel ends the solve
     ErrorNumber = 0;
     SolveCaloricSByPressure(kind, target, s, in, w);
-    return;
-  }
-  if (w.x >= 0 && w.x <= 1 && w.T < Tc && (w.x < 1E-3L || w.x > 1 - 1E-3L)) {
-    // A mixture next to a saturated end meets the targets within the secant's tolerance also where the
-    // state is the single phase just beyond that end (a liquid some 1E-5 above the saturation
-    // pressure): Newton steps from the end on that side decide, and the single phase is taken when they
-    // meet both targets to the rounding.
-    const int end = w.x < 0.5L ? 0 : 1;
-    THelmholtzWork single;
-    const Extended rhoEnd = EquationSaturatedDensity(end, w.T);
-    SinglePhaseAt(Tc / w.T, vc * rhoEnd * (end == 0 ? 1 + 1E-9L : 1 - 1E-9L), single);
-    single.x = end == 0 ? QualityLiquid : QualityVapour;
-    const std::int32_t saved = ErrorNumber;
-    if (PolishSinglePhase(kind, target, S_, s, single) && NoError()) {
-      w = single;
-    } else {
-      ErrorNumber = saved;
-      // In a cold liquid u and s hardly change with the pressure and du - T ds = -P dv is tiny, so the
-      // Newton steps from the liquid end overshoot and a mixture next to it meets u while s is some 1E-7
-      // off: along the isentrope u rises steadily with the pressure, which pins the state.
-      if (kind == U_ && end == 0 && NoError()) IsentropeBisection(target, s, w.P, in, w);
+    if (NoError()) {
+      SettleNearLine(kind, target, S_, s, in, w);
+    } else if (ErrorNumber != msg::CalculationsCancelledUser) {
+      // Next to the fluid's lowest temperature neither secant may get there: a mixture of the line with
+      // both values is the state.
+      const std::int32_t failed = ErrorNumber;
+      ErrorNumber = 0;
+      THelmholtzWork line;
+      Extended x = 0;
+      const int mixtures = SolveOnLine(kind, target, S_, s, 0, line, x);
+      if (mixtures == 1)
+        w = line;
+      else if (mixtures >= 2)
+        SetError(msg::StateNotDeterminedCompressed, KindLetter(kind), ValueWithUnits(kind, in.UserValue(kind)),
+                 KindLetter(S_), ValueWithUnits(S_, in.UserValue(S_)));
+      else
+        ErrorNumber = failed;
     }
     return;
   }
   PolishSinglePhase(kind, target, S_, s, w);
-}
-
-bool THelmholtzFluid::IsentropeBisection(Extended u, Extended s, Extended low, const TSolveInputs& in,
-                                          THelmholtzWork& w) {
-  if (!(low > 0) || !(PMax > low)) return false;
-  THelmholtzWork at;
-  bool cancelled = false;  // a cancel ends the search and stays set
-  auto refuse = [&]() {
-    if (cancelled) ErrorNumber = msg::CalculationsCancelledUser;
-    return false;
-  };
-  auto g = [&](Extended P, Extended& r) {
-    if (cancelled) return refuse();
-    ErrorNumber = 0;
-    SolvePCaloric(S_, P, s, in, at);
-    if (ErrorNumber == msg::CalculationsCancelledUser) {
-      cancelled = true;
-      return refuse();
-    }
-    const bool ok = NoError() && Finite(at.u);
-    ErrorNumber = 0;
-    r = at.u - u;
-    return ok;
-  };
-  auto misfit = [&](const THelmholtzWork& state) {
-    return std::max(std::fabs(state.u - u) / (1 + std::fabs(u)), std::fabs(state.s - s) / (1 + std::fabs(s)));
-  };
-  // u is narrowed down in ln P by regula falsi (Illinois) with bisections: u along the isentrope is
-  // smooth but for the kink where it leaves the dome, so the bracket shrinks in some ten evaluations
-  // where halving takes sixty.
-  Extended a = std::log(low), b = std::log(PMax), ra = 0, rb = 0;
-  if (!g(std::exp(a), ra) || !(ra < 0) || !g(std::exp(b), rb) || !(rb > 0)) return refuse();
-  auto inLogP = [&](Extended t, Extended& r) { return g(std::exp(t), r); };
-  Extended r = 0;
-  const Extended t = NarrowSignChange(inLogP, a, ra, b, rb, r);
-  if (!g(std::exp(t), r)) return refuse();
-  PolishSinglePhase(U_, u, S_, s, at);
-  ErrorNumber = 0;
-  if (!(misfit(at) < misfit(w))) return refuse();
-  at.u = u;
-  at.s = s;
-  w = at;
-  return true;
+  // The secants meet h (u) and s to 1E-7: next to the saturation line a mixture a millionth into the
+  // dome and the single phase just beyond its end both do. The state is the one of the two that meets
+  // both values to the rounding where it claims to lie.
+  SettleNearLine(kind, target, S_, s, in, w);
 }
 
 void THelmholtzFluid::SolveCaloricSByPressure(int kind, Extended target, Extended s, const TSolveInputs& in,
@@ -1780,7 +1867,11 @@ void THelmholtzFluid::SolvePropertyX(int kind, Extended target, Extended x, cons
              KindLetter(X_), ValueWithUnits(X_, in.UserValue(X_)));
     return;
   }
-  const Extended T = choice.T;
+  // the secant and the search stop within their tolerance of the value: the temperature is taken down to
+  // the rounding next to it
+  const Extended T = choice.roots == 1 && choice.T >= TMin && choice.T < Tc
+                         ? RefineRoot(onLine, choice.T, 1E-12L * choice.T, TMin, Tc * (1 - 1E-10L), tolerance)
+                         : choice.T;
   if (choice.roots == 0 || !ends(T)) {
     SetNoConvergence(kind, in.UserValue(kind), X_, in.UserValue(X_));
     return;

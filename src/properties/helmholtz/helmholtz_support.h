@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/extended.h"
@@ -53,5 +54,11 @@ Extended PowerSum(Extended base, const Extended (&a)[N], const Extended (&k)[N])
   for (std::size_t i = 0; i < N; ++i) sum += a[i] * RealPower(base, k[i]);
   return sum;
 }
+
+// The root of f next to z0, where f changes sign within a bracket grown from `step` on both sides of z0
+// inside [low, high], narrowed down to neighbouring numbers; z0 itself where no such bracket is found or the
+// value at the narrowed root is not within tolerance (a jump) or not smaller than at z0.
+Extended RefineRoot(const std::function<bool(Extended, Extended&)>& f, Extended z0, Extended step, Extended low,
+                    Extended high, Extended tolerance);
 
 }  // namespace qor::helmholtz
