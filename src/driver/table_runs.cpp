@@ -643,15 +643,35 @@ TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty, const TRunMo
   }
   outcome.MessageId = ErrorNumber;
   const bool namesRun = ErrorNumber == msg::SetValueWorksheetRun || ErrorNumber == msg::IllegalTableEntryRun ||
-                        ErrorNumber == msg::TextInMessageText || ErrorNumber == msg::CalculationWarningsOccurredRuns;
-  ReportEqnError(OpenProblemRecords, ErrorNumber, start, end, line, ReportsAsDiagramInput(ErrorNumber, e));
+                        ErrorNumber == msg::CalculationWarningsOccurredRuns ||
+                        (ErrorNumber == msg::TextInMessageText &&
+                         (MessageText.rfind("Run ", 0) == 0 || MessageText.rfind("Error in Run ", 0) == 0));
+  const bool generated = ReportsAsDiagramInput(ErrorNumber, e);
+  if (namesRun || lastRun <= 0) {
+    ReportEqnError(OpenProblemRecords, ErrorNumber, start, end, line, generated);
+  } else {
+    // The report names the run that failed, in the box of the window as in the answer of a run without a
+    // person; the message keeps its number.
+    const std::int32_t id = ErrorNumber;
+    std::string text;
+    if (id == msg::TextInMessageText || id == msg::WarningInMessageText) {
+      text = MessageText;
+    } else {
+      GetMessageText(0, id, text);
+      if (generated && !MessageText.empty()) text = MessageText + ".  " + text;
+    }
+    MessageText = "Run " + std::to_string(lastRun) + ": " + text;
+    ReportEqnError(OpenProblemRecords, id == msg::WarningInMessageText ? id : msg::TextInMessageText, start, end, line,
+                   false);
+    reported.MessageId = id;
+    ErrorNumber = id;
+  }
   outcome.Line = std::max(line, 0);
   outcome.Start = reported.Start;
   outcome.End = reported.End;
   outcome.Params = reported.Params;
   outcome.Equation = reported.Equation;
-  // The report names the run that failed.
-  outcome.Text = namesRun || lastRun <= 0 ? reported.Text : "Run " + std::to_string(lastRun) + ": " + reported.Text;
+  outcome.Text = reported.Text;
   ResultsAvailable = true;
   return outcome;
 }
