@@ -305,8 +305,8 @@ TEST_F(ExternalRoutines, EscStopsARoutineThatNeverReturns) {
 }
 
 // A routine that fails in a run of a Parametric table names the run, in the box of the window as in the
-// report of a run without a person (qor-solve, macros): its own message, its crash, and the crash of an
-// array-convention routine (whose box is shown at once).
+// report of a run without a person (qor-solve, macros): its own message, its crash, the crash of an
+// array-convention routine (whose box is shown at once) and its error code without a message.
 TEST_F(ExternalRoutines, ARoutineFailingInATableRunNamesTheRun) {
   Load("EXTSQ.dlf");
   Load("SUMDIFF.fdl");
@@ -318,6 +318,7 @@ TEST_F(ExternalRoutines, ARoutineFailingInATableRunNamesTheRun) {
       {"y = EXTSQ(t$, x)", "fail", "EXTSQ refuses this input."},
       {"y = EXTSQ(t$, x)", "crash", nullptr},
       {"CALL SUMDIFF(t$, x, 3 : y, d)", "crash", "An unresolvable error was encountered while trying to access SUMDIFF.  "},
+      {"CALL SUMDIFF(t$, x, 3 : y, d)", "code7", "Error 7 in external routine SUMDIFF."},
   };
   for (const bool silent : {false, true}) {
     for (const auto& c : cases) {

@@ -285,6 +285,7 @@ TEST(QorSolve, ARoutineFailingInATableRunNamesTheRun) {
       {"y = EXTSQ(t$, x)", "EXTSQ.dlf", "crash", "): Run 2: An unresolvable error was encountered while trying to access EXTSQ."},
       {"CALL SUMDIFF(t$, x, 3 : y, d)", "SUMDIFF.fdl", "crash",
        "): Run 2: An unresolvable error was encountered while trying to access SUMDIFF."},
+      {"CALL SUMDIFF(t$, x, 3 : y, d)", "SUMDIFF.fdl", "code7", "): Run 2: Error 7 in external routine SUMDIFF."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.equation) + " " + c.failing);
