@@ -707,6 +707,10 @@ int RunSolveCli(const TSolveCliRequest& request) {
       PrintError(qor::PendingDiagnostic());
       return 1;
     }
+    // What the window shows in a box while it loads the library (a routine that a name list announces
+    // and the library does not export) is a warning of the run.
+    for (const auto& box : engine.Headless->boxes) std::fprintf(stderr, "warning: %s\n", box.text.c_str());
+    engine.Headless->boxes.clear();
   }
 
   if (IsProblemFile(file)) {

@@ -1168,15 +1168,16 @@ std::string TableColumnUnits(std::int32_t column, std::int32_t table, const TLoo
       if (v != nullptr) StringVariableText(unit, v->Units, 0, units);
     }
   } else if (TTableForm* form = TableForm(2); form != nullptr) {
-    std::string header;
+    // The whole header: the cell access's header row answers the name alone, cut at the line break
+    // before the units.
     const std::int32_t tableNo = table < 0 ? -table : 0;
-    std::uint8_t status = 0;
-    form->GetMyCell(tableNo, CellRowHeader, column, header, MaxTextLength, status, 0);
-    const std::size_t lineEnd = header.find_first_of("\r\n");
-    if (lineEnd != std::string::npos) {
-      std::size_t start = lineEnd;
-      while (start < header.size() && (header[start] == '\r' || header[start] == '\n')) ++start;
-      units = header.substr(start);
+    if (const TTableColumn* c = FindColumn(form->ColumnsOf(tableNo), column); c != nullptr) {
+      const std::size_t lineEnd = c->Header.find_first_of("\r\n");
+      if (lineEnd != std::string::npos) {
+        std::size_t start = lineEnd;
+        while (start < c->Header.size() && (c->Header[start] == '\r' || c->Header[start] == '\n')) ++start;
+        units = c->Header.substr(start);
+      }
     }
   }
   units = TrimBlanks(units);

@@ -14,6 +14,8 @@
 #include "core/program_settings.h"
 #include "core/message_ids.h"
 #include "core/messages.h"
+#include "core/outside_wait.h"
+#include "core/problem_state.h"
 #include "core/replace_file.h"
 #include "core/user_state.h"
 #include "core/services.h"
@@ -126,6 +128,7 @@ class TLibraryFile {
     const std::string canonical = CanonicalFolder(folder);
     const std::string program = RoutineHostProgram.empty() ? platform::DefaultRoutineHostProgram() : RoutineHostProgram;
     host_ = std::make_unique<platform::TRoutineHost>(program, JoinPath(canonical, fileName), canonical);
+    shown_ = fileName;
     std::vector<char> text;
     switch (Ask(platform::TRoutineKind::Lookup, {}, 0, text)) {
       case platform::TReplyStatus::Done:
@@ -180,13 +183,26 @@ class TLibraryFile {
     std::memcpy(message.data() + sizeof request, name.data(), request.NameLength);
     std::vector<char> answer;
     const std::size_t size = sizeof(platform::TRoutineReply) + QOR_TEXT_SIZE + outputWords * sizeof(double);
-    switch (host_->Exchange(message, answer, size, LibraryProbeWaitMs)) {
+    // The windows are painted while the library loads, and Esc ends the wait; neither the keyboard's poll
+    // nor an Esc pressed here is left to the calculation that follows.
+    const bool earlier = AbortRequested;
+    const std::int32_t pending = ErrorNumber;
+    AbortRequested = false;
+    platform::THostOutcome outcome;
+    {
+      TOutsideWait wait("Loading the library " + shown_ + ".  Esc stops the wait.");
+      outcome = host_->Exchange(message, answer, size, LibraryProbeWaitMs, [&wait] { return wait(); });
+    }
+    AbortRequested = earlier;
+    ErrorNumber = pending;
+    switch (outcome) {
       case platform::THostOutcome::Answered:
         break;
       case platform::THostOutcome::NotStarted:
         return Failed(host_->Failure(), text);
-      case platform::THostOutcome::TimedOut:
       case platform::THostOutcome::Cancelled:
+        return Failed("the wait for the library to load was ended with Esc", text);
+      case platform::THostOutcome::TimedOut:
         return Failed("the library did not finish loading within " + std::to_string(LibraryProbeWaitMs / 1000) +
                           " seconds",
                       text);
@@ -216,6 +232,7 @@ class TLibraryFile {
   }
 
   std::unique_ptr<platform::TRoutineHost> host_;
+  std::string shown_;    // the file's name, as the wait's note names it
   int crashSignal_ = 0;  // the signal that ended the host while it loaded the library
 };
 

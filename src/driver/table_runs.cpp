@@ -1,6 +1,7 @@
 #include "driver/table_runs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -684,16 +685,43 @@ TTableRunOutcome RunSolveTable(bool minMaxSearch, bool uncertainty, const TRunMo
     return outcome;
   }
   outcome.MessageId = ErrorNumber;
+  // A text of its own (an external routine's message or crash, and others) that already names the run.
+  const auto textNamesRun = [lastRun]() {
+    const std::string upper = UpperCase1252(MessageText);
+    const std::string run = "RUN " + std::to_string(lastRun);
+    for (std::size_t at = upper.find(run); at != std::string::npos; at = upper.find(run, at + 1)) {
+      const std::size_t after = at + run.size();
+      if ((at == 0 || upper[at - 1] == ' ') && (after >= upper.size() || !std::isdigit(static_cast<unsigned char>(upper[after]))))
+        return true;
+    }
+    return false;
+  };
   const bool namesRun = ErrorNumber == msg::SetValueWorksheetRun || ErrorNumber == msg::IllegalTableEntryRun ||
-                        ErrorNumber == msg::TextInMessageText || ErrorNumber == msg::CalculationWarningsOccurredRuns;
-  ReportEqnError(OpenProblemRecords, ErrorNumber, start, end, line, ReportsAsDiagramInput(ErrorNumber, e));
+                        ErrorNumber == msg::CalculationWarningsOccurredRuns ||
+                        (ErrorNumber == msg::TextInMessageText && textNamesRun());
+  // The failure of an external routine (its own message, its crash, its error code) names the run in the
+  // box of the window as in the answer of a run without a person; the message keeps its number.
+  const bool routineFailure = ErrorNumber == msg::TextInMessageText || ErrorNumber == msg::ErrorExternalRoutine;
+  const bool generated = ReportsAsDiagramInput(ErrorNumber, e);
+  if (!namesRun && routineFailure && lastRun > 0) {
+    const std::int32_t id = ErrorNumber;
+    std::string text = MessageText;
+    if (id != msg::TextInMessageText) GetMessageText(0, id, text);
+    MessageText = "Run " + std::to_string(lastRun) + ": " + text;
+    ReportEqnError(OpenProblemRecords, msg::TextInMessageText, start, end, line, false);
+    reported.MessageId = id;
+    ErrorNumber = id;
+  } else {
+    ReportEqnError(OpenProblemRecords, ErrorNumber, start, end, line, generated);
+  }
   outcome.Line = std::max(line, 0);
   outcome.Start = reported.Start;
   outcome.End = reported.End;
   outcome.Params = reported.Params;
   outcome.Equation = reported.Equation;
   // The report names the run that failed.
-  outcome.Text = namesRun || lastRun <= 0 ? reported.Text : "Run " + std::to_string(lastRun) + ": " + reported.Text;
+  outcome.Text = namesRun || routineFailure || lastRun <= 0 ? reported.Text
+                                                            : "Run " + std::to_string(lastRun) + ": " + reported.Text;
   ResultsAvailable = true;
   return outcome;
 }

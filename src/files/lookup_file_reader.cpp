@@ -80,6 +80,13 @@ std::string_view TrimView(std::string_view s) {
   return s;
 }
 
+// The cell of a string in single quotes: its text, or an empty cell for a text of blanks only (the
+// writers put an empty string cell as a quoted blank, which reads back as the empty cell it was).
+Extended QuotedCell(const std::string& text) {
+  if (text.find_first_not_of(' ') == std::string::npos) return NoValue;
+  return static_cast<Extended>(StoreStringValue(text));
+}
+
 // A column line that cannot be read as one: its format field (the first word) must be a format letter
 // (E, F, N, A or S, either case) with one digit or none, and the name and the units must fit a column's
 // 30 characters. Anything else would be read as something it is not (part of the field taken as the
@@ -237,8 +244,7 @@ TResult ReadTextForm(const std::string& path, const std::string& bytes, TLookupF
         const std::size_t lineEnd = bytes.find('\n', at + 1);
         if (close == std::string::npos || close >= lineEnd || close - at - 1 > MaxNumberField)
           return ReadFailure(path, r, InvalidNumber);
-        column->Values[static_cast<std::size_t>(r - 1)] =
-            static_cast<Extended>(StoreStringValue(bytes.substr(at + 1, close - at - 1)));
+        column->Values[static_cast<std::size_t>(r - 1)] = QuotedCell(bytes.substr(at + 1, close - at - 1));
         column->IsString = 1;
         at = close + 1;
         continue;
@@ -313,6 +319,14 @@ std::vector<TCsvField> CsvFields(std::string_view line, char separator) {
   return fields;
 }
 
+// The fields of a CSV data line as the reader splits it: at every separator, a separator at the end of
+// the line starting no field.
+std::size_t CsvDataFieldCount(std::string_view line, char separator) {
+  const std::size_t fields = static_cast<std::size_t>(std::count(line.begin(), line.end(), separator)) + 1;
+  const std::string_view trimmed = TrimView(line);
+  return fields > 1 && !trimmed.empty() && trimmed.back() == separator ? fields - 1 : fields;
+}
+
 bool IsNumberField(const TCsvField& field) {
   Extended value = 0;
   return !field.Quoted && field.Text.size() <= MaxNumberField && StrToRealOK(field.Text, value);
@@ -338,7 +352,7 @@ void ReadCsvName(const std::string& field, TLookupColumn& column) {
 }
 
 // A .CSV file: one row per line; its first line may instead name the columns (every field of it a name,
-// not a number). The columns are the fields of the first line.
+// not a number).
 TResult ReadCsvForm(const std::string& path, const std::string& bytes, TLookupFile& file) {
   const char separator = ArgumentSeparator;
   std::vector<std::string_view> lines = SplitTextLines(bytes);
@@ -350,7 +364,19 @@ TResult ReadCsvForm(const std::string& path, const std::string& bytes, TLookupFi
     named = std::none_of(names.begin(), names.end(), IsNumberField) &&
             std::any_of(names.begin(), names.end(), [](const TCsvField& n) { return !n.Text.empty(); });
   }
-  const std::int64_t columns = lines.empty() ? 0 : static_cast<std::int64_t>(std::max<std::size_t>(names.size(), 1));
+  // The columns are the fields of the first line. A separator that ends it starts a field only when a
+  // later row fills that field (a first row whose last cell is empty); a shorter row's missing cells are
+  // empty.
+  std::size_t firstFields = 0, widest = named ? names.size() : 0;
+  if (!lines.empty()) {
+    const std::string_view first = TrimView(lines[0]);
+    const bool trailing = !first.empty() && first.back() == separator;
+    firstFields = named ? names.size() + (trailing ? 1 : 0)
+                        : static_cast<std::size_t>(std::count(first.begin(), first.end(), separator)) + 1;
+  }
+  for (std::size_t l = named ? 1 : 0; l < lines.size(); ++l) widest = std::max(widest, CsvDataFieldCount(lines[l], separator));
+  const std::int64_t columns =
+      lines.empty() ? 0 : static_cast<std::int64_t>(std::max<std::size_t>(std::min(firstFields, widest), 1));
   if (columns > MaxLookupColumns) return ReadFailure(path, 1, CountOutOfRange);
   const std::size_t first = named ? 1 : 0;
   const std::int64_t rows = static_cast<std::int64_t>(lines.size() - std::min(lines.size(), first));
@@ -373,8 +399,7 @@ TResult ReadCsvForm(const std::string& path, const std::string& bytes, TLookupFi
       }
       if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'' && text.size() - 2 <= MaxNumberField) {
         // A string in single quotes (the writer's form of a string cell): the column holds strings.
-        cols[c]->Values[static_cast<std::size_t>(r)] =
-            static_cast<Extended>(StoreStringValue(std::string(text.substr(1, text.size() - 2))));
+        cols[c]->Values[static_cast<std::size_t>(r)] = QuotedCell(std::string(text.substr(1, text.size() - 2)));
         cols[c]->IsString = 1;
       } else if (!text.empty()) {
         field.assign(text.substr(0, MaxNumberField + 1));

@@ -20,6 +20,7 @@
 #include "core/services.h"
 #include "core/text_helpers.h"
 #include "files/problem_file.h"
+#include "files/stored_reals.h"
 #include "files/table_block.h"
 #include "files/xpt.h"
 #include "tables/table_model.h"
@@ -316,9 +317,9 @@ bool ReadProblemBytes(TProblemFileReader& r, const std::string& fileName, const 
 
   bool ok = true;
   if (r.FullForm) {
-    ok = ReadBinarySections(r);
+    ok = ReadBinarySections(r) && StoredRealsFinite(r);
   } else if (r.LibraryForm && r.From(4.6)) {
-    ok = ReadModuleRecords(r) && CheckLibraryLocalSection(r);
+    ok = ReadModuleRecords(r) && CheckLibraryLocalSection(r) && StoredRealsFinite(r);
   }
   if (!ok) {
     ProblemUnchanged = false;

@@ -149,10 +149,14 @@ void WriteWindowPositions(TProblemFileWriter& wr) {
       w.Zeros(WindowRecordBytes - 8);
       continue;
     }
+    // A plot record of the older form: the Plot window's left and top with its plot's own window size.
+    const TPlotRecord* plot =
+        wr.OldForm && i >= 9 && static_cast<std::size_t>(i - 9) < PlotList.size() ? &PlotList[static_cast<std::size_t>(i - 9)] : nullptr;
     w.I16(p.Left);
     w.I16(p.Top);
-    w.I16(p.Right);
-    w.I16(p.Bottom);
+    w.I16(plot != nullptr && plot->Settings.WindowWidth > 0 ? static_cast<std::int16_t>(p.Left + plot->Settings.WindowWidth) : p.Right);
+    w.I16(plot != nullptr && plot->Settings.WindowHeight > 0 ? static_cast<std::int16_t>(p.Top + plot->Settings.WindowHeight)
+                                                              : p.Bottom);
     bool shown = p.Shown;
     if (tag == TagSolution || tag == TagFormatted || (tag == TagResiduals && !SolutionCurrent)) shown = false;
     w.U8(shown ? 1 : 0);
@@ -206,6 +210,16 @@ bool ReadWindowPositions(TProblemFileReader& r) {
     if (i >= 9 && i - 8 > PlotCount) continue;
     TWindowPlacement& place = WindowPlacements[static_cast<std::size_t>(tag)];
     const std::int16_t left = GetI16(p, 0), top = GetI16(p, 2), right = GetI16(p, 4), bottom = GetI16(p, 6);
+    if (r.Below(5.507) && i >= 9 && r.Typed) {
+      // Before 5.507 each plot had a window of its own: record 9 + k holds plot k + 1's window, whose size
+      // the plot takes (its settings held none); only record 9 also places the Plot window.
+      TPlotSettings& settings = PlotList[static_cast<std::size_t>(i - 9)].Settings;
+      if (right - left > 50 && bottom - top > 50) {
+        settings.WindowWidth = static_cast<std::int16_t>(right - left);
+        settings.WindowHeight = static_cast<std::int16_t>(bottom - top);
+      }
+      if (i > 9) continue;
+    }
     const bool shown = p[8] != 0;
     const std::int16_t data1 = GetI16(p, 9), data2 = GetI16(p, 11);
     const std::int16_t stacking = GetI16(p, 13);

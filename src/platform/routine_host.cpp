@@ -113,6 +113,15 @@ void TRoutineHost::Finish(std::int64_t waitMs) {
 
 THostOutcome TRoutineHost::Exchange(const std::vector<char>& request, std::vector<char>& reply, std::size_t replySize,
                                     std::int64_t timeoutMs, const std::function<bool()>& cancelled) {
+  if (exchanging_) {
+    failure_ = "it is still answering an earlier call";
+    return THostOutcome::NotStarted;
+  }
+  struct TExchanging {
+    bool& flag;
+    explicit TExchanging(bool& f) : flag(f) { flag = true; }
+    ~TExchanging() { flag = false; }
+  } exchanging(exchanging_);
   if (pid_ <= 0 && !Start()) return THostOutcome::NotStarted;
   std::size_t sent = 0;
   while (sent < request.size()) {

@@ -38,6 +38,9 @@ class TRoutineHost {
   // The signal (other than the SIGKILL that stops it) that ended the last process stopped, 0 when none.
   int LastSignal() const { return lastSignal_; }
   bool Running() const { return pid_ > 0; }
+  // A request is waiting for its reply (Exchange has not returned): a second request made meanwhile (from
+  // the events the wait lets run) is refused with NotStarted and this reason, never sent.
+  bool Exchanging() const { return exchanging_; }
   // Ends the process (if one runs) and waits for it.
   void Stop();
   // Closes the process's socket, so that it ends as after the program's last request (its libraries
@@ -51,6 +54,7 @@ class TRoutineHost {
   pid_t pid_ = -1;
   int socket_ = -1;
   int lastSignal_ = 0;
+  bool exchanging_ = false;
 };
 
 // The host executable next to the running program (qor-routine-host in the folder of /proc/self/exe).

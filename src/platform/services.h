@@ -67,6 +67,11 @@ struct Services {
   std::function<std::uint32_t()> tickCount;
   // Lets the application process its pending window messages.
   std::function<void()> processEvents;
+  // While the program waits for a routine or a library that runs in a process of its own outside a
+  // calculation: a note that says what is waited for (text) and that Esc ends the wait; input to the
+  // windows is held back while it shows. hideWaitNote takes it away. Either may be empty (no note).
+  std::function<void(const std::string& text)> showWaitNote;
+  std::function<void()> hideWaitNote;
   // Takes the first pending key message (key-down or key-up) out of the queue, if any.
   std::function<std::optional<KeyMessage>()> takeKeyMessage;
   // True while the key is held down now.

@@ -18,6 +18,7 @@
 #include "core/message_ids.h"
 #include "core/messages.h"
 #include "core/numeric.h"
+#include "core/outside_wait.h"
 #include "core/services.h"
 #include "platform/routine_host_protocol.h"
 #include "platform/services.h"
@@ -121,13 +122,23 @@ std::int64_t CallWaitMs(const TCalculationClock* clock) {
 // the inputs; outputs (sized by the request's output count) receive the routine's outputs. The wait is
 // what is left of the time limit of the calculation of the clock; while it lasts the keyboard is polled
 // (which keeps the windows painted) and Esc stops the routine. Outside a calculation (no clock) only an
-// Esc pressed during the wait counts, not a cancel left from an earlier calculation.
+// Esc pressed during the wait counts, not a cancel left from an earlier calculation, and a note (its
+// text: note, or one naming the routine) holds back the input to the windows while the wait lasts. A
+// call made while the library still answers another (from the events a wait lets run) is refused at
+// once.
 TOutsideCall CallOutside(const TCalculationClock* clock, const std::string& folder, const std::string& libraryPath,
                          const std::string& name, platform::TRoutineRequest request, char* text,
                          const std::vector<double>& inputs,
-                         std::vector<double>& outputs, platform::TRoutineReply& reply) {
+                         std::vector<double>& outputs, platform::TRoutineReply& reply, std::string note = {}) {
   using namespace platform;
   TRoutineHost& host = RoutineHostFor(libraryPath, folder);
+  if (host.Exchanging()) {
+    MessageText = ("The external routine " + name + " cannot run now: its library is still answering an earlier "
+                   "call (Esc stops that call).").substr(0, MaxTextLength);
+    ErrorNumber = msg::TextInMessageText;
+    return TOutsideCall::Unavailable;
+  }
+  if (clock == nullptr && note.empty()) note = "Waiting for the external routine " + name + " to answer.";
   request.NameLength = static_cast<std::uint32_t>(name.size());
   request.InputCount = static_cast<std::uint32_t>(inputs.size());
   request.OutputCount = static_cast<std::uint32_t>(outputs.size());
@@ -145,13 +156,11 @@ TOutsideCall CallOutside(const TCalculationClock* clock, const std::string& fold
   const std::size_t answerSize = sizeof reply + QOR_TEXT_SIZE + outputs.size() * sizeof(double);
   const bool earlier = AbortRequested;
   if (clock == nullptr) AbortRequested = false;
-  const THostOutcome outcome = host.Exchange(message, answer, answerSize, CallWaitMs(clock), [] {
-    // The windows repaint while the routine runs; the keys pressed meanwhile wait for CheckAbort.
-    platform::Services& services = platform::CurrentServices();
-    if (services.processEvents) services.processEvents();
-    CheckAbort();
-    return AbortRequested;
-  });
+  THostOutcome outcome;
+  {
+    TOutsideWait wait(clock == nullptr ? note + "  Esc stops the wait." : std::string());
+    outcome = host.Exchange(message, answer, answerSize, CallWaitMs(clock), [&wait] { return wait(); });
+  }
   if (clock == nullptr && outcome != THostOutcome::Cancelled) AbortRequested = earlier;
   switch (outcome) {
     case THostOutcome::Answered:
@@ -401,6 +410,8 @@ bool CallArrayProcedure(const TSolveContext& context, TExternalProcedure& record
     // The outside fluid-property library says what became of it (a crash, or a wait that ran out).
     if (record.BuiltIn && !answer.empty() && answer != given) text += answer;
     record.CacheValid = false;
+    // in a run of a table the box names the run
+    if (context.Run > 0 && !context.Mode.Silent) text = "Run " + std::to_string(context.Run) + ": " + text;
     if (context.Mode.Silent) {
       // No box in a run without a person: the failure itself is the run's error, not a cancel.
       MessageText = text.substr(0, MaxTextLength);
@@ -472,6 +483,27 @@ void ExternalProcedureToken(TEvaluation& run, std::int32_t /*token*/) {
   if (run.ComplexMode) run.SetRealResult();
 }
 
+// The note shown while a routine is asked for its example.
+std::string ExampleNote(const std::string& name) { return "Waiting for " + name + " to give its example."; }
+
+// An example the routine did not give: true (the call gave nothing) after a box that says why, for a
+// routine that ran into the time limit or could not run; silently for the Esc that stopped it.
+bool UnansweredExample(TOutsideCall outcome, const std::string& name) {
+  if (outcome == TOutsideCall::Returned || outcome == TOutsideCall::Raised) return false;
+  if (outcome == TOutsideCall::TimedOut) {
+    ShowMessageBox(name + " did not give its example within " +
+                       std::to_string(static_cast<std::int64_t>(StopCriteria.MaxElapsedTime)) +
+                       " seconds (the time limit of the Stop Criteria) and was stopped.",
+                   MsgError, true);
+  } else if (outcome == TOutsideCall::Unavailable) {
+    ShowMessageBox(MessageText, MsgError, true);
+  }
+  // the routine's failure is told by its box: nothing is left pending for a calculation to come
+  ErrorNumber = 0;
+  AbortRequested = false;
+  return true;
+}
+
 }  // namespace
 
 bool DescribeExternalRoutine(bool function, std::size_t index, std::string& example) {
@@ -496,10 +528,10 @@ bool DescribeExternalRoutine(bool function, std::size_t index, std::string& exam
       request.Mode = QOR_MODE_DESCRIBE;
       platform::TRoutineReply reply{};
       std::vector<double> none;
-      const TOutsideCall outcome =
-          CallOutside(nullptr, record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), {}, none, reply);
-      if (outcome == TOutsideCall::Unavailable || outcome == TOutsideCall::Cancelled) return false;
-      raised = outcome == TOutsideCall::Raised || outcome == TOutsideCall::TimedOut;
+      const TOutsideCall outcome = CallOutside(nullptr, record.Folder, record.LibraryPath, record.Name, request,
+                                               buffer.Data(), {}, none, reply, ExampleNote(record.Name));
+      if (UnansweredExample(outcome, record.Name)) return false;
+      raised = outcome == TOutsideCall::Raised;
     }
   } else {
     if (index >= ExternalProcedures.size() || ExternalProcedures[index] == nullptr) return false;
@@ -536,10 +568,10 @@ bool DescribeExternalRoutine(bool function, std::size_t index, std::string& exam
       request.Flag = QOR_MODE_DESCRIBE;
       platform::TRoutineReply reply{};
       std::vector<double> none;
-      const TOutsideCall outcome =
-          CallOutside(nullptr, record.Folder, record.LibraryPath, record.Name, request, buffer.Data(), {}, none, reply);
-      if (outcome == TOutsideCall::Unavailable || outcome == TOutsideCall::Cancelled) return false;
-      raised = outcome == TOutsideCall::Raised || outcome == TOutsideCall::TimedOut;
+      const TOutsideCall outcome = CallOutside(nullptr, record.Folder, record.LibraryPath, record.Name, request,
+                                               buffer.Data(), {}, none, reply, ExampleNote(record.Name));
+      if (UnansweredExample(outcome, record.Name)) return false;
+      raised = outcome == TOutsideCall::Raised;
     }
   }
   if (raised) {

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/problem_model.h"
+#include "core/problem_state.h"
 #include "core/services.h"
 
 namespace qor {
@@ -23,6 +24,15 @@ std::int64_t Rounded(Extended v) {
   if (v > 9.2e18L) return INT64_MAX;
   if (v < -9.2e18L) return INT64_MIN;
   return std::llround(v);
+}
+
+// A cell of a string column whose text is blanks only (or empty) is an empty cell, as one that holds no
+// value: the forms a table is stored in keep such a cell one way or the other.
+bool BlankStringCell(Extended v) {
+  const std::int64_t index = Rounded(v);
+  if (v != static_cast<Extended>(index) || index < 1 || index > static_cast<std::int64_t>(StringValues.size()))
+    return false;
+  return StringValues[static_cast<std::size_t>(index - 1)].find_first_not_of(' ') == std::string::npos;
 }
 
 std::string FileName(const std::string& path) {
@@ -168,9 +178,10 @@ bool ResolveTableArgument(Extended value, std::int32_t routine, TModuleRecord* u
 Extended ReadCell(const TTableRef& table, std::int32_t row, std::int32_t col, std::int32_t mode, bool assignment) {
   ++table.CellReads;
   Extended value = NotAvailable;
+  bool stringColumn = false;
   const auto done = [&](Extended v) {
     if (mode == ReadEmptyTest) {
-      const Extended r = HasError() ? -1 : (IsEmptyValue(v) ? 0 : 1);
+      const Extended r = HasError() ? -1 : (IsEmptyValue(v) || (stringColumn && BlankStringCell(v)) ? 0 : 1);
       ErrorNumber = 0;
       MessageHelpContext = 0;
       return r;
@@ -196,7 +207,7 @@ Extended ReadCell(const TTableRef& table, std::int32_t row, std::int32_t col, st
       SetError(msg::ErrorEncounteredReadingLookup);
       return mode == ReadEmptyTest ? done(NoValue) : NotAvailable;
     }
-    const bool stringColumn = c->IsString != 0;
+    stringColumn = c->IsString != 0;
     if (!assignment && mode != ReadEmptyTest && stringColumn != (mode == ReadString)) {
       SetError(msg::IllegalAssignmentFormatString);
       MessageHelpContext = 190;
@@ -216,6 +227,9 @@ Extended ReadCell(const TTableRef& table, std::int32_t row, std::int32_t col, st
       assignment || mode == ReadEmptyTest ? CellModeAny : (mode == ReadString ? CellModeString : CellModeNumber);
   if (row > table.Rows) value = NoValue;
   else value = table.Form->GetMyCell(table.TableNo, row, col, text, CellTextLength, status, formMode);
+  if (mode == ReadEmptyTest)
+    if (const TTableColumn* c = FindColumn(table.Form->ColumnsOf(table.TableNo), col); c != nullptr)
+      stringColumn = c->IsString != 0 || (table.Form->Kind == TableLookup && c->Style == StyleString);
   if (ErrorNumber == msg::IllegalAssignmentFormatString) MessageHelpContext = 190;
   return done(value);
 }

@@ -1,5 +1,6 @@
 #include "solver/table_tokens.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -9,6 +10,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/postfix_code.h"
+#include "core/problem_model.h"
 #include "core/services.h"
 #include "core/warnings.h"
 #include "solver/evaluator.h"
@@ -39,6 +41,53 @@ int Sign(Extended x) { return x >= 0 ? 1 : -1; }
 bool WarningsOn() { return Preferences.WarningsEnabled(); }
 
 std::string Written(Extended v) { return FormatNumber(TNumberFormat{StyleAutomatic, static_cast<std::int16_t>(AutoFormatDigits)}, v); }
+
+// A point as the messages name it: a number written as the Warnings window writes one, or what a value
+// that is no number is.
+std::string PointText(Extended v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+  return Written(v);
+}
+
+// A row or column asked for: its whole number, or the value itself when no whole number of a table holds it.
+std::string WholeText(Extended asked, std::int32_t truncated) {
+  const Extended whole = Truncated(asked);
+  return whole == static_cast<Extended>(truncated) ? std::to_string(truncated) : PointText(asked);
+}
+
+// The smallest and largest value of a column's cells (false when none holds a number).
+bool ColumnRange(const TTableRef& table, std::int32_t col, std::int32_t rows, Extended& low, Extended& high) {
+  bool any = false;
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    const Extended v = table.Raw(r, col);
+    if (v == NoValue || !std::isfinite(v)) continue;
+    if (!any || v < low) low = v;
+    if (!any || v > high) high = v;
+    any = true;
+  }
+  return any;
+}
+
+// Whether a point is so far from the values low..high that, seen from it, they cannot be told apart (or is
+// no number at all): a polynomial or the distances through those values mean nothing there.
+bool BeyondReach(Extended point, Extended low, Extended high) {
+  if (!std::isfinite(point)) return true;
+  return low != high && low - point == high - point;
+}
+
+// The failure of a call whose point lies outside the table, too far to extrapolate to.
+void PointOutsideTable(const std::string& function, const std::string& point, const std::string& table,
+                       const std::string& holds) {
+  MessageText = (function + " cannot reach " + point + ": the point is outside Lookup " + table + (holds.empty() ? "" : " (" + holds + ")") +
+                 " and too far from it to extrapolate.")
+                    .substr(0, MaxTextLength);
+  ErrorNumber = msg::TextInMessageText;
+}
+
+std::string HoldsText(const std::string& name, bool any, Extended low, Extended high) {
+  return any ? "which holds " + name + " from " + Written(low) + " to " + Written(high) : std::string();
+}
 
 // Whether the statement being evaluated is a cell assignment inside a routine.
 bool IsCellAssignment(const TEvaluation& run) {
@@ -78,12 +127,17 @@ void LookupToken(TEvaluation& run, std::int32_t) {
   TTableRef table;
   if (!ResolveTableArgument(Word(run, L::Words, L::Table), run.Routine, run.Context.Unit, table)) return Fail(run, L::Words);
 
+  // A row that is no number is outside the table with or without the warnings.
+  if (!std::isfinite(R)) {
+    SetError(msg::RowOutsideRangeTable, PointText(R), "Lookup");
+    return Fail(run, L::Words);
+  }
   std::int32_t row = ClampInt(Truncated(R));
   if (row < 1 || row > table.Rows) {
-    const std::int32_t asked = row;
+    const std::string asked = WholeText(R, row);
     row = row < 1 ? 1 : table.Rows;
     if (WarningsOn() && NoError()) {
-      SetError(msg::RowOutsideRangeTable, std::to_string(asked), "Lookup");
+      SetError(msg::RowOutsideRangeTable, asked, "Lookup");
       return Fail(run, L::Words);
     }
   }
@@ -91,19 +145,23 @@ void LookupToken(TEvaluation& run, std::int32_t) {
     C = ColumnOfArgument(C, table);
     if (HasError()) return Fail(run, L::Words);
   }
+  if (!std::isfinite(C)) {
+    SetError(msg::ColumnOutsideRangeTable, PointText(C), "Lookup");
+    return Fail(run, L::Words);
+  }
   std::int32_t col = ClampInt(Truncated(C));
   if (col < 1) {
-    const std::int32_t asked = col;
+    const std::string asked = WholeText(C, col);
     col = 1;
     if (WarningsOn() && NoError()) {
-      SetError(msg::ColumnOutsideRangeTable, std::to_string(asked), "Lookup");
+      SetError(msg::ColumnOutsideRangeTable, asked, "Lookup");
       return Fail(run, L::Words);
     }
   } else if (col > table.Cols) {
-    const std::int32_t asked = col;
+    const std::string asked = WholeText(C, col);
     col = table.Cols;
     if (WarningsOn() && NoError())
-      AddWarning(MessageWithParams(msg::ColumnOutsideRangeTable, std::to_string(asked), "Lookup"));
+      AddWarning(MessageWithParams(msg::ColumnOutsideRangeTable, asked, "Lookup"));
   }
   const bool assignment = IsCellAssignment(run);
   Extended y0 = ReadCell(table, row, col, mode, assignment);
@@ -186,9 +244,16 @@ void LookupColRowToken(TEvaluation& run, std::int32_t token) {
     return Fail(run, words);
   }
   const std::int32_t fixed = static_cast<std::int32_t>(k);
+  if (std::isnan(W)) {
+    MessageText = std::string(isRow ? "LookupRow" : "LookupCol") + " cannot search for NaN: the value sought is not a number.";
+    ErrorNumber = msg::TextInMessageText;
+    return Fail(run, words);
+  }
   if (isRow && mode == ReadString) {
     const std::int64_t wanted = RoundedWord(W);
     for (std::int32_t r = 1; r <= N; ++r) {
+      // an empty cell holds no text to find: the search goes on below it
+      if (ReadCell(table, r, fixed, ReadEmptyTest) == 0) continue;
       const Extended v = ReadCell(table, r, fixed, ReadString);
       if (HasError()) return Fail(run, words);
       const std::int64_t index = RoundedWord(v);
@@ -270,8 +335,11 @@ bool PolynomialCoefficients(std::int32_t n, const std::array<Extended, 5>& xa, c
   return true;
 }
 
+// outside: set when X lies so far from the points that the polynomial through them means nothing there
+// (no error is set then: the caller names the point and the table).
 Extended TablePolynomial(const TTableRef& table, std::int32_t r, std::int32_t n, std::int32_t ycol, std::int32_t swap,
-                         Extended X, std::int32_t t, std::int32_t xcol) {
+                         Extended X, std::int32_t t, std::int32_t xcol, bool& outside) {
+  outside = false;
   if (n < 5 && (t == 3 || t == 6)) {
     t -= 2;
     AddWarning(MessageWithParams(msg::LinearInterpolationUsedEvaluating, t > 3 ? "Differentiate" : "Interpolate"));
@@ -305,6 +373,23 @@ Extended TablePolynomial(const TTableRef& table, std::int32_t r, std::int32_t n,
     }
     if (HasError()) return NotAvailable;
   }
+  Extended low = xa[1], high = xa[1];
+  for (std::int32_t i = 2; i <= points; ++i) {
+    low = std::min(low, xa[i]);
+    high = std::max(high, xa[i]);
+  }
+  if (BeyondReach(X, low, high)) {
+    outside = true;
+    return NotAvailable;
+  }
+  const auto result = [&](Extended y) {
+    // a value the arithmetic cannot hold, at a point beyond the points: too far to extrapolate
+    if (!std::isfinite(y) && (X < low || X > high)) {
+      outside = true;
+      return NotAvailable;
+    }
+    return y;
+  };
   if (t > 3) {
     std::array<Extended, 4> c{};
     if (!PolynomialCoefficients(points, xa, ya, c)) return 0;
@@ -318,13 +403,13 @@ Extended TablePolynomial(const TTableRef& table, std::int32_t r, std::int32_t n,
         SetError(msg::EvaluationResultedDivisionZero);
         return 0;
       }
-      return 1 / derivative;
+      return result(1 / derivative);
     }
-    return derivative;
+    return result(derivative);
   }
   Extended y = 0;
   NevilleOrError(points, xa, ya, X, y);
-  return y;
+  return HasError() ? y : result(y);
 }
 
 void InterpolateToken(TEvaluation& run, std::int32_t) {
@@ -343,6 +428,22 @@ void InterpolateToken(TEvaluation& run, std::int32_t) {
     SetError(msg::RowColumnReferredLookupcol);
     return Fail(run, L::Words);
   }
+  static const char* const names[] = {"Interpolate", "Interpolate1", "Interpolate2", "Interpolate",
+                                      "Differentiate1", "Differentiate2", "Differentiate"};
+  const char* const name = names[t >= 1 && t <= 6 ? t : 0];
+  // A point that is no number, or lies too far outside the table for its x values to be told apart from
+  // it, is outside the table (the polynomial steps would divide by zero or give a value of nothing).
+  const std::int32_t warned = WarningLineCount();
+  const auto outsideTable = [&]() {
+    // no extrapolation took place: the bracket search's warning of one goes again
+    if (WarningLineCount() > warned) ClearWarningsAfter(warned);
+    Extended low = 0, high = 0;
+    const bool any = ColumnRange(table, xcol, table.Rows, low, high);
+    PointOutsideTable(name, table.Header(xcol) + "=" + PointText(X), table.Word(),
+                      HoldsText(table.Header(xcol), any, low, high));
+    Fail(run, L::Words);
+  };
+  if (!std::isfinite(X)) return outsideTable();
   std::int32_t rows = table.Rows;
   const std::int32_t r = FindBracketRow(table, xcol, X, t, rows, ycol);
   if (HasError()) return Fail(run, L::Words);
@@ -355,13 +456,13 @@ void InterpolateToken(TEvaluation& run, std::int32_t) {
     if (ReadCell(table, i, xcol, ReadEmptyTest) == 1) ++filled;
   if (HasError()) return Fail(run, L::Words);
   if (filled < needed) {
-    static const char* const names[] = {"Interpolate", "Interpolate1", "Interpolate2", "Interpolate",
-                                        "Differentiate1", "Differentiate2", "Differentiate"};
-    SetError(msg::NeedsDataLeastRows, names[t >= 1 && t <= 6 ? t : 0], std::to_string(needed), table.Word(),
+    SetError(msg::NeedsDataLeastRows, name, std::to_string(needed), table.Word(),
              filled == 1 ? "only one row" : filled < 1 ? "no row" : std::to_string(filled) + " rows");
     return Fail(run, L::Words);
   }
-  const Extended result = TablePolynomial(table, r, rows, ycol, swap, X, t, xcol);
+  bool outside = false;
+  const Extended result = TablePolynomial(table, r, rows, ycol, swap, X, t, xcol, outside);
+  if (outside && NoError()) return outsideTable();
   if (HasError()) {
     KeepDeepest(run, L::Words);
     Entry(run, 0) = result;
@@ -410,6 +511,21 @@ void Interpolate2DToken(TEvaluation& run, std::int32_t) {
     return Fail(run, L::Words);
   data.XName = table.Header(cols[static_cast<std::size_t>(p1)]);
   data.YName = table.Header(cols[static_cast<std::size_t>(p2)]);
+  // A point that is no number, or so far outside that the data's coordinates cannot be told apart from
+  // it, is outside the table: the distances to the data points would all be alike, or no numbers.
+  {
+    Extended xl = 0, xh = 0, yl = 0, yh = 0;
+    const bool xs = ColumnRange(table, cols[static_cast<std::size_t>(p1)], table.Rows, xl, xh);
+    const bool ys = ColumnRange(table, cols[static_cast<std::size_t>(p2)], table.Rows, yl, yh);
+    if ((xs && BeyondReach(v1, xl, xh)) || (ys && BeyondReach(v2, yl, yh)) || !std::isfinite(v1) || !std::isfinite(v2)) {
+      std::string holds;
+      if (xs && ys)
+        holds = HoldsText(data.XName, true, xl, xh) + " and " + data.YName + " from " + Written(yl) + " to " + Written(yh);
+      PointOutsideTable("Interpolate2D", data.XName + "=" + PointText(v1) + ", " + data.YName + "=" + PointText(v2),
+                        table.Word(), holds);
+      return Fail(run, L::Words);
+    }
+  }
   const Extended result = InterpolateScattered2D(std::move(data), points, v1, v2);
   if (ErrorNumber > 0) return Fail(run, L::Words);
   Finish(run, L::Words, result);

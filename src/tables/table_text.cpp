@@ -440,9 +440,14 @@ bool PasteText(TTableForm& form, const std::string& text, std::int32_t row, std:
       const std::size_t slot = static_cast<std::size_t>(r);
       if (column->IsString != 0) {
         const std::size_t a = field.find_first_not_of(' ');
-        const std::string trimmed = a == std::string::npos ? std::string() : field.substr(a, field.find_last_not_of(' ') - a + 1);
-        column->Values[slot] = static_cast<Extended>(StoreStringValue(trimmed));
-        column->Status[slot] = 1;
+        if (a == std::string::npos) {
+          // nothing but blanks: an empty cell, as typing nothing gives
+          column->Values[slot] = NoValue;
+          column->Status[slot] = 0;
+        } else {
+          column->Values[slot] = static_cast<Extended>(StoreStringValue(field.substr(a, field.find_last_not_of(' ') - a + 1)));
+          column->Status[slot] = 1;
+        }
       } else if (field.empty()) {
         column->Values[slot] = NoValue;
         column->Status[slot] = 0;
@@ -450,7 +455,7 @@ bool PasteText(TTableForm& form, const std::string& text, std::int32_t row, std:
         bool ok = false;
         const Extended value = ParseReal(field, ok);
         if (!ok) {
-          column->Values[slot] = NoValue;
+          // refused: the cell keeps what it held
           const TDiagnostic notNumber = DiagnosticOf(msg::NonNumericCharacterEncountered, "'" + field + "'",
                                                      "row " + std::to_string(r) + " column " + std::to_string(c));
           ShowMessageBox(notNumber.Text, MsgError, false);

@@ -274,6 +274,12 @@ TEST_P(OldVersions, APlotIsReadToItsEnd) {
     EXPECT_EQ(PlotList[0].Curves[0].PointCount, 3);
     EXPECT_TRUE(headless_->boxes.empty());
   }
+  // Before 5.507 the plot's window size is that of its record of the window-position section (100, 100
+  // to 400, 300 here), not the 400 x 300 its settings of that form are given.
+  if (f.Typed && v < 5.507) {
+    EXPECT_EQ(PlotList[0].Settings.WindowWidth, 300);
+    EXPECT_EQ(PlotList[0].Settings.WindowHeight, 200);
+  }
   // the window-position section behind the plot and Min/Max settings was read from its own place
   EXPECT_EQ(ActiveChildWindow, 4);
   EXPECT_TRUE(WindowPlacements[4].Maximized);

@@ -231,6 +231,39 @@ TEST_F(FilesTest, PlotsSavedInTheOlderFormReadBackWithTheShortRecords) {
   }
 }
 
+// Before 5.507 every plot had a window of its own, whose size the window-position section holds (the plot
+// settings of that form hold none): each plot reopens at its own size, written and read back, where it
+// opened at 400 x 300.
+TEST_F(FilesTest, PlotsOfTheOlderFormKeepTheirWindowSizes) {
+  SetText("x = 1");
+  PlotList = ThreePlots();
+  PlotCount = static_cast<std::int32_t>(PlotList.size());
+  const std::int16_t sizes[3][2] = {{640, 480}, {520, 330}, {700, 260}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    for (TPlotTextItem& t : PlotList[k].TextItems) t.Text.resize(std::min<std::size_t>(t.Text.size(), 80));
+    PlotList[k].Settings.WindowWidth = sizes[k][0];
+    PlotList[k].Settings.WindowHeight = sizes[k][1];
+  }
+  TWindowPlacement& plotWindow = WindowPlacements[9];
+  plotWindow = TWindowPlacement{};
+  plotWindow.Exists = true;
+  plotWindow.Left = 30;
+  plotWindow.Top = 40;
+  plotWindow.Right = 30 + 640;
+  plotWindow.Bottom = 40 + 480;
+  ASSERT_TRUE(SaveProblemFile(Path("sized.qor"), true, false, false));
+  PlotList.clear();
+  ASSERT_TRUE(OpenProblemFile(false, Path("sized.qor"))) << ErrorNumber;
+  ASSERT_EQ(PlotList.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(PlotList[k].Settings.WindowWidth, sizes[k][0]) << k;
+    EXPECT_EQ(PlotList[k].Settings.WindowHeight, sizes[k][1]) << k;
+  }
+  // the Plot window stands where it stood, at the first plot's size
+  EXPECT_EQ(WindowPlacements[9].Left, 30);
+  EXPECT_EQ(WindowPlacements[9].Right, 30 + 640);
+}
+
 // Every length of a file cut inside the plot section fails the open with message 368.
 TEST_F(FilesTest, AFileCutInsideThePlotSectionGivesMessage368) {
   SetText("x = 1");

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 #include "core/message_ids.h"
 #include "files/table_block.h"
@@ -845,6 +847,76 @@ TEST_F(FilesTest, APlotTooLargeForItsFieldRefusesTheSave) {
             std::string::npos)
       << headless_->boxes[0].text;
   EXPECT_EQ(Files(), std::vector<std::string>{"plot.qor"});
+}
+
+// A stored real that must be a number and is an infinity or a NaN (the program's own infinity is a
+// finite sentinel) marks the file as damaged: it is refused with message 368 naming the real, where it
+// was taken (and its export then wrote 0 for it). The sentinel limits of no bounds read as they are.
+TEST_F(FilesTest, AStoredRealThatIsNoNumberMarksTheFileDamaged) {
+  const Extended inf = std::numeric_limits<Extended>::infinity();
+  const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+  const struct {
+    const char* name;
+    std::function<void()> damage;
+    const char* said;
+  } cases[] = {
+      {"upper", [&] { Var(1).Upper = inf; }, "the upper limit of x"},
+      {"lower", [&] { Var(1).Lower = -inf; }, "the lower limit of x"},
+      {"nanlimit", [&] { Var(1).Upper = nan; }, "the upper limit of x"},
+      {"value", [&] { Var(2).Value = nan; }, "the value of y"},
+      {"default", [&] { DefaultVarInfo[3].Upper = inf; }, "the letter C"},
+      {"cell", [&] { FindColumn(TableForm(TableParametric)->FirstColumn, 2)->Values[1] = inf; },
+       "row 1 of column 2 of the Parametric table"},
+      {"lookup", [&] { FindColumn(TableForm(TableLookup)->FirstColumn, 1)->Values[2] = -inf; },
+       "row 2 of column 1 of the Lookup table"},
+      {"tolerance", [&] { MinMaxSettings.Tolerance = nan; }, "the tolerance of the Min/Max settings"},
+      {"plot", [&] { PlotList[0].Curves[0].YMax = inf; }, "a scale of plot 1"},
+  };
+  const auto build = [&] {
+    ResetProblem();
+    MinMaxSettings = TMinMaxSettings{};
+    DefaultVarInfo = InitialDefaultVarInfo();
+    SetText("x = 1\r\ny = 2");
+    const std::int32_t x = Add("x");
+    const std::int32_t y = Add("y");
+    Var(x).UnknownNo = 1;
+    Var(y).UnknownNo = 2;
+    ParametricColumnVars[0] = static_cast<std::int16_t>(x);
+    ParametricColumnVars[1] = static_cast<std::int16_t>(y);
+    NewTable(TableParametric, 2, 2)->FirstColumn->Values[1] = 3;
+    NewTable(TableLookup, 2, 1)->FirstColumn->Values[1] = 4;
+    TPlotRecord plot;
+    plot.Caption = "P";
+    TPlotCurve curve;
+    curve.PointCount = 2;
+    curve.XValues = {1, 2};
+    curve.YValues = {3, 4};
+    curve.XMax = curve.YMax = 10;
+    plot.Curves.push_back(curve);
+    PlotList = {plot};
+    PlotCount = 1;
+  };
+  build();
+  ASSERT_TRUE(SaveProblemFile(Path("sound.qor"), false, false, false));
+  ASSERT_TRUE(OpenProblemFile(false, Path("sound.qor"))) << ErrorNumber;
+  EXPECT_EQ(Var(1).Upper, Infinity);
+  EXPECT_EQ(Var(1).Lower, -Infinity);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    build();
+    c.damage();
+    const std::string file = Path(std::string(c.name) + ".qor");
+    ASSERT_TRUE(SaveProblemFile(file, false, false, false));
+    headless_->boxes.clear();
+    EXPECT_FALSE(OpenProblemFile(false, file));
+    EXPECT_EQ(ErrorNumber, MsgReadError);
+    ASSERT_FALSE(headless_->boxes.empty());
+    const std::string& text = headless_->boxes.back().text;
+    EXPECT_NE(text.find(c.said), std::string::npos) << text;
+    EXPECT_NE(text.find("damaged"), std::string::npos) << text;
+    EXPECT_NE(text.find(file), std::string::npos) << text;
+    ErrorNumber = 0;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <cstdlib>
@@ -42,6 +43,8 @@
 #include "core/variable_lookup.h"
 #include "core/warnings.h"
 #include "driver/engine.h"
+#include "driver/table_runs.h"
+#include "tables/table_model.h"
 #include "driver/window_services.h"
 #include "platform/headless.h"
 #include "platform/services.h"
@@ -299,6 +302,141 @@ TEST_F(ExternalRoutines, EscStopsARoutineThatNeverReturns) {
   EXPECT_TRUE(DescribeExternalRoutine(true, 0, example));
   EXPECT_EQ(example, "y = EXTSQ(x)");
   AbortRequested = false;
+}
+
+// A routine that fails in a run of a Parametric table names the run, in the box of the window as in the
+// report of a run without a person (qor-solve, macros): its own message, its crash, the crash of an
+// array-convention routine (whose box is shown at once) and its error code without a message.
+TEST_F(ExternalRoutines, ARoutineFailingInATableRunNamesTheRun) {
+  Load("EXTSQ.dlf");
+  Load("SUMDIFF.fdl");
+  const struct {
+    const char* equation;
+    const char* failing;
+    const char* text;  // what follows "Run 2: "
+  } cases[] = {
+      {"y = EXTSQ(t$, x)", "fail", "EXTSQ refuses this input."},
+      {"y = EXTSQ(t$, x)", "crash", nullptr},
+      {"CALL SUMDIFF(t$, x, 3 : y, d)", "crash", "An unresolvable error was encountered while trying to access SUMDIFF.  "},
+      {"CALL SUMDIFF(t$, x, 3 : y, d)", "code7", "Error 7 in external routine SUMDIFF."},
+  };
+  for (const bool silent : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.equation) + " " + c.failing + (silent ? " silent" : ""));
+      const std::string expected = "Run 2: " + (c.text != nullptr ? std::string(c.text) : UnresolvableText("EXTSQ"));
+      neighbours_->Editor.SetText(std::string(c.equation) + "\r\n");
+      TCompileRequest check;
+      check.Mode = commands::ProgramRunMode();
+      check.CheckOnly = true;
+      ErrorNumber = 0;
+      CompileProgram(OpenProblemRecords, check);
+      ASSERT_EQ(ErrorNumber, 0) << MessageText;
+      DisposeAllTableWindows();
+      ParametricColumnVars[0] = static_cast<std::int16_t>(LookupVariable(*MainModule, "x"));
+      ParametricColumnVars[1] = static_cast<std::int16_t>(LookupVariable(*MainModule, "t$"));
+      ParametricColumnVars[2] = static_cast<std::int16_t>(LookupVariable(*MainModule, "y"));
+      TTableForm* form = NewTable(TableParametric, 3, 3);
+      ASSERT_NE(form, nullptr);
+      for (int run = 1; run <= 3; ++run) {
+        form->SetmyCell(0, 0, run, run, 1, 1);
+        form->SetmyCell(0, 0, StoreStringValue(run == 2 ? c.failing : "ok"), run, 2, 1);
+      }
+      FirstRun = 1;
+      LastRun = 3;
+      headless_->boxes.clear();
+      test_support::SetProgramSilent(silent);
+      const TTableRunOutcome outcome = RunSolveTable(false, false, commands::ProgramRunMode());
+      test_support::SetProgramSilent(false);
+      EXPECT_TRUE(outcome.Failed());
+      EXPECT_NE(FindColumn(form->FirstColumn, 3)->Cell(1), NoValue);  // the run before it was solved
+      if (silent) {
+        EXPECT_EQ(outcome.Text, expected);
+        EXPECT_TRUE(headless_->boxes.empty());
+      } else {
+        ASSERT_FALSE(headless_->boxes.empty());
+        EXPECT_EQ(headless_->boxes.front().text, expected);
+      }
+      DisposeAllTableWindows();
+    }
+  }
+}
+
+// A routine asked for its example (Function Information) that never answers is held to the time limit of
+// a calculation: the windows are let run meanwhile, a note says what is waited for, and no other call of
+// that library starts while it waits (a Solve started meanwhile is refused at once, not left waiting);
+// at the limit the routine's process is stopped with a box that says so, and the next solve works.
+TEST_F(ExternalRoutines, ARoutineThatNeverGivesItsExampleIsHeldToTheTimeLimit) {
+  Load("SLOWDESC.dlf");
+  ASSERT_EQ(ExternalFunctions.size(), 1u);
+  StopCriteria.MaxElapsedTime = 2;
+  headless_->systemClock = true;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  std::vector<std::string> notes;
+  int hidden = 0;
+  platform::Services& services = platform::CurrentServices();
+  services.showWaitNote = [&](const std::string& text) { notes.push_back(text); };
+  services.hideWaitNote = [&] { ++hidden; };
+  // A Solve started while the example is awaited (a click that the windows would let through).
+  std::optional<std::int32_t> nested;
+  Clock::duration nestedTook{};
+  const std::function<void()> pump = services.processEvents;
+  services.processEvents = [&] {
+    pump();
+    if (nested || Clock::now() - start < std::chrono::milliseconds(300)) return;
+    nested = 0;
+    const Clock::time_point at = Clock::now();
+    nested = Solve("y = SLOWDESC(3)\r\n");
+    nestedTook = Clock::now() - at;
+  };
+  std::string example;
+  EXPECT_FALSE(DescribeExternalRoutine(true, 0, example));
+  services.processEvents = pump;
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+  ASSERT_TRUE(nested.has_value());
+  EXPECT_EQ(*nested, msg::TextInMessageText);
+  EXPECT_NE(OpenProblemRecords.LastReported.Text.find("still answering"), std::string::npos)
+      << OpenProblemRecords.LastReported.Text;
+  EXPECT_LT(nestedTook, std::chrono::seconds(1));
+  ASSERT_FALSE(notes.empty());
+  EXPECT_NE(notes.front().find("SLOWDESC"), std::string::npos) << notes.front();
+  EXPECT_EQ(hidden, 1);
+  ASSERT_FALSE(headless_->boxes.empty());
+  EXPECT_NE(headless_->boxes.back().text.find("SLOWDESC did not give its example within 2 seconds"), std::string::npos)
+      << headless_->boxes.back().text;
+  EXPECT_FALSE(RoutineHostFor(ExternalFunctions.front()->LibraryPath, ExternalFunctions.front()->Folder).Running());
+  services.showWaitNote = nullptr;
+  services.hideWaitNote = nullptr;
+  ASSERT_EQ(Solve("y = SLOWDESC(3)\r\n"), 0) << OpenProblemRecords.LastReported.Text;
+  EXPECT_EQ(Value("y"), 9);
+}
+
+// A library that never finishes loading keeps the windows running (painted) while it is waited for, and
+// Esc ends the wait at once: the file is reported by name and nothing of it is registered.
+TEST_F(ExternalRoutines, EscEndsTheWaitForALibraryThatNeverFinishesLoading) {
+  headless_->systemClock = true;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  platform::CurrentServices().takeKeyMessage = [&]() -> std::optional<platform::KeyMessage> {
+    if (Clock::now() - start < std::chrono::milliseconds(300)) return std::nullopt;
+    platform::KeyMessage key;
+    key.key = platform::Key::Escape;
+    key.isEscape = true;
+    key.down = true;
+    return key;
+  };
+  headless_->processEventsCalls = 0;
+  headless_->boxes.clear();
+  AbortRequested = false;
+  Load("HANGLOAD.dlf");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  EXPECT_GT(headless_->processEventsCalls, 1);
+  EXPECT_EQ(ErrorNumber, msg::UnexpectedErrorOccurredWhile);
+  EXPECT_NE(MessageTextOf(ErrorNumber).find("HANGLOAD.dlf"), std::string::npos) << MessageTextOf(ErrorNumber);
+  EXPECT_NE(MessageTextOf(ErrorNumber).find("Esc"), std::string::npos) << MessageTextOf(ErrorNumber);
+  EXPECT_TRUE(ExternalFunctions.empty());
+  EXPECT_FALSE(AbortRequested);  // the Esc ended the wait, not a calculation to come
+  ErrorNumber = 0;
 }
 
 // While routines are held (the checks after a problem file is opened), no routine of a library runs,

@@ -148,6 +148,41 @@ TEST_F(Interpolation, ScatteredPointsOfAPlane) {
   EXPECT_EQ(Solve("z = Interpolate2D('Many', 'x', 'y', 'z', x=1, y=1, 5000)"), msg::NotEnoughMemoryComplete);
 }
 
+// A point so far outside the table that its x values can no longer be told apart from it is outside the
+// table: every interpolating function says so (where the polynomial steps divided by zero), for a table
+// of the Lookup window as for a lookup file. A point just beyond the table is still extrapolated.
+TEST_F(Interpolation, PointsFarOutsideTheTableAreSaidToBeSo) {
+  WriteFile("square.txt", "-1 -2\r\nA3 X\r\nA3 Y\r\n1 1\r\n2 4\r\n3 9\r\n4 16\r\n5 25\r\n6 36\r\n7 49\r\n8 64\r\n");
+  for (const char* table : {"Square", "square.txt"}) {
+    for (const char* function : {"Interpolate1", "Interpolate2", "Interpolate", "Interpolate3", "Differentiate1",
+                                 "Differentiate2", "Differentiate"}) {
+      for (const char* x : {"1e300", "-1e300", "1e30", "1e4000"}) {
+        const std::string equation = std::string("y = ") + function + "('" + table + "', 'Y', 'X', X=" + x + ")";
+        SCOPED_TRACE(equation);
+        EXPECT_EQ(Solve(equation), msg::TextInMessageText);
+        EXPECT_NE(MessageText.find("outside"), std::string::npos) << MessageText;
+        EXPECT_NE(MessageText.find("X from 1 to"), std::string::npos) << MessageText;
+      }
+      // just beyond the table: extrapolated, with its warning
+      const std::string near = std::string("y = ") + function + "('" + table + "', 'Y', 'X', X=12)";
+      EXPECT_EQ(Solve(near), 0) << near << " " << MessageText;
+    }
+  }
+  std::vector<std::vector<Extended>> cells;
+  for (int i = 0; i < 12; ++i) cells.push_back({static_cast<Extended>(i % 4), static_cast<Extended>(i / 4), 2.0L * (i % 4) + 3.0L * (i / 4)});
+  LookupTable("Grid", {"x", "y", "z"}, cells);
+  for (const char* at : {"x=1e300, y=1", "x=1, y=-1e300", "x=1e4000, y=1"}) {
+    const std::string equation = std::string("z = Interpolate2D('Grid', 'x', 'y', 'z', ") + at + ")";
+    EXPECT_EQ(Solve(equation), msg::TextInMessageText) << equation;
+    EXPECT_NE(MessageText.find("outside"), std::string::npos) << equation << ": " << MessageText;
+  }
+  EXPECT_EQ(Solve("z = Interpolate2D('Grid', 'x', 'y', 'z', x=1.5, y=1.5)"), 0);
+  EXPECT_NEAR(static_cast<double>(Value("z")), 7.5, 0.1);  // between the points: near the plane
+  // A row or column far outside is named by its value, not by the largest whole number.
+  EXPECT_EQ(Solve("y = Lookup('Square', 1e300, 1)"), msg::RowOutsideRangeTable);
+  EXPECT_EQ(MessageParams[1], "1.000E+300");
+}
+
 TEST(HeapSortWithIndex, SortsWithFullPrecisionAndCarriesTheIndexes) {
   Extended values[] = {0, 5, 3, 9, 1};
   std::int32_t indexes[] = {0, 1, 2, 3, 4};

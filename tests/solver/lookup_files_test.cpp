@@ -10,6 +10,7 @@
 #include "files/lookup_open.h"
 #include "files/lookup_writer.h"
 #include "files/lookup_file_reader.h"
+#include "files/problem_file.h"
 #include "files/table_block.h"
 #include "table_fixture.h"
 
@@ -354,6 +355,73 @@ TEST_F(LookupFiles, EmptyCellsOfACsvFileStayEmpty) {
     for (const TTableColumn* column = form->FirstColumn; column != nullptr; column = column->Next.get(), ++c)
       EXPECT_EQ(column->Cell(r), expected[r - 1][c - 1]) << "row " << r << " column " << c;
   }
+}
+
+// A CSV file whose first row ends in an empty field (its last cell is empty) is read as that row with an
+// empty cell, where a later row fills the field: the equations and the Lookup window read it alike.
+TEST_F(LookupFiles, AFirstRowEndingInAnEmptyFieldHasAnEmptyCell) {
+  const std::string sep(1, ArgumentSeparator);
+  for (const std::string& bytes : {"1" + sep + "10" + sep + "\n2" + sep + "20" + sep + "200\n",
+                                   "1" + sep + "10" + sep + "\r\n2" + sep + "20" + sep + "200" + sep + "\r\n",
+                                   "1" + sep + "10" + sep + " \n2" + sep + "20" + sep + "200\n3" + sep + "30\n"}) {
+    SCOPED_TRACE(bytes);
+    DisposeAllTableWindows();
+    for (auto& list : TableLists) list.reset();
+    DisposeLookupFileList();
+    WriteFile("ragged.csv", bytes);
+    ASSERT_EQ(Solve("c = 3\r\ny = Lookup('ragged.csv', 2, c)\r\ne = LookupCellEmpty('ragged.csv', 1, c)\r\n"
+                    "w = Lookup('ragged.csv', 1, 2)"),
+              0)
+        << ErrorNumber << " " << MessageText << MessageTextOf(ErrorNumber);
+    EXPECT_EQ(Value("y"), 200);
+    EXPECT_EQ(Value("e"), 0);
+    EXPECT_EQ(Value("w"), 10);
+    ASSERT_EQ(Solve("$OPENLOOKUP '" + folder_ + "/ragged.csv'\r\ny = Lookup('ragged', 2, 3)\r\n"
+                    "e = LookupCellEmpty('ragged', 1, 3)"),
+              0)
+        << ErrorNumber << " " << MessageTextOf(ErrorNumber);
+    EXPECT_EQ(Value("y"), 200);
+    EXPECT_EQ(Value("e"), 0);
+    ASSERT_NE(TableForm(TableLookup), nullptr);
+    EXPECT_EQ(CountColumns(TableForm(TableLookup)->FirstColumn), 3);
+  }
+}
+
+// An empty cell of a string column is empty whatever form the table took on its way: saved as .LKT,
+// .TXT or .CSV and read for the equations or opened into the Lookup window, or kept in the problem file.
+// LookupCellEmpty answers 0 for it and Lookup$Row finds a text below it.
+TEST_F(LookupFiles, AnEmptyStringCellStaysEmptyInEveryForm) {
+  TTableForm* form = LookupTable("Fluids", {"Name", "Value"}, {{NoValue, 1}, {NoValue, 2}, {NoValue, 3}});
+  TTableColumn* names = form->FirstColumn;
+  names->Style = StyleString;
+  names->IsString = 1;
+  names->Values[1] = StoreStringValue("water");
+  names->Values[3] = StoreStringValue("air");
+  const auto check = [&](const std::string& table) {
+    SCOPED_TRACE(table);
+    const std::string t = "'" + table + "'";
+    const std::string text = "e = LookupCellEmpty(" + t + ", 2, 1)\r\nf = LookupCellEmpty(" + t +
+                             ", 3, 1)\r\nr = Lookup$Row(" + t + ", 'Name', 'air')";
+    ASSERT_EQ(Solve(text), 0) << ErrorNumber << " " << MessageTextOf(ErrorNumber) << " " << MessageText;
+    EXPECT_EQ(Value("e"), 0);
+    EXPECT_EQ(Value("f"), 1);
+    EXPECT_EQ(Value("r"), 3);
+  };
+  check("Fluids");
+  for (const char* name : {"fluids.lkt", "fluids.txt", "fluids.csv"}) ASSERT_TRUE(SaveLookupFile(folder_ + "/" + name, MainModule)) << name;
+  neighbours_->Editor.SetText("x = 1");
+  ASSERT_TRUE(SaveProblemFile(folder_ + "/fluids.qor", false, false, false));
+  for (const char* name : {"fluids.lkt", "fluids.txt", "fluids.csv"}) check(name);
+  for (const char* name : {"fluids.lkt", "fluids.txt", "fluids.csv"}) {
+    DisposeAllTableWindows();
+    for (auto& list : TableLists) list.reset();
+    ASSERT_TRUE(OpenLookupFile(folder_ + "/" + name)) << name;
+    check("fluids");
+  }
+  DisposeAllTableWindows();
+  for (auto& list : TableLists) list.reset();
+  ASSERT_TRUE(OpenProblemFile(false, folder_ + "/fluids.qor")) << ErrorNumber;
+  check("Fluids");
 }
 
 TEST_F(LookupFiles, TheWindowRectangleOfABinaryFile) {

@@ -2,6 +2,8 @@
 // at run time, on tables of the Lookup window and on lookup files.
 #include <cmath>
 
+#include "driver/debug_diagnosis.h"
+#include "files/lookup_writer.h"
 #include "table_fixture.h"
 
 namespace qor {
@@ -141,6 +143,70 @@ TEST_F(LookupFunctions, TableValueAndRowCounts) {
     if (c.error == 0) {
       EXPECT_EQ(Value("y"), c.expected) << c.equation;
     }
+  }
+}
+
+// The unit check takes a column's units from its header, whether the table is one of the Lookup window
+// (its header holds the units after a line break) or a lookup file: the same call gives the same answer.
+TEST_F(LookupFunctions, UnitCheckTakesTheUnitsOfWindowAndFileColumnsAlike) {
+  LookupTable("t2w", {"a\r[s]", "b\r[m]"}, {{1, 10}, {2, 20}, {3, 30}});
+  WriteFile("t2f.txt", "-1 -2\r\nA3 a [s]\r\nA3 b [m]\r\n1 10\r\n2 20\r\n3 30\r\n");
+  const struct {
+    const char* call;  // T stands for the table
+    const char* shown;
+  } calls[] = {
+      {"Lookup('T', 2.5, 'b')", "Lookup()"},
+      {"Lookup('T', 2, 2)", "Lookup()"},
+      {"Interpolate('T', 'b', 'a', a=1.5)", "Interpolate()"},
+  };
+  for (const char* table : {"t2w", "t2f.txt"}) {
+    for (const auto& c : calls) {
+      std::string call = c.call;
+      call.replace(call.find('T'), 1, table);
+      SCOPED_TRACE(call);
+      ASSERT_EQ(Solve("y = " + call), 0);
+      for (const auto& [units, problem] : {std::pair<std::string, std::string>{"m", ""},
+                                           {"s", "The dimensions of y [s] and " + std::string(c.shown) +
+                                                     " [m] are inconsistent."},
+                                           {"", "The dimensions of y [dimensionless] and " + std::string(c.shown) +
+                                                    " [m] are inconsistent."}}) {
+        MainModule->Variable(LookupVariable(*MainModule, "y"))->Units = units;
+        const std::vector<TUnitProblem> problems = ListUnitProblems();
+        if (problem.empty()) {
+          EXPECT_TRUE(problems.empty()) << units << ": " << (problems.empty() ? "" : problems[0].Message);
+        } else {
+          ASSERT_EQ(problems.size(), 1u) << units;
+          EXPECT_EQ(problems[0].Message, problem);
+        }
+      }
+    }
+  }
+}
+
+// Lookup$Row passes over the empty cells of a string column, in the Lookup window as in a lookup file; an
+// empty cell there answers LookupCellEmpty with 0 whether it holds no value or a blank text.
+TEST_F(LookupFunctions, EmptyStringCellsAreSkippedAndCountAsEmpty) {
+  TTableForm* form = LookupTable("Names", {"Name", "Value"}, {{NoValue, 1}, {NoValue, 2}, {NoValue, 3}, {NoValue, 4}});
+  TTableColumn* names = form->FirstColumn;
+  names->Style = StyleString;
+  names->IsString = 1;
+  names->Values[1] = StoreStringValue("water");
+  names->Values[3] = StoreStringValue(" ");  // a blank text: empty as well
+  names->Values[4] = StoreStringValue("steam");
+  const std::string lkt = folder_ + "/names.lkt";
+  ASSERT_TRUE(SaveLookupFile(lkt, MainModule)) << MessageText;
+  for (const char* table : {"Names", "names.lkt"}) {
+    SCOPED_TRACE(table);
+    const std::string t = std::string("'") + table + "'";
+    ASSERT_EQ(Solve("r = Lookup$Row(" + t + ", 'Name', 'steam')\r\ne2 = LookupCellEmpty(" + t +
+                    ", 2, 1)\r\ne3 = LookupCellEmpty(" + t + ", 3, 1)\r\ne4 = LookupCellEmpty(" + t + ", 4, 1)"),
+              0)
+        << MessageText;
+    EXPECT_EQ(Value("r"), 4);
+    EXPECT_EQ(Value("e2"), 0);
+    EXPECT_EQ(Value("e3"), 0);
+    EXPECT_EQ(Value("e4"), 1);
+    EXPECT_EQ(Solve("r = Lookup$Row(" + t + ", 'Name', 'ice')"), msg::StringNotFoundColumn);
   }
 }
 

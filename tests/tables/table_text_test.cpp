@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/message_ids.h"
+#include "tables/table_commands.h"
 #include "tables_fixture.h"
 
 namespace qor {
@@ -204,6 +205,41 @@ TEST_F(TableText, PasteOfANonNumberShows248NamingTheCell) {
   EXPECT_TRUE(recorder_.Lines.empty());
   // The undo copy made before the paste brings the table back.
   ASSERT_NE(form->UndoColumns, nullptr);
+}
+
+// A field that is not a number is refused wherever a numeric cell is entered, and the cell keeps what it
+// held: pasted into a Parametric or a Lookup table (the cells pasted before it stay) or typed in. An
+// empty field pasted into a string column empties the cell, as typing nothing does.
+TEST_F(TableText, ARefusedEntryKeepsTheCellsValue) {
+  for (const bool lookup : {false, true}) {
+    SCOPED_TRACE(lookup ? "Lookup" : "Parametric");
+    TTableForm* form = lookup ? Lookup(3, 2, "L") : Parametric(3, {x_, y_}, "T");
+    Put(form, 2, 1, 300);
+    Put(form, 3, 1, 400);
+    headless_->boxes.clear();
+    EXPECT_FALSE(PasteText(*form, "7\t8\nxyz\t9\n", 1, 1));
+    EXPECT_EQ(Cell(form, 1, 1), 7);
+    EXPECT_EQ(Cell(form, 2, 1), 300);
+    EXPECT_EQ(Status(form, 2, 1), 1);
+    ASSERT_EQ(headless_->boxes.size(), 1U);
+    EXPECT_NE(headless_->boxes[0].text.find("'xyz' in row 2 column 1"), std::string::npos) << headless_->boxes[0].text;
+    // typed in: refused with the text kept for correction, the value unchanged
+    form->EditRow = 3;
+    form->EditCol = 1;
+    form->EditText = "xyz";
+    EXPECT_FALSE(RegisterEdit(*form));
+    EXPECT_TRUE(form->BadEntry);
+    EXPECT_EQ(Cell(form, 3, 1), 400);
+    form->EditText = "401";
+    EXPECT_TRUE(RegisterEdit(*form));
+    EXPECT_EQ(Cell(form, 3, 1), 401);
+  }
+  TTableForm* names = Lookup(2, 1, "Names");
+  names->FirstColumn->Style = StyleString;
+  names->FirstColumn->IsString = 1;
+  ASSERT_TRUE(PasteText(*names, "water\n  \n", 1, 1));
+  EXPECT_EQ(GetStringValue(std::lround(static_cast<double>(Cell(names, 1, 1)))), "water");
+  EXPECT_EQ(Cell(names, 2, 1), NoValue);
 }
 
 TEST_F(TableText, ParametricTableFromResultsText) {

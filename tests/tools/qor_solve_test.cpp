@@ -304,6 +304,48 @@ TEST(QorSolve, ACrashingArrayProcedureIsReportedByName) {
   fs::remove(file);
 }
 
+// A routine that fails in a run of a table names the run in the report (its own message, its crash, and
+// the crash of an array-convention routine); the runs before it keep their results.
+TEST(QorSolve, ARoutineFailingInATableRunNamesTheRun) {
+  const std::string libraries = std::string(QOR_EXTERNAL_TEST_DIR);
+  const struct {
+    const char* equation;
+    const char* library;
+    const char* failing;
+    const char* said;
+  } cases[] = {
+      {"y = EXTSQ(t$, x)", "EXTSQ.dlf", "fail", "): Run 2: EXTSQ refuses this input."},
+      {"y = EXTSQ(t$, x)", "EXTSQ.dlf", "crash", "): Run 2: An unresolvable error was encountered while trying to access EXTSQ."},
+      {"CALL SUMDIFF(t$, x, 3 : y, d)", "SUMDIFF.fdl", "crash",
+       "): Run 2: An unresolvable error was encountered while trying to access SUMDIFF."},
+      {"CALL SUMDIFF(t$, x, 3 : y, d)", "SUMDIFF.fdl", "code7", "): Run 2: Error 7 in external routine SUMDIFF."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.equation) + " " + c.failing);
+    const std::string file = WriteProblem("table_routine", std::string(c.equation) + "\r\n");
+    const fs::path table = fs::path(file).replace_extension(".txt");
+    std::ofstream(table, std::ios::binary) << "x\tt$\ty\n1\tok\t\n2\t" << c.failing << "\t\n3\tok\t\n";
+    RunResult r = RunSolve(file, "--table '" + table.string() + "' --library '" + libraries + "/" + c.library + "'");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Run 2: Run 2"), std::string::npos) << r.out;
+    fs::remove(file);
+    fs::remove(table);
+  }
+}
+
+// A routine that a library's name list names but the library does not export is a warning of the run,
+// as the window shows it in a box; the routines it does export are loaded and run.
+TEST(QorSolve, ANamedRoutineALibraryDoesNotExportIsAWarning) {
+  const std::string library = std::string(QOR_EXTERNAL_TEST_DIR) + "/MISSLIST.dll";
+  const std::string file = WriteProblem("missing_name", "y = EXTSQ(3)\r\n");
+  RunResult r = RunSolve(file, "--library '" + library + "'");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("warning: Did not find function MISSINGF"), std::string::npos) << r.out;
+  EXPECT_NEAR(Values(r.out)["y"], 9, 1e-12);
+  fs::remove(file);
+}
+
 // A routine that never returns ends the run at the time limit with error 50 (the limit of the Stop
 // Criteria), as any calculation that runs too long, never as a crash of the routine; a check compiles
 // without running it.

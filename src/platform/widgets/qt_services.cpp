@@ -18,6 +18,9 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QDialog>
+#include <QVBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QMimeData>
 #include <QProcess>
@@ -160,6 +163,59 @@ void PumpEvents() {
   QCoreApplication::processEvents();
   --g_pumpDepth;
   g_pumpLoopLevel = savedLevel;
+}
+
+// ---- The note of a wait -------------------------------------------------------------------------
+
+// Shown while the program waits for a routine or a library in a process of its own outside a
+// calculation: modal, so the windows take no input meanwhile (nothing else starts), and Esc (or its Stop
+// button) goes to the keyboard poll of the wait, never closes the note by itself.
+class TWaitNote : public QDialog {
+ public:
+  explicit TWaitNote(const QString& text)
+      : QDialog(QApplication::activeWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle(QStringLiteral("Please wait"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(text, this);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* stop = new QPushButton(QStringLiteral("Stop (Esc)"), this);
+    stop->setAutoDefault(false);
+    layout->addWidget(stop, 0, Qt::AlignHCenter);
+    QObject::connect(stop, &QPushButton::clicked, this, [] {
+      KeyMessage message;
+      message.key = Key::Escape;
+      message.isEscape = true;
+      message.down = true;
+      if (g_keyQueue.size() >= kKeyQueueLimit) g_keyQueue.pop_front();
+      g_keyQueue.push_back({NowMs(), message});
+    });
+    setMinimumWidth(360);
+  }
+
+ protected:
+  void reject() override {}
+};
+
+QPointer<TWaitNote> g_waitNote;
+
+void ShowWaitNote(const std::string& text) {
+  if (QApplication::instance() == nullptr || InSilentRun()) return;
+  delete g_waitNote.data();
+  g_waitNote = new TWaitNote(FromWindows1252(text));
+  g_waitNote->show();
+  g_waitNote->raise();
+  g_waitNote->activateWindow();
+  PumpEvents();
+}
+
+void HideWaitNote() {
+  if (g_waitNote.isNull()) return;
+  TWaitNote* note = g_waitNote.data();
+  g_waitNote.clear();
+  note->hide();
+  delete note;
 }
 
 // ---- Message boxes ------------------------------------------------------------------------------
@@ -333,6 +389,8 @@ void InstallQtServices() {
   // Milliseconds of the monotonic clock (it counts from system start on Linux) as a 32-bit count.
   s.tickCount = [] { return static_cast<std::uint32_t>(NowMs()); };
   s.processEvents = PumpEvents;
+  s.showWaitNote = ShowWaitNote;
+  s.hideWaitNote = HideWaitNote;
   // A polling calculation asks for keys every 250 ms: the pump here also keeps the windows painted.
   s.takeKeyMessage = []() -> std::optional<KeyMessage> {
     PumpEvents();

@@ -2,7 +2,10 @@
 // arguments). The text argument steers failures: "fail" answers with a message, "throw" throws, "overrun"
 // fills far more than the text buffer without a terminating zero, "folder" answers with the current
 // folder as its message, "crash" writes through a null pointer and "hang" never returns. Built as EXTSQ.dlf, and with QOR_NAME_LISTS as a multi-routine library that
-// announces EXTSQ and EXTCUBE; with QOR_CRASH_AT_LOAD (CRASHLOAD.dlf) it crashes while it is loaded.
+// announces EXTSQ and EXTCUBE; with QOR_CRASH_AT_LOAD (CRASHLOAD.dlf) it crashes while it is loaded, with
+// QOR_HANG_AT_LOAD (HANGLOAD.dlf) it never finishes loading; with QOR_MISSING_NAME (MISSLIST.dll) its list
+// announces EXTSQ and MISSINGF, which it does not export; with QOR_HANG_DESCRIBE (SLOWDESC.dlf) the function
+// SLOWDESC squares as EXTSQ does but never returns when it is asked for its example.
 #include <signal.h>
 #include <unistd.h>
 
@@ -48,6 +51,13 @@ extern "C" {
 #ifdef QOR_CRASH_AT_LOAD
 __attribute__((constructor, used)) void QorTestCrashWhileLoading() { raise(SIGSEGV); }
 #endif
+#ifdef QOR_HANG_AT_LOAD
+__attribute__((constructor, used)) void QorTestHangWhileLoading() {
+  volatile bool forever = true;
+  while (forever) {
+  }
+}
+#endif
 
 long QorTestCalls() { return g_calls; }
 
@@ -58,6 +68,21 @@ double EXTSQ(char* text, int32_t mode, QorValueNode* inputs) {
   }
   return Squares(text, inputs);
 }
+
+#ifdef QOR_HANG_DESCRIBE
+double SLOWDESC(char* text, int32_t mode, QorValueNode* inputs) {
+  if (mode == QOR_MODE_DESCRIBE) {
+    volatile bool forever = true;
+    while (forever) {
+    }
+  }
+  return Squares(text, inputs);
+}
+#endif
+
+#ifdef QOR_MISSING_NAME
+void DLFNames(char* buffer) { std::strcpy(buffer, "EXTSQ,MISSINGF"); }
+#endif
 
 #ifdef QOR_NAME_LISTS
 double EXTCUBE(char* /*text*/, int32_t /*mode*/, QorValueNode* inputs) {
