@@ -17,6 +17,7 @@
 #include "core/property_object.h"
 #include "core/substance_table.h"
 #include "driver/engine.h"
+#include "properties/ideal_gas_support.h"
 #include "properties/martinhou/mh_equation.h"
 #include "properties/substance_factory.h"
 
@@ -115,6 +116,7 @@ class ConstantsInEveryUnitSystemTest : public CriticalConstantsTest {
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
+    ReleaseIdealGasFileData();
     for (int row : {IdgRow, MheRow}) SubstanceTable[static_cast<std::size_t>(row)] = TSubstanceInfo{};
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
