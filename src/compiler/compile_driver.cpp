@@ -25,6 +25,7 @@
 #include "core/problem_model.h"
 #include "core/problem_reset.h"
 #include "core/services.h"
+#include "core/solution_records.h"
 #include "core/substance_table.h"
 #include "core/text_helpers.h"
 #include "core/variable_lookup.h"
@@ -277,6 +278,9 @@ void CompileEquations(TCompileState& state) {
   } keepGeneratedMark{state};
   WarningsIssued = false;
   SetupForWarnings();
+  // The unit check the Solution window made was of the equations compiled before: nothing is known of
+  // these until the window checks them.
+  OpenProblemSolution.UnitCheckProblems = -1;
   state.CompileStartTime = TickCount();
   if (MainModule == nullptr) CreateMainProgramRecord();
   EnterUnit(state, MainModule);

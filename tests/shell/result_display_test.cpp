@@ -523,5 +523,37 @@ TEST_F(ResultDisplayTest, TheUnitCheckLineTellsWhatIsKnownAfterTheUnitSettingsCh
       << listing.toStdString();
 }
 
+// The check told once the equations are let go is the last calculation's: a calculation whose values the
+// window never drew (it failed, the window closed) leaves no check of the equations before it behind, here
+// "no problem" of equations without the unit problem the failed ones have.
+TEST_F(ResultDisplayTest, TheUnitCheckLineNeverTellsTheCheckOfEarlierEquations) {
+  window_->resize(1000, 700);
+  window_->show();
+  Memo().SetText("x = 2 \"[m]\"\r\ny = x*3 \"[m]\"\r\n");
+  window_->RunCommand("Calculate.Solve");
+  ASSERT_TRUE(SolutionCurrent) << (Boxes().empty() ? "" : Boxes().back());
+  PaintSolution();
+  ASSERT_TRUE(Solution().Listing().contains(QStringLiteral("No unit consistency or conversion problems were detected.")))
+      << Solution().Listing().toStdString();
+  Solution().hide();
+
+  // z's units are not x's, and the last equation has no solution
+  Memo().SetText("x = 2 \"[m]\"\r\ny = x*3 \"[m]\"\r\nz = x \"[s]\"\r\nexp(w) = -z\r\n");
+  window_->RunCommand("Calculate.Solve");
+  ASSERT_FALSE(SolutionCurrent);
+
+  TUnitSettings kelvin = UnitSettings;
+  kelvin.TemperatureUnit = kelvin.TemperatureUnit == 0 ? 1 : 0;
+  UnitSettings = kelvin;
+  commands::CommitUnitSettings();
+  window_->RunCommand("Windows.Solution");
+  PaintSolution();
+  const QString listing = Solution().Listing();
+  EXPECT_FALSE(listing.contains(QStringLiteral("No unit consistency or conversion problems were detected")))
+      << listing.toStdString();
+  EXPECT_TRUE(listing.contains(QStringLiteral("The units of the equations have not been checked.")))
+      << listing.toStdString();
+}
+
 }  // namespace
 }  // namespace qor::shell
