@@ -97,6 +97,9 @@ bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars
 void KeepAutoSaveCopy(const std::string& path);
 void ReleaseAutoSaveCopy(const std::string& path);
 bool AutoSaveCopyKept(const std::string& path);
+// The copy the user chose to open is the run's own from then on: its problem's save deletes it and autosave
+// writes it, as for a copy this run wrote.
+void AdoptAutoSaveCopy(const std::string& path);
 // True for an autosave copy this program wrote (and has not deleted since).
 bool AutoSaveCopyWrittenHere(const std::string& path);
 

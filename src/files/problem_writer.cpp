@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,7 +247,56 @@ std::string PathKey(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(a, ec);
+  if (ec || std::filesystem::file_size(b, ec) != size || ec) return false;
+  std::ifstream x(a, std::ios::binary);
+  std::ifstream y(b, std::ios::binary);
+  if (!x || !y) return false;
+  return std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                    std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
+}
+
+// The problem file an autosave copy belongs to: the copy's name without its "~".
+std::string ProblemOfCopy(const std::string& copy) {
+  const std::filesystem::path path(copy);
+  std::string name = path.filename().string();
+  if (!name.empty() && name.front() == '~') name.erase(0, 1);
+  return (path.parent_path() / name).string();
+}
+
+// A copy another run left beside problem (it ended without saving problem), which may hold what the file
+// does not: a file under the copy's name that this run did not write nor took on from the user's answer,
+// whose bytes are not the problem file's.
+bool CopyLeftByAnotherRun(const std::string& copy, const std::string& problem) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(copy, ec)) || AutoSaveCopyWrittenHere(copy))
+    return false;
+  return !SameBytes(copy, problem);
+}
+
+// Keeps such a copy for the user: no save of this run deletes it and no autosave writes over it, until the
+// user has answered for it by opening its problem. Said once.
+void KeepLeftCopy(const std::string& copy, const std::string& problem) {
+  if (AutoSaveCopyKept(copy)) return;
+  KeepAutoSaveCopy(copy);
+  ShowMessageBox(copy + " is an autosave copy of " + problem +
+                     " that another run left: it may hold changes the file does not, so it was neither deleted "
+                     "nor written over (autosave leaves it as it is). Open " + problem +
+                     " to open the copy, keep it aside or discard it.",
+                 MsgWarning, false);
+}
+
+}  // namespace
+
 void KeepAutoSaveCopy(const std::string& path) { g_autoSavesKept.insert(PathKey(path)); }
+void AdoptAutoSaveCopy(const std::string& path) {
+  g_autoSavesKept.erase(PathKey(path));
+  g_autoSavesWritten.insert(PathKey(path));
+}
 void ReleaseAutoSaveCopy(const std::string& path) { g_autoSavesKept.erase(PathKey(path)); }
 bool AutoSaveCopyKept(const std::string& path) { return g_autoSavesKept.count(PathKey(path)) != 0; }
 bool AutoSaveCopyWrittenHere(const std::string& path) { return g_autoSavesWritten.count(PathKey(path)) != 0; }
@@ -289,8 +340,16 @@ bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars
       return false;
     }
   }
-  // An autosave never writes over a copy that another run left and that is kept for the user.
+  // An autosave never writes over a copy that another run left and that is kept for the user, nor over
+  // one found now (a problem that took its name by Save As, a second copy of the program).
   if (autosave && AutoSaveCopyKept(fileName)) return false;
+  if (autosave && CopyLeftByAnotherRun(fileName, ProblemOfCopy(fileName))) {
+    KeepLeftCopy(fileName, ProblemOfCopy(fileName));
+    return false;
+  }
+  // nor does a save delete such a copy (it is compared with the file before the file is replaced)
+  const std::string companion = CompanionFileName(fileName);
+  const bool companionLeft = !autosave && !AutoSaveCopyKept(companion) && CopyLeftByAnotherRun(companion, fileName);
   if (!OpenTemporary(w)) return false;
   switch (form) {
     case TProblemFileForm::Xpt:
@@ -324,8 +383,9 @@ bool SaveProblemFile(const std::string& fileName, bool saveAsOld, bool purgeVars
     if (form == TProblemFileForm::Xpt) ReportXptUncarried(fileName);
     // The autosave copy goes once the problem is saved, unless it is a copy that another run left and no
     // one has said what to do with (it may hold what this save does not).
-    const std::string companion = CompanionFileName(fileName);
-    if (!AutoSaveCopyKept(companion)) {
+    if (companionLeft) {
+      KeepLeftCopy(companion, fileName);
+    } else if (!AutoSaveCopyKept(companion)) {
       std::error_code ec;
       std::filesystem::remove(companion, ec);
       g_autoSavesWritten.erase(PathKey(companion));

@@ -230,7 +230,11 @@ std::string TProblemFileCommands::AnswerLeftAutoSaveCopy(const std::string& name
   if (autosaving) AutoSaveTimer.start();
   // answered: the copy is the user's to open, keep or delete (a run without a person may have kept it)
   ReleaseAutoSaveCopy(copy.Path);
-  if (choice == TAutoSaveCopyDlg::OpenCopy) return copy.Path;
+  if (choice == TAutoSaveCopyDlg::OpenCopy) {
+    // the copy is the problem's now: its save deletes it, autosave writes it
+    AdoptAutoSaveCopy(copy.Path);
+    return copy.Path;
+  }
   if (choice == TAutoSaveCopyDlg::Discard) {
     std::error_code ec;
     std::error_code gone;

@@ -486,7 +486,9 @@ TEST_F(Rich, FailedSaveLeavesTheOldFileAndSaysSoOnce) {
   BuildRich(*this, x, y, s);
   ASSERT_TRUE(SaveProblemFile(Path("p.qor"), false, false, false));
   const std::string old = ReadAll(Path("p.qor"));
-  WriteAll(Path("~p.qor"), "older");
+  // the companion this run's autosave wrote (one another run left is never deleted by a save)
+  ASSERT_TRUE(SaveProblemFile(Path("~p.qor"), false, false, true));
+  const std::string older = ReadAll(Path("~p.qor"));
   Var(x).Value = 99;
   ProblemUnchanged = false;
   for (const std::size_t budget : {std::size_t{0}, std::size_t{100}, old.size() - 10}) {
@@ -498,7 +500,7 @@ TEST_F(Rich, FailedSaveLeavesTheOldFileAndSaysSoOnce) {
     EXPECT_FALSE(SaveProblemFile(Path("p.qor"), false, false, false));
     SetFileWriteHook(nullptr);
     EXPECT_EQ(ReadAll(Path("p.qor")), old);
-    EXPECT_EQ(ReadAll(Path("~p.qor")), "older");
+    EXPECT_EQ(ReadAll(Path("~p.qor")), older);
     EXPECT_EQ(headless_->boxes.size(), 1u);
     EXPECT_EQ(g_failures, 1);
     EXPECT_FALSE(ProblemUnchanged);

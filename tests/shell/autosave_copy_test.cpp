@@ -210,6 +210,43 @@ TEST_F(AutoSaveCopy, EscKeepsTheCopyAsideUnderAFreeNameAndOnlyADifferentCopyIsOf
   EXPECT_TRUE(fs::exists(copy));
 }
 
+// A problem that takes the name of a copy another run left (Save As from another problem, a second copy of
+// the program saving it) neither deletes the copy nor writes its autosave over it, nor does New: the user
+// is told once, and the next open of the name offers the copy, whose save then deletes it.
+TEST_F(AutoSaveCopy, ASaveUnderTheNameOfALeftCopyKeepsTheCopyUntilItIsAnswered) {
+  const fs::path name = folder_ / "duct.txt";
+  const fs::path copy = folder_ / "~duct.txt";
+  const std::string typed = "d = 1\r\ne = d * 9\r\n";
+  LeaveCopy(name, "d = 1\r\n", typed);
+  const std::string copyBytes = ReadAll(copy);
+  int asked = 0;
+  SetModalRunner([&](QDialog&) {
+    ++asked;
+    return OpenCopy;
+  });
+  headless_->boxes.clear();
+  Memo().SetText("other = 2\r\n");
+  ASSERT_TRUE(Problem().SaveAsFile(name.string()));
+  EXPECT_EQ(ReadAll(copy), copyBytes);
+  Memo().SetText("other = 3\r\n");
+  ProblemUnchanged = false;
+  for (int minute = 0; minute < 2; ++minute) Problem().AutoSaveTimerTimer();
+  EXPECT_EQ(ReadAll(copy), copyBytes);
+  ASSERT_TRUE(Problem().SaveAsFile(name.string()));
+  Problem().New();
+  EXPECT_EQ(ReadAll(copy), copyBytes);
+  EXPECT_EQ(asked, 0);
+  int told = 0;
+  for (const auto& box : headless_->boxes) told += box.text.find(copy.string()) != std::string::npos ? 1 : 0;
+  EXPECT_EQ(told, 1);
+
+  Problem().ReadaFile(name.string());
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Memo().Text(), typed);
+  ASSERT_TRUE(Problem().SaveAsFile(name.string()));
+  EXPECT_FALSE(fs::exists(copy));
+}
+
 // A run without a person (a macro named on the command line, a request of another program) asks nothing:
 // it opens the file as it stands, says so, and nothing of the run (its saves, an autosave) replaces or
 // deletes the copy. A person who opens the problem later is still offered it.

@@ -247,6 +247,15 @@ TEST(QorSolve, ATextProblemItSavedReadsBackAsItsText) {
   EXPECT_NE(c.out.find("warning: " + first + " has an autosave copy that another run left, " + copy), std::string::npos)
       << c.out;
   EXPECT_EQ(bytes(copy), "{$DS.}x = 2\r\ny = x * 5\r\n");
+  // nor does a save under another name delete the copy left beside that name
+  const std::string other = (dir / "other.txt").string();
+  const std::string otherCopy = (dir / "~other.txt").string();
+  std::ofstream(other, std::ios::binary) << "{$DS.}z = 1\r\n";
+  std::ofstream(otherCopy, std::ios::binary) << "{$DS.}z = 1\r\nw = z + 8\r\n";
+  const RunResult d = RunSolve(first, "--save '" + other + "'");
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_EQ(bytes(otherCopy), "{$DS.}z = 1\r\nw = z + 8\r\n");
+  EXPECT_NE(d.out.find("warning: " + otherCopy), std::string::npos) << d.out;
   fs::remove(problem);
   fs::remove_all(dir);
 }
