@@ -53,6 +53,26 @@ struct THelmholtzWork {
   Extended h = NotAvailable;
   Extended s = NotAvailable;
   Extended x = QualityVapour;
+
+  // The value of one kind (HelmholtzKindT .. HelmholtzKindX; any other kind gives the quality).
+  Extended Of(int kind) const {
+    switch (kind) {
+      case HelmholtzKindT:
+        return T;
+      case HelmholtzKindP:
+        return P;
+      case HelmholtzKindH:
+        return h;
+      case HelmholtzKindU:
+        return u;
+      case HelmholtzKindS:
+        return s;
+      case HelmholtzKindV:
+        return v;
+      default:
+        return x;
+    }
+  }
 };
 
 // The Helmholtz-energy values the state relations need at one (tau, delta).

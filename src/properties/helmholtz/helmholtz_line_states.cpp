@@ -28,25 +28,6 @@ namespace {
 constexpr int T_ = HelmholtzKindT, P_ = HelmholtzKindP, H_ = HelmholtzKindH, U_ = HelmholtzKindU, S_ = HelmholtzKindS,
               V_ = HelmholtzKindV;
 
-Extended Value(const THelmholtzWork& w, int kind) {
-  switch (kind) {
-    case T_:
-      return w.T;
-    case P_:
-      return w.P;
-    case H_:
-      return w.h;
-    case U_:
-      return w.u;
-    case S_:
-      return w.s;
-    case V_:
-      return w.v;
-    default:
-      return w.x;
-  }
-}
-
 // The root of f between a and b (fa, fb of opposite signs) down to neighbouring numbers: regula falsi
 // (Illinois) with a bisection every fourth step and wherever a step would not move inside the bracket.
 // Returns the end with the smaller |f| (its value in fRoot); a zero found ends it at once.
@@ -302,13 +283,13 @@ int THelmholtzFluid::SolveOnLine(int ka, Extended a, int kb, Extended b, Extende
     if (!LineEndsAt(T, e) || LineQualities(e, primary, pTarget, roots) != 1) return false;
     x = roots[0];
     LineMixture(e, x, primary == P_ ? pTarget : SaturationPressure(T, x), state);
-    return Finite(Value(state, secondary));
+    return Finite(state.Of(secondary));
   };
   const auto residual = [&](Extended T, Extended& r) {
     THelmholtzWork state;
     Extended x = 0;
     if (!mixtureAt(T, state, x)) return false;
-    r = Value(state, secondary) - sTarget;
+    r = state.Of(secondary) - sTarget;
     return true;
   };
   // A temperature found by a search is a mixture with the values where the second value is met to the
@@ -590,9 +571,9 @@ int THelmholtzFluid::SolveAtVolume(int kind, Extended target, Extended v, Extend
     if (!(T > 0) || !Finite(T)) return false;
     THelmholtzWork state;
     EvaluateState(Tc / T, delta, state);
-    const bool ok = ErrorNumber == saved && Finite(Value(state, kind));
+    const bool ok = ErrorNumber == saved && Finite(state.Of(kind));
     ErrorNumber = saved;
-    r = Value(state, kind) - target;
+    r = state.Of(kind) - target;
     return ok;
   };
   std::vector<Extended> roots;

@@ -38,25 +38,6 @@ constexpr Extended kSecantTolerance = 1e-7L;
 // Stand-in residual of a trial point that is not evaluated: worse than any real residual.
 constexpr Extended kNotEvaluated = 1e300L;
 
-Extended Property(const THelmholtzWork& w, int kind) {
-  switch (kind) {
-    case T_:
-      return w.T;
-    case P_:
-      return w.P;
-    case H_:
-      return w.h;
-    case U_:
-      return w.u;
-    case S_:
-      return w.s;
-    case V_:
-      return w.v;
-    default:
-      return w.x;
-  }
-}
-
 // Mixes the two saturated ends at quality x into w (T, v, u, s mixed; h = u + P v with the given P).
 void MixEnds(const THelmholtzWork& liquid, const THelmholtzWork& vapour, Extended x, Extended P, Extended T,
              THelmholtzWork& w) {
@@ -338,7 +319,7 @@ bool THelmholtzFluid::OnLimit(Extended T, Extended P, int kind, Extended target)
   const std::int32_t saved = ErrorNumber;
   THelmholtzWork limit;
   SolveTP(T, P, limit);
-  const bool on = NoError() && std::fabs(Property(limit, kind) - target) < kSecantTolerance;
+  const bool on = NoError() && std::fabs(limit.Of(kind) - target) < kSecantTolerance;
   ErrorNumber = saved;
   return on;
 }
@@ -711,7 +692,7 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
     THelmholtzWork liquid, vapour;
     EvaluateState(tau, vc / vl, liquid);
     EvaluateState(tau, vc / vv, vapour);
-    const Extended low = Property(liquid, kind), high = Property(vapour, kind);
+    const Extended low = liquid.Of(kind), high = vapour.Of(kind);
     // The phase is decided by the saturated ends on the equation itself: the ancillary volumes hold only
     // to some 1E-4, which took liquid and vapour within a fraction of a kelvin of the line for mixtures.
     // The mixture itself is mixed from the saturated ends, as every two-phase state is.
@@ -719,9 +700,9 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
     if (T < Tc) {
       THelmholtzWork end;
       SinglePhaseAt(tau, vc * DensityAtPressure(T, 1 / vl, SaturationPressure(T, 0)), end);
-      if (Finite(Property(end, kind))) lowBound = Property(end, kind);
+      if (Finite(end.Of(kind))) lowBound = end.Of(kind);
       SinglePhaseAt(tau, vc * DensityAtPressure(T, 1 / vv, PseudoPure ? DewPressure(T) : SaturationPressure(T, 1)), end);
-      if (Finite(Property(end, kind))) highBound = Property(end, kind);
+      if (Finite(end.Of(kind))) highBound = end.Of(kind);
     }
     if (target >= std::min(lowBound, highBound) && target <= std::max(lowBound, highBound)) {
       // The enthalpy of a compressed liquid rises with pressure at the lower temperatures: a target above
@@ -781,7 +762,7 @@ void THelmholtzFluid::SolveTCaloric(int kind, Extended T, Extended target, const
   auto residual = [&](Extended rho, Extended& r) {
     if (!(rho > 0)) return false;
     EvaluateState(tau, rho * vc, w);
-    r = target - Property(w, kind);
+    r = target - w.Of(kind);
     return true;
   };
   auto bound = [&](Extended& rho, Extended previous, int) {
@@ -896,10 +877,10 @@ bool THelmholtzFluid::ScanIsotherm(int kind, Extended T, TIsotherm& iso) {
   const Extended PsL = SaturationPressure(T, 0), PsV = PseudoPure ? DewPressure(T) : SaturationPressure(T, 1);
   const Extended rhoLeos = DensityAtPressure(T, rhoL, PsL), rhoVeos = DensityAtPressure(T, rhoV, PsV);
   SinglePhaseAt(tau, vc * rhoLeos, end);
-  const Extended lowEos = Property(end, kind);
+  const Extended lowEos = end.Of(kind);
   SinglePhaseAt(tau, vc * rhoVeos, end);
-  const Extended highEos = Property(end, kind);
-  const Extended low = Property(liquid, kind), high = Property(vapour, kind);
+  const Extended highEos = end.Of(kind);
+  const Extended low = liquid.Of(kind), high = vapour.Of(kind);
   if (!Finite(low) || !Finite(high) || !Finite(lowEos) || !Finite(highEos)) return false;
   iso.liquidEndLow = std::min(low, lowEos);
   iso.liquidEndHigh = std::max(low, lowEos);
@@ -940,9 +921,9 @@ bool THelmholtzFluid::ScanBranch(int kind, Extended T, Extended rhoA, Extended r
       SinglePhaseAt(tau, rho * vc, mid);
       SinglePhaseAt(tau, rho * std::exp(e) * vc, up);
       SinglePhaseAt(tau, rho * std::exp(-e) * vc, down);
-      p.y = Property(mid, kind);
+      p.y = mid.Of(kind);
       p.P = mid.P;
-      p.dy = (Property(up, kind) - Property(down, kind)) / (2 * e);
+      p.dy = (up.Of(kind) - down.Of(kind)) / (2 * e);
       p.elasticity = std::log(up.P / down.P) / (2 * e);
     }
     return Finite(p.y) && Finite(p.dy) && Finite(p.elasticity) && Finite(p.P);
@@ -1064,7 +1045,7 @@ bool THelmholtzFluid::OnlyStateOnIsotherm(int kind, Extended T, Extended target,
         x = lo - flo * (hi - lo) / (fhi - flo);
         if (!(x > lo && x < hi)) x = (lo + hi) / 2;
         SinglePhaseAt(tau, vc * std::exp(x), single);
-        const Extended f = Property(single, kind) - target;
+        const Extended f = single.Of(kind) - target;
         if (!Finite(f)) return false;
         if (std::fabs(f) < kSecantTolerance || hi - lo < 1e-15L * (1 + std::fabs(x))) break;
         if ((f < 0) == (flo < 0)) {
@@ -1078,7 +1059,7 @@ bool THelmholtzFluid::OnlyStateOnIsotherm(int kind, Extended T, Extended target,
         }
       }
       EvaluateState(tau, vc * std::exp(x), w);
-      if (!(std::fabs(Property(w, kind) - target) < kSecantTolerance) || !Finite(w.P)) return false;
+      if (!(std::fabs(w.Of(kind) - target) < kSecantTolerance) || !Finite(w.P)) return false;
       w.x = quality;
       return true;
     }
@@ -1094,7 +1075,7 @@ bool THelmholtzFluid::DenseBranch(int kind, Extended T, Extended target, THelmho
   ErrorNumber = 0;
   THelmholtzWork top;
   SolveTP(T, PMax, top);
-  if (HasError() || !Finite(Property(top, kind)) || !(Property(top, kind) > target - kSecantTolerance)) {
+  if (HasError() || !Finite(top.Of(kind)) || !(top.Of(kind) > target - kSecantTolerance)) {
     ErrorNumber = saved;
     return false;
   }
@@ -1102,7 +1083,7 @@ bool THelmholtzFluid::DenseBranch(int kind, Extended T, Extended target, THelmho
   auto residual = [&](Extended rho, Extended& r) {
     if (!(rho > 0)) return false;
     EvaluateState(tau, rho * vc, w);
-    r = target - Property(w, kind);
+    r = target - w.Of(kind);
     return true;
   };
   auto bound = [](Extended& rho, Extended previous, int) {
@@ -1111,7 +1092,7 @@ bool THelmholtzFluid::DenseBranch(int kind, Extended T, Extended target, THelmho
   const Extended rhoTop = 1 / top.v;
   const int counter = CommonSecant(rhoTop, 0.99L * rhoTop, residual, bound);
   const bool found = counter <= 50 && NoError() && w.v > 0 && Finite(w.v) &&
-                     std::fabs(target - Property(w, kind)) < kSecantTolerance;
+                     std::fabs(target - w.Of(kind)) < kSecantTolerance;
   if (!found) ErrorNumber = saved;
   return found;
 }
@@ -1222,7 +1203,7 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
     EvaluateState(Tc / Td, vc * SaturatedDensity(1, Td), vapour);
     // the pressure the saturated ends leave: the saturation pressure at the temperatures found
     const Extended Pleft = vapour.P;
-    const Extended low = Property(liquid, kind), high = Property(vapour, kind);
+    const Extended low = liquid.Of(kind), high = vapour.Of(kind);
     // The phase is decided by the saturated ends on the equation itself, as for T with h, u or s: the
     // ancillary densities put a liquid a tenth of a kelvin below the line inside the ancillary ends.
     // A saturated state given by its P and h (or s) meets the ancillary ends only to the rounding of
@@ -1232,9 +1213,9 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
     {
       THelmholtzWork end;
       SinglePhaseAt(Tc / Tb, vc * DensityAtPressure(Tb, 1 / liquid.v, SaturationPressure(Tb, 0)), end);
-      if (Finite(Property(end, kind))) lowBound = Property(end, kind);
+      if (Finite(end.Of(kind))) lowBound = end.Of(kind);
       SinglePhaseAt(Tc / Td, vc * DensityAtPressure(Td, 1 / vapour.v, PseudoPure ? DewPressure(Td) : SaturationPressure(Td, 1)), end);
-      if (Finite(Property(end, kind))) highBound = Property(end, kind);
+      if (Finite(end.Of(kind))) highBound = end.Of(kind);
     }
     const Extended band = 1e-8L * std::fabs(high - low);
     const bool atEnd = std::fabs(target - low) <= band || std::fabs(target - high) <= band;
@@ -1289,7 +1270,7 @@ void THelmholtzFluid::SolvePCaloric(int kind, Extended P, Extended target, const
   auto residual = [&](Extended T, Extended& r) {
     SolveTP(T, Pused, w);
     if (HasError()) return true;
-    r = target - Property(w, kind);
+    r = target - w.Of(kind);
     return true;
   };
   // A trial temperature on the other side of the line is moved half-way from the previous estimate
@@ -1319,11 +1300,11 @@ bool THelmholtzFluid::FastPCaloric(int kind, Extended P, Extended target, Extend
   // system's iteration usually asks for a state close to it.
   const THelmholtzWork& last = LastSolve.w;
   const bool warm = LastSolve.valid && last.x == quality && last.T > 0 && last.v > 0 && Finite(last.T) &&
-                    Finite(last.v) && Finite(Property(last, kind));
+                    Finite(last.v) && Finite(last.Of(kind));
   if (warm) {
     const TStartPoint previous{last.T, 1 / last.v};
     // the saturated end is the better start when the target lies closer to it
-    if (Finite(startValue) && std::fabs(startValue - target) < std::fabs(Property(last, kind) - target)) {
+    if (Finite(startValue) && std::fabs(startValue - target) < std::fabs(last.Of(kind) - target)) {
       starts[count++] = cold;
       starts[count++] = previous;
     } else {
@@ -1352,7 +1333,7 @@ bool THelmholtzFluid::FastPCaloric(int kind, Extended P, Extended target, Extend
     // density.
     {
       THelmholtzWork state, check;
-      if (TPStateAt(T, rho, P, state) && std::fabs(target - Property(state, kind)) < kSecantTolerance) {
+      if (TPStateAt(T, rho, P, state) && std::fabs(target - state.Of(kind)) < kSecantTolerance) {
         SolveTP(T, P, check);
         const bool same = NoError() && std::fabs(check.v * rho - 1) <= 1E-9L;
         ErrorNumber = saved;
@@ -1372,7 +1353,7 @@ bool THelmholtzFluid::FastPCaloric(int kind, Extended P, Extended target, Extend
         ErrorNumber = saved;
         break;
       }
-      const Extended r = target - Property(check, kind);
+      const Extended r = target - check.Of(kind);
       if (std::fabs(r) < kSecantTolerance) {
         ++NewtonFlashCount;
         w = check;
@@ -1419,7 +1400,7 @@ bool THelmholtzFluid::EarlyPCaloric(int kind, Extended P, Extended target, Exten
   THelmholtzWork liquid, vapour;
   SinglePhaseAt(Tc / Tb, vc * rhoL, liquid);
   SinglePhaseAt(Tc / Td, vc * rhoV, vapour);
-  const Extended low = Property(liquid, kind), high = Property(vapour, kind);
+  const Extended low = liquid.Of(kind), high = vapour.Of(kind);
   if (!(Finite(low) && Finite(high) && low < high)) return false;
   // A target at a saturated end to the rounding of the saturation temperature is that end, which the
   // saturated ends decide. A saturated end's enthalpy takes the saturation pressure, not the equation's
@@ -1639,7 +1620,7 @@ void THelmholtzFluid::SolveCaloricV(int kind, Extended target, Extended v, const
   auto residual = [&](Extended tau, Extended& r) {
     if (!(tau > 0)) return false;
     EvaluateState(tau, delta, w);
-    r = kind == S_ ? Property(w, kind) - target : target - Property(w, kind);
+    r = kind == S_ ? w.Of(kind) - target : target - w.Of(kind);
     return true;
   };
   auto bound = [](Extended& tau, Extended previous, int) {
@@ -1831,7 +1812,7 @@ void THelmholtzFluid::SolvePropertyX(int kind, Extended target, Extended x, cons
       const Extended h = (1 - x) * liquid.h + x * vapour.h, v = (1 - x) * liquid.v + x * vapour.v;
       r = target - (h - SaturationPressure(T, x) * v);
     } else {
-      r = target - ((1 - x) * Property(liquid, kind) + x * Property(vapour, kind));
+      r = target - ((1 - x) * liquid.Of(kind) + x * vapour.Of(kind));
     }
     return true;
   };
