@@ -194,6 +194,11 @@ struct TCarriedEntry {
 // routine statements run in one evaluation (a routine's loop beyond them is taken as the evaluator gives
 // it), and the unknowns of a unit whose outputs it corrects.
 constexpr std::int32_t MaxCarriedDepth = 8;
+// Unit outputs corrected inside the correction of another unit's output: each correction evaluates its
+// unit's equations once per unknown and more, and every evaluation of an equation that calls a unit solves
+// that unit and all it calls, so the work grows as a power of this depth (a unit called deeper keeps the
+// output the evaluator gives).
+constexpr std::int32_t MaxCarriedUnitDepth = 2;
 constexpr std::int64_t MaxCarriedStatements = 20000;
 constexpr std::size_t MaxCarriedUnitSize = 100;
 
@@ -226,8 +231,13 @@ TRoutineRecord* CarriedRoutineAt(std::int64_t n) {
 class TCarriedMachine {
  public:
   // within: the solve the evaluation is part of (its table run, its clock), nil for none.
-  TCarriedMachine(TCarriedRun& run, std::int32_t depth, std::int64_t* statements, const TSolveContext* within)
-      : run_(run), depth_(depth), statements_(statements != nullptr ? statements : &ownStatements_), within_(within) {}
+  TCarriedMachine(TCarriedRun& run, std::int32_t depth, std::int64_t* statements, const TSolveContext* within,
+                  std::int32_t unitDepth = 0)
+      : run_(run),
+        depth_(depth),
+        unitDepth_(unitDepth),
+        statements_(statements != nullptr ? statements : &ownStatements_),
+        within_(within) {}
 
   // The residual of equation e of unit (its "=" required), with the variables vars asked about and the
   // low parts low of the unit's variables (nil: none).
@@ -266,6 +276,7 @@ class TCarriedMachine {
 
   TCarriedRun& run_;
   std::int32_t depth_;
+  std::int32_t unitDepth_;  // unit outputs being corrected around this evaluation
   std::int64_t ownStatements_ = 0;
   std::int64_t* statements_;
   const TSolveContext* within_;
@@ -637,7 +648,7 @@ bool TCarriedMachine::Body(TRoutineRecord& routine, std::int32_t number, const s
 // gave it where that cannot be done.
 bool TCarriedMachine::CorrectUnitOutput(TModuleRecord& unit, std::int32_t p, const std::vector<TCarriedEntry>& inputs,
                                         TCarriedEntry& output) {
-  if (depth_ >= MaxCarriedDepth || unit.ComplexMode != 0 || p < 1 || p > unit.OutputCount ||
+  if (depth_ >= MaxCarriedDepth || unitDepth_ >= MaxCarriedUnitDepth || unit.ComplexMode != 0 || p < 1 || p > unit.OutputCount ||
       static_cast<std::int32_t>(inputs.size()) != unit.InputCount)
     return false;
   TLowParts low;
@@ -685,7 +696,7 @@ bool TCarriedMachine::CorrectUnitOutput(TModuleRecord& unit, std::int32_t p, con
   ++depth_;
   const auto rowRun = [&](std::size_t i, TCarriedRun& run) {
     run = TCarriedRun{};
-    TCarriedMachine inner(run, depth_, statements_, within_);
+    TCarriedMachine inner(run, depth_, statements_, within_, unitDepth_ + 1);
     return inner.Residual(*rows[i], unit, vars, &low);
   };
   std::vector<TCarriedRun> runs(n);
