@@ -144,6 +144,14 @@ TEST_F(TransportAcrossCriticalTest, TheLiquidsOfTheReportAnswerAsTheSameLiquidBe
 
 // Over the whole plane of states, from a third of Tc to over three times it and from a hundredth of Pc to
 // twenty times it, each transport property is positive and finite, or refused with a message.
+// The plane is swept at every twentieth of Tc; the sanitizer build, many times slower, takes every third
+// of those temperatures.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int TemperatureStride = 3;
+#else
+constexpr int TemperatureStride = 1;
+#endif
+
 TEST_F(TransportAcrossCriticalTest, EveryRealFluidsTransportIsPositiveOrRefused) {
   for (std::int32_t row = 1; row <= BuiltInSubstanceCount; ++row) {
     const TSubstanceInfo& info = SubstanceTable[static_cast<std::size_t>(row)];
@@ -151,7 +159,7 @@ TEST_F(TransportAcrossCriticalTest, EveryRealFluidsTransportIsPositiveOrRefused)
     SCOPED_TRACE(info.Name);
     std::unique_ptr<TPropertyObject> fluid = CreateSubstanceObject(row);
     const Extended Tc = fluid->T_crit(), Pc = fluid->P_crit();
-    for (int i = 0; i <= 60; ++i) {
+    for (int i = 0; i <= 60; i += TemperatureStride) {
       const Extended T = Tc * (0.3L + i * 0.05L);
       for (Extended ratio : {0.001L, 0.01L, 0.1L, 0.5L, 0.9L, 1.1L, 2.0L, 5.0L, 20.0L}) {
         for (const TProperty& property : Properties) {
