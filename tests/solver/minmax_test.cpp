@@ -373,6 +373,8 @@ TEST_F(MinMax, ASearchStartedOnABoundMovesAwayFromIt) {
       {"f = (x-2)^2 + (y+1)^2\n", {{"x", -5, 5, 5}, {"y", -5, 5, -5}}, false, {2, -1}, 0},
       {"f = (x-1)^2 + (y-x)^2*10\n", {{"x", -5, 5, -5}, {"y", -5, 5, 5}}, false, {1, 1}, 0},
       {"f = 4 - (x-1)^2 - (y-1)^2\n", {{"x", 0, 3, 3}, {"y", 0, 3, 0}}, true, {1, 1}, 4},
+      // flat far from the peak: the start's corner, a millionth of the peak, is no answer
+      {"f = exp(-((x-1)^2 + (y-2)^2))\n", {{"x", -5, 5, 5}, {"y", -5, 5, 5}}, true, {1, 2}, 1},
       {"f = (x-0.5)^2 + (y-0.5)^2 + (z-0.5)^2\n", {{"x", 0, 1, 1}, {"y", 0, 1, 1}, {"z", 0, 1, 1}}, false,
        {0.5, 0.5, 0.5}, 0},
   };
