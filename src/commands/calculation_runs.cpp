@@ -134,14 +134,14 @@ void MarkUncertaintyRun() {
 }  // namespace
 
 TCompileOutcome RunMinMaxSearch(const TCommandRequest& request, const TMinMaxRequest& search,
-                                std::int32_t* evaluations) {
+                                std::int32_t* evaluations, bool* endedAtLimit) {
   TSilentScope silent(request.Silent);
   const TCalculationScope calculating;
   if (TCompileOutcome refused = RefusedOutcome(); refused.Failed()) return refused;
   OpenProblemSolution.TableRun = 0;
   OpenProblemSolution.UncertaintyResult = false;
   OpenProblemSolution.UncertaintyTableResult = false;
-  return CompileAndSearchFor(search, evaluations, RunModeOf(request));
+  return CompileAndSearchFor(search, evaluations, RunModeOf(request), endedAtLimit);
 }
 
 TCompileOutcome RunUncertaintyPropagation(const TCommandRequest& request, const TUncertaintyRequest& propagation,

@@ -24,9 +24,9 @@ TCommandOutcome CheckOutcome(const TCompileOutcome& checked);
 TCompileOutcome RunMinMax(const TCommandRequest& request);
 // Min/Max over a search given whole (objective, bounds, guesses, method and limits: qor-solve's --min and
 // --max): the compile and the search, no dialog; evaluations (when given) receives the number of
-// objective evaluations.
+// objective evaluations, endedAtLimit (when given) whether the search ended at its limit on them.
 TCompileOutcome RunMinMaxSearch(const TCommandRequest& request, const TMinMaxRequest& search,
-                                std::int32_t* evaluations = nullptr);
+                                std::int32_t* evaluations = nullptr, bool* endedAtLimit = nullptr);
 // Uncertainty Propagation's compile: the results noted as a propagation's, every variable's scratch value
 // cleared and the equations compiled for the propagation without a solve (the dialog that follows is the
 // window's).

@@ -317,10 +317,10 @@ void PrintFailingBlock(std::int32_t id) {
       std::fprintf(stderr, "  block %d: %s\n", static_cast<int>(block), e->Text.c_str());
 }
 
-void PrintSearchOutcome(std::int32_t evaluations) {
+void PrintSearchOutcome(std::int32_t evaluations, bool endedAtLimit) {
   const qor::TVariableInfo* objective = qor::MainModule->Variable(qor::MinMaxSettings.ObjectiveVar);
   if (objective == nullptr) return;
-  if (qor::AbortRequested)
+  if (endedAtLimit)
     std::fprintf(stderr, "warning: the search ended at the limit of %d objective evaluations\n",
                  static_cast<int>(qor::MinMaxSettings.MaxFunctionCalls));
   std::printf("objective: %s = %s\n", objective->Name.c_str(), ValueText(objective->Value).c_str());
@@ -578,6 +578,8 @@ int SolveOverTable(const std::string& tableFile, const std::string& tableOut) {
 
 std::optional<int> ParseSolveArguments(int argc, const char* const* argv, TSolveCliRequest& request) {
   TSolveCliRequest& r = request;
+  // The first option given that only a search takes (--method, --tolerance, --calls).
+  const char* searchSetting = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -613,15 +615,18 @@ std::optional<int> ParseSolveArguments(int argc, const char* const* argv, TSolve
       if (!ParseVary(arg.substr(7), r.Search)) return Usage();
     } else if (arg == "--method=1" || arg == "--method=2") {
       r.Search.Method = static_cast<std::int16_t>(arg.back() - '0');
+      if (searchSetting == nullptr) searchSetting = "--method";
     } else if (arg.rfind("--tolerance=", 0) == 0) {
       qor::Extended tolerance = 0;
       if (!ParseNumber(arg.substr(12), tolerance) || tolerance < 0) return Usage();
       r.Search.Tolerance = tolerance;
+      if (searchSetting == nullptr) searchSetting = "--tolerance";
     } else if (arg.rfind("--calls=", 0) == 0) {
       qor::Extended calls = 0;
       if (!ParseNumber(arg.substr(8), calls) || calls < 1 || calls > qor::MinMaxCallLimit || calls != std::floor(calls))
         return Usage();
       r.Search.MaxFunctionCalls = static_cast<std::int16_t>(calls);
+      if (searchSetting == nullptr) searchSetting = "--calls";
     } else if (arg.rfind("--uncertainty=", 0) == 0) {
       r.Uncertainty.Calculated = arg.substr(14);
     } else if (arg.rfind("--measured=", 0) == 0) {
@@ -666,6 +671,21 @@ std::optional<int> ParseSolveArguments(int argc, const char* const* argv, TSolve
                  search || propagate ? " (the Min/Max Table and the Uncertainty Propagation Table run in the program "
                                        "window)"
                                      : "");
+    return 2;
+  }
+  // Options that would have nothing to act on are refused as well: a search's settings without a search,
+  // the table's output file without a table, a solution file after a check that solves nothing.
+  if (searchSetting != nullptr && !search) {
+    std::fprintf(stderr, "qor-solve: %s sets the search of --min or --max and is given without one\n", searchSetting);
+    return 2;
+  }
+  if (!r.TableOut.empty() && r.TableFile.empty()) {
+    std::fprintf(stderr, "qor-solve: --table-out names the file of the runs of --table and is given without it\n");
+    return 2;
+  }
+  if (r.Check && !r.SolutionFile.empty()) {
+    std::fprintf(stderr, "qor-solve: --check compiles only and does not combine with %s (there is no solution to write)\n",
+                 r.SolutionAppend ? "--solution-append" : "--solution");
     return 2;
   }
 
@@ -755,13 +775,14 @@ int RunSolveCli(const TSolveCliRequest& request) {
   command.Silent = true;
   const bool useDiagramInput = qor::UseDiagramInput;
   std::int32_t evaluations = 0;
+  bool searchAtLimit = false;
   bool propagated = true;
   qor::TCompileOutcome outcome;
   if (search) {
     command.Kind = TCommandKind::MinMax;
     command.Maximize = request.Search.Maximize;
     command.Objective = request.Search.Objective;
-    outcome = RunMinMaxSearch(command, request.Search, &evaluations);
+    outcome = RunMinMaxSearch(command, request.Search, &evaluations, &searchAtLimit);
   } else if (propagate) {
     command.Kind = TCommandKind::Uncertainty;
     outcome = RunUncertaintyPropagation(command, request.Uncertainty, propagated);
@@ -796,7 +817,7 @@ int RunSolveCli(const TSolveCliRequest& request) {
   } else {
     PrintVariables(check);
   }
-  if (search) PrintSearchOutcome(evaluations);
+  if (search) PrintSearchOutcome(evaluations, searchAtLimit);
   if (propagate) PrintPropagation();
   if (!check) PrintUnitProblems();
   return 0;

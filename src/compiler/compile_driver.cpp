@@ -538,6 +538,10 @@ void ReportEqnError(TProblemCompileRecords& records, std::int32_t id, std::int32
   std::string text;
   if (id == msg::TextInMessageText || id == msg::WarningInMessageText) {
     text = MessageText;
+  } else if (id == msg::OneMoreEquationsConstrained && !MessageText.empty()) {
+    // The constrained-equation check words this message itself: where no variable of the equation is at a
+    // limit it names the equation and its residual instead of a constraint.
+    text = MessageText;
   } else if (id != msg::CalculationsCancelledUser) {
     GetMessageText(0, id, text);
     if (generated && !MessageText.empty()) text = MessageText + ".  " + text;

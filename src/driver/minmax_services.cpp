@@ -29,11 +29,13 @@ TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::v
       mode);
 }
 
-TCompileOutcome CompileAndSearchFor(const TMinMaxRequest& request, std::int32_t* evaluations, const TRunMode& mode) {
+TCompileOutcome CompileAndSearchFor(const TMinMaxRequest& request, std::int32_t* evaluations, const TRunMode& mode,
+                                    bool* endedAtLimit) {
   TMinMaxSearch searchEnd;
   TCompileOutcome outcome = CompileAndSearch(
       [&](TCalculationClock& clock) { return RunMinMaxSearchFor(request, clock, &searchEnd, mode); }, mode);
   if (evaluations != nullptr) *evaluations = searchEnd.Tally.Calls;
+  if (endedAtLimit != nullptr) *endedAtLimit = searchEnd.Stop;
   return outcome;
 }
 

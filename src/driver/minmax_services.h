@@ -35,9 +35,10 @@ TCompileOutcome CompileAndSearchNamed(const std::string& objective, const std::v
                                       bool maximize, const TRunMode& mode);
 // Compiles the Equations text and runs the search the request names, with its bounds, guesses, method
 // and limits; no dialog. evaluations (when given) receives the number of objective evaluations the search
-// made. The compile and the search run in the mode given.
+// made, and endedAtLimit (when given) whether it ended at its limit on evaluations (the calculation's end
+// clears the cancel that such an end sets). The compile and the search run in the mode given.
 TCompileOutcome CompileAndSearchFor(const TMinMaxRequest& request, std::int32_t* evaluations,
-                                    const TRunMode& mode);
+                                    const TRunMode& mode, bool* endedAtLimit = nullptr);
 // A variable's value, or every unknown's, from its guess (the search's starting point).
 void SetValueFromItsGuess(std::int32_t variable);
 void SetValuesFromTheirGuesses();

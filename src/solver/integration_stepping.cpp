@@ -96,6 +96,10 @@ void RecordIntegralTableRow(TModuleRecord& m, std::int32_t k) {
     }
     s.TableRow = static_cast<std::int32_t>(r);
   }
+  // The rows lie between the step before and this one: the next rows are interpolated from this step, not
+  // from the last row (which would bend them off the line between their neighbouring steps).
+  for (TTableColumn* c = c1; c != nullptr; c = c->Next.get())
+    if (lastSlot(c) > 0) c->Values[static_cast<std::size_t>(lastSlot(c))] = valueOf(c);
 }
 
 int SignOf(Extended x) { return x >= 0 ? 1 : -1; }

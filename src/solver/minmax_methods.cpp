@@ -97,8 +97,12 @@ void BracketMinimum(TMinMaxSearch& s, TSearchRecord& r) {
   TSearchPoint& c = r.Third;
   TSearchPoint u;
   const auto evaluate = [&s](TSearchPoint& p) { p.F = EvaluateObjective(s, p.X); };
+  const Extended trial = b.X;
   a.X = LimitStep(s, a.X);
   b.X = LimitStep(s, b.X);
+  // A base on the bound that the first step runs into has no room that way: the bracket is looked for on
+  // the other side (a search started on an upper bound would else never leave it).
+  if (b.X == a.X && trial != a.X) b.X = LimitStep(s, a.X - (trial - a.X));
   evaluate(a);
   evaluate(b);
   if (b.F > a.F) std::swap(a, b);

@@ -136,6 +136,38 @@ TEST_F(IntegralFunction, EveryIntegralTableRowHoldsTheSolutionAtItsPoint) {
   }
 }
 
+TEST_F(IntegralFunction, RowsBetweenStepsLieBetweenTheirNeighbouringSteps) {
+  // Rows every 0.1 with steps of 0.25 (the trapezoid rule, whose values at the steps are known exactly): a
+  // row between two steps is the linear interpolation of those steps' values, not of the row before it and
+  // the next step. With Richardson extrapolation the rows at the steps hold the extrapolated values (exact
+  // for a cubic).
+  for (const bool richardson : {false, true}) {
+    SCOPED_TRACE(richardson ? "richardson" : "trapezoid");
+    IntegrationSettings.UseRichardson = richardson ? 1 : 0;
+    ASSERT_EQ(Solve("$IntegralTable x:0.1, y\r\ny = Integral(x^3, x, 0, 1, 0.25)"), 0) << MessageText;
+    const TTableColumn* x = TableForm(TableIntegral)->FirstColumn;
+    ASSERT_NE(x, nullptr);
+    const TTableColumn* y = x->Next.get();
+    ASSERT_NE(y, nullptr);
+    ASSERT_EQ(TableRows[TableIntegral], 11);
+    // The integral at the steps 0, 0.25, .., 1.
+    Extended atStep[5] = {0, 0, 0, 0, 0};
+    for (int k = 1; k <= 4; ++k) {
+      const Extended a = 0.25L * (k - 1), b = 0.25L * k;
+      atStep[k] = richardson ? b * b * b * b / 4 : atStep[k - 1] + (a * a * a + b * b * b) * 0.25L / 2;
+    }
+    for (std::int32_t r = 1; r <= 11; ++r) {
+      const Extended at = 0.1L * (r - 1);
+      EXPECT_NEAR(static_cast<double>(x->Cell(r)), static_cast<double>(at), 1e-15) << r;
+      const int k = std::min(3, static_cast<int>(at / 0.25L + 1E-9L));
+      const Extended expected = atStep[k] + (atStep[k + 1] - atStep[k]) * (at - 0.25L * k) / 0.25L;
+      if (!richardson || r == 1 || r == 6 || r == 11)
+        EXPECT_NEAR(static_cast<double>(y->Cell(r)), static_cast<double>(expected), 1e-15) << r;
+    }
+    EXPECT_EQ(y->Cell(11), Value("y"));
+  }
+}
+
 TEST_F(IntegralFunction, IntegralValueBesideItsIntegral) {
   // The equation is solved with the stepping and once more at its end: the interpolated value, never the
   // not-set value. Beyond the end of the integration it is message 610.

@@ -358,6 +358,42 @@ TEST_F(MinMax, ASearchMovesOnFromAStartWhereTheSlopeVanishesAlongAVariable) {
   }
 }
 
+TEST_F(MinMax, ASearchStartedOnABoundMovesAwayFromIt) {
+  struct Case {
+    const char* text;
+    std::vector<TMinMaxRequest::TIndependent> independents;
+    bool maximize;
+    std::vector<double> at;
+    double f;
+  };
+  // Starts with variables on their upper bounds (or lower ones), the minimum inside the bounds: the first
+  // step along such a variable runs into its bound, and the search goes the other way.
+  const Case cases[] = {
+      {"f = (x-2)^2 + (y+1)^2\n", {{"x", -5, 5, 5}, {"y", -5, 5, 5}}, false, {2, -1}, 0},
+      {"f = (x-2)^2 + (y+1)^2\n", {{"x", -5, 5, 5}, {"y", -5, 5, -5}}, false, {2, -1}, 0},
+      {"f = (x-1)^2 + (y-x)^2*10\n", {{"x", -5, 5, -5}, {"y", -5, 5, 5}}, false, {1, 1}, 0},
+      {"f = 4 - (x-1)^2 - (y-1)^2\n", {{"x", 0, 3, 3}, {"y", 0, 3, 0}}, true, {1, 1}, 4},
+      // flat far from the peak: the start's corner, a millionth of the peak, is no answer
+      {"f = exp(-((x-1)^2 + (y-2)^2))\n", {{"x", -5, 5, 5}, {"y", -5, 5, 5}}, true, {1, 2}, 1},
+      {"f = (x-0.5)^2 + (y-0.5)^2 + (z-0.5)^2\n", {{"x", 0, 1, 1}, {"y", 0, 1, 1}, {"z", 0, 1, 1}}, false,
+       {0.5, 0.5, 0.5}, 0},
+  };
+  for (const Case& c : cases) {
+    for (int method : {1, 2}) {
+      SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(static_cast<double>(c.independents[0].Guess.value_or(0))) +
+                   " method " + std::to_string(method));
+      SetUp();
+      Ask("f", c.independents, method, c.maximize);
+      EXPECT_EQ(Search(c.text), 0);
+      for (std::size_t i = 0; i < c.at.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(Value(c.independents[i].Name)), c.at[i], 1E-3) << c.independents[i].Name;
+      EXPECT_NEAR(static_cast<double>(Value("f")), c.f, 1E-6);
+      EXPECT_EQ(WarningsText().find(MessageTextOf(msg::SearchStoppedPointWhere).substr(0, 40)), std::string::npos);
+      TearDown();
+    }
+  }
+}
+
 TEST_F(MinMax, CoupledObjectiveAndDependentVariables) {
   // A minimum on a limit (y = 1) of an objective that is reached through an implicit equation.
   Ask("cost", {{"x", -3, 3, 0.5}, {"y", 1, 4, 2}}, 2);

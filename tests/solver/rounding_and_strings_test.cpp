@@ -392,6 +392,20 @@ TEST_F(RoundingAndStrings, ResidualsTheSameAtEveryValueThatTheSearchCannotMeetAr
   }
 }
 
+TEST_F(RoundingAndStrings, AnEquationLeftAboveTheToleranceIsNamedInTheRunWithoutBoxes) {
+  // A change test that stops at once leaves the step's jump unmet: message 54, and a run without boxes (a
+  // macro, qor-solve) reports the message the check worded, naming the equation, as the box would.
+  StopCriteria.MaxChange = 1E10L;
+  test_support::SetProgramSilent(true);
+  ASSERT_EQ(Solve("x + y + 0.1*step(x - 2) = 4.05\r\nx - y = 0\r\n"), msg::OneMoreEquationsConstrained);
+  EXPECT_EQ(OpenProblemRecords.LastReported.Text.rfind("Equation x+y+0.1*step(x-2)=4.05 could not be solved to the "
+                                                       "specified tolerance: its relative residual is ", 0),
+            0u)
+      << OpenProblemRecords.LastReported.Text;
+  EXPECT_NE(OpenProblemRecords.LastReported.Text.find("and no variable in it is at a limit."), std::string::npos)
+      << OpenProblemRecords.LastReported.Text;
+}
+
 TEST_F(RoundingAndStrings, IdentitiesAndVariablesGivenDirectlyAreAnswered) {
   // True for every x (taken at the guess 1), or x computed from known values: never "no solution".
   struct Case {

@@ -587,6 +587,26 @@ TEST(QorSolve, SearchAndUncertaintyOptions) {
     EXPECT_NEAR(v["y"], -2.0, 1e-5);
     EXPECT_NE(r.out.find("evaluations: "), std::string::npos);
   }
+  // A search stopped by its limit on evaluations says so, with either method and one or two variables; one
+  // that ended by itself does not.
+  const std::string valley = WriteProblem("minmax_valley", "f = 100*(y-x^2)^2 + (1-x)^2\n");
+  const std::string bowl = WriteProblem("minmax_bowl", "z = (x-2)^2 + 1\n");
+  struct Limited {
+    std::string file, options;
+  };
+  for (const Limited& c : {Limited{valley, "--min=f --vary=x:-5:5:3 --vary=y:-5:5:4 --calls=20 --method=2"},
+                           Limited{valley, "--min=f --vary=x:-5:5:3 --vary=y:-5:5:4 --calls=20 --method=1"},
+                           Limited{bowl, "--min=z --vary=x:0:5:1 --calls=5 --method=1"},
+                           Limited{bowl, "--min=z --vary=x:0:5:1 --calls=5 --method=2"}}) {
+    SCOPED_TRACE(c.options);
+    RunResult r = RunSolve(c.file, c.options);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("warning: the search ended at the limit of "), std::string::npos) << r.out;
+  }
+  RunResult ended = RunSolve(bowl, "--min=z --vary=x:0:5:1 --calls=400");
+  ASSERT_EQ(ended.status, 0) << ended.out;
+  EXPECT_EQ(ended.out.find("the search ended at the limit"), std::string::npos) << ended.out;
+
   RunResult max = RunSolve(WriteProblem("minmax_max", "f = -(x-2)^2\n"), "--max=f --vary=x:0:5:1");
   ASSERT_EQ(max.status, 0) << max.out;
   EXPECT_NEAR(Values(max.out)["x"], 2.0, 1e-3);
@@ -618,7 +638,15 @@ TEST(QorSolve, SearchAndUncertaintyOptions) {
                         Case{product, "--uncertainty=y --measured=a:nosuch", "error 594: ", 1},
                         Case{product, "--uncertainty=y --measured=a:0.1:abs", "usage: ", 2},
                         Case{one, "--min=f", "usage: ", 2},
-                        Case{one, "--min=f --vary=x:0:5 --calls=0", "usage: ", 2}}) {
+                        Case{one, "--min=f --vary=x:0:5 --calls=0", "usage: ", 2},
+                        // options with nothing to act on are refused, not dropped
+                        Case{one, "--method=1", "--method sets the search", 2},
+                        Case{one, "--tolerance=1e-3 --calls=5", "--tolerance sets the search", 2},
+                        Case{product, "--calls=5", "--calls sets the search", 2},
+                        Case{product, "--uncertainty=y --measured=a:0.1 --method=2", "--method sets the search", 2},
+                        Case{product, "--table-out " + one + ".out", "--table-out names the file of the runs", 2},
+                        Case{product, "--check --solution " + one + ".sol", "does not combine with --solution", 2},
+                        Case{product, "--check --solution-append " + one + ".sol", "does not combine with --solution-append", 2}}) {
     RunResult r = RunSolve(c.file, c.options);
     EXPECT_EQ(r.status, c.status) << c.options << "\n" << r.out;
     EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.options << "\n" << r.out;
