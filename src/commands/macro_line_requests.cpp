@@ -521,6 +521,9 @@ TParsedMacroLine ParseShowLine(std::string_view received) {
     request.Table = NextToken(rest);
     std::erase(request.Table, '\'');
   }
+  if (const std::string left = Trimmed(rest); !left.empty())
+    return Fault(msg::TextInMessageText, "SHOW takes a window and the name of its table or plot; '" + left +
+                                             "' is left over");
   return Parsed(std::move(request));
 }
 
