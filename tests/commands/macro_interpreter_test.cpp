@@ -783,6 +783,11 @@ TEST_F(MacroInterpreter, LinesThatWouldDoLessThanAskedFail) {
       {"SHOW SOLUTION NOW", "SHOW takes a window and the name of its table or plot; 'NOW' is left over"},
       {"SHOW LOOKUP 'L1' R1", "SHOW takes a window and the name of its table or plot; 'R1' is left over"},
       {"SAVE out.txt EXTRA", "SAVE takes one file name (in single quotes when it holds blanks); 'EXTRA' is left over"},
+      {"VARINFO y UNITS", "VARINFO UNITS needs the units ('' for none); nothing was set"},
+      {"DEFVARINFO Y GUESS 2 UNITS =", "DEFVARINFO UNITS needs the units ('' for none); nothing was set"},
+      {"VARINFO y UNITS 'kJ/kg-K per unit of something long'",
+       "VARINFO UNITS has 34 characters, more than the 30 units may have; nothing was set"},
+      {"DEFVARINFO Y UNITS m/s per unit of something longer", "DEFVARINFO UNITS has 32 characters, more than the 30"},
   };
   const TUnitSettings units = UnitSettings;
   const TStopCriteria stop = StopCriteria;
