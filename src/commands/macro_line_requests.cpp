@@ -600,8 +600,12 @@ TParsedMacroLine ParseCopyLine(std::string_view received) {
     const auto value = Whole32(number);
     if (!value) return Fault(msg::TextInMessageText, "COPY PLOT needs a plot number, not '" + number + "'");
     request.Rows = *value;
+    if (const std::string left = Trimmed(rest); !left.empty())
+      return Fault(msg::TextInMessageText, "COPY PLOT takes one plot number; '" + left + "' is left over");
   } else if (!word.starts_with("SOLUTION")) {
     return Fault(msg::UnrecognizedCommand, Trimmed(received));
+  } else if (const std::string left = Trimmed(rest); !left.empty()) {
+    return Fault(msg::TextInMessageText, "COPY SOLUTION takes no other words; '" + left + "' is left over");
   }
   return Parsed(std::move(request));
 }
