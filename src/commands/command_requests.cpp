@@ -153,6 +153,11 @@ std::optional<std::string> MacroFileName(std::string_view written) {
   return std::string(written.substr(1, written.size() - 2));
 }
 
+std::string MacroFileWord(const std::string& name) {
+  const bool blank = name.find_first_of(" \t") != std::string::npos;
+  return blank && name.find('\'') == std::string::npos ? "'" + name + "'" : name;
+}
+
 std::optional<std::int64_t> WholeNumber(std::string_view text) {
   std::int64_t value = 0;
   const char* first = text.data();
@@ -239,6 +244,9 @@ TParsedMacroLine ParseSaveLine(std::string_view line) {
   if (tokens.size() < 2) return Malformed("SAVE needs a file name");
   const std::optional<std::string> file = MacroFileName(tokens[1]);
   if (!file) return UnpairedQuote(tokens[1]);
+  if (tokens.size() > 2)
+    return Malformed("SAVE takes one file name (in single quotes when it holds blanks); '" + tokens[2] +
+                     "' is left over");
   TCommandRequest request = RequestOf(TCommandKind::Save);
   request.File = *file;
   return Parsed(std::move(request));

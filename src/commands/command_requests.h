@@ -268,6 +268,9 @@ struct TParsedMacroLine {
 // A file name as a macro line writes it: enclosed in single quotes (which let it hold blanks) it loses
 // them; a name without quotes stays as it is. nullopt when a quote is left unpaired.
 std::optional<std::string> MacroFileName(std::string_view written);
+// The file name a recorded line writes: in single quotes when it holds a blank, so that it is read back
+// whole.
+std::string MacroFileWord(const std::string& name);
 
 // The command word of a macro line (upper case; empty for a command that has none).
 std::string_view MacroWordOf(TCommandKind kind);

@@ -444,6 +444,15 @@ std::optional<TCommandOutcome> RunMacroRequest(TMacroRun& run, TParsedMacroLine 
       if (TCommandOutcome outcome = RunParsed(run, std::move(parsed), line); !outcome.Ok) return outcome;
       LogLine(run, "");
       return TCommandOutcome::Done();
+    case TCommandKind::Copy:
+      // a table name that is none of the window's tabs: a run without a person stops, as SAVETABLE does,
+      // rather than copy another table
+      if (parsed.Parsed() && !run.WindowRun && (q.Target == "PARAMETRICTABLE" || q.Target == "LOOKUPTABLE") &&
+          !q.Table.empty() && TableOfRequestExists(q.TableKind) && !TableOfRequestExists(q.TableKind, q.Table))
+        return TCommandOutcome::FailedWith(q.TableKind == TRequestTable::Parametric ? msg::ParametricTableNotExist
+                                                                                     : msg::LookupTableNotExist,
+                                           q.Table);
+      break;
     case TCommandKind::Show: LogLine(run, line); break;
     case TCommandKind::MinMax: return MacroOptimize(run, std::move(parsed), line);
     default: break;

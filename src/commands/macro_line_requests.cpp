@@ -167,18 +167,30 @@ bool ReadVarInfoItems(std::string rest, const std::string& line, const TItemMess
       std::size_t start = 0;
       while (start < rest.size() && (rest[start] == ' ' || rest[start] == '\t' || rest[start] == '=')) ++start;
       rest.erase(0, start);
+      // the keyword without units asks for a change the line does not give ('' clears the units)
+      if (Trimmed(rest).empty()) {
+        fault = Fault(msg::TextInMessageText, messages.Word + " UNITS needs the units ('' for none); nothing was set");
+        return false;
+      }
       if (!rest.empty() && rest.front() == '\'') {
         const std::size_t close = rest.find('\'', 1);
         if (close == std::string::npos) {
           fault = Fault(msg::UnmatchedQuoteMarks, messages.QuoteParameter);
           return false;
         }
-        item.Text = rest.substr(1, close - 1).substr(0, MaxUnitsLength);
+        item.Text = rest.substr(1, close - 1);
         rest.erase(0, close + 1);
       } else {
         // unquoted units take the rest of the line
-        item.Text = Trimmed(rest).substr(0, MaxUnitsLength);
+        item.Text = Trimmed(rest);
         rest.clear();
+      }
+      // units are never cut to fit
+      if (item.Text.size() > MaxUnitsLength) {
+        fault = Fault(msg::TextInMessageText, messages.Word + " UNITS has " + std::to_string(item.Text.size()) +
+                                                  " characters, more than the " + std::to_string(MaxUnitsLength) +
+                                                  " units may have; nothing was set");
+        return false;
       }
     } else {
       // a value standing alone is a guess
@@ -521,6 +533,9 @@ TParsedMacroLine ParseShowLine(std::string_view received) {
     request.Table = NextToken(rest);
     std::erase(request.Table, '\'');
   }
+  if (const std::string left = Trimmed(rest); !left.empty())
+    return Fault(msg::TextInMessageText, "SHOW takes a window and the name of its table or plot; '" + left +
+                                             "' is left over");
   return Parsed(std::move(request));
 }
 
@@ -585,8 +600,12 @@ TParsedMacroLine ParseCopyLine(std::string_view received) {
     const auto value = Whole32(number);
     if (!value) return Fault(msg::TextInMessageText, "COPY PLOT needs a plot number, not '" + number + "'");
     request.Rows = *value;
+    if (const std::string left = Trimmed(rest); !left.empty())
+      return Fault(msg::TextInMessageText, "COPY PLOT takes one plot number; '" + left + "' is left over");
   } else if (!word.starts_with("SOLUTION")) {
     return Fault(msg::UnrecognizedCommand, Trimmed(received));
+  } else if (const std::string left = Trimmed(rest); !left.empty()) {
+    return Fault(msg::TextInMessageText, "COPY SOLUTION takes no other words; '" + left + "' is left over");
   }
   return Parsed(std::move(request));
 }

@@ -137,6 +137,14 @@ bool SelectTable(std::int32_t kind, std::int32_t n) {
   return form->TabControl1Change();
 }
 
+// A colour a line names: a whole number, or one of the names read; none for any other text.
+std::optional<std::int32_t> NamedColor(const std::string& text) {
+  if (!text.empty() && DigitChars.find(text.front()) != std::string::npos) return Whole(text);
+  for (std::int32_t i = 0; i <= 16; ++i)
+    if (text == ColorReadNames[i]) return i;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::int32_t ColorIndexOfName(const std::string& text) {
@@ -156,6 +164,7 @@ void MacroNewPlot(const std::string& upperLine, const TPlotMacroLog& log) {
   if (!overlay && first != "NEWXYPLOT" && first != "NEWPLOT") return;
   std::string logText;
   int target = 0;
+  int before = CurrentPlotNumber;
   if (overlay) {
     const std::string token = tokens.Next();
     const auto n = Whole(token);
@@ -167,12 +176,27 @@ void MacroNewPlot(const std::string& upperLine, const TPlotMacroLog& log) {
     CurrentPlotNumber = target;
     logText = "OVERLAYXYPlot " + std::to_string(target) + " ";
   } else {
+    before = CurrentPlotNumber;
     CreatePlotRecord();
     target = static_cast<int>(PlotList.size());
     CurrentPlotNumber = target;
     ShowPlot(target, false);
     logText = "NEWXYPlot ";
   }
+  // a new plot that a refused line leaves without its curve goes again: the line changes nothing
+  struct TDropEmptyPlot {
+    bool Overlay;
+    int Target;
+    int Current;  // the current plot before the line
+    ~TDropEmptyPlot() {
+      if (Overlay || ErrorNumber == 0 || Target != static_cast<int>(PlotList.size())) return;
+      if (!PlotList[static_cast<std::size_t>(Target - 1)].Curves.empty()) return;
+      const std::int32_t error = ErrorNumber;
+      if (plots::DisposePlot(PlotList, Target)) CurrentNeighbours().Plots->PlotDeleted(Target);
+      CurrentPlotNumber = Current;
+      ErrorNumber = error;
+    }
+  } dropEmptyPlot{overlay, target, before};
   TPlotMacroCurve curve;
   curve.Overlay = overlay;
   std::int32_t tableNumber = 1;
@@ -181,6 +205,11 @@ void MacroNewPlot(const std::string& upperLine, const TPlotMacroLog& log) {
   std::optional<std::pair<std::int32_t, std::int32_t>> askedRows;
   const auto finish = [&] {
     if (log.Line) log.Line(logText);
+  };
+  // a word the line does not know, or a value it cannot take, draws nothing: the line says what is wrong
+  const auto refuse = [&](const std::string& text) {
+    StopWithText(log, text + "; nothing was drawn: " + upperLine);
+    finish();
   };
   while (!tokens.Done() && ErrorNumber == 0) {
     const std::string token = tokens.Next();
@@ -246,16 +275,27 @@ void MacroNewPlot(const std::string& upperLine, const TPlotMacroLog& log) {
     } else if (token == "LINE" || token == "SYMBOL") {
       const std::string value = tokens.Next();
       logText += "  " + token + "=" + value;
-      if (const auto n = Whole(value)) (token == "LINE" ? curve.LineStyle : curve.Symbol) = static_cast<std::int16_t>(*n);
+      const auto n = Whole(value);
+      if (!n || *n < INT16_MIN || *n > INT16_MAX) return refuse(first + " " + token + " needs a whole number, not '" + value + "'");
+      (token == "LINE" ? curve.LineStyle : curve.Symbol) = static_cast<std::int16_t>(*n);
     } else if (token == "SYMBOLSIZE") {
-      const auto n = Whole(tokens.Next());
-      if (n && *n >= 4 && *n <= 18) curve.SymbolSize = static_cast<std::int16_t>(*n);
+      const std::string value = tokens.Next();
+      const auto n = Whole(value);
+      if (!n) return refuse(first + " SYMBOLSIZE needs a whole number, not '" + value + "'");
+      // a size outside 4 to 18 leaves the symbol its size
+      if (*n >= 4 && *n <= 18) curve.SymbolSize = static_cast<std::int16_t>(*n);
     } else if (token == "COLOR") {
       const std::string value = tokens.Next();
       logText += "  COLOR=" + value;
-      curve.Color = static_cast<std::int16_t>(ColorIndexOfName(value));
+      const auto color = NamedColor(value);
+      if (!color || *color < INT16_MIN || *color > INT16_MAX)
+        return refuse(first + " COLOR needs a colour name or number, not '" + value + "'");
+      curve.Color = static_cast<std::int16_t>(*color);
     } else if (token == "RIGHT") {
       curve.Right = overlay;
+    } else if (token != "ROWS") {
+      return refuse(first + " does not know '" + token + "' (it takes TABLE, X, Y, rows a..b, LINE, SYMBOL, "
+                    "SYMBOLSIZE, COLOR and RIGHT)");
     }
   }
   if (ErrorNumber != 0) {
@@ -318,6 +358,57 @@ void MacroNewPlot(const std::string& upperLine, const TPlotMacroLog& log) {
   finish();
 }
 
+namespace {
+
+// What a MODIFYAXIS line after its axis word holds that the command cannot carry out ("" when nothing):
+// a word it does not know, or a value it cannot take. The line is read whole before anything changes.
+std::string ModifyAxisFault(TTokens tokens) {
+  const auto onOff = [](const std::string& word, const std::string& value) -> std::string {
+    if (value == "ON" || value == "OFF") return {};
+    return "MODIFYAXIS " + word + " is ON or OFF, not '" + value + "'";
+  };
+  while (!tokens.Done()) {
+    const std::string token = tokens.Next();
+    if (token == "PLOT") {
+      const std::string value = tokens.Next();
+      const auto n = Whole(value);
+      if (!n || *n < 1 || *n > static_cast<int>(PlotList.size())) return "PLOT " + value + " is not defined.";
+    } else if (token == "MIN" || token == "MAX" || token == "INT") {
+      const std::string value = tokens.Next();
+      Extended number = 0;
+      if (!PointNumber(value, number)) return "Illegal " + token + "=" + value;
+    } else if (token == "GRIDS" || token == "SHOWSCALE") {
+      if (std::string fault = onOff(token, tokens.Next()); !fault.empty()) return fault;
+    } else if (token == "SIZE") {
+      const std::string value = tokens.Next();
+      const auto n = Whole(value);
+      if (!n || *n < 1 || *n > INT16_MAX) return "MODIFYAXIS SIZE needs a whole number from 1 to 32767, not '" + value + "'";
+    } else if (token == "COLOR") {
+      const std::string value = tokens.Next();
+      const auto color = NamedColor(value);
+      if (!color || *color < INT16_MIN || *color > INT16_MAX)
+        return "MODIFYAXIS COLOR needs a colour name or number, not '" + value + "'";
+    } else if (token == "FORMAT") {
+      const std::string value = tokens.Next();
+      const bool letter = !value.empty() && (value.front() == 'A' || value.front() == 'E' || value.front() == 'F');
+      const auto digits = value.size() > 1 ? Whole(value.substr(1)) : std::optional<std::int32_t>(0);
+      if (!letter || !digits || *digits < 0 || *digits > INT16_MAX)
+        return "MODIFYAXIS FORMAT needs A, E or F with a digit count or without one, not '" + value + "'";
+    } else if (token == "STYLE") {
+      const std::string value = tokens.Next();
+      if (value != "NONE" && value != "BOLD" && value != "ITALIC" && value != "BOLDITALIC")
+        return "MODIFYAXIS STYLE is NONE, BOLD, ITALIC or BOLDITALIC, not '" + value + "'";
+    } else if (token != "AUTOSCALE" && token != "GRIDLINES" && token != "LINEAR" && token != "LOG" &&
+               token != "TICKS239") {
+      return "MODIFYAXIS does not know '" + token + "' (it takes PLOT, AUTOSCALE, MIN, MAX, INT, GRIDS, GRIDLINES, "
+             "SHOWSCALE, LINEAR, LOG, TICKS239, SIZE, COLOR, FORMAT and STYLE)";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 void MacroModifyAxis(const std::string& upperLine, const TPlotMacroLog& log) {
   TTokens tokens(upperLine);
   const std::string first = tokens.Next();
@@ -326,6 +417,10 @@ void MacroModifyAxis(const std::string& upperLine, const TPlotMacroLog& log) {
   const int axis = axisWord == "X" ? 1 : axisWord == "Y" ? 2 : axisWord == "Y2" ? 3 : 0;
   if (axis == 0) {
     log.LogError("Unrecognized AXIS=" + axisWord);
+    return;
+  }
+  if (const std::string fault = ModifyAxisFault(tokens); !fault.empty()) {
+    log.LogError(fault + "; nothing was changed: " + upperLine);
     return;
   }
   int plotNumber = CurrentPlotNumber;
@@ -460,7 +555,11 @@ void MacroModifyPlot(const std::string& upperLine, const TPlotMacroLog& log) {
   bool widthCm = true, heightCm = true;
   while (!tokens.Done()) {
     const std::string token = tokens.Next();
-    if (token != "WIDTH" && token != "HEIGHT") continue;
+    if (token != "WIDTH" && token != "HEIGHT") {
+      log.LogError("MODIFYPLOT does not know '" + token + "' (it takes WIDTH and HEIGHT, each with its size and CM "
+                   "or IN); nothing was changed: " + upperLine);
+      return;
+    }
     const bool w = token == "WIDTH";
     const std::string value = tokens.Next();
     Extended number = 0;
@@ -468,10 +567,18 @@ void MacroModifyPlot(const std::string& upperLine, const TPlotMacroLog& log) {
       log.LogError(std::string(w ? "Unrecognized Width " : "Unrecognized Height ") + value);
       return;
     }
-    const bool cm = tokens.Next() == "CM";
+    // the unit word, when one follows (a size without one is in inches); the next item is never taken for it
+    TTokens peek = tokens;
+    const std::string unit = peek.Next();
+    const bool cm = unit == "CM";
+    if (cm || unit == "IN" || unit == "INCH" || unit == "INCHES") tokens = peek;
     (w ? width : height) = number;
     (w ? widthCm : heightCm) = cm;
     (w ? widthSet : heightSet) = true;
+  }
+  if (!widthSet && !heightSet) {
+    log.LogError("MODIFYPLOT names nothing to change (WIDTH or HEIGHT): " + upperLine);
+    return;
   }
   TPlotRecord& plot = PlotList[static_cast<std::size_t>(plotNumber - 1)];
   const int ppi = plots::LayoutPixelsPerInch;
@@ -511,6 +618,12 @@ void MacroDeletePlot(const std::string& upperLine, const TPlotMacroLog& log) {
       return;
     }
     if (*number != 0) n = *number;
+  }
+  if (rest.find_first_not_of(" \t") != std::string::npos) {
+    std::string word;
+    SplitFirstWord(rest, word);
+    log.LogError("DELETEPLOT does not know '" + word + "' (it takes a plot number); nothing was deleted: " + upperLine);
+    return;
   }
   if (n < 1 || n > static_cast<int>(PlotList.size())) {
     if (log.LogError) log.LogError("DELETEPLOT " + std::to_string(n) + ": there is no such plot; nothing was deleted.");

@@ -1,4 +1,5 @@
 #include "commands/problem_files.h"
+#include "commands/command_requests.h"
 #include "commands/program_mode.h"
 
 #include <fcntl.h>
@@ -207,7 +208,7 @@ bool SaveProblemAs(const std::string& name, bool olderFormat, bool purgeVars, bo
   if (!SaveProblemFile(name, olderFormat, purgeVars, false)) return false;
   NoteReadWhole(name, true);
   StampFile(name);
-  RecordMacroLine("SAVE " + name);
+  RecordMacroLine("SAVE " + MacroFileWord(name));
   SetProblemFolderOf(name);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 
+#include "commands/command_requests.h"
 #include "core/external_routines.h"
 #include "core/file_dialogs.h"
 #include "core/error_state.h"
@@ -53,7 +54,7 @@ bool LoadLibraries(TQOR_D& w, const std::vector<std::string>& files) {
   ErrorNumber = 0;
   bool ok = true;
   for (const std::string& file : files) {
-    RecordMacroLine("LoadLib " + file);
+    RecordMacroLine("LoadLib " + commands::MacroFileWord(file));
     const std::string extension = UpperExtension(file);
     ErrorNumber = 0;
     if (extension == ".MHE" || extension == ".IDG") {

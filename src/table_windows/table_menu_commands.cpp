@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "commands/command_requests.h"
 #include "commands/program_mode.h"
 #include "core/diagram_outputs.h"
 #include "core/diagram_records.h"
@@ -193,7 +194,7 @@ bool OpenLookup(const std::string& chosen) {
     SyncTableWindows();
     return false;
   }
-  RecordMacroLine("OpenLookup " + path);
+  RecordMacroLine("OpenLookup " + commands::MacroFileWord(path));
   ShowWindow(TableLookup);
   return true;
 }

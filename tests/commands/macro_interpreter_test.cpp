@@ -220,6 +220,120 @@ TEST_F(MacroInterpreter, PlotCommandsBuildPlotsWithoutWindows) {
   PlotList.clear();
 }
 
+// A plot line with a word the command does not know, or a value it cannot take, draws and changes nothing
+// and says what is wrong (a run without a person ends with status 1); the recorded forms still play.
+TEST_F(MacroInterpreter, PlotLinesWithUnknownPartsChangeNothing) {
+  CreateMainProgramRecord();
+  PlotList.clear();
+  PlotCount = 0;
+  CurrentPlotNumber = 1;
+  const char* names[] = {"x", "y1"};
+  for (int i = 0; i < 2; ++i)
+    ParametricColumnVars[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(AppendVariable(*MainModule, names[i]));
+  TTableForm* form = NewTable(TableParametric, 4, 2);
+  ASSERT_NE(form, nullptr);
+  for (TTableColumn* c = form->FirstColumn; c != nullptr; c = c->Next.get())
+    for (int run = 1; run <= 4; ++run) c->Values[static_cast<std::size_t>(run)] = run * (c->VarNo == ParametricColumnVars[0] ? 1 : 2);
+  FirstRun = 1;
+  LastRun = 4;
+  // the forms the plot dialogs record
+  ASSERT_EQ(RunLine("NewPlot  Table=PAR1  X=x  Y=y1  Rows=1..4  Line=1  Symbol=2  Color=3"), "") << log_.str();
+  ASSERT_EQ(RunLine("OverlayPlot 1 Table=PAR1  X=x  Y=x  Rows=1..4  Line=1  Symbol=1  Color=Blue  RIGHT"), "")
+      << log_.str();
+  ASSERT_EQ(RunLine("ModifyPlot 1 Width=10 cm Height=8 cm"), "") << log_.str();
+  ASSERT_EQ(RunLine("ModifyAxis X Plot=1 Min=0 Max=5 Int=1 Size=10 Style=Bold Color=Red Linear Gridlines Format=F2"), "")
+      << log_.str();
+  ASSERT_EQ(PlotList.size(), 1u) << log_.str();
+  ASSERT_EQ(PlotList[0].Curves.size(), 2u);
+  const TPlotCurve curve = PlotList[0].Curves[0];
+  const TPackedRect frame = PlotList[0].Settings.Frame;
+  const std::int16_t labelColor = PlotList[0].Settings.LabelColor[1];
+
+  // the message a line stopped with, else the first one it logged ("" when none)
+  const auto failure = [this](const std::string& line) {
+    log_.str("");
+    const TMacroOutcome outcome = RunMacroLines({line}, run_);
+    EXPECT_EQ(MacroExitStatus(outcome), outcome.Clean() ? 0 : 1) << line;
+    if (!outcome.Completed) return outcome.Message;
+    return outcome.LoggedErrors.empty() ? std::string() : outcome.LoggedErrors.front();
+  };
+  struct Case {
+    const char* line;
+    const char* message;  // the start of the message
+  };
+  const Case cases[] = {
+      {"NEWPLOT TABLE PAR1 X x Y y1 JUNK", "NEWPLOT does not know 'JUNK'"},
+      {"NEWPLOT TABLE PAR1 X x Y y1 COLOUR RED", "NEWPLOT does not know 'COLOUR'"},
+      {"NEWPLOT TABLE PAR1 X x Y y1 COLOR PURPLISH", "NEWPLOT COLOR needs a colour name or number, not 'PURPLISH'"},
+      {"NEWPLOT TABLE PAR1 X x Y y1 LINE ABC", "NEWPLOT LINE needs a whole number, not 'ABC'"},
+      {"NEWPLOT TABLE PAR1 X x Y y1 SYMBOL", "NEWPLOT SYMBOL needs a whole number, not ''"},
+      {"NEWPLOT TABLE PAR1 X x Y y1 SYMBOLSIZE BIG", "NEWPLOT SYMBOLSIZE needs a whole number, not 'BIG'"},
+      {"OVERLAYPLOT 1 TABLE PAR1 X x Y y1 SIZE 3", "OVERLAYPLOT does not know 'SIZE'"},
+      {"MODIFYPLOT 1", "MODIFYPLOT names nothing to change (WIDTH or HEIGHT)"},
+      {"MODIFYPLOT 1 WIDTH 12 CM DEPTH 3", "MODIFYPLOT does not know 'DEPTH'"},
+      {"MODIFYPLOT 1 WIDTH 12 FURLONG", "MODIFYPLOT does not know 'FURLONG'"},
+      {"MODIFYPLOT 1 WIDTH", "Unrecognized Width"},
+      {"MODIFYAXIS X PLOT 1 MIN 0 WIDE", "MODIFYAXIS does not know 'WIDE'"},
+      {"MODIFYAXIS X PLOT 1 COLOR PURPLISH", "MODIFYAXIS COLOR needs a colour name or number, not 'PURPLISH'"},
+      {"MODIFYAXIS X PLOT 1 SIZE BIG", "MODIFYAXIS SIZE needs a whole number from 1 to 32767, not 'BIG'"},
+      {"MODIFYAXIS X PLOT 1 STYLE FANCY", "MODIFYAXIS STYLE is NONE, BOLD, ITALIC or BOLDITALIC, not 'FANCY'"},
+      {"MODIFYAXIS X PLOT 1 GRIDS MAYBE", "MODIFYAXIS GRIDS is ON or OFF, not 'MAYBE'"},
+      {"MODIFYAXIS X PLOT 1 SHOWSCALE", "MODIFYAXIS SHOWSCALE is ON or OFF, not ''"},
+      {"MODIFYAXIS X PLOT 1 FORMAT Q3", "MODIFYAXIS FORMAT needs A, E or F with a digit count or without one, not 'Q3'"},
+      {"DELETEPLOT 1 JUNK", "DELETEPLOT does not know 'JUNK'"},
+  };
+  for (const Case& c : cases) {
+    const std::string message = failure(c.line);
+    EXPECT_EQ(message.substr(0, std::string(c.message).size()), c.message) << c.line << "\n" << message;
+    // nothing was drawn, changed or deleted
+    ASSERT_EQ(PlotList.size(), 1u) << c.line;
+    EXPECT_EQ(PlotList[0].Curves.size(), 2u) << c.line;
+    EXPECT_EQ(PlotList[0].Curves[0].XMin, curve.XMin) << c.line;
+    EXPECT_EQ(PlotList[0].Curves[0].XMax, curve.XMax) << c.line;
+    EXPECT_EQ(PlotList[0].Curves[0].XGrid, curve.XGrid) << c.line;
+    EXPECT_EQ(PlotList[0].Curves[0].XStyle, curve.XStyle) << c.line;
+    EXPECT_EQ(PlotList[0].Settings.Frame.Right, frame.Right) << c.line;
+    EXPECT_EQ(PlotList[0].Settings.Frame.Bottom, frame.Bottom) << c.line;
+    EXPECT_EQ(PlotList[0].Settings.LabelColor[1], labelColor) << c.line;
+  }
+  // what works goes on working
+  EXPECT_EQ(failure("MODIFYPLOT 1 WIDTH 3 IN HEIGHT 2"), "");
+  EXPECT_EQ(failure("MODIFYAXIS Y PLOT 1 GRIDS OFF SHOWSCALE ON FORMAT E STYLE NONE COLOR 4 AUTOSCALE"), "");
+  EXPECT_EQ(failure("DELETEPLOT 1"), "");
+  EXPECT_TRUE(PlotList.empty());
+  PlotList.clear();
+}
+
+// SAVE writes the one file its line names: a word left over is refused with nothing written, and the
+// line a save records reads back as the same name when the name holds blanks.
+TEST_F(MacroInterpreter, SaveWritesTheOneFileItsLineNames) {
+  neighbours_->Editor.SetText("x = 2\r\ny = x + 1\r\n");
+  run_.Folder = folder_.string();
+  for (const char* line : {"SAVE my problem.txt", "SAVE 'my problem.txt' now", "SAVE out.txt EXTRA"}) {
+    log_.str("");
+    const TMacroOutcome outcome = RunMacroLines({line}, run_);
+    EXPECT_FALSE(outcome.Completed) << line;
+    EXPECT_NE(outcome.Message.find("SAVE takes one file name"), std::string::npos) << line << "\n" << outcome.Message;
+    EXPECT_EQ(MacroExitStatus(outcome), 1) << line;
+  }
+  EXPECT_TRUE(fs::is_empty(folder_));
+
+  THeadlessMacroRecorder recorder;
+  SetMacroRecorder(&recorder);
+  RecordingMacro = true;
+  ASSERT_TRUE(RunMacroLines({"SAVE 'my problem.txt'"}, run_).Clean()) << log_.str();
+  RecordingMacro = false;
+  SetMacroRecorder(nullptr);
+  ASSERT_TRUE(fs::exists(folder_ / "my problem.txt"));
+  ASSERT_FALSE(recorder.Lines.empty());
+  const std::string recorded = recorder.Lines.back();
+  EXPECT_EQ(recorded, "SAVE '" + (folder_ / "my problem.txt").string() + "'");
+  fs::remove(folder_ / "my problem.txt");
+  ASSERT_TRUE(RunMacroLines({recorded}, run_).Clean()) << log_.str();
+  EXPECT_TRUE(fs::exists(folder_ / "my problem.txt"));
+  EXPECT_FALSE(fs::exists(folder_ / "my"));
+}
+
 TEST_F(MacroInterpreter, LinesThatDoNothingRaiseNoError) {
   for (const char* line : {"", "   ", "SOLVE // not now", "; a remark for the log"}) {
     EXPECT_EQ(RunLine(line), "") << line;
@@ -612,7 +726,12 @@ TEST_F(MacroInterpreter, LongNamesInQuotesOrAfterTabsAreTakenWhole) {
   hooks.Macro.Registry = &registry_;
   EXPECT_EQ(CarryOutServerLine("[SAVESOL '" + blanks + "_s.txt']", hooks), "CalcsDone");
   EXPECT_TRUE(fs::exists(blanks + "_s.txt"));
-  EXPECT_EQ(CarryOutServerLine("[SAVE\t" + (deep / "server tab_v2.qor").string() + "]", hooks), "CalcsDone");
+  EXPECT_EQ(CarryOutServerLine("[SAVE\t'" + (deep / "server tab_v2.qor").string() + "']", hooks), "CalcsDone");
+  EXPECT_TRUE(fs::exists(deep / "server tab_v2.qor"));
+  // a name with a blank and no quotes is no one name: nothing is written under its first part
+  EXPECT_EQ(CarryOutServerLine("[SAVE\t" + (deep / "server tab_v3.qor").string() + "]", hooks), "Error");
+  EXPECT_FALSE(fs::exists(deep / "server"));
+  EXPECT_FALSE(fs::exists(deep / "server tab_v3.qor"));
 }
 
 // Lines that would do less than they ask fail with a message that names what is wrong: a cell assignment
@@ -661,6 +780,18 @@ TEST_F(MacroInterpreter, LinesThatWouldDoLessThanAskedFail) {
       {"PRINTSETUP", "PRINTSETUP needs PRINTER, ORIENTATION or COPIES"},
       {"PRINTSETUP DUPLEX", "PRINTSETUP does not know 'DUPLEX'"},
       {"LOOKUP['NOSUCH',1,1]=3", "Lookup table NOSUCH does not exist."},
+      {"SHOW SOLUTION NOW", "SHOW takes a window and the name of its table or plot; 'NOW' is left over"},
+      {"SHOW LOOKUP 'L1' R1", "SHOW takes a window and the name of its table or plot; 'R1' is left over"},
+      {"SAVE out.txt EXTRA", "SAVE takes one file name (in single quotes when it holds blanks); 'EXTRA' is left over"},
+      {"COPY PARAMETRICTABLE 'NOSUCH'", "Parametric table NOSUCH does not exist."},
+      {"COPY LOOKUPTABLE 'L9' R1", "Lookup table L9 does not exist."},
+      {"COPY SOLUTION NOW", "COPY SOLUTION takes no other words; 'NOW' is left over"},
+      {"COPY PLOT 1 NOW", "COPY PLOT takes one plot number; 'NOW' is left over"},
+      {"VARINFO y UNITS", "VARINFO UNITS needs the units ('' for none); nothing was set"},
+      {"DEFVARINFO Y GUESS 2 UNITS =", "DEFVARINFO UNITS needs the units ('' for none); nothing was set"},
+      {"VARINFO y UNITS 'kJ/kg-K per unit of something long'",
+       "VARINFO UNITS has 34 characters, more than the 30 units may have; nothing was set"},
+      {"DEFVARINFO Y UNITS m/s per unit of something longer", "DEFVARINFO UNITS has 32 characters, more than the 30"},
   };
   const TUnitSettings units = UnitSettings;
   const TStopCriteria stop = StopCriteria;
@@ -695,6 +826,7 @@ TEST_F(MacroInterpreter, LinesThatWouldDoLessThanAskedFail) {
   EXPECT_EQ(RunLine("LOOKUP['L1',1,1]="), "");
   EXPECT_EQ(CellValue(TableLookup, 1, 1), NoValue);
   EXPECT_EQ(RunLine("NEWPLOT TABLE PAR1 X X Y Y 2..4"), "") << log_.str();
+  PlotList.clear();
 }
 
 // The messages of files that cannot be read or written say what happened: a file not there, a folder.
