@@ -137,6 +137,13 @@ void ReadMinMaxBlock(TByteReader& r) {
 
 // ---- Window positions ---------------------------------------------------------------------------
 
+namespace {
+// The table-run settings as the Parametric window's record holds them.
+std::int16_t TableRunFlags() {
+  return static_cast<std::int16_t>((UpdateGuessesAfterRun ? 1 : 0) + (StopOnWarning ? 2 : 0) + (UseDiagramInput ? 4 : 0));
+}
+}  // namespace
+
 void WriteWindowPositions(TProblemFileWriter& wr) {
   TByteWriter& w = wr.Out;
   const std::int32_t count = wr.OldForm ? 8 + PlotCount : CurrentWindowRecords;
@@ -146,7 +153,19 @@ void WriteWindowPositions(TProblemFileWriter& wr) {
     const TWindowPlacement& p = WindowPlacements[static_cast<std::size_t>(tag)];
     if (!p.Exists) {
       for (const std::int16_t v : {20, 20, 40, 40}) w.I16(v);
-      w.Zeros(WindowRecordBytes - 8);
+      if (tag != TagParametric || TableForm(TableParametric) == nullptr) {
+        w.Zeros(WindowRecordBytes - 8);
+        continue;
+      }
+      // The table runs' settings and run range live in the Parametric window's record: a problem with a
+      // Parametric table saved before that window was ever placed (a run without windows) keeps them all
+      // the same.
+      w.U8(0);
+      w.I16(static_cast<std::int16_t>(FirstRun & 0xFFFF));
+      w.I16(static_cast<std::int16_t>(LastRun & 0xFFFF));
+      w.I16(0);
+      w.I16(RunRangeHighParts(FirstRun, LastRun));
+      w.I16(TableRunFlags());
       continue;
     }
     // A plot record of the older form: the Plot window's left and top with its plot's own window size.
@@ -177,7 +196,7 @@ void WriteWindowPositions(TProblemFileWriter& wr) {
     w.I16(tag == TagParametric ? RunRangeHighParts(FirstRun, LastRun) : static_cast<std::int16_t>(0));
     std::int16_t flags = 0;
     if (tag == TagParametric)
-      flags = static_cast<std::int16_t>((UpdateGuessesAfterRun ? 1 : 0) + (StopOnWarning ? 2 : 0) + (UseDiagramInput ? 4 : 0));
+      flags = TableRunFlags();
     else if (tag == TagPlot && !wr.OldForm)
       flags = static_cast<std::int16_t>(CurrentPlotNumber);
     w.I16(flags);

@@ -148,6 +148,7 @@ TVarInfoDlg::TVarInfoDlg(QWidget* parent, bool skipArraysRebuild) : QDialog(pare
     BuildRows();
   });
   Grid->viewport()->installEventFilter(this);
+  Grid->horizontalHeader()->viewport()->installEventFilter(this);
   connect(OpenBtn, &QPushButton::clicked, this, &TVarInfoDlg::OpenClick);
   connect(SaveBtn, &QPushButton::clicked, this, &TVarInfoDlg::SaveClick);
   BlocksBoxChange();
@@ -342,10 +343,15 @@ void TVarInfoDlg::SetShowValues(bool on) {
 }
 
 bool TVarInfoDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Grid->viewport()) {
+  // The column's heading is the column's too: the mouse on it acts as on its cells. A button pressed
+  // while another holds the heading comes to the heading's window, so the cell is the one under the
+  // pointer, wherever the press was delivered.
+  QWidget* heading = Grid->horizontalHeader()->viewport();
+  if (watched == Grid->viewport() || watched == heading) {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
       const auto* mouse = static_cast<QMouseEvent*>(event);
-      const QPoint at = mouse->position().toPoint();
+      const QPoint at = watched == heading ? Grid->viewport()->mapFromGlobal(heading->mapToGlobal(mouse->position().toPoint()))
+                                           : mouse->position().toPoint();
       const int row = Grid->rowAt(at.y());
       const int column = Grid->columnAt(at.x());
       if (mouse->button() == Qt::RightButton && column == ColGuess) {

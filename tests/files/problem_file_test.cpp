@@ -448,6 +448,35 @@ TEST_F(Rich, RoundTripKeepsEveryField) {
   (void)first;
 }
 
+// A problem saved where the Parametric window was never placed (a run without windows: qor-solve --save,
+// a macro's or the server's SAVE) keeps the table runs' settings and run range all the same: reopened,
+// "Stop if warning occurs" and the others are what they were, not cleared by the window's empty record.
+TEST_F(Rich, TableRunSettingsSurviveASaveWithoutTheParametricWindow) {
+  std::int32_t x = 0, y = 0, s = 0;
+  BuildRich(*this, x, y, s);
+  WindowPlacements[4] = TWindowPlacement{};  // never placed
+  ASSERT_FALSE(WindowPlacements[4].Exists);
+  FirstRun = 2;
+  LastRun = 3;
+  for (const bool stop : {true, false}) {
+    StopOnWarning = stop;
+    UpdateGuessesAfterRun = !stop;
+    UseDiagramInput = stop;
+    ASSERT_TRUE(SaveProblemFile(Path("runs.qor"), false, false, false));
+    StopOnWarning = !stop;
+    UpdateGuessesAfterRun = stop;
+    UseDiagramInput = !stop;
+    FirstRun = LastRun = 1;
+    ASSERT_TRUE(OpenProblemFile(false, Path("runs.qor"))) << ErrorNumber << " " << MessageText;
+    EXPECT_EQ(StopOnWarning, stop);
+    EXPECT_EQ(UpdateGuessesAfterRun, !stop);
+    EXPECT_EQ(UseDiagramInput, stop);
+    EXPECT_EQ(FirstRun, 2);
+    EXPECT_EQ(LastRun, 3);
+    WindowPlacements[4] = TWindowPlacement{};
+  }
+}
+
 TEST_F(Rich, PurgingSaveDropsUnusedVariablesAndRenumbers) {
   std::int32_t x = 0, y = 0, s = 0;
   BuildRich(*this, x, y, s);

@@ -240,6 +240,45 @@ TEST_F(SettingsDialogs, VariableInformationShowsValuesOnTheRightButtonAndTheStyl
   dialog.reject();
 }
 
+// The column's heading belongs to the column: the right button held on "Guess" shows the values as on
+// its cells, a left click on a row's cell meanwhile makes that value the guess, and the release of the
+// button brings the guesses back. The heading of another column does nothing.
+TEST_F(SettingsDialogs, VariableInformationShowsValuesWhileTheRightButtonHoldsTheGuessHeading) {
+  Solve("x^2 = 9\ny = x + 1\n");
+  ASSERT_EQ(ErrorNumber, 0);
+  TVarInfoDlg dialog(nullptr);
+  dialog.resize(800, 400);
+  dialog.show();
+  const int xRow = dialog.RowOf("x");
+  ASSERT_GE(xRow, 0);
+  const auto guessCell = [&dialog](int row) { return dialog.Grid->item(row, TVarInfoDlg::ColGuess)->text(); };
+  QHeaderView* header = dialog.Grid->horizontalHeader();
+  const auto headingAt = [header](int column) {
+    return QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+  };
+
+  QTest::mousePress(header->viewport(), Qt::RightButton, Qt::NoModifier, headingAt(TVarInfoDlg::ColLower));
+  EXPECT_FALSE(dialog.ShowValues());
+  QTest::mouseRelease(header->viewport(), Qt::RightButton, Qt::NoModifier, headingAt(TVarInfoDlg::ColLower));
+
+  QTest::mousePress(header->viewport(), Qt::RightButton, Qt::NoModifier, headingAt(TVarInfoDlg::ColGuess));
+  EXPECT_TRUE(dialog.ShowValues());
+  EXPECT_EQ(dialog.Grid->horizontalHeaderItem(TVarInfoDlg::ColGuess)->text(), QStringLiteral("Value"));
+  EXPECT_EQ(guessCell(xRow), QStringLiteral("3"));
+  EXPECT_EQ(guessCell(dialog.RowOf("y")), QStringLiteral("4"));
+  // while the heading holds the mouse, a left click on x's cell reaches the heading's window: it is the
+  // cell under the pointer that counts
+  const QPoint cell = dialog.Grid->visualItemRect(dialog.Grid->item(xRow, TVarInfoDlg::ColGuess)).center();
+  const QPoint cellInHeader = header->viewport()->mapFromGlobal(dialog.Grid->viewport()->mapToGlobal(cell));
+  QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, cellInHeader);
+  EXPECT_NEAR(static_cast<double>(Var("x").Guess), 3, 1e-6);
+  QTest::mouseRelease(header->viewport(), Qt::RightButton, Qt::NoModifier, headingAt(TVarInfoDlg::ColGuess));
+  EXPECT_FALSE(dialog.ShowValues());
+  EXPECT_EQ(dialog.Grid->horizontalHeaderItem(TVarInfoDlg::ColGuess)->text(), QStringLiteral("Guess"));
+  EXPECT_EQ(guessCell(xRow), QStringLiteral("3"));
+  dialog.reject();
+}
+
 TEST_F(SettingsDialogs, VariableInformationRefusesBadEntriesAndLeavesTheRestAlone) {
   Solve("x^2 = 4\ny = x + 1\n");
   ASSERT_EQ(ErrorNumber, 0);
