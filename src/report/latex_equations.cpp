@@ -435,6 +435,16 @@ std::string LatexPropertyFunctions(const std::string& text) {
   return s;
 }
 
+namespace {
+
+// A power written after an integral is the integral's (not its differential's): it is bracketed.
+bool PowerFollows(const std::string& s, std::size_t from) {
+  const std::size_t next = s.find_first_not_of(' ', from);
+  return next != std::string::npos && s[next] == '^';
+}
+
+}  // namespace
+
 std::string LatexIntegral(const std::string& text, bool& found) {
   found = false;
   const std::string separator(1, ArgumentSeparator);
@@ -481,8 +491,9 @@ std::string LatexIntegral(const std::string& text, bool& found) {
             if (d == 0 && upper[k] == ArgumentSeparator) lastSeparator = k;
           }
           if (lastSeparator != std::string::npos) upper.resize(lastSeparator);
-          const std::string written = "\\int_{" + std::string(TrimBlanks(lower)) + "}^{" +
-                                      std::string(TrimBlanks(upper)) + "} " + integrand + "\\ " + differential;
+          std::string written = "\\int_{" + std::string(TrimBlanks(lower)) + "}^{" +
+                                std::string(TrimBlanks(upper)) + "} " + integrand + "\\ " + differential;
+          if (PowerFollows(s, upperEnd + 1)) written = "\\left(" + written + " \\right)";
           s = s.substr(0, p) + written + s.substr(upperEnd + 1);
           found = true;
         }
@@ -490,7 +501,9 @@ std::string LatexIntegral(const std::string& text, bool& found) {
         std::string rest = s.substr(v);
         const std::size_t r = rest.find_first_not_of(' ');
         if (r != std::string::npos && rest.compare(r, 7, "\\right)") == 0) rest = rest.substr(r + 7);
-        s = s.substr(0, p) + "\\int " + integrand + "\\ " + differential + rest;
+        std::string written = "\\int " + integrand + "\\ " + differential;
+        if (PowerFollows(rest, 0)) written = "\\left(" + written + " \\right)";
+        s = s.substr(0, p) + written + rest;
         found = true;
       }
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/program_settings.h"
+#include "core/substance_table.h"
 
 namespace qor::report {
 namespace {
@@ -450,6 +451,7 @@ struct TScriptFrame {
   bool Argument = false;                   // this group is an argument of the command before it
   bool Script = false;                     // this group is a script's argument
   bool LeftRight = false;                  // a \left ... \right pair
+  std::size_t Head = std::string::npos;    // a pair that holds a function's arguments: where its name starts
   std::vector<std::size_t> Parens;         // output positions of this group's open "(" and "["
 };
 
@@ -461,6 +463,33 @@ void NewBase(TScriptFrame& f, std::size_t at, bool command) {
   f.Sub = false;
   f.AfterPrime = false;
   f.Command = command;
+}
+
+// Where the name of the function whose arguments a "\left" at out's end opens starts, or npos: the base
+// before it is a function's name, with no script, and only blanks follow it. Such a name is a property
+// function's command (\enthalpy) or a name in italic text (\V{abs}, a function the program does not
+// typeset itself); any other command before a bracket (\cdot, \angle, a Greek letter) is no function.
+std::size_t FunctionHead(const std::string& out, const TScriptFrame& f) {
+  if (f.Atom == std::string::npos || !f.Command || f.Sup != 0 || f.Sub || f.Atom >= out.size()) return std::string::npos;
+  std::size_t e = f.Atom + 1;
+  while (e < out.size() && IsAsciiLetter(out[e])) ++e;
+  const std::string word = out.substr(f.Atom + 1, e - f.Atom - 1);
+  if (word == "V") {
+    if (e >= out.size() || out[e] != '{') return std::string::npos;
+    e = out.find('}', e);
+    if (e == std::string::npos) return std::string::npos;
+    ++e;
+  } else {
+    bool property = false;
+    for (std::size_t k = 1; k < PropertyFunctionTable.size() && !property; ++k) {
+      std::string macro = PropertyFunctionTable[k].Name;
+      for (char& c : macro) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (const std::size_t u = macro.find('_'); u != std::string::npos) macro.erase(u, 1);
+      property = !macro.empty() && macro == word;
+    }
+    if (!property) return std::string::npos;
+  }
+  return out.find_first_not_of(' ', e) == std::string::npos ? f.Atom : std::string::npos;
 }
 
 // Copies the control sequence at s[i] ("\" and its letters, or "\" and one character) to out.
@@ -520,8 +549,11 @@ std::string LatexGroupScripts(const std::string& s) {
       std::string word;
       std::size_t e = CopyControl(s, i, out, &word);
       if (word == "left") {
+        // (the name of the function whose arguments it holds, read before "\left" is copied)
+        const std::size_t head = FunctionHead(out.substr(0, at), f);
         e = CopyDelimiter(s, e, out);
         TScriptFrame inner;
+        inner.Head = head;
         inner.Open = at;
         inner.Start = out.size();
         inner.LeftRight = true;
@@ -529,7 +561,8 @@ std::string LatexGroupScripts(const std::string& s) {
       } else if (word == "right") {
         e = CopyDelimiter(s, e, out);
         if (frames.size() > 1 && frames.back().LeftRight) {
-          const std::size_t open = frames.back().Open;
+          // a function's arguments make one base with its name: a power after them is the value's
+          const std::size_t open = frames.back().Head != std::string::npos ? frames.back().Head : frames.back().Open;
           frames.pop_back();
           NewBase(frames.back(), open, false);
         }

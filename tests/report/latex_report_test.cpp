@@ -432,6 +432,15 @@ TEST_F(LatexReport, NestedScriptsAndLongEquationsTypeset) {
       {"r = x_1|star^2", "r = {x_{1}^{*}}^{2}"},
       {"s = x_1|star[2]", "s = {x_{1}^{*}}_{2}"},
       {"t = T_1`^2", "t = T_{1}'^{2}"},
+      // a function's arguments make one base with its name, whether the program typesets the name (a
+      // property function) or writes it in italics; an operator before a bracket is no name
+      {"h = enthalpy(Water, T=x, P=100)^2^2", "h = \\left(\\enthalpy \\left(\\F{Water},\\ T=x,\\ P=100 \\right) ^{2}\\right)^{2}"},
+      {"k = abs(x)^2^3", "k = \\left(\\V{abs}  \\left( x \\right) ^{2}\\right)^{3}"},
+      {"m = a*(x)^2^3", "m = a\\cdot  \\left(\\left( x \\right) ^{2}\\right)^{3}"},
+      {"v = volume(R134a, T=x, x=1)^2", "v = \\volume \\left(\\F{R134a},\\ T=x,\\ x=1 \\right) ^{2}"},
+      // a power after an integral is the integral's, not its differential's
+      {"z = INTEGRAL(t^2, t, 0, 2)^2 + 1", "z = \\left(\\int_{0}^{2} t^{2}\\ \\V{dt}  \\right) ^{2} + 1"},
+      {"q = INTEGRAL(t, t)^3", "q = \\left(\\int t\\ \\V{dt}  \\right) ^{3}"},
   };
   for (const TCase& c : cases) EXPECT_EQ(MathLine(c.Statement), c.Latex) << c.Statement;
 
@@ -442,7 +451,8 @@ TEST_F(LatexReport, NestedScriptsAndLongEquationsTypeset) {
       "r = x|star_1^2\r\ns = x|star[2]^2\r\nt = y_1[2]^2\r\nu = x_dot|star^2\r\nv = v|star_dot^2\r\n"
       "e = 2E3^2\r\nf = A[1]^2^2\r\ng = (a+b)^2^3\r\nh = sin(x)^2^2\r\nk = x_1_2^2^2\r\nm = T_a[2]^3^2\r\n"
       "n = sqrt(x)^2^2\r\no = DELTAT^2^2\r\nx_1` = y_1[2]|star\r\nc = x_1|star[2]\r\n"
-      "i = INTEGRAL(t^2^2, t, 0, 2) + CONVERT(m^2, ft^2)*x^-2^3 + Enthalpy(Water, T=T_1^2^2, P=P_1)\r\n"
+      "d = enthalpy(Water, T=T_1^2^2, P=P_1)^2^2 + abs(x)^2^2\r\n"
+      "i = INTEGRAL(t^2^2, t, 0, 2)^2^2 + CONVERT(m^2, ft^2)*x^-2^3 + Enthalpy(Water, T=T_1^2^2, P=P_1)\r\n"
       "\"comment x^2^3, T_in^2 and x|star^2 and T`^2 and DELTAT^2^3 and alpha^beta^gamma\"\r\n\"!bold T_in^2^3\"\r\n"
       "x = 1 \"inline T_in^2^3, x_1_2^2 and T_1`\"\r\n";
   // One equation of some 200 characters without a place to break it.
