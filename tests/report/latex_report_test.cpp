@@ -239,8 +239,8 @@ TEST_F(LatexReport, TheSolutionSectionListsTheShownVariables) {
   Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
   EXPECT_EQ(LatexSolutionSection(o),
             "\\subsection*{Solution}\n\\setlength\\LTleft{0pt}\n\\setlength\\LTright{0pt}\n\\begin{longtable}{ll}\n"
-            "${name\\$=\\SC{a\\_b} \\rm}$ & \n${x=1.5 \\rm\\left[m\\right]}$ \\\\\n$\\bf{y=1.975 \\rm}$\n"
-            "\\end{longtable}\n");
+            "\\QORcell{2}{${name\\$=\\SC{a\\_b} \\rm}$} & \n\\QORcell{2}{${x=1.5 \\rm\\left[m\\right]}$} \\\\\n"
+            "\\QORcell{2}{$\\bf{y=1.975 \\rm}$}\n\\end{longtable}\n");
 }
 
 TEST_F(LatexReport, ChosenSolutionTabsGiveOneTableEach) {
@@ -365,6 +365,36 @@ TEST_F(LatexReport, PdfLatexTurnsTheReportIntoAPdfWithTheSolution) {
   if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
   for (const char* value : {"4.978", "1234.5", "0.62", "2.667", "Pump 1 & #2 $ {x}", "Variables in Main program"})
     EXPECT_NE(pdf.find(value), std::string::npos) << value << " not in\n" << pdf;
+}
+
+// A string value far wider than its share of the text takes its share (scaled down): the values beside it
+// and below it stay on the page, in every program unit's table.
+TEST_F(LatexReport, ALongStringValueKeepsItsNeighboursOnThePage) {
+  const std::string program = FindPdfLatex("pdflatex");
+  if (program.empty()) GTEST_SKIP() << "pdflatex is not installed (Debian: texlive-latex-base)";
+  std::string words;
+  for (int k = 0; k < 9; ++k) words += "a long string value " + std::to_string(k) + " ";
+  const std::string text = "a$ = '" + words + "'\r\nb = 41.25\r\nc = 52.5\r\nd = 63.75\r\n"
+                           "CALL p(2 : q$, r)\r\n";
+  const std::string routine = "PROCEDURE p(x : s$, y)\r\n  s$ := '" + words + "'\r\n  y := x*37.125\r\nEND\r\n";
+  ASSERT_TRUE(Solve(routine + text));
+  Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
+  for (const std::int32_t columns : {1, 2, 3}) {
+    SCOPED_TRACE(columns);
+    TReportOptions o;
+    o.LatexFileName = Path("long_string.tex");
+    o.SolutionCount = 1;
+    o.SolutionColumns = columns;
+    o.SolutionTabs = {0, -1};
+    ASSERT_TRUE(WriteLatexReport(o, routine + text));
+    const TPdfRunResult run = RunPdfLatex(program, o.LatexFileName);
+    ASSERT_TRUE(run.Ok) << run.Message;
+    EXPECT_EQ(run.Log.find("Overfull \\hbox"), std::string::npos) << run.Log;
+    const std::string pdf = PdfText(run.PdfFileName);
+    if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+    for (const char* value : {"41.25", "52.5", "63.75", "74.25"}) EXPECT_NE(pdf.find(value), std::string::npos) << value << " not in\n" << pdf;
+  }
+  Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
 }
 
 // A table of equations typeset to PDF and read back: subscripts end where a fraction's slash begins, a
