@@ -102,11 +102,13 @@ std::string LatexPreamble(const TReportOptions& o) {
       "\\let\\QORdisplaymath\\displaymath\n\\let\\QORenddisplaymath\\enddisplaymath\n"
       "\\renewenvironment{displaymath}{\\QORdisplaymath\\begin{lrbox}{\\QORbox}$\\displaystyle}"
       "{$\\end{lrbox}\\QORfit{0pt}\\QORenddisplaymath}\n";
-  // A cell of a solution table (#1 cells to a row) is scaled down to its share of the text width: a long
-  // string value would push the cells beside it off the page.
+  // A cell of a table of #1 cells to a row (a solution table, a block of a Parametric, Lookup, Arrays or
+  // Integral table) is scaled down to its share of the text width: a long string value or name would push
+  // the cells beside it off the page.
   out +=
       "\\newcommand{\\QORcell}[2]{\\begin{lrbox}{\\QORbox}#2\\end{lrbox}\\setlength{\\QORroom}{\\linewidth}%\n"
-      "\\addtolength{\\QORroom}{-#1\\tabcolsep}\\addtolength{\\QORroom}{-#1\\tabcolsep}\\divide\\QORroom by #1\\relax%\n"
+      "\\addtolength{\\QORroom}{-#1\\tabcolsep}\\addtolength{\\QORroom}{-#1\\tabcolsep}\\addtolength{\\QORroom}{-\\arrayrulewidth}%\n"
+      "\\divide\\QORroom by #1\\relax%\n"
       "\\ifdim\\wd\\QORbox>\\QORroom\\resizebox{\\QORroom}{!}{\\usebox{\\QORbox}}\\else\\usebox{\\QORbox}\\fi}\n";
   out += "\\begin{document}\n";
   const std::string title = TrimLeadingBlanks(o.Title);
