@@ -678,6 +678,9 @@ std::string StringConstantText(const std::string& constant) {
       case '^': out += "\\^{}"; break;
       case '~': out += "\\~{}"; break;
       case '|': break;
+      // (the text font has no "<" and ">" of its own: it would print inverted marks)
+      case '<': out += "$<$"; break;
+      case '>': out += "$>$"; break;
       case '\\': case PlaceBackslash: out += "$\\backslash$"; break;
       case PlaceBackquote: out += '\''; break;
       default: out += c;

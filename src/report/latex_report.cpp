@@ -175,6 +175,10 @@ std::string LatexCellOfText(const std::string& name, std::int32_t displayCode, b
           case '\\': s += "$\\backslash$"; break;
           case '^': s += "\\^{}"; break;
           case '~': s += "\\~{}"; break;
+          // (the text font has no "<", ">" and "|" of its own: it would print other marks)
+          case '<': s += "$<$"; break;
+          case '>': s += "$>$"; break;
+          case '|': s += "$|$"; break;
           default: s += c;
         }
       }

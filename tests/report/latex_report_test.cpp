@@ -397,6 +397,25 @@ TEST_F(LatexReport, ALongStringValueKeepsItsNeighboursOnThePage) {
   Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
 }
 
+// A string constant of an equation and a string value of the Solution read as typed in the PDF: the text
+// font's "<", ">" and "|" places hold other marks ("¡", "¿", a dash).
+TEST_F(LatexReport, StringsWithComparisonMarksReadAsTyped) {
+  const std::string program = FindPdfLatex("pdflatex");
+  if (program.empty()) GTEST_SKIP() << "pdflatex is not installed (Debian: texlive-latex-base)";
+  const std::string text = "s$ = 'p<q and r>t'\r\nv$ = concat$(s$, ' u|w')\r\n";
+  ASSERT_TRUE(Solve(text));
+  TReportOptions o;
+  o.LatexFileName = Path("marks.tex");
+  o.SolutionCount = 1;
+  ASSERT_TRUE(WriteLatexReport(o, text));
+  const TPdfRunResult run = RunPdfLatex(program, o.LatexFileName);
+  ASSERT_TRUE(run.Ok) << run.Message;
+  const std::string pdf = PdfText(run.PdfFileName);
+  if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+  for (const char* shown : {"p<q and r>t", "u|w"}) EXPECT_NE(pdf.find(shown), std::string::npos) << shown << " not in\n" << pdf;
+  for (const char* absent : {"\xC2\xA1", "\xC2\xBF"}) EXPECT_EQ(pdf.find(absent), std::string::npos) << pdf;
+}
+
 // A table of equations typeset to PDF and read back: subscripts end where a fraction's slash begins, a
 // power and a unit with a hyphen read as written, and no brace of the LaTeX source shows as text. In the
 // text pdftotext reads back, a subscript that ends before the slash is followed by a blank ("ab /cd");
