@@ -126,6 +126,9 @@ std::string LatexPreamble(const TReportOptions& o) {
         case '}': t += "$\\}$"; break;
         case '^': t += "\\^{}"; break;
         case '~': t += "\\~{}"; break;
+        case '<': t += "$<$"; break;
+        case '>': t += "$>$"; break;
+        case '|': t += "$|$"; break;
         default: t += c;
       }
     }

@@ -721,6 +721,29 @@ std::string LatexVariableName(const std::string& name) {
   return LatexGroupScripts(LatexRingA(s, true));
 }
 
+namespace {
+
+// The text of a subscript in math: the specials escaped as math takes them (a text accent such as "\^{}"
+// or a "$" piece of its own would stop pdflatex there).
+std::string MathSubscriptText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '$': case '%': case '#': case '&': case '{': case '}': case '_':
+        out += '\\';
+        out += c;
+        break;
+      case '\\': out += "\\backslash "; break;
+      case '^': out += "\\hat{}"; break;
+      case '~': out += "\\sim "; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string LatexTitleText(const std::string& title) {
   std::string out;
   for (std::size_t i = 0; i < title.size(); ++i) {
@@ -728,7 +751,7 @@ std::string LatexTitleText(const std::string& title) {
     if (c == '_') {
       std::size_t e = title.find(' ', i + 1);
       if (e == std::string::npos) e = title.size();
-      out += "{$_{" + LatexPlainText(title.substr(i + 1, e - i - 1)) + "}$}";
+      out += "{$_{" + MathSubscriptText(title.substr(i + 1, e - i - 1)) + "}$}";
       i = e - 1;
       continue;
     }

@@ -169,6 +169,30 @@ TEST_F(LatexTablesTest, ABlockOfWideColumnsKeepsToTheTextWidth) {
   for (const char* value : {"1.08", "2.08", "3.08"}) EXPECT_NE(text.find(value), std::string::npos) << value << " not in\n" << text;
 }
 
+// Titles typeset whatever marks they hold: a table whose name has a subscript holding "^", "~", "<", ">",
+// "|" or "\\" (a Lookup file's name, a Parametric table's typed name), and the report's own title.
+TEST_F(LatexTablesTest, TitlesWithMarksTypeset) {
+  const std::string program = FindPdfLatex("pdflatex");
+  if (program.empty()) GTEST_SKIP() << "pdflatex is not installed (Debian: texlive-latex-base)";
+  for (const char* title : {"T_a^b", "T_x~y more", "T_1<2", "T_p>q", "T_a|b", "T_a\\b", "T_a#b$c"}) {
+    SCOPED_TRACE(title);
+    DisposeAllTableWindows();
+    TTableForm* form = LookupTable(2, 2);
+    ASSERT_NE(form, nullptr);
+    form->TableTitle = title;
+    (*TableLists[TableLookup])[0]->Title = title;
+    TReportOptions o;
+    o.LatexFileName = (folder_ / "titles.tex").string();
+    o.Title = std::string("Report of ") + title + " <and> |more|";
+    ASSERT_TRUE(WriteLatexReport(o, "x = 1\r\n"));
+    const TPdfRunResult run = RunPdfLatex(program, o.LatexFileName);
+    ASSERT_TRUE(run.Ok) << run.Message;
+    const std::string text = PdfText(run.PdfFileName);
+    if (text.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+    EXPECT_NE(text.find("<and> |more|"), std::string::npos) << text;
+  }
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
