@@ -47,6 +47,15 @@ constexpr std::array<TGreek, 26> GreekNames{{
 // A name's mark ("|") ends its Greek base too (alpha|plus is alpha with the mark).
 bool GreekBoundary(char c) { return In(c, NameDelimiters()) || c == '_' || c == '\\' || c == '|'; }
 
+// Whether position p of running text lies inside a math piece ("$...$") written by an earlier step: a
+// script there is written without "$" of its own (a "$" inside would end the piece).
+bool InsideMathPiece(const std::string& s, std::size_t p) {
+  bool inside = false;
+  for (std::size_t k = 0; k < p && k < s.size(); ++k)
+    if (s[k] == '$' && (k == 0 || s[k - 1] != '\\')) inside = !inside;
+  return inside;
+}
+
 }  // namespace
 
 const std::string& NameDelimiters() {
@@ -240,7 +249,7 @@ std::string LatexScripts(const std::string& text, char marker, bool math, char o
       if (whole) operand = operand.substr(1, operand.size() - 2);
     }
     std::string written = opener + std::string("{") + operand + "}";
-    if (!math) written = "$" + written + "$";
+    if (!math && !InsideMathPiece(s, m)) written = "$" + written + "$";
     s = s.substr(0, m) + written + s.substr(end);
     from = m + written.size();
   }
@@ -283,6 +292,9 @@ std::string LatexSubscripts(const std::string& text, bool math) {
       std::string(" =+-*/^(){},:;|`") + '\xC0' + '\r' + '"' + '\\' + PlaceSlash + PlaceBackquote;
   std::string out;
   bool open = false;
+  // (running text) the open subscript needs no "$" of its own: it stands in a math piece already
+  bool bare = math;
+  bool inMath = false;  // (running text) inside a math piece written by an earlier step
   int level = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
@@ -290,7 +302,8 @@ std::string LatexSubscripts(const std::string& text, bool math) {
       if (open) {
         out += PlaceSeparator;
       } else {
-        out += math ? "_{" : "$_{";
+        bare = math || inMath;
+        out += bare ? "_{" : "$_{";
         open = true;
       }
       if (s.compare(i + 1, 8, "infinity") == 0) {
@@ -310,13 +323,14 @@ std::string LatexSubscripts(const std::string& text, bool math) {
         continue;
       }
       if (level == 0 && (In(c, closers) || (!math && c == '$')) && !(i > 0 && s[i - 1] == '{')) {
-        out += math ? "}" : "}$";
+        out += bare ? "}" : "}$";
         open = false;
       }
     }
+    if (!math && c == '$' && (i == 0 || s[i - 1] != '\\')) inMath = !inMath;
     out += c;
   }
-  if (open) out += math ? "}" : "}$";
+  if (open) out += bare ? "}" : "}$";
   return out;
 }
 

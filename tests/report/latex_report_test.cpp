@@ -503,6 +503,8 @@ TEST_F(LatexReport, NestedScriptsAndLongEquationsTypeset) {
       "d = enthalpy(Water, T=T_1^2^2, P=P_1)^2^2 + abs(x)^2^2\r\n"
       "i = INTEGRAL(t^2^2, t, 0, 2)^2^2 + CONVERT(m^2, ft^2)*x^-2^3 + Enthalpy(Water, T=T_1^2^2, P=P_1)\r\n"
       "\"comment x^2^3, T_in^2 and x|star^2 and T`^2 and DELTAT^2^3 and alpha^beta^gamma\"\r\n\"!bold T_in^2^3\"\r\n"
+      // a mark or a subscript inside a power of a comment
+      "\"comment a^b|c, x_1^3|star, x^2|star and DELTAT^2_1\"\r\n\"!bold x_a^b|c and y^2_1_2\"\r\n"
       "x = 1 \"inline T_in^2^3, x_1_2^2 and T_1`\"\r\n";
   // One equation of some 200 characters without a place to break it.
   std::string sum = "L = sqrt(";

@@ -86,6 +86,10 @@ TEST(LatexText, ASecondScriptGroupsItsBase) {
       {"$\\alpha$$\\rightarrow$T", "$\\alpha\\rightarrow$T"},
   };
   for (const TCase& c : text) EXPECT_EQ(LatexTextScripts(c.Input), c.Expected) << c.Input;
+  // A mark or a subscript inside the math piece of a power in running text opens no piece of its own.
+  EXPECT_EQ(LatexScripts("a$^{b|c}$", '|', false), "a$^{b^{c}}$");
+  EXPECT_EQ(LatexScripts("a$^{b}$ c|d", '|', false), "a$^{b}$ c$^{d}$");
+  EXPECT_EQ(LatexSubscripts("T$^{2_1}$ and x_a", false), "T$^{2_{1}}$ and x$_{a}$");
 }
 
 TEST(LatexText, MultiLetterNamesAreSetInItalicTextOutsideGroups) {
