@@ -655,17 +655,18 @@ std::string CommentText(const std::string& comment) {
   s = ReplaceAll(s, "<->", "\x01");
   s = ReplaceAll(s, "->", "\x02");
   s = ReplaceAll(s, "<-", "\x03");
-  s = ReplaceAll(s, "<", "$<$");
-  s = ReplaceAll(s, ">", "$>$");
-  s = ReplaceAll(s, "\x01", "$\\leftrightarrow$");
-  s = ReplaceAll(s, "\x02", "$\\rightarrow$");
-  s = ReplaceAll(s, "\x03", "$\\leftarrow$");
+  // (inside the math piece of a power the marks are written as math writes them)
+  s = LatexReplaceMark(s, "<", "$<$", "<");
+  s = LatexReplaceMark(s, ">", "$>$", ">");
+  s = LatexReplaceMark(s, "\x01", "$\\leftrightarrow$", "\\leftrightarrow ");
+  s = LatexReplaceMark(s, "\x02", "$\\rightarrow$", "\\rightarrow ");
+  s = LatexReplaceMark(s, "\x03", "$\\leftarrow$", "\\leftarrow ");
   s = LatexEscapeSpecials(s, false);
   s = LatexSubscripts(s, false);
   // In running text a backslash is written in math mode, and the few characters that are commands in
-  // text are written as themselves.
-  s = ReplaceAll(s, std::string(1, PlaceBackslash), "$\\backslash$");
-  s = ReplaceAll(s, "~", "\\~{}");
+  // text are written as themselves (inside a power or a subscript, as math writes them).
+  s = LatexReplaceMark(s, std::string(1, PlaceBackslash), "$\\backslash$", "\\backslash ");
+  s = LatexReplaceMark(s, "~", "\\~{}", "\\sim ");
   return LatexTextScripts(LatexRingA(s, false));
 }
 
@@ -777,9 +778,9 @@ class TEquationsWriter {
       c = LatexSubscripts(c, false);
       c = ReplaceAll(c, std::string(1, PlaceSeparator), std::string(1, ArgumentSeparator));
       c = ReplaceAll(c, std::string(1, PlaceInfinity), "\\infty");
-      c = ReplaceAll(ReplaceAll(c, "\x01", "$<$"), "\x02", "$>$");
-      c = ReplaceAll(c, std::string(1, PlaceBackslash), "$\\backslash$");
-      c = ReplaceAll(c, "~", "\\~{}");
+      c = LatexReplaceMark(LatexReplaceMark(c, "\x01", "$<$", "<"), "\x02", "$>$", ">");
+      c = LatexReplaceMark(c, std::string(1, PlaceBackslash), "$\\backslash$", "\\backslash ");
+      c = LatexReplaceMark(c, "~", "\\~{}", "\\sim ");
       c = ReplaceAll(c, "`", "'");
       c = "\\mbox{\\I " + bold + LatexTextScripts(c) + "}";
       if (o_.UseColor) c = "{\\color{" + LatexColorName(bold.empty() ? 1 : 2) + "} " + c + "}";

@@ -276,7 +276,7 @@ std::string LatexDecoration(const std::string& text, const std::string& suffix, 
       continue;
     }
     std::string written = command + "{" + s.substr(b, p - b) + "}";
-    if (!math) written = "$" + written + "$";
+    if (!math && !InsideMathPiece(s, b)) written = "$" + written + "$";
     s = s.substr(0, b) + written + s.substr(after);
     from = b + written.size();
   }
@@ -707,6 +707,23 @@ std::string LatexTextScripts(const std::string& text) {
     out += '$' + LatexGroupScripts(joined.substr(i + 1, e - i - 1));
     if (e < joined.size()) out += '$';
     i = e + 1;
+  }
+  return out;
+}
+
+std::string LatexReplaceMark(const std::string& text, const std::string& mark, const std::string& inText,
+                             const std::string& inMath) {
+  if (mark.empty()) return text;
+  std::string out;
+  bool math = false;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, mark.size(), mark) == 0) {
+      out += math ? inMath : inText;
+      i += mark.size();
+      continue;
+    }
+    if (text[i] == '$' && (i == 0 || text[i - 1] != '\\')) math = !math;
+    out += text[i++];
   }
   return out;
 }

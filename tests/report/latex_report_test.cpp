@@ -505,6 +505,9 @@ TEST_F(LatexReport, NestedScriptsAndLongEquationsTypeset) {
       "\"comment x^2^3, T_in^2 and x|star^2 and T`^2 and DELTAT^2^3 and alpha^beta^gamma\"\r\n\"!bold T_in^2^3\"\r\n"
       // a mark or a subscript inside a power of a comment
       "\"comment a^b|c, x_1^3|star, x^2|star and DELTAT^2_1\"\r\n\"!bold x_a^b|c and y^2_1_2\"\r\n"
+      // marks and accents inside a power or a subscript of a comment
+      "\"comment x^a~b, x^a<b, x_1>0, x_1\\y, x_1~, y^x_dot and z^T_bar_1\"\r\n"
+      "y = 2 \"inline x^a~b, x^a<b, x_1\\y and y^x_dot\"\r\n"
       "x = 1 \"inline T_in^2^3, x_1_2^2 and T_1`\"\r\n";
   // One equation of some 200 characters without a place to break it.
   std::string sum = "L = sqrt(";
