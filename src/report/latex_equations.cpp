@@ -182,6 +182,13 @@ std::string LatexFractions(const std::string& text) {
       }
       --b;
     }
+    // A fraction written before (a/b/c, left to right) is the numerator whole: its \frac goes with its
+    // two groups.
+    if (b < slash && s[b] == '{') {
+      std::size_t k = b;
+      while (k > 0 && s[k - 1] == ' ') --k;
+      if (k >= 5 && s.compare(k - 5, 5, "\\frac") == 0) b = k - 5;
+    }
     // The denominator, forwards.
     std::size_t e = slash + 1;
     depth = 0;

@@ -487,6 +487,9 @@ TEST_F(LatexReport, NestedScriptsAndLongEquationsTypeset) {
       {"k = abs(x)^2^3", "k = \\left(\\V{abs}  \\left( x \\right) ^{2}\\right)^{3}"},
       {"m = a*(x)^2^3", "m = a\\cdot  \\left(\\left( x \\right) ^{2}\\right)^{3}"},
       {"v = volume(R134a, T=x, x=1)^2", "v = \\volume \\left(\\F{R134a},\\ T=x,\\ x=1 \\right) ^{2}"},
+      // a quotient divided again is the numerator of the next fraction, \frac and all
+      {"r = a^2/b/c", "r = \\frac {\\frac {a^{2}}{ b }}{ c }"},
+      {"r = a/(b+c)/d^2", "r = \\frac {\\frac {a}{ b+c }}{ d^{2} }"},
       // a power after an integral is the integral's, not its differential's
       {"z = INTEGRAL(t^2, t, 0, 2)^2 + 1", "z = \\left(\\int_{0}^{2} t^{2}\\ \\V{dt}  \\right) ^{2} + 1"},
       {"q = INTEGRAL(t, t)^3", "q = \\left(\\int t\\ \\V{dt}  \\right) ^{3}"},
@@ -501,6 +504,7 @@ TEST_F(LatexReport, NestedScriptsAndLongEquationsTypeset) {
       "e = 2E3^2\r\nf = A[1]^2^2\r\ng = (a+b)^2^3\r\nh = sin(x)^2^2\r\nk = x_1_2^2^2\r\nm = T_a[2]^3^2\r\n"
       "n = sqrt(x)^2^2\r\no = DELTAT^2^2\r\nx_1` = y_1[2]|star\r\nc = x_1|star[2]\r\n"
       "d = enthalpy(Water, T=T_1^2^2, P=P_1)^2^2 + abs(x)^2^2\r\n"
+      "q_dot = m_dot^2/rho/A_c^2 + x/(a+b)/(c-d)/e\r\n"
       "i = INTEGRAL(t^2^2, t, 0, 2)^2^2 + CONVERT(m^2, ft^2)*x^-2^3 + Enthalpy(Water, T=T_1^2^2, P=P_1)\r\n"
       "\"comment x^2^3, T_in^2 and x|star^2 and T`^2 and DELTAT^2^3 and alpha^beta^gamma\"\r\n\"!bold T_in^2^3\"\r\n"
       // a mark or a subscript inside a power of a comment
