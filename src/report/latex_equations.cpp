@@ -192,6 +192,8 @@ std::string LatexFractions(const std::string& text) {
     // The denominator, forwards.
     std::size_t e = slash + 1;
     depth = 0;
+    // A DELTA name that ends the text is written "\Delta T", without braces: its blank does not end it.
+    if (s.compare(e, 7, "\\Delta ") == 0 || s.compare(e, 7, "\\delta ") == 0) e = s.size();
     while (e < s.size()) {
       const char c = s[e];
       if (IsOpen(c)) {

@@ -490,6 +490,9 @@ TEST_F(LatexReport, NestedScriptsAndLongEquationsTypeset) {
       // a quotient divided again is the numerator of the next fraction, \frac and all
       {"r = a^2/b/c", "r = \\frac {\\frac {a^{2}}{ b }}{ c }"},
       {"r = a/(b+c)/d^2", "r = \\frac {\\frac {a}{ b+c }}{ d^{2} }"},
+      // a DELTA name that ends the equation is the denominator whole
+      {"r = a^2/DELTAT", "r = \\frac {a^{2}}{ \\Delta T }"},
+      {"r = (a+b)/Deltah", "r = \\frac {a+b}{ \\delta h }"},
       // a power after an integral is the integral's, not its differential's
       {"z = INTEGRAL(t^2, t, 0, 2)^2 + 1", "z = \\left(\\int_{0}^{2} t^{2}\\ \\V{dt}  \\right) ^{2} + 1"},
       {"q = INTEGRAL(t, t)^3", "q = \\left(\\int t\\ \\V{dt}  \\right) ^{3}"},
