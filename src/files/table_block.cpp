@@ -316,6 +316,11 @@ TResult ReadTableBlock(TByteReader& r, std::int32_t tag, TLookupFile* target, do
     if (!HeaderStorable(c.Header)) return Refuse();
     c.Values.resize(ur);
     for (Extended& v : c.Values) r.Ext(v);
+    // A cell that is no number (no table of the program holds one) marks a damaged lookup or .PAR file;
+    // a problem file's tables are checked with its other reals, which names the cell.
+    if (tag == 0 || tag == ParFileTag)
+      for (const Extended v : c.Values)
+        if (!std::isfinite(v)) return Refuse();
     c.Status.resize(ur);
     if (ur > 0) r.Raw(c.Status.data(), ur);
     if (withFormat) {

@@ -182,9 +182,18 @@ std::string LatexFractions(const std::string& text) {
       }
       --b;
     }
+    // A fraction written before (a/b/c, left to right) is the numerator whole: its \frac goes with its
+    // two groups.
+    if (b < slash && s[b] == '{') {
+      std::size_t k = b;
+      while (k > 0 && s[k - 1] == ' ') --k;
+      if (k >= 5 && s.compare(k - 5, 5, "\\frac") == 0) b = k - 5;
+    }
     // The denominator, forwards.
     std::size_t e = slash + 1;
     depth = 0;
+    // A DELTA name that ends the text is written "\Delta T", without braces: its blank does not end it.
+    if (s.compare(e, 7, "\\Delta ") == 0 || s.compare(e, 7, "\\delta ") == 0) e = s.size();
     while (e < s.size()) {
       const char c = s[e];
       if (IsOpen(c)) {
@@ -435,6 +444,16 @@ std::string LatexPropertyFunctions(const std::string& text) {
   return s;
 }
 
+namespace {
+
+// A power written after an integral is the integral's (not its differential's): it is bracketed.
+bool PowerFollows(const std::string& s, std::size_t from) {
+  const std::size_t next = s.find_first_not_of(' ', from);
+  return next != std::string::npos && s[next] == '^';
+}
+
+}  // namespace
+
 std::string LatexIntegral(const std::string& text, bool& found) {
   found = false;
   const std::string separator(1, ArgumentSeparator);
@@ -481,8 +500,9 @@ std::string LatexIntegral(const std::string& text, bool& found) {
             if (d == 0 && upper[k] == ArgumentSeparator) lastSeparator = k;
           }
           if (lastSeparator != std::string::npos) upper.resize(lastSeparator);
-          const std::string written = "\\int_{" + std::string(TrimBlanks(lower)) + "}^{" +
-                                      std::string(TrimBlanks(upper)) + "} " + integrand + "\\ " + differential;
+          std::string written = "\\int_{" + std::string(TrimBlanks(lower)) + "}^{" +
+                                std::string(TrimBlanks(upper)) + "} " + integrand + "\\ " + differential;
+          if (PowerFollows(s, upperEnd + 1)) written = "\\left(" + written + " \\right)";
           s = s.substr(0, p) + written + s.substr(upperEnd + 1);
           found = true;
         }
@@ -490,7 +510,9 @@ std::string LatexIntegral(const std::string& text, bool& found) {
         std::string rest = s.substr(v);
         const std::size_t r = rest.find_first_not_of(' ');
         if (r != std::string::npos && rest.compare(r, 7, "\\right)") == 0) rest = rest.substr(r + 7);
-        s = s.substr(0, p) + "\\int " + integrand + "\\ " + differential + rest;
+        std::string written = "\\int " + integrand + "\\ " + differential;
+        if (PowerFollows(rest, 0)) written = "\\left(" + written + " \\right)";
+        s = s.substr(0, p) + written + rest;
         found = true;
       }
     }
@@ -642,17 +664,18 @@ std::string CommentText(const std::string& comment) {
   s = ReplaceAll(s, "<->", "\x01");
   s = ReplaceAll(s, "->", "\x02");
   s = ReplaceAll(s, "<-", "\x03");
-  s = ReplaceAll(s, "<", "$<$");
-  s = ReplaceAll(s, ">", "$>$");
-  s = ReplaceAll(s, "\x01", "$\\leftrightarrow$");
-  s = ReplaceAll(s, "\x02", "$\\rightarrow$");
-  s = ReplaceAll(s, "\x03", "$\\leftarrow$");
+  // (inside the math piece of a power the marks are written as math writes them)
+  s = LatexReplaceMark(s, "<", "$<$", "<");
+  s = LatexReplaceMark(s, ">", "$>$", ">");
+  s = LatexReplaceMark(s, "\x01", "$\\leftrightarrow$", "\\leftrightarrow ");
+  s = LatexReplaceMark(s, "\x02", "$\\rightarrow$", "\\rightarrow ");
+  s = LatexReplaceMark(s, "\x03", "$\\leftarrow$", "\\leftarrow ");
   s = LatexEscapeSpecials(s, false);
   s = LatexSubscripts(s, false);
   // In running text a backslash is written in math mode, and the few characters that are commands in
-  // text are written as themselves.
-  s = ReplaceAll(s, std::string(1, PlaceBackslash), "$\\backslash$");
-  s = ReplaceAll(s, "~", "\\~{}");
+  // text are written as themselves (inside a power or a subscript, as math writes them).
+  s = LatexReplaceMark(s, std::string(1, PlaceBackslash), "$\\backslash$", "\\backslash ");
+  s = LatexReplaceMark(s, "~", "\\~{}", "\\sim ");
   return LatexTextScripts(LatexRingA(s, false));
 }
 
@@ -665,6 +688,9 @@ std::string StringConstantText(const std::string& constant) {
       case '^': out += "\\^{}"; break;
       case '~': out += "\\~{}"; break;
       case '|': break;
+      // (the text font has no "<" and ">" of its own: it would print inverted marks)
+      case '<': out += "$<$"; break;
+      case '>': out += "$>$"; break;
       case '\\': case PlaceBackslash: out += "$\\backslash$"; break;
       case PlaceBackquote: out += '\''; break;
       default: out += c;
@@ -761,9 +787,9 @@ class TEquationsWriter {
       c = LatexSubscripts(c, false);
       c = ReplaceAll(c, std::string(1, PlaceSeparator), std::string(1, ArgumentSeparator));
       c = ReplaceAll(c, std::string(1, PlaceInfinity), "\\infty");
-      c = ReplaceAll(ReplaceAll(c, "\x01", "$<$"), "\x02", "$>$");
-      c = ReplaceAll(c, std::string(1, PlaceBackslash), "$\\backslash$");
-      c = ReplaceAll(c, "~", "\\~{}");
+      c = LatexReplaceMark(LatexReplaceMark(c, "\x01", "$<$", "<"), "\x02", "$>$", ">");
+      c = LatexReplaceMark(c, std::string(1, PlaceBackslash), "$\\backslash$", "\\backslash ");
+      c = LatexReplaceMark(c, "~", "\\~{}", "\\sim ");
       c = ReplaceAll(c, "`", "'");
       c = "\\mbox{\\I " + bold + LatexTextScripts(c) + "}";
       if (o_.UseColor) c = "{\\color{" + LatexColorName(bold.empty() ? 1 : 2) + "} " + c + "}";

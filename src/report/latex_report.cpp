@@ -102,6 +102,14 @@ std::string LatexPreamble(const TReportOptions& o) {
       "\\let\\QORdisplaymath\\displaymath\n\\let\\QORenddisplaymath\\enddisplaymath\n"
       "\\renewenvironment{displaymath}{\\QORdisplaymath\\begin{lrbox}{\\QORbox}$\\displaystyle}"
       "{$\\end{lrbox}\\QORfit{0pt}\\QORenddisplaymath}\n";
+  // A cell of a table of #1 cells to a row (a solution table, a block of a Parametric, Lookup, Arrays or
+  // Integral table) is scaled down to its share of the text width: a long string value or name would push
+  // the cells beside it off the page.
+  out +=
+      "\\newcommand{\\QORcell}[2]{\\begin{lrbox}{\\QORbox}#2\\end{lrbox}\\setlength{\\QORroom}{\\linewidth}%\n"
+      "\\addtolength{\\QORroom}{-#1\\tabcolsep}\\addtolength{\\QORroom}{-#1\\tabcolsep}\\addtolength{\\QORroom}{-\\arrayrulewidth}%\n"
+      "\\divide\\QORroom by #1\\relax%\n"
+      "\\ifdim\\wd\\QORbox>\\QORroom\\resizebox{\\QORroom}{!}{\\usebox{\\QORbox}}\\else\\usebox{\\QORbox}\\fi}\n";
   out += "\\begin{document}\n";
   const std::string title = TrimLeadingBlanks(o.Title);
   if (!title.empty()) {
@@ -118,6 +126,9 @@ std::string LatexPreamble(const TReportOptions& o) {
         case '}': t += "$\\}$"; break;
         case '^': t += "\\^{}"; break;
         case '~': t += "\\~{}"; break;
+        case '<': t += "$<$"; break;
+        case '>': t += "$>$"; break;
+        case '|': t += "$|$"; break;
         default: t += c;
       }
     }
@@ -167,6 +178,10 @@ std::string LatexCellOfText(const std::string& name, std::int32_t displayCode, b
           case '\\': s += "$\\backslash$"; break;
           case '^': s += "\\^{}"; break;
           case '~': s += "\\~{}"; break;
+          // (the text font has no "<", ">" and "|" of its own: it would print other marks)
+          case '<': s += "$<$"; break;
+          case '>': s += "$>$"; break;
+          case '|': s += "$|$"; break;
           default: s += c;
         }
       }
@@ -214,8 +229,9 @@ namespace {
 void WriteCellTable(std::string& out, const std::string& heading, const std::vector<std::string>& cells,
                     std::int32_t cellsPerRow) {
   BeginCellTable(out, heading, cellsPerRow);
+  const std::string fit = "\\QORcell{" + std::to_string(cellsPerRow) + "}{";
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    out += cells[i];
+    out += fit + cells[i] + "}";
     if (i + 1 < cells.size()) out += (i + 1) % static_cast<std::size_t>(cellsPerRow) == 0 ? " \\\\\n" : " & \n";
   }
   out += "\n\\end{longtable}\n";

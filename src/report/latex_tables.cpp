@@ -58,16 +58,19 @@ std::string LatexTableBlock(TTableForm& form, const TTableSource& t, std::int32_
   const std::int32_t c = lastCol - firstCol + 1;
   std::string out = "\\setlength\\LTleft{0pt}\n\\setlength\\LTright{0pt}\n\\begin{longtable}{c|" +
                     std::string(static_cast<std::size_t>(c), 'c') + "}\n";
+  // Each cell takes at most its share of the text width (scaled down when wider): a long name, unit or
+  // string would push the columns after it off the page.
+  const std::string fit = "\\QORcell{" + std::to_string(c + 1) + "}{";
   out += t.Kind == TableParametric ? "Run & " : "Row & ";
   for (std::int32_t col = firstCol; col <= lastCol; ++col) {
     const TTableColumn* column = FindColumn(t.First, col);
-    out += "$" + HeaderName(column != nullptr ? column->Name() : std::string()) + "$";
+    out += fit + "$" + HeaderName(column != nullptr ? column->Name() : std::string()) + "$}";
     out += col == lastCol ? " \\\\\n" : " & ";
   }
   out += " & ";
   for (std::int32_t col = firstCol; col <= lastCol; ++col) {
     const TTableColumn* column = FindColumn(t.First, col);
-    out += "$\\rm " + (column != nullptr ? ColumnUnits(t.Kind, *column) : std::string(" ")) + "$";
+    out += fit + "$\\rm " + (column != nullptr ? ColumnUnits(t.Kind, *column) : std::string(" ")) + "$}";
     out += col == lastCol ? " \\\\\n" : " & ";
   }
   out += "\\cline{1-" + std::to_string(c + 1) + "}\n";
@@ -100,7 +103,7 @@ std::string LatexTableBlock(TTableForm& form, const TTableSource& t, std::int32_
           back = column->Color;
         if (back >= 1) text = "\\colorbox{" + TableBackgroundName(back) + "}{" + text + "}";
       }
-      out += text;
+      out += text == " " ? text : fit + text + "}";
       if (col == lastCol) {
         if (r != last) out += " \\\\\n";
       } else {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/program_settings.h"
+#include "core/substance_table.h"
 
 namespace qor::report {
 namespace {
@@ -45,6 +46,15 @@ constexpr std::array<TGreek, 26> GreekNames{{
 
 // A name's mark ("|") ends its Greek base too (alpha|plus is alpha with the mark).
 bool GreekBoundary(char c) { return In(c, NameDelimiters()) || c == '_' || c == '\\' || c == '|'; }
+
+// Whether position p of running text lies inside a math piece ("$...$") written by an earlier step: a
+// script there is written without "$" of its own (a "$" inside would end the piece).
+bool InsideMathPiece(const std::string& s, std::size_t p) {
+  bool inside = false;
+  for (std::size_t k = 0; k < p && k < s.size(); ++k)
+    if (s[k] == '$' && (k == 0 || s[k - 1] != '\\')) inside = !inside;
+  return inside;
+}
 
 }  // namespace
 
@@ -239,7 +249,7 @@ std::string LatexScripts(const std::string& text, char marker, bool math, char o
       if (whole) operand = operand.substr(1, operand.size() - 2);
     }
     std::string written = opener + std::string("{") + operand + "}";
-    if (!math) written = "$" + written + "$";
+    if (!math && !InsideMathPiece(s, m)) written = "$" + written + "$";
     s = s.substr(0, m) + written + s.substr(end);
     from = m + written.size();
   }
@@ -266,7 +276,7 @@ std::string LatexDecoration(const std::string& text, const std::string& suffix, 
       continue;
     }
     std::string written = command + "{" + s.substr(b, p - b) + "}";
-    if (!math) written = "$" + written + "$";
+    if (!math && !InsideMathPiece(s, b)) written = "$" + written + "$";
     s = s.substr(0, b) + written + s.substr(after);
     from = b + written.size();
   }
@@ -282,6 +292,9 @@ std::string LatexSubscripts(const std::string& text, bool math) {
       std::string(" =+-*/^(){},:;|`") + '\xC0' + '\r' + '"' + '\\' + PlaceSlash + PlaceBackquote;
   std::string out;
   bool open = false;
+  // (running text) the open subscript needs no "$" of its own: it stands in a math piece already
+  bool bare = math;
+  bool inMath = false;  // (running text) inside a math piece written by an earlier step
   int level = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
@@ -289,7 +302,8 @@ std::string LatexSubscripts(const std::string& text, bool math) {
       if (open) {
         out += PlaceSeparator;
       } else {
-        out += math ? "_{" : "$_{";
+        bare = math || inMath;
+        out += bare ? "_{" : "$_{";
         open = true;
       }
       if (s.compare(i + 1, 8, "infinity") == 0) {
@@ -309,13 +323,14 @@ std::string LatexSubscripts(const std::string& text, bool math) {
         continue;
       }
       if (level == 0 && (In(c, closers) || (!math && c == '$')) && !(i > 0 && s[i - 1] == '{')) {
-        out += math ? "}" : "}$";
+        out += bare ? "}" : "}$";
         open = false;
       }
     }
+    if (!math && c == '$' && (i == 0 || s[i - 1] != '\\')) inMath = !inMath;
     out += c;
   }
-  if (open) out += math ? "}" : "}$";
+  if (open) out += bare ? "}" : "}$";
   return out;
 }
 
@@ -450,6 +465,7 @@ struct TScriptFrame {
   bool Argument = false;                   // this group is an argument of the command before it
   bool Script = false;                     // this group is a script's argument
   bool LeftRight = false;                  // a \left ... \right pair
+  std::size_t Head = std::string::npos;    // a pair that holds a function's arguments: where its name starts
   std::vector<std::size_t> Parens;         // output positions of this group's open "(" and "["
 };
 
@@ -461,6 +477,33 @@ void NewBase(TScriptFrame& f, std::size_t at, bool command) {
   f.Sub = false;
   f.AfterPrime = false;
   f.Command = command;
+}
+
+// Where the name of the function whose arguments a "\left" at out's end opens starts, or npos: the base
+// before it is a function's name, with no script, and only blanks follow it. Such a name is a property
+// function's command (\enthalpy) or a name in italic text (\V{abs}, a function the program does not
+// typeset itself); any other command before a bracket (\cdot, \angle, a Greek letter) is no function.
+std::size_t FunctionHead(const std::string& out, const TScriptFrame& f) {
+  if (f.Atom == std::string::npos || !f.Command || f.Sup != 0 || f.Sub || f.Atom >= out.size()) return std::string::npos;
+  std::size_t e = f.Atom + 1;
+  while (e < out.size() && IsAsciiLetter(out[e])) ++e;
+  const std::string word = out.substr(f.Atom + 1, e - f.Atom - 1);
+  if (word == "V") {
+    if (e >= out.size() || out[e] != '{') return std::string::npos;
+    e = out.find('}', e);
+    if (e == std::string::npos) return std::string::npos;
+    ++e;
+  } else {
+    bool property = false;
+    for (std::size_t k = 1; k < PropertyFunctionTable.size() && !property; ++k) {
+      std::string macro = PropertyFunctionTable[k].Name;
+      for (char& c : macro) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (const std::size_t u = macro.find('_'); u != std::string::npos) macro.erase(u, 1);
+      property = !macro.empty() && macro == word;
+    }
+    if (!property) return std::string::npos;
+  }
+  return out.find_first_not_of(' ', e) == std::string::npos ? f.Atom : std::string::npos;
 }
 
 // Copies the control sequence at s[i] ("\" and its letters, or "\" and one character) to out.
@@ -520,8 +563,11 @@ std::string LatexGroupScripts(const std::string& s) {
       std::string word;
       std::size_t e = CopyControl(s, i, out, &word);
       if (word == "left") {
+        // (the name of the function whose arguments it holds, read before "\left" is copied)
+        const std::size_t head = FunctionHead(out.substr(0, at), f);
         e = CopyDelimiter(s, e, out);
         TScriptFrame inner;
+        inner.Head = head;
         inner.Open = at;
         inner.Start = out.size();
         inner.LeftRight = true;
@@ -529,7 +575,8 @@ std::string LatexGroupScripts(const std::string& s) {
       } else if (word == "right") {
         e = CopyDelimiter(s, e, out);
         if (frames.size() > 1 && frames.back().LeftRight) {
-          const std::size_t open = frames.back().Open;
+          // a function's arguments make one base with its name: a power after them is the value's
+          const std::size_t open = frames.back().Head != std::string::npos ? frames.back().Head : frames.back().Open;
           frames.pop_back();
           NewBase(frames.back(), open, false);
         }
@@ -664,6 +711,23 @@ std::string LatexTextScripts(const std::string& text) {
   return out;
 }
 
+std::string LatexReplaceMark(const std::string& text, const std::string& mark, const std::string& inText,
+                             const std::string& inMath) {
+  if (mark.empty()) return text;
+  std::string out;
+  bool math = false;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, mark.size(), mark) == 0) {
+      out += math ? inMath : inText;
+      i += mark.size();
+      continue;
+    }
+    if (text[i] == '$' && (i == 0 || text[i - 1] != '\\')) math = !math;
+    out += text[i++];
+  }
+  return out;
+}
+
 std::string LatexRingA(const std::string& text, bool math) {
   return ReplaceAll(text, "\xE5", math ? "\\mbox{\\aa}" : "{\\aa}");
 }
@@ -688,6 +752,29 @@ std::string LatexVariableName(const std::string& name) {
   return LatexGroupScripts(LatexRingA(s, true));
 }
 
+namespace {
+
+// The text of a subscript in math: the specials escaped as math takes them (a text accent such as "\^{}"
+// or a "$" piece of its own would stop pdflatex there).
+std::string MathSubscriptText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '$': case '%': case '#': case '&': case '{': case '}': case '_':
+        out += '\\';
+        out += c;
+        break;
+      case '\\': out += "\\backslash "; break;
+      case '^': out += "\\hat{}"; break;
+      case '~': out += "\\sim "; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string LatexTitleText(const std::string& title) {
   std::string out;
   for (std::size_t i = 0; i < title.size(); ++i) {
@@ -695,7 +782,7 @@ std::string LatexTitleText(const std::string& title) {
     if (c == '_') {
       std::size_t e = title.find(' ', i + 1);
       if (e == std::string::npos) e = title.size();
-      out += "{$_{" + LatexPlainText(title.substr(i + 1, e - i - 1)) + "}$}";
+      out += "{$_{" + MathSubscriptText(title.substr(i + 1, e - i - 1)) + "}$}";
       i = e - 1;
       continue;
     }

@@ -56,6 +56,10 @@ std::string LatexGroupScripts(const std::string& math);
 // Running text holding "$...$" pieces: pieces that touch are joined (two "$" in a row would open a
 // display) and each is grouped as by LatexGroupScripts.
 std::string LatexTextScripts(const std::string& text);
+// Running text holding "$...$" pieces: every mark is written as inText outside the pieces and as inMath
+// inside one (where a "$" of its own or a text accent would stop pdflatex).
+std::string LatexReplaceMark(const std::string& text, const std::string& mark, const std::string& inText,
+                             const std::string& inMath);
 // The whole translation of a variable name for the Solution and table sections.
 std::string LatexVariableName(const std::string& name);
 // Titles of tables and plots, in running text.

@@ -239,8 +239,8 @@ TEST_F(LatexReport, TheSolutionSectionListsTheShownVariables) {
   Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
   EXPECT_EQ(LatexSolutionSection(o),
             "\\subsection*{Solution}\n\\setlength\\LTleft{0pt}\n\\setlength\\LTright{0pt}\n\\begin{longtable}{ll}\n"
-            "${name\\$=\\SC{a\\_b} \\rm}$ & \n${x=1.5 \\rm\\left[m\\right]}$ \\\\\n$\\bf{y=1.975 \\rm}$\n"
-            "\\end{longtable}\n");
+            "\\QORcell{2}{${name\\$=\\SC{a\\_b} \\rm}$} & \n\\QORcell{2}{${x=1.5 \\rm\\left[m\\right]}$} \\\\\n"
+            "\\QORcell{2}{$\\bf{y=1.975 \\rm}$}\n\\end{longtable}\n");
 }
 
 TEST_F(LatexReport, ChosenSolutionTabsGiveOneTableEach) {
@@ -367,6 +367,55 @@ TEST_F(LatexReport, PdfLatexTurnsTheReportIntoAPdfWithTheSolution) {
     EXPECT_NE(pdf.find(value), std::string::npos) << value << " not in\n" << pdf;
 }
 
+// A string value far wider than its share of the text takes its share (scaled down): the values beside it
+// and below it stay on the page, in every program unit's table.
+TEST_F(LatexReport, ALongStringValueKeepsItsNeighboursOnThePage) {
+  const std::string program = FindPdfLatex("pdflatex");
+  if (program.empty()) GTEST_SKIP() << "pdflatex is not installed (Debian: texlive-latex-base)";
+  std::string words;
+  for (int k = 0; k < 9; ++k) words += "a long string value " + std::to_string(k) + " ";
+  const std::string text = "a$ = '" + words + "'\r\nb = 41.25\r\nc = 52.5\r\nd = 63.75\r\n"
+                           "CALL p(2 : q$, r)\r\n";
+  const std::string routine = "PROCEDURE p(x : s$, y)\r\n  s$ := '" + words + "'\r\n  y := x*37.125\r\nEND\r\n";
+  ASSERT_TRUE(Solve(routine + text));
+  Preferences.SetByte(TPreferences::OffShowRoutineValues, 1);
+  for (const std::int32_t columns : {1, 2, 3}) {
+    SCOPED_TRACE(columns);
+    TReportOptions o;
+    o.LatexFileName = Path("long_string.tex");
+    o.SolutionCount = 1;
+    o.SolutionColumns = columns;
+    o.SolutionTabs = {0, -1};
+    ASSERT_TRUE(WriteLatexReport(o, routine + text));
+    const TPdfRunResult run = RunPdfLatex(program, o.LatexFileName);
+    ASSERT_TRUE(run.Ok) << run.Message;
+    EXPECT_EQ(run.Log.find("Overfull \\hbox"), std::string::npos) << run.Log;
+    const std::string pdf = PdfText(run.PdfFileName);
+    if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+    for (const char* value : {"41.25", "52.5", "63.75", "74.25"}) EXPECT_NE(pdf.find(value), std::string::npos) << value << " not in\n" << pdf;
+  }
+  Preferences.SetByte(TPreferences::OffShowRoutineValues, 0);
+}
+
+// A string constant of an equation and a string value of the Solution read as typed in the PDF: the text
+// font's "<", ">" and "|" places hold other marks ("¡", "¿", a dash).
+TEST_F(LatexReport, StringsWithComparisonMarksReadAsTyped) {
+  const std::string program = FindPdfLatex("pdflatex");
+  if (program.empty()) GTEST_SKIP() << "pdflatex is not installed (Debian: texlive-latex-base)";
+  const std::string text = "s$ = 'p<q and r>t'\r\nv$ = concat$(s$, ' u|w')\r\n";
+  ASSERT_TRUE(Solve(text));
+  TReportOptions o;
+  o.LatexFileName = Path("marks.tex");
+  o.SolutionCount = 1;
+  ASSERT_TRUE(WriteLatexReport(o, text));
+  const TPdfRunResult run = RunPdfLatex(program, o.LatexFileName);
+  ASSERT_TRUE(run.Ok) << run.Message;
+  const std::string pdf = PdfText(run.PdfFileName);
+  if (pdf.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+  for (const char* shown : {"p<q and r>t", "u|w"}) EXPECT_NE(pdf.find(shown), std::string::npos) << shown << " not in\n" << pdf;
+  for (const char* absent : {"\xC2\xA1", "\xC2\xBF"}) EXPECT_EQ(pdf.find(absent), std::string::npos) << pdf;
+}
+
 // A table of equations typeset to PDF and read back: subscripts end where a fraction's slash begins, a
 // power and a unit with a hyphen read as written, and no brace of the LaTeX source shows as text. In the
 // text pdftotext reads back, a subscript that ends before the slash is followed by a blank ("ab /cd");
@@ -432,6 +481,21 @@ TEST_F(LatexReport, NestedScriptsAndLongEquationsTypeset) {
       {"r = x_1|star^2", "r = {x_{1}^{*}}^{2}"},
       {"s = x_1|star[2]", "s = {x_{1}^{*}}_{2}"},
       {"t = T_1`^2", "t = T_{1}'^{2}"},
+      // a function's arguments make one base with its name, whether the program typesets the name (a
+      // property function) or writes it in italics; an operator before a bracket is no name
+      {"h = enthalpy(Water, T=x, P=100)^2^2", "h = \\left(\\enthalpy \\left(\\F{Water},\\ T=x,\\ P=100 \\right) ^{2}\\right)^{2}"},
+      {"k = abs(x)^2^3", "k = \\left(\\V{abs}  \\left( x \\right) ^{2}\\right)^{3}"},
+      {"m = a*(x)^2^3", "m = a\\cdot  \\left(\\left( x \\right) ^{2}\\right)^{3}"},
+      {"v = volume(R134a, T=x, x=1)^2", "v = \\volume \\left(\\F{R134a},\\ T=x,\\ x=1 \\right) ^{2}"},
+      // a quotient divided again is the numerator of the next fraction, \frac and all
+      {"r = a^2/b/c", "r = \\frac {\\frac {a^{2}}{ b }}{ c }"},
+      {"r = a/(b+c)/d^2", "r = \\frac {\\frac {a}{ b+c }}{ d^{2} }"},
+      // a DELTA name that ends the equation is the denominator whole
+      {"r = a^2/DELTAT", "r = \\frac {a^{2}}{ \\Delta T }"},
+      {"r = (a+b)/Deltah", "r = \\frac {a+b}{ \\delta h }"},
+      // a power after an integral is the integral's, not its differential's
+      {"z = INTEGRAL(t^2, t, 0, 2)^2 + 1", "z = \\left(\\int_{0}^{2} t^{2}\\ \\V{dt}  \\right) ^{2} + 1"},
+      {"q = INTEGRAL(t, t)^3", "q = \\left(\\int t\\ \\V{dt}  \\right) ^{3}"},
   };
   for (const TCase& c : cases) EXPECT_EQ(MathLine(c.Statement), c.Latex) << c.Statement;
 
@@ -442,8 +506,15 @@ TEST_F(LatexReport, NestedScriptsAndLongEquationsTypeset) {
       "r = x|star_1^2\r\ns = x|star[2]^2\r\nt = y_1[2]^2\r\nu = x_dot|star^2\r\nv = v|star_dot^2\r\n"
       "e = 2E3^2\r\nf = A[1]^2^2\r\ng = (a+b)^2^3\r\nh = sin(x)^2^2\r\nk = x_1_2^2^2\r\nm = T_a[2]^3^2\r\n"
       "n = sqrt(x)^2^2\r\no = DELTAT^2^2\r\nx_1` = y_1[2]|star\r\nc = x_1|star[2]\r\n"
-      "i = INTEGRAL(t^2^2, t, 0, 2) + CONVERT(m^2, ft^2)*x^-2^3 + Enthalpy(Water, T=T_1^2^2, P=P_1)\r\n"
+      "d = enthalpy(Water, T=T_1^2^2, P=P_1)^2^2 + abs(x)^2^2\r\n"
+      "q_dot = m_dot^2/rho/A_c^2 + x/(a+b)/(c-d)/e\r\n"
+      "i = INTEGRAL(t^2^2, t, 0, 2)^2^2 + CONVERT(m^2, ft^2)*x^-2^3 + Enthalpy(Water, T=T_1^2^2, P=P_1)\r\n"
       "\"comment x^2^3, T_in^2 and x|star^2 and T`^2 and DELTAT^2^3 and alpha^beta^gamma\"\r\n\"!bold T_in^2^3\"\r\n"
+      // a mark or a subscript inside a power of a comment
+      "\"comment a^b|c, x_1^3|star, x^2|star and DELTAT^2_1\"\r\n\"!bold x_a^b|c and y^2_1_2\"\r\n"
+      // marks and accents inside a power or a subscript of a comment
+      "\"comment x^a~b, x^a<b, x_1>0, x_1\\y, x_1~, y^x_dot and z^T_bar_1\"\r\n"
+      "y = 2 \"inline x^a~b, x^a<b, x_1\\y and y^x_dot\"\r\n"
       "x = 1 \"inline T_in^2^3, x_1_2^2 and T_1`\"\r\n";
   // One equation of some 200 characters without a place to break it.
   std::string sum = "L = sqrt(";

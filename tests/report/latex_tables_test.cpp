@@ -74,12 +74,12 @@ TEST_F(LatexTablesTest, AWideTableIsCutIntoBlocksOfColumns) {
   std::size_t blocks = 0;
   for (std::size_t p = 0; (p = section.find("\\begin{longtable}", p)) != std::string::npos; ++p) ++blocks;
   EXPECT_EQ(blocks, 3U);
-  EXPECT_NE(section.find("\\begin{longtable}{c|cccccccc}\nRow & $\\V{Column1} $ & "), std::string::npos) << section;
-  EXPECT_NE(section.find("\\begin{longtable}{c|cccc}\nRow & $\\V{Column17} $ & "), std::string::npos);
-  EXPECT_NE(section.find("\\cline{1-9}\n1 & 1.2\\mbox{E-5} & 1.02 & "), std::string::npos) << section;
-  EXPECT_NE(section.find("2 &   & 2.02 & "), std::string::npos);
+  EXPECT_NE(section.find("\\begin{longtable}{c|cccccccc}\nRow & \\QORcell{9}{$\\V{Column1} $} & "), std::string::npos) << section;
+  EXPECT_NE(section.find("\\begin{longtable}{c|cccc}\nRow & \\QORcell{5}{$\\V{Column17} $} & "), std::string::npos);
+  EXPECT_NE(section.find("\\cline{1-9}\n1 & \\QORcell{9}{1.2\\mbox{E-5}} & \\QORcell{9}{1.02} & "), std::string::npos) << section;
+  EXPECT_NE(section.find("2 &   & \\QORcell{9}{2.02} & "), std::string::npos);
   // The last row of a block ends without a row separator.
-  EXPECT_NE(section.find("3 & 3.17 & 3.18 & 3.19 & 3.2\n\\end{longtable}\n"), std::string::npos) << section;
+  EXPECT_NE(section.find("3 & \\QORcell{5}{3.17} & \\QORcell{5}{3.18} & \\QORcell{5}{3.19} & \\QORcell{5}{3.2}\n\\end{longtable}\n"), std::string::npos) << section;
 
   (*TableLists[TableLookup])[0]->PrintMark = 0;
   EXPECT_EQ(LatexTables(TableLookup, o), "");
@@ -146,6 +146,51 @@ TEST_F(LatexTablesTest, AFiftyRunTableBreaksAcrossPages) {
   ASSERT_NE(pageBreak, std::string::npos);
   EXPECT_LT(text.find("Row"), pageBreak);
   EXPECT_GT(text.find("50.03"), pageBreak);
+}
+
+// A block of columns whose names (or cells) are wider than the page takes the text width: no column of it
+// runs off the page, the last column's values are printed.
+TEST_F(LatexTablesTest, ABlockOfWideColumnsKeepsToTheTextWidth) {
+  const std::string program = FindPdfLatex("pdflatex");
+  if (program.empty()) GTEST_SKIP() << "pdflatex is not installed (Debian: texlive-latex-base)";
+  TTableForm* form = LookupTable(3, 8);
+  ASSERT_NE(form, nullptr);
+  for (std::int32_t c = 1; c <= 8; ++c)
+    FindColumn(form->FirstColumn, c)->Header = "Pressure_of_the_stream_" + std::to_string(c);
+  TReportOptions o;
+  o.LatexFileName = (folder_ / "wide.tex").string();
+  o.LookupColumns = 8;
+  ASSERT_TRUE(WriteLatexReport(o, "x = 1\r\n"));
+  const TPdfRunResult run = RunPdfLatex(program, o.LatexFileName);
+  ASSERT_TRUE(run.Ok) << run.Message;
+  EXPECT_EQ(run.Log.find("Overfull \\hbox"), std::string::npos) << run.Log;
+  const std::string text = PdfText(run.PdfFileName);
+  if (text.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+  for (const char* value : {"1.08", "2.08", "3.08"}) EXPECT_NE(text.find(value), std::string::npos) << value << " not in\n" << text;
+}
+
+// Titles typeset whatever marks they hold: a table whose name has a subscript holding "^", "~", "<", ">",
+// "|" or "\\" (a Lookup file's name, a Parametric table's typed name), and the report's own title.
+TEST_F(LatexTablesTest, TitlesWithMarksTypeset) {
+  const std::string program = FindPdfLatex("pdflatex");
+  if (program.empty()) GTEST_SKIP() << "pdflatex is not installed (Debian: texlive-latex-base)";
+  for (const char* title : {"T_a^b", "T_x~y more", "T_1<2", "T_p>q", "T_a|b", "T_a\\b", "T_a#b$c"}) {
+    SCOPED_TRACE(title);
+    DisposeAllTableWindows();
+    TTableForm* form = LookupTable(2, 2);
+    ASSERT_NE(form, nullptr);
+    form->TableTitle = title;
+    (*TableLists[TableLookup])[0]->Title = title;
+    TReportOptions o;
+    o.LatexFileName = (folder_ / "titles.tex").string();
+    o.Title = std::string("Report of ") + title + " <and> |more|";
+    ASSERT_TRUE(WriteLatexReport(o, "x = 1\r\n"));
+    const TPdfRunResult run = RunPdfLatex(program, o.LatexFileName);
+    ASSERT_TRUE(run.Ok) << run.Message;
+    const std::string text = PdfText(run.PdfFileName);
+    if (text.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian: poppler-utils)";
+    EXPECT_NE(text.find("<and> |more|"), std::string::npos) << text;
+  }
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

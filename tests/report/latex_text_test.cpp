@@ -86,6 +86,14 @@ TEST(LatexText, ASecondScriptGroupsItsBase) {
       {"$\\alpha$$\\rightarrow$T", "$\\alpha\\rightarrow$T"},
   };
   for (const TCase& c : text) EXPECT_EQ(LatexTextScripts(c.Input), c.Expected) << c.Input;
+  // A mark or a subscript inside the math piece of a power in running text opens no piece of its own.
+  EXPECT_EQ(LatexScripts("a$^{b|c}$", '|', false), "a$^{b^{c}}$");
+  EXPECT_EQ(LatexScripts("a$^{b}$ c|d", '|', false), "a$^{b}$ c$^{d}$");
+  EXPECT_EQ(LatexSubscripts("T$^{2_1}$ and x_a", false), "T$^{2_{1}}$ and x$_{a}$");
+  EXPECT_EQ(LatexDecoration("y$^{x_dot}$ and m_dot", "_dot", "\\dot", false), "y$^{\\dot{x}}$ and $\\dot{m}$");
+  // A mark is written as text writes it outside the math pieces and as math writes it inside.
+  EXPECT_EQ(LatexReplaceMark("a<b $^{c<d}$ \\$<", "<", "$<$", "<"), "a$<$b $^{c<d}$ \\$$<$");
+  EXPECT_EQ(LatexReplaceMark("~$_{1~}$~", "~", "\\~{}", "\\sim "), "\\~{}$_{1\\sim }$\\~{}");
 }
 
 TEST(LatexText, MultiLetterNamesAreSetInItalicTextOutsideGroups) {

@@ -2,6 +2,7 @@
 // reload when the file changes, and files that are damaged or lie about their size.
 #include <chrono>
 #include <iterator>
+#include <limits>
 #include <fstream>
 #include <cmath>
 #include <filesystem>
@@ -175,6 +176,31 @@ TEST_F(LookupFiles, AFileCutInsideItsColumnLinesOpensNowhere) {
 
 // The messages about a text or CSV file that cannot be read say what such a file holds: a CSV file
 // with a names line and a word among its values, a text file that starts with names.
+// A binary lookup file whose cell holds no number (an infinity or a NaN, which no table of the program
+// holds) is damaged: refused for the equations and for the Lookup window alike, so that no such cell
+// reaches a problem file, whose next opening would refuse it.
+TEST_F(LookupFiles, ABinaryFileWithACellThatIsNoNumberIsRefused) {
+  for (const Extended bad : {std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::infinity(),
+                             -std::numeric_limits<Extended>::infinity()}) {
+    SCOPED_TRACE(static_cast<double>(bad));
+    DisposeAllTableWindows();
+    for (auto& list : TableLists) list.reset();
+    DisposeLookupFileList();
+    LookupTable("Bin", {"T", "P"}, {{1, 10}, {2, bad}, {3, 30}});
+    TByteWriter w;
+    w.ShortString("W1.0", 15);
+    WriteTableBlock(w, 6, false);
+    DisposeAllTableWindows();
+    for (auto& list : TableLists) list.reset();
+    WriteFile("bad.lkt", w.Bytes());
+    EXPECT_EQ(Solve("y = Lookup('bad.lkt', 1, 2)"), msg::UnexpectedErrorOccurredWhile);
+    EXPECT_NE(MessageTextOf(msg::UnexpectedErrorOccurredWhile).find("bad.lkt"), std::string::npos);
+    const TResult opened = OpenLookupFile(folder_ + "/bad.lkt");
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(TableForm(TableLookup), nullptr);
+  }
+}
+
 TEST_F(LookupFiles, TheMessagesOfABadLookupFileNameTheExpectedForm) {
   const std::string sep(1, ArgumentSeparator);
   WriteFile("map.csv", "Q" + sep + "H\n1" + sep + "x2\n");
