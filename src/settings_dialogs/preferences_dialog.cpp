@@ -131,6 +131,7 @@ TPreferencesDlg::TPreferencesDlg(QWidget* parent, std::function<void()> applied)
   layout->addLayout(buttons);
 
   Load();
+  shownAtStart_ = Shown(loaded_.Word(prefs::PlotWidth), loaded_.Word(prefs::PlotHeight), loaded_.Word(prefs::TabWidth));
   // Setting 0 minutes unchecks the box.
   connect(MinuteEd, &QSpinBox::editingFinished, this, [this] { AutosaveCB->setChecked(MinuteEd->value() > 0); });
   connect(WordwrapB, &QCheckBox::toggled, ShowLineBreakB, &QWidget::setEnabled);
@@ -471,33 +472,9 @@ void TPreferencesDlg::Refuse(QLineEdit* edit) {
   RateLimitedBeep();
 }
 
-bool TPreferencesDlg::Take() {
-  const bool si = SizeSI();
-  // A size is taken only when its text was changed: a block without a plot size (0) keeps it.
-  int width = loaded_.Word(prefs::PlotWidth), height = loaded_.Word(prefs::PlotHeight);
-  if (!spunWidthText_.isEmpty() && PWidth->text().trimmed() == spunWidthText_) {
-    width = spunWidth_;
-  } else if (PWidth->text().trimmed() != shownWidth_ &&
-             !commands::PlotSizeOf(PWidth->text().toStdString(), PixelsPerInch, si, width)) {
-    Refuse(PWidth);
-    return false;
-  }
-  if (!spunHeightText_.isEmpty() && PHeight->text().trimmed() == spunHeightText_) {
-    height = spunHeight_;
-  } else if (PHeight->text().trimmed() != shownHeight_ &&
-             !commands::PlotSizeOf(PHeight->text().toStdString(), PixelsPerInch, si, height)) {
-    Refuse(PHeight);
-    return false;
-  }
-  // The tab width is taken only when its text was changed, so that a stored 0 (not set) stays 0.
-  int tabWidth = loaded_.Word(prefs::TabWidth);
-  if (TabWidthEdit->text().trimmed() != shownTab_ &&
-      !commands::TabWidthOf(TabWidthEdit->text().toStdString(), PixelsPerInch, si, tabWidth)) {
-    Refuse(TabWidthEdit);
-    return false;
-  }
-
-  const TPreferences before = Preferences;
+// The preferences block as the pages show it, over the current one (with the plot sizes and the tab width
+// as given).
+TPreferences TPreferencesDlg::Shown(int width, int height, int tabWidth) const {
   TPreferences p = Preferences;
   // Plots
   p.SetWord(prefs::MajorTickSize, static_cast<std::int16_t>(SpinMajor->value()));
@@ -553,12 +530,44 @@ bool TPreferencesDlg::Take() {
   p.SetByte(prefs::KeywordCase, static_cast<std::uint8_t>(KeywordBox->currentIndex()));
   
   p.SetByte(prefs::UniformVariableCase, UniformcaseB->isChecked() ? 1 : 0);
-  // Complex: radians are offered when complex algebra is chosen while angles are in degrees.
   p.SetComplexMode(DoComplexBox->isChecked());
+  p.SetByte(TPreferences::OffImaginaryJ, JButton->isChecked() ? 1 : 0);
+  return p;
+}
+
+bool TPreferencesDlg::Take() {
+  const bool si = SizeSI();
+  // A size is taken only when its text was changed: a block without a plot size (0) keeps it.
+  int width = loaded_.Word(prefs::PlotWidth), height = loaded_.Word(prefs::PlotHeight);
+  if (!spunWidthText_.isEmpty() && PWidth->text().trimmed() == spunWidthText_) {
+    width = spunWidth_;
+  } else if (PWidth->text().trimmed() != shownWidth_ &&
+             !commands::PlotSizeOf(PWidth->text().toStdString(), PixelsPerInch, si, width)) {
+    Refuse(PWidth);
+    return false;
+  }
+  if (!spunHeightText_.isEmpty() && PHeight->text().trimmed() == spunHeightText_) {
+    height = spunHeight_;
+  } else if (PHeight->text().trimmed() != shownHeight_ &&
+             !commands::PlotSizeOf(PHeight->text().toStdString(), PixelsPerInch, si, height)) {
+    Refuse(PHeight);
+    return false;
+  }
+  // The tab width is taken only when its text was changed, so that a stored 0 (not set) stays 0.
+  int tabWidth = loaded_.Word(prefs::TabWidth);
+  if (TabWidthEdit->text().trimmed() != shownTab_ &&
+      !commands::TabWidthOf(TabWidthEdit->text().toStdString(), PixelsPerInch, si, tabWidth)) {
+    Refuse(TabWidthEdit);
+    return false;
+  }
+
+  const TPreferences before = Preferences;
+  const TUnitSettings unitsBefore = UnitSettings;
+  TPreferences p = Shown(width, height, tabWidth);
+  // Complex: radians are offered when complex algebra is chosen while angles are in degrees.
   if (p.ComplexMode() && UnitSettings.AngleUnit == 0 &&
       ShowMessageBox(MessageTextOf(msg::UnitSettingAnglesUnit), 6, false) == 6)
     commands::SetAngleUnit(UnitSettings, 1);
-  p.SetByte(TPreferences::OffImaginaryJ, JButton->isChecked() ? 1 : 0);
   Preferences = p;
   commands::ApplyComplexPreferences(Preferences);
   // Directories
@@ -566,7 +575,10 @@ bool TPreferencesDlg::Take() {
                 platform::ToWindows1252(FolderEdit3->text())};
   FluidLibraryFolders = SplitFolders(platform::ToWindows1252(FluidLibraryEdit->text()));
 
-  ProblemUnchanged = false;
+  // The preferences (and the angle unit complex algebra may set) are kept with the problem: an OK that
+  // changed none of them on the pages leaves the problem as it was (the windows' redrawing below included).
+  const bool changed = !(Preferences == shownAtStart_) || !(UnitSettings == unitsBefore);
+  const bool unchangedBefore = ProblemUnchanged;
   // The open tables take the Sum-row and Arrays-window options at once.
   commands::ApplyTablePreferences(before);
   table_windows::SyncTableWindows();
@@ -580,6 +592,7 @@ bool TPreferencesDlg::Take() {
     if (auto* table = dynamic_cast<table_windows::TTableWindow*>(w)) table->Repaint();
     w->update();
   }
+  ProblemUnchanged = unchangedBefore && !changed;
   return true;
 }
 

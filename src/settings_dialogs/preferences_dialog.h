@@ -85,6 +85,8 @@ class TPreferencesDlg : public QDialog {
   void Load();
   // Takes the pages into the preferences; false (nothing changed) when a size entry is refused.
   bool Take();
+  // The preferences block as the pages show it, with the plot sizes and tab width given.
+  TPreferences Shown(int width, int height, int tabWidth) const;
   // A refused entry: selected, focused, beep; the dialog stays open.
   void Refuse(QLineEdit* edit);
   bool SizeSI() const;
@@ -93,6 +95,8 @@ class TPreferencesDlg : public QDialog {
   void StepTabWidth(int direction);
 
   TPreferences loaded_;
+  // The block the pages showed when the dialog opened: an OK that gives the same changed nothing.
+  TPreferences shownAtStart_;
   QString shownWidth_, shownHeight_, shownTab_;
   // The sizes the spin buttons set, in pixels, and the texts they showed them with: a text left as a
   // spin button wrote it keeps the exact pixel count.

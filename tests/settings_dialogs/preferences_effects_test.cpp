@@ -167,6 +167,20 @@ TEST_F(PreferencesEffects, SumRowAndArraysWindowOptionsChangeTheOpenTables) {
   DisposeAllTableWindows();
 }
 
+TEST_F(PreferencesEffects, AnOkThatChangesNothingLeavesTheProblemUnchanged) {
+  Solve("x = 2\r\n");
+  ASSERT_EQ(ErrorNumber, 0);
+  ProblemUnchanged = true;
+  RunDialog<TPreferencesDlg>("Options.Preferences", [](TPreferencesDlg& d) { Click(d.OKBtn); });
+  EXPECT_TRUE(ProblemUnchanged);
+  RunDialog<TPreferencesDlg>("Options.Preferences", [](TPreferencesDlg& d) {
+    Click(d.TableSumRowB);
+    Click(d.OKBtn);
+  });
+  EXPECT_FALSE(ProblemUnchanged);
+  ProblemUnchanged = true;
+}
+
 TEST_F(PreferencesEffects, SpinButtonsStepThePlotSizeAndTheTabWidth) {
   UnitSettings.UnitSystem = 1;  // inches
   Preferences.SetWord(prefs::PlotWidth, 252);
