@@ -362,6 +362,32 @@ TEST_F(MartinHouRoundTripTest, SaturatedStatesComeBackFromTheirQuality) {
   EXPECT_NEAR(Get(r508b, Of[T], P, P0, U, u), T0, 1E-6L * T0) << MessageTextOf(ErrorNumber);
 }
 
+// The saturated liquid itself (quality 0) comes back from the pairs without T or P that hold it: (s, v),
+// (u, s) and (h, s) give its temperature, pressure and quality 0, though a liquid's entropy, volume and
+// energy do not change with pressure.
+TEST_F(MartinHouRoundTripTest, SaturatedLiquidsComeBackFromEntropyWithVolumeOrEnergy) {
+  const int pairs[][2] = {{S, V}, {U, S}, {H, S}};
+  for (const TFluidMaker& maker : Fluids()) {
+    std::unique_ptr<TMartinHouFluid> f = maker.make();
+    const Extended Tc = f->T_crit();
+    for (const Extended t : {0.6L, 0.8L, 0.9L, 0.95L}) {
+      const Extended T0 = t * Tc;
+      Extended state[8] = {0, T0};
+      for (int k = P; k <= V; ++k) state[k] = Get(*f, Of[k], T, T0, X, 0);
+      if (ErrorNumber != 0) continue;  // beyond the set's saturation line
+      const std::string at = std::string(maker.name) + " T=" + std::to_string(static_cast<double>(T0));
+      for (const auto& pair : pairs) {
+        const std::string where = at + " from " + std::to_string(pair[0]) + "," + std::to_string(pair[1]);
+        const Extended gotT = Get(*f, Of[T], pair[0], state[pair[0]], pair[1], state[pair[1]]);
+        ASSERT_EQ(ErrorNumber, 0) << where << ": " << MessageTextOf(ErrorNumber);
+        EXPECT_NEAR(gotT / T0, 1, 1E-8L) << where;
+        EXPECT_NEAR(Get(*f, Of[P], pair[0], state[pair[0]], pair[1], state[pair[1]]) / state[P], 1, 1E-7L) << where;
+        EXPECT_NEAR(Get(*f, Of[X], pair[0], state[pair[0]], pair[1], state[pair[1]]), 0, 1E-9L) << where;
+      }
+    }
+  }
+}
+
 // A compressed liquid (the saturated liquid of its temperature compressed to P) comes back from every
 // pair that fixes it, below and above the critical pressure and above a fitted set's gas pressure limit:
 // (P, h), (P, s), (P, u) and (P, v) give its temperature, (h, s) and (h, v) its temperature and pressure.

@@ -607,6 +607,10 @@ void StateTS(Extended T, Extended s) {
   MHState.u = MHIntEnergy();
 }
 
+// Relative distance of a given volume, energy or pressure from the saturated liquid's within which the
+// pair names the saturated liquid itself.
+constexpr Extended SaturatedEndTolerance = 1.0E-9L;
+
 // The saturation quantities of the (s, v), (h, s) and (h, v) searches at a trial temperature.
 struct TTrial {
   Extended P = 0, vf = 0, vg = 0, hfg = 0, sg = 0, hg = 0;
@@ -622,7 +626,20 @@ bool SaturationTrial(Extended T, TTrial& t) {
   return !Failed();
 }
 
+void StateSX(Extended s, Extended x, bool scan);
+
 void StateSV(Extended s, Extended v) {
+  // A state on the saturated-liquid line: the saturated liquid of this entropy has this volume (a liquid
+  // of the set keeps its saturated liquid's entropy and volume at any pressure). The two-phase search
+  // below meets quality 0 only to round-off, which leaves it just outside the mixtures.
+  StateSX(s, 0, false);
+  if (!Failed() && std::fabs(MHState.v - v) <= SaturatedEndTolerance * v) {
+    MHState.s = s;
+    MHState.v = v;
+    MHState.u = MHIntEnergy();
+    return;
+  }
+  ErrorNumber = 0;
   MHState.s = s;
   MHState.v = v;
   TTrial t;
@@ -1055,6 +1072,24 @@ void StateHS(Extended hu, Extended s, bool uGiven) {
     } else {
       Pliquid = (hu - uf) / (K_ * vf);
       liquid = Pliquid > Psat;
+    }
+    // the saturated liquid itself: the two-phase search below meets quality 0 only to round-off
+    const bool saturated = uGiven ? std::fabs(hu - uf) <= SaturatedEndTolerance * (std::fabs(uf) + 1)
+                                  : std::fabs(Pliquid - Psat) <= SaturatedEndTolerance * Psat;
+    if (saturated) {
+      MHState.T = Tf;
+      MHState.P = Psat;
+      MHState.v = vf;
+      MHState.s = s;
+      MHState.x = 0;
+      if (uGiven) {
+        MHState.u = hu;
+        MHState.h = hu + K_ * Psat * vf;
+      } else {
+        MHState.h = hu;
+        MHState.u = MHIntEnergy();
+      }
+      return;
     }
     if (liquid && !uGiven) {
       MHState.T = Tf;
