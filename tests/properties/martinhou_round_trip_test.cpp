@@ -362,6 +362,32 @@ TEST_F(MartinHouRoundTripTest, SaturatedStatesComeBackFromTheirQuality) {
   EXPECT_NEAR(Get(r508b, Of[T], P, P0, U, u), T0, 1E-6L * T0) << MessageTextOf(ErrorNumber);
 }
 
+// A blend's liquid from (T, v) at its saturated liquid's volume is that liquid at the bubble pressure: its
+// enthalpy, energy and entropy are those of quality 0 (the vapour end of the glide is the dew vapour).
+TEST_F(MartinHouRoundTripTest, BlendLiquidFromTemperatureAndVolumeIsTheBubbleLiquid) {
+  for (const char* name : {"R407C", "R410A", "R404A", "R507A", "R12"}) {
+    std::unique_ptr<TMartinHouFluid> f;
+    for (const TFluidMaker& m : Fluids())
+      if (std::string(m.name) == name) f = m.make();
+    for (const Extended t : {0.6L, 0.8L, 0.95L}) {
+      const Extended T0 = t * f->T_crit();
+      Extended state[8] = {0, T0};
+      for (int k = P; k <= V; ++k) state[k] = Get(*f, Of[k], T, T0, X, 0);
+      ASSERT_EQ(ErrorNumber, 0) << name << ": " << MessageTextOf(ErrorNumber);
+      for (const Extended scale : {1.0L, 1 - 1E-9L}) {
+        const Extended v = scale * state[V];
+        const std::string at = std::string(name) + " T=" + std::to_string(static_cast<double>(T0)) +
+                               " v/vf=" + std::to_string(static_cast<double>(scale));
+        for (const int k : {P, H, U, S}) {
+          const Extended got = Get(*f, Of[k], T, T0, V, v);
+          ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+          EXPECT_NEAR(got, state[k], 1E-7L * (1 + std::fabs(state[k]))) << at << " property " << k;
+        }
+      }
+    }
+  }
+}
+
 // The saturated liquid itself (quality 0) comes back from the pairs without T or P that hold it: (s, v),
 // (u, s) and (h, s) give its temperature, pressure and quality 0, though a liquid's entropy, volume and
 // energy do not change with pressure.

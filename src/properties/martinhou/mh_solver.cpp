@@ -320,9 +320,10 @@ void StateTV(Extended T, Extended v) {
     x = 0;
   }
   const Extended P = Pb + x * (Pd - Pb);
-  const Extended hfg = MHLatentHeat(T, vg, vf, P);
+  // the vapour end is the vapour of the dew pressure, as in the two-phase state (T, x)
+  const Extended hfg = MHLatentHeat(T, vg, vf, Pd);
   MHState.P = P;
-  MHState.h = MHEnthalpyOf(T, vg, P) - (1 - x) * hfg;
+  MHState.h = MHEnthalpyOf(T, vg, Pd) - (1 - x) * hfg;
   MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
   MHState.v = v;
   MHState.x = liquid ? -100 : x;
