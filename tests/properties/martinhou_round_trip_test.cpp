@@ -362,6 +362,24 @@ TEST_F(MartinHouRoundTripTest, SaturatedStatesComeBackFromTheirQuality) {
   EXPECT_NEAR(Get(r508b, Of[T], P, P0, U, u), T0, 1E-6L * T0) << MessageTextOf(ErrorNumber);
 }
 
+// The saturated vapour (quality 1) comes back from its pressure and enthalpy: an enthalpy the round-off of
+// its own calculation puts just above the vapour's is that vapour, not a superheated gas to search for.
+TEST_F(MartinHouRoundTripTest, SaturatedVapoursComeBackFromPressureAndEnthalpy) {
+  for (const TFluidMaker& maker : Fluids()) {
+    std::unique_ptr<TMartinHouFluid> f = maker.make();
+    for (const Extended t : {0.6L, 0.7L, 0.8L, 0.9L}) {
+      const Extended T0 = t * f->T_crit();
+      const Extended P0 = Get(*f, Of[P], T, T0, X, 1), h = Get(*f, Of[H], T, T0, X, 1);
+      if (ErrorNumber != 0) continue;  // beyond the set's saturation line
+      const std::string at = std::string(maker.name) + " T=" + std::to_string(static_cast<double>(T0));
+      const Extended gotT = Get(*f, Of[T], P, P0, H, h);
+      ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(gotT / T0, 1, 1E-9L) << at;
+      EXPECT_NEAR(Get(*f, Of[X], P, P0, H, h), 1, 1E-9L) << at;
+    }
+  }
+}
+
 // A blend's liquid from (T, v) at its saturated liquid's volume is that liquid at the bubble pressure: its
 // enthalpy, energy and entropy are those of quality 0 (the vapour end of the glide is the dew vapour).
 TEST_F(MartinHouRoundTripTest, BlendLiquidFromTemperatureAndVolumeIsTheBubbleLiquid) {

@@ -612,6 +612,17 @@ void StateTS(Extended T, Extended s) {
 // pair names the saturated liquid itself.
 constexpr Extended SaturatedEndTolerance = 1.0E-9L;
 
+// True when a value just above the saturated vapour's is that vapour to round-off.
+bool OnSaturatedEnd(Extended value, Extended saturated) {
+  return std::fabs(value - saturated) <= 1.0E-12L * (std::fabs(saturated) + 1);
+}
+// A quality computed from a value on a saturated end, which round-off leaves just outside 0 to 1.
+Extended SaturatedQuality(Extended x) {
+  if (x < 0 && x > -1.0E-12L) return 0;
+  if (x > 1 && x < 1 + 1.0E-12L) return 1;
+  return x;
+}
+
 // The saturation quantities of the (s, v), (h, s) and (h, v) searches at a trial temperature.
 struct TTrial {
   Extended P = 0, vf = 0, vg = 0, hfg = 0, sg = 0, hg = 0;
@@ -823,7 +834,7 @@ void StatePH(Extended P, Extended h) {
   const Extended vg = MHVaporVolumeOf(Tsat, P);
   const Extended hg = MHEnthalpyOf(Tsat, vg, P);
   if (Failed()) return;
-  if (h > hg) {
+  if (h > hg && !OnSaturatedEnd(h, hg)) {
     VaporStatePH(P, h, Tsat);
     return;
   }
@@ -831,7 +842,7 @@ void StatePH(Extended P, Extended h) {
   const Extended Ps = MHSatPressure(T);
   const Extended vf = Vf(T);
   const Extended hfg = MHLatentHeat(T, vg, vf, Ps);
-  const Extended x = 1 - (hg - h) / hfg;
+  const Extended x = SaturatedQuality(1 - (hg - h) / hfg);
   MHState.T = T;
   MHState.x = x;
   MHState.v = vf + x * (vg - vf);
@@ -856,7 +867,7 @@ void StatePHBlend(Extended P, Extended h) {
   Extended vg = MHVaporVolumeOf(Td, P);
   const Extended hg = MHEnthalpyOf(Td, vg, P);
   if (Failed()) return;
-  if (h > hg) {
+  if (h > hg && !OnSaturatedEnd(h, hg)) {
     VaporStatePH(P, h, Td);
     return;
   }
@@ -868,7 +879,7 @@ void StatePHBlend(Extended P, Extended h) {
     vg = MHVaporVolumeOf(T, P);
     const Extended vf = Vf(T);
     const Extended hfg = MHLatentHeat(T, vg, vf, P);
-    x = 1 - (hg - h) / hfg;
+    x = SaturatedQuality(1 - (hg - h) / hfg);
     MHState.T = T;
     MHState.v = vf + x * (vg - vf);
     MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
