@@ -364,7 +364,8 @@ TEST_F(MartinHouRoundTripTest, SaturatedStatesComeBackFromTheirQuality) {
 
 // The saturated vapour (quality 1) comes back from its pressure and enthalpy: an enthalpy the round-off of
 // its own calculation puts just above the vapour's is that vapour, not a superheated gas to search for.
-TEST_F(MartinHouRoundTripTest, SaturatedVapoursComeBackFromPressureAndEnthalpy) {
+// The saturated liquid (quality 0) comes back from its pressure and energy in the same way.
+TEST_F(MartinHouRoundTripTest, SaturatedEndsComeBackFromPressureWithEnthalpyOrEnergy) {
   for (const TFluidMaker& maker : Fluids()) {
     std::unique_ptr<TMartinHouFluid> f = maker.make();
     for (const Extended t : {0.6L, 0.7L, 0.8L, 0.9L}) {
@@ -376,6 +377,12 @@ TEST_F(MartinHouRoundTripTest, SaturatedVapoursComeBackFromPressureAndEnthalpy) 
       ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
       EXPECT_NEAR(gotT / T0, 1, 1E-9L) << at;
       EXPECT_NEAR(Get(*f, Of[X], P, P0, H, h), 1, 1E-9L) << at;
+      const Extended Pf = Get(*f, Of[P], T, T0, X, 0), uf = Get(*f, Of[U], T, T0, X, 0);
+      ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+      const Extended gotTf = Get(*f, Of[T], P, Pf, U, uf);
+      ASSERT_EQ(ErrorNumber, 0) << at << " liquid: " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(gotTf / T0, 1, 1E-9L) << at << " liquid";
+      EXPECT_NEAR(Get(*f, Of[X], P, Pf, U, uf), 0, 1E-9L) << at << " liquid";
     }
   }
 }

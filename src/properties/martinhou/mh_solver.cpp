@@ -939,8 +939,10 @@ void StatePU(Extended P, Extended u) {
   MHState.u = u;
   StateUX(u, 0);
   if (Failed()) return;
-  if (P > MHState.P) {
-    MHState.x = -100;
+  // at the saturated liquid's own pressure (to round-off) the state is that liquid, above it compressed
+  const bool saturated = std::fabs(P - MHState.P) <= SaturatedEndTolerance * MHState.P;
+  if (saturated || P > MHState.P) {
+    MHState.x = saturated ? 0 : -100;
     MHState.P = P;
     MHState.u = u;
     MHState.h = u + K_ * P * MHState.v;
