@@ -362,9 +362,10 @@ TEST_F(MartinHouRoundTripTest, SaturatedStatesComeBackFromTheirQuality) {
   EXPECT_NEAR(Get(r508b, Of[T], P, P0, U, u), T0, 1E-6L * T0) << MessageTextOf(ErrorNumber);
 }
 
-// The saturated vapour (quality 1) comes back from its pressure and enthalpy: an enthalpy the round-off of
-// its own calculation puts just above the vapour's is that vapour, not a superheated gas to search for.
-// The saturated liquid (quality 0) comes back from its pressure and energy in the same way.
+// The saturated vapour (quality 1) comes back from its pressure and enthalpy, its temperature and enthalpy
+// and its pressure and energy: a value the round-off of its own calculation puts just above the vapour's
+// is that vapour, not a superheated gas to search for (nor refused because no saturated liquid has that
+// energy). The saturated liquid (quality 0) comes back from its pressure and energy or entropy.
 TEST_F(MartinHouRoundTripTest, SaturatedEndsComeBackFromPressureWithEnthalpyOrEnergy) {
   for (const TFluidMaker& maker : Fluids()) {
     std::unique_ptr<TMartinHouFluid> f = maker.make();
@@ -377,12 +378,27 @@ TEST_F(MartinHouRoundTripTest, SaturatedEndsComeBackFromPressureWithEnthalpyOrEn
       ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
       EXPECT_NEAR(gotT / T0, 1, 1E-9L) << at;
       EXPECT_NEAR(Get(*f, Of[X], P, P0, H, h), 1, 1E-9L) << at;
+      // the vapour from its temperature and enthalpy, and from its pressure and energy
+      const Extended fromTH = Get(*f, Of[P], T, T0, H, h);
+      ASSERT_EQ(ErrorNumber, 0) << at << " from T, h: " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(fromTH / P0, 1, 1E-9L) << at << " from T, h";
+      const Extended ug = Get(*f, Of[U], T, T0, X, 1);
+      const Extended fromPU = Get(*f, Of[T], P, P0, U, ug);
+      ASSERT_EQ(ErrorNumber, 0) << at << " from P, u: " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(fromPU / T0, 1, 1E-9L) << at << " from P, u";
       const Extended Pf = Get(*f, Of[P], T, T0, X, 0), uf = Get(*f, Of[U], T, T0, X, 0);
       ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
       const Extended gotTf = Get(*f, Of[T], P, Pf, U, uf);
       ASSERT_EQ(ErrorNumber, 0) << at << " liquid: " << MessageTextOf(ErrorNumber);
       EXPECT_NEAR(gotTf / T0, 1, 1E-9L) << at << " liquid";
       EXPECT_NEAR(Get(*f, Of[X], P, Pf, U, uf), 0, 1E-9L) << at << " liquid";
+      // and from its pressure and entropy (a zeotrope's bubble liquid is left to the blend tests)
+      const std::string name = maker.name;
+      if (name == "R407C" || name == "R410A" || name == "R404A") continue;
+      const Extended sf = Get(*f, Of[S], T, T0, X, 0);
+      const Extended fromS = Get(*f, Of[T], P, Pf, S, sf);
+      ASSERT_EQ(ErrorNumber, 0) << at << " liquid from P, s: " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(fromS / T0, 1, 1E-9L) << at << " liquid from P, s";
     }
   }
 }

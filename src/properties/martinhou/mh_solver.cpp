@@ -242,6 +242,24 @@ Extended DownwardScan(MHResidual residual, Extended a, Extended b, Extended step
 
 // ---- Pair solvers ----
 
+// Relative distance of a given volume, energy or pressure from the saturated liquid's within which the
+// pair names the saturated liquid itself.
+constexpr Extended SaturatedEndTolerance = 1.0E-9L;
+
+// True when a value just above the saturated vapour's is that vapour to round-off: of the value alone where
+// the temperature is given, also of the saturation temperature found for a given pressure (the relative
+// tolerance SaturatedEndTolerance; the value follows the temperature with the heat capacity there).
+bool OnSaturatedEnd(Extended value, Extended saturated, Extended tolerance = 1.0E-12L) {
+  return std::fabs(value - saturated) <= tolerance * (std::fabs(saturated) + 1);
+}
+// A quality computed from a value on a saturated end, which round-off (of the value and of the saturation
+// temperature of a given pressure) leaves just outside 0 to 1.
+Extended SaturatedQuality(Extended x) {
+  if (x < 0 && x > -SaturatedEndTolerance) return 0;
+  if (x > 1 && x < 1 + SaturatedEndTolerance) return 1;
+  return x;
+}
+
 bool QualityOutOfRange(Extended x) {
   if (x < 0 || x > 1) {
     ErrorNumber = msg::QualityBetween;
@@ -554,13 +572,13 @@ void StateTH(Extended T, Extended h) {
   Extended vg = MHVaporVolumeOf(T, Pd);
   const Extended hg = MHEnthalpyOf(T, vg, Pd);
   if (Failed()) return;
-  if (h > hg) {
+  if (h > hg && !OnSaturatedEnd(h, hg)) {
     VaporStateTH(T, h);
     return;
   }
   const Extended vf = Vf(T);
   const Extended hfg = MHLatentHeat(T, vg, vf, Pd);
-  SetTwoPhaseAtTemperature(T, 1 - (hg - h) / hfg, vg, vf, hfg, Pb, Pd);
+  SetTwoPhaseAtTemperature(T, SaturatedQuality(1 - (hg - h) / hfg), vg, vf, hfg, Pb, Pd);
   MHState.u = h - K_ * MHState.P * MHState.v;
 }
 
@@ -606,21 +624,6 @@ void StateTS(Extended T, Extended s) {
   MHState.P = P;
   MHState.x = x;
   MHState.u = MHIntEnergy();
-}
-
-// Relative distance of a given volume, energy or pressure from the saturated liquid's within which the
-// pair names the saturated liquid itself.
-constexpr Extended SaturatedEndTolerance = 1.0E-9L;
-
-// True when a value just above the saturated vapour's is that vapour to round-off.
-bool OnSaturatedEnd(Extended value, Extended saturated) {
-  return std::fabs(value - saturated) <= 1.0E-12L * (std::fabs(saturated) + 1);
-}
-// A quality computed from a value on a saturated end, which round-off leaves just outside 0 to 1.
-Extended SaturatedQuality(Extended x) {
-  if (x < 0 && x > -1.0E-12L) return 0;
-  if (x > 1 && x < 1 + 1.0E-12L) return 1;
-  return x;
 }
 
 // The saturation quantities of the (s, v), (h, s) and (h, v) searches at a trial temperature.
@@ -772,7 +775,7 @@ void StatePS(Extended P, Extended s) {
   }
   const Extended vf = Vf(Tb);
   const Extended hfg = MHLatentHeat(Tb, vg, vf, P);
-  const Extended x = 1 - (sg - s) / (hfg / Tb);
+  const Extended x = SaturatedQuality(1 - (sg - s) / (hfg / Tb));
   const Extended T = Tb + x * (Td - Tb);
   MHState.T = T;
   MHState.x = x;
@@ -834,7 +837,7 @@ void StatePH(Extended P, Extended h) {
   const Extended vg = MHVaporVolumeOf(Tsat, P);
   const Extended hg = MHEnthalpyOf(Tsat, vg, P);
   if (Failed()) return;
-  if (h > hg && !OnSaturatedEnd(h, hg)) {
+  if (h > hg && !OnSaturatedEnd(h, hg, SaturatedEndTolerance)) {
     VaporStatePH(P, h, Tsat);
     return;
   }
@@ -867,7 +870,7 @@ void StatePHBlend(Extended P, Extended h) {
   Extended vg = MHVaporVolumeOf(Td, P);
   const Extended hg = MHEnthalpyOf(Td, vg, P);
   if (Failed()) return;
-  if (h > hg && !OnSaturatedEnd(h, hg)) {
+  if (h > hg && !OnSaturatedEnd(h, hg, SaturatedEndTolerance)) {
     VaporStatePH(P, h, Td);
     return;
   }
@@ -937,11 +940,14 @@ Extended ResTwoPhaseIntEnergyAtP(Extended P, Extended u, Extended x) {
 void StatePU(Extended P, Extended u) {
   MHState.P = P;
   MHState.u = u;
+  // No saturated liquid of the set has this energy (a vapour's energy lies above the liquid's at the
+  // set's saturation limit): the state is no liquid.
   StateUX(u, 0);
-  if (Failed()) return;
+  if (AbortRequested) return;
+  const bool liquidLine = !Failed();
   // at the saturated liquid's own pressure (to round-off) the state is that liquid, above it compressed
-  const bool saturated = std::fabs(P - MHState.P) <= SaturatedEndTolerance * MHState.P;
-  if (saturated || P > MHState.P) {
+  const bool saturated = liquidLine && std::fabs(P - MHState.P) <= SaturatedEndTolerance * MHState.P;
+  if (saturated || (liquidLine && P > MHState.P)) {
     MHState.x = saturated ? 0 : -100;
     MHState.P = P;
     MHState.u = u;
@@ -956,7 +962,7 @@ void StatePU(Extended P, Extended u) {
     if (Failed()) return;
     const Extended vg = MHVaporVolumeOf(Td, P);
     const Extended ug = MHEnthalpyOf(Td, vg, P) - K_ * P * vg;
-    if (u <= ug) {
+    if (u <= ug || OnSaturatedEnd(u, ug, SaturatedEndTolerance)) {
       MHState.T = Tb;
       MHState.s = Td;
       Extended x = 0.5L;
