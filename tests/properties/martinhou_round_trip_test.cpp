@@ -429,6 +429,29 @@ TEST_F(MartinHouRoundTripTest, BlendLiquidFromTemperatureAndVolumeIsTheBubbleLiq
   }
 }
 
+// A blend's state on its bubble line or just inside the glide comes back from (T, u): across the glide the
+// pressure moves with the quality, so the energy is not linear in the quality there.
+TEST_F(MartinHouRoundTripTest, BlendStatesAtTheBubbleLineComeBackFromTemperatureAndEnergy) {
+  for (const char* name : {"R407C", "R410A", "R404A"}) {
+    std::unique_ptr<TMartinHouFluid> f;
+    for (const TFluidMaker& m : Fluids())
+      if (std::string(m.name) == name) f = m.make();
+    for (const Extended t : {0.55L, 0.75L, 0.92L}) {
+      for (const Extended xq : {0.0L, 1E-7L, 0.3L}) {
+        const Extended T0 = t * f->T_crit();
+        const Extended P0 = Get(*f, Of[P], T, T0, X, xq), v0 = Get(*f, Of[V], T, T0, X, xq);
+        const Extended u = Get(*f, Of[U], T, T0, X, xq);
+        ASSERT_EQ(ErrorNumber, 0) << name << ": " << MessageTextOf(ErrorNumber);
+        const std::string at = std::string(name) + " T=" + std::to_string(static_cast<double>(T0)) +
+                               " x=" + std::to_string(static_cast<double>(xq));
+        EXPECT_NEAR(Get(*f, Of[P], T, T0, U, u) / P0, 1, 1E-9L) << at << ": " << MessageTextOf(ErrorNumber);
+        EXPECT_NEAR(Get(*f, Of[V], T, T0, U, u) / v0, 1, 1E-7L) << at << ": " << MessageTextOf(ErrorNumber);
+        EXPECT_NEAR(Get(*f, Of[X], T, T0, U, u), xq, 1E-9L) << at << ": " << MessageTextOf(ErrorNumber);
+      }
+    }
+  }
+}
+
 // The saturated liquid itself (quality 0) comes back from the pairs without T or P that hold it: (s, v),
 // (u, s) and (h, s) give its temperature, pressure and quality 0, though a liquid's entropy, volume and
 // energy do not change with pressure.

@@ -920,8 +920,15 @@ void StateTU(Extended T, Extended u) {
   }
   const Extended vf = Vf(T);
   const Extended hfg = MHLatentHeat(T, vg, vf, Pd);
-  const Extended ufg = hfg - (vg - vf) * Pd * K_;
-  SetTwoPhaseAtTemperature(T, 1 - (ug - u) / ufg, vg, vf, hfg, Pb, Pd);
+  // u(x) = hg - (1 - x) hfg - K P(x) v(x) with P(x) = Pb + x (Pd - Pb) and v(x) = vf + x (vg - vf): linear
+  // in x for a pure fluid, quadratic across a zeotrope's glide (the root that meets the linear one as the
+  // glide closes)
+  const Extended dP = Pd - Pb, dv = vg - vf;
+  const Extended a2 = -K_ * dP * dv, a1 = hfg - K_ * (Pb * dv + dP * vf);
+  const Extended a0 = MHEnthalpyOf(T, vg, Pd) - hfg - K_ * Pb * vf - u;
+  const Extended root = a1 * a1 - 4 * a2 * a0;
+  const Extended x = a2 != 0 && root >= 0 && a1 > 0 ? -2 * a0 / (a1 + std::sqrt(root)) : -a0 / a1;
+  SetTwoPhaseAtTemperature(T, SaturatedQuality(x), vg, vf, hfg, Pb, Pd);
   MHState.h = u + K_ * MHState.P * MHState.v;
 }
 
