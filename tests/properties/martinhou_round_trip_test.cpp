@@ -362,6 +362,122 @@ TEST_F(MartinHouRoundTripTest, SaturatedStatesComeBackFromTheirQuality) {
   EXPECT_NEAR(Get(r508b, Of[T], P, P0, U, u), T0, 1E-6L * T0) << MessageTextOf(ErrorNumber);
 }
 
+// The saturated vapour (quality 1) comes back from its pressure and enthalpy, its temperature and enthalpy
+// and its pressure and energy: a value the round-off of its own calculation puts just above the vapour's
+// is that vapour, not a superheated gas to search for (nor refused because no saturated liquid has that
+// energy). The saturated liquid (quality 0) comes back from its pressure and energy or entropy.
+TEST_F(MartinHouRoundTripTest, SaturatedEndsComeBackFromPressureWithEnthalpyOrEnergy) {
+  for (const TFluidMaker& maker : Fluids()) {
+    std::unique_ptr<TMartinHouFluid> f = maker.make();
+    for (const Extended t : {0.6L, 0.7L, 0.8L, 0.9L}) {
+      const Extended T0 = t * f->T_crit();
+      const Extended P0 = Get(*f, Of[P], T, T0, X, 1), h = Get(*f, Of[H], T, T0, X, 1);
+      if (ErrorNumber != 0) continue;  // beyond the set's saturation line
+      const std::string at = std::string(maker.name) + " T=" + std::to_string(static_cast<double>(T0));
+      const Extended gotT = Get(*f, Of[T], P, P0, H, h);
+      ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(gotT / T0, 1, 1E-9L) << at;
+      EXPECT_NEAR(Get(*f, Of[X], P, P0, H, h), 1, 1E-9L) << at;
+      // the vapour from its temperature and enthalpy, and from its pressure and energy
+      const Extended fromTH = Get(*f, Of[P], T, T0, H, h);
+      ASSERT_EQ(ErrorNumber, 0) << at << " from T, h: " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(fromTH / P0, 1, 1E-9L) << at << " from T, h";
+      const Extended ug = Get(*f, Of[U], T, T0, X, 1);
+      const Extended fromPU = Get(*f, Of[T], P, P0, U, ug);
+      ASSERT_EQ(ErrorNumber, 0) << at << " from P, u: " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(fromPU / T0, 1, 1E-9L) << at << " from P, u";
+      const Extended Pf = Get(*f, Of[P], T, T0, X, 0), uf = Get(*f, Of[U], T, T0, X, 0);
+      ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+      const Extended gotTf = Get(*f, Of[T], P, Pf, U, uf);
+      ASSERT_EQ(ErrorNumber, 0) << at << " liquid: " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(gotTf / T0, 1, 1E-9L) << at << " liquid";
+      EXPECT_NEAR(Get(*f, Of[X], P, Pf, U, uf), 0, 1E-9L) << at << " liquid";
+      // and from its pressure and entropy (a zeotrope's bubble liquid is left to the blend tests)
+      const std::string name = maker.name;
+      if (name == "R407C" || name == "R410A" || name == "R404A") continue;
+      const Extended sf = Get(*f, Of[S], T, T0, X, 0);
+      const Extended fromS = Get(*f, Of[T], P, Pf, S, sf);
+      ASSERT_EQ(ErrorNumber, 0) << at << " liquid from P, s: " << MessageTextOf(ErrorNumber);
+      EXPECT_NEAR(fromS / T0, 1, 1E-9L) << at << " liquid from P, s";
+    }
+  }
+}
+
+// A blend's liquid from (T, v) at its saturated liquid's volume is that liquid at the bubble pressure: its
+// enthalpy, energy and entropy are those of quality 0 (the vapour end of the glide is the dew vapour).
+TEST_F(MartinHouRoundTripTest, BlendLiquidFromTemperatureAndVolumeIsTheBubbleLiquid) {
+  for (const char* name : {"R407C", "R410A", "R404A", "R507A", "R12"}) {
+    std::unique_ptr<TMartinHouFluid> f;
+    for (const TFluidMaker& m : Fluids())
+      if (std::string(m.name) == name) f = m.make();
+    for (const Extended t : {0.6L, 0.8L, 0.95L}) {
+      const Extended T0 = t * f->T_crit();
+      Extended state[8] = {0, T0};
+      for (int k = P; k <= V; ++k) state[k] = Get(*f, Of[k], T, T0, X, 0);
+      ASSERT_EQ(ErrorNumber, 0) << name << ": " << MessageTextOf(ErrorNumber);
+      for (const Extended scale : {1.0L, 1 - 1E-9L}) {
+        const Extended v = scale * state[V];
+        const std::string at = std::string(name) + " T=" + std::to_string(static_cast<double>(T0)) +
+                               " v/vf=" + std::to_string(static_cast<double>(scale));
+        for (const int k : {P, H, U, S}) {
+          const Extended got = Get(*f, Of[k], T, T0, V, v);
+          ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+          EXPECT_NEAR(got, state[k], 1E-7L * (1 + std::fabs(state[k]))) << at << " property " << k;
+        }
+      }
+    }
+  }
+}
+
+// A blend's state on its bubble line or just inside the glide comes back from (T, u): across the glide the
+// pressure moves with the quality, so the energy is not linear in the quality there.
+TEST_F(MartinHouRoundTripTest, BlendStatesAtTheBubbleLineComeBackFromTemperatureAndEnergy) {
+  for (const char* name : {"R407C", "R410A", "R404A"}) {
+    std::unique_ptr<TMartinHouFluid> f;
+    for (const TFluidMaker& m : Fluids())
+      if (std::string(m.name) == name) f = m.make();
+    for (const Extended t : {0.55L, 0.75L, 0.92L}) {
+      for (const Extended xq : {0.0L, 1E-7L, 0.3L}) {
+        const Extended T0 = t * f->T_crit();
+        const Extended P0 = Get(*f, Of[P], T, T0, X, xq), v0 = Get(*f, Of[V], T, T0, X, xq);
+        const Extended u = Get(*f, Of[U], T, T0, X, xq);
+        ASSERT_EQ(ErrorNumber, 0) << name << ": " << MessageTextOf(ErrorNumber);
+        const std::string at = std::string(name) + " T=" + std::to_string(static_cast<double>(T0)) +
+                               " x=" + std::to_string(static_cast<double>(xq));
+        EXPECT_NEAR(Get(*f, Of[P], T, T0, U, u) / P0, 1, 1E-9L) << at << ": " << MessageTextOf(ErrorNumber);
+        EXPECT_NEAR(Get(*f, Of[V], T, T0, U, u) / v0, 1, 1E-7L) << at << ": " << MessageTextOf(ErrorNumber);
+        EXPECT_NEAR(Get(*f, Of[X], T, T0, U, u), xq, 1E-9L) << at << ": " << MessageTextOf(ErrorNumber);
+      }
+    }
+  }
+}
+
+// The saturated liquid itself (quality 0) comes back from the pairs without T or P that hold it: (s, v),
+// (u, s) and (h, s) give its temperature, pressure and quality 0, though a liquid's entropy, volume and
+// energy do not change with pressure.
+TEST_F(MartinHouRoundTripTest, SaturatedLiquidsComeBackFromEntropyWithVolumeOrEnergy) {
+  const int pairs[][2] = {{S, V}, {U, S}, {H, S}};
+  for (const TFluidMaker& maker : Fluids()) {
+    std::unique_ptr<TMartinHouFluid> f = maker.make();
+    const Extended Tc = f->T_crit();
+    for (const Extended t : {0.6L, 0.8L, 0.9L, 0.95L}) {
+      const Extended T0 = t * Tc;
+      Extended state[8] = {0, T0};
+      for (int k = P; k <= V; ++k) state[k] = Get(*f, Of[k], T, T0, X, 0);
+      if (ErrorNumber != 0) continue;  // beyond the set's saturation line
+      const std::string at = std::string(maker.name) + " T=" + std::to_string(static_cast<double>(T0));
+      for (const auto& pair : pairs) {
+        const std::string where = at + " from " + std::to_string(pair[0]) + "," + std::to_string(pair[1]);
+        const Extended gotT = Get(*f, Of[T], pair[0], state[pair[0]], pair[1], state[pair[1]]);
+        ASSERT_EQ(ErrorNumber, 0) << where << ": " << MessageTextOf(ErrorNumber);
+        EXPECT_NEAR(gotT / T0, 1, 1E-8L) << where;
+        EXPECT_NEAR(Get(*f, Of[P], pair[0], state[pair[0]], pair[1], state[pair[1]]) / state[P], 1, 1E-7L) << where;
+        EXPECT_NEAR(Get(*f, Of[X], pair[0], state[pair[0]], pair[1], state[pair[1]]), 0, 1E-9L) << where;
+      }
+    }
+  }
+}
+
 // A compressed liquid (the saturated liquid of its temperature compressed to P) comes back from every
 // pair that fixes it, below and above the critical pressure and above a fitted set's gas pressure limit:
 // (P, h), (P, s), (P, u) and (P, v) give its temperature, (h, s) and (h, v) its temperature and pressure.

@@ -242,6 +242,24 @@ Extended DownwardScan(MHResidual residual, Extended a, Extended b, Extended step
 
 // ---- Pair solvers ----
 
+// Relative distance of a given volume, energy or pressure from the saturated liquid's within which the
+// pair names the saturated liquid itself.
+constexpr Extended SaturatedEndTolerance = 1.0E-9L;
+
+// True when a value just above the saturated vapour's is that vapour to round-off: of the value alone where
+// the temperature is given, also of the saturation temperature found for a given pressure (the relative
+// tolerance SaturatedEndTolerance; the value follows the temperature with the heat capacity there).
+bool OnSaturatedEnd(Extended value, Extended saturated, Extended tolerance = 1.0E-12L) {
+  return std::fabs(value - saturated) <= tolerance * (std::fabs(saturated) + 1);
+}
+// A quality computed from a value on a saturated end, which round-off (of the value and of the saturation
+// temperature of a given pressure) leaves just outside 0 to 1.
+Extended SaturatedQuality(Extended x) {
+  if (x < 0 && x > -SaturatedEndTolerance) return 0;
+  if (x > 1 && x < 1 + SaturatedEndTolerance) return 1;
+  return x;
+}
+
 bool QualityOutOfRange(Extended x) {
   if (x < 0 || x > 1) {
     ErrorNumber = msg::QualityBetween;
@@ -320,9 +338,10 @@ void StateTV(Extended T, Extended v) {
     x = 0;
   }
   const Extended P = Pb + x * (Pd - Pb);
-  const Extended hfg = MHLatentHeat(T, vg, vf, P);
+  // the vapour end is the vapour of the dew pressure, as in the two-phase state (T, x)
+  const Extended hfg = MHLatentHeat(T, vg, vf, Pd);
   MHState.P = P;
-  MHState.h = MHEnthalpyOf(T, vg, P) - (1 - x) * hfg;
+  MHState.h = MHEnthalpyOf(T, vg, Pd) - (1 - x) * hfg;
   MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
   MHState.v = v;
   MHState.x = liquid ? -100 : x;
@@ -553,13 +572,13 @@ void StateTH(Extended T, Extended h) {
   Extended vg = MHVaporVolumeOf(T, Pd);
   const Extended hg = MHEnthalpyOf(T, vg, Pd);
   if (Failed()) return;
-  if (h > hg) {
+  if (h > hg && !OnSaturatedEnd(h, hg)) {
     VaporStateTH(T, h);
     return;
   }
   const Extended vf = Vf(T);
   const Extended hfg = MHLatentHeat(T, vg, vf, Pd);
-  SetTwoPhaseAtTemperature(T, 1 - (hg - h) / hfg, vg, vf, hfg, Pb, Pd);
+  SetTwoPhaseAtTemperature(T, SaturatedQuality(1 - (hg - h) / hfg), vg, vf, hfg, Pb, Pd);
   MHState.u = h - K_ * MHState.P * MHState.v;
 }
 
@@ -622,7 +641,20 @@ bool SaturationTrial(Extended T, TTrial& t) {
   return !Failed();
 }
 
+void StateSX(Extended s, Extended x, bool scan);
+
 void StateSV(Extended s, Extended v) {
+  // A state on the saturated-liquid line: the saturated liquid of this entropy has this volume (a liquid
+  // of the set keeps its saturated liquid's entropy and volume at any pressure). The two-phase search
+  // below meets quality 0 only to round-off, which leaves it just outside the mixtures.
+  StateSX(s, 0, false);
+  if (!Failed() && std::fabs(MHState.v - v) <= SaturatedEndTolerance * v) {
+    MHState.s = s;
+    MHState.v = v;
+    MHState.u = MHIntEnergy();
+    return;
+  }
+  ErrorNumber = 0;
   MHState.s = s;
   MHState.v = v;
   TTrial t;
@@ -743,7 +775,7 @@ void StatePS(Extended P, Extended s) {
   }
   const Extended vf = Vf(Tb);
   const Extended hfg = MHLatentHeat(Tb, vg, vf, P);
-  const Extended x = 1 - (sg - s) / (hfg / Tb);
+  const Extended x = SaturatedQuality(1 - (sg - s) / (hfg / Tb));
   const Extended T = Tb + x * (Td - Tb);
   MHState.T = T;
   MHState.x = x;
@@ -805,7 +837,7 @@ void StatePH(Extended P, Extended h) {
   const Extended vg = MHVaporVolumeOf(Tsat, P);
   const Extended hg = MHEnthalpyOf(Tsat, vg, P);
   if (Failed()) return;
-  if (h > hg) {
+  if (h > hg && !OnSaturatedEnd(h, hg, SaturatedEndTolerance)) {
     VaporStatePH(P, h, Tsat);
     return;
   }
@@ -813,7 +845,7 @@ void StatePH(Extended P, Extended h) {
   const Extended Ps = MHSatPressure(T);
   const Extended vf = Vf(T);
   const Extended hfg = MHLatentHeat(T, vg, vf, Ps);
-  const Extended x = 1 - (hg - h) / hfg;
+  const Extended x = SaturatedQuality(1 - (hg - h) / hfg);
   MHState.T = T;
   MHState.x = x;
   MHState.v = vf + x * (vg - vf);
@@ -838,7 +870,7 @@ void StatePHBlend(Extended P, Extended h) {
   Extended vg = MHVaporVolumeOf(Td, P);
   const Extended hg = MHEnthalpyOf(Td, vg, P);
   if (Failed()) return;
-  if (h > hg) {
+  if (h > hg && !OnSaturatedEnd(h, hg, SaturatedEndTolerance)) {
     VaporStatePH(P, h, Td);
     return;
   }
@@ -850,7 +882,7 @@ void StatePHBlend(Extended P, Extended h) {
     vg = MHVaporVolumeOf(T, P);
     const Extended vf = Vf(T);
     const Extended hfg = MHLatentHeat(T, vg, vf, P);
-    x = 1 - (hg - h) / hfg;
+    x = SaturatedQuality(1 - (hg - h) / hfg);
     MHState.T = T;
     MHState.v = vf + x * (vg - vf);
     MHState.s = MHEntropyOf(T, vg) - (1 - x) * hfg / T;
@@ -888,8 +920,15 @@ void StateTU(Extended T, Extended u) {
   }
   const Extended vf = Vf(T);
   const Extended hfg = MHLatentHeat(T, vg, vf, Pd);
-  const Extended ufg = hfg - (vg - vf) * Pd * K_;
-  SetTwoPhaseAtTemperature(T, 1 - (ug - u) / ufg, vg, vf, hfg, Pb, Pd);
+  // u(x) = hg - (1 - x) hfg - K P(x) v(x) with P(x) = Pb + x (Pd - Pb) and v(x) = vf + x (vg - vf): linear
+  // in x for a pure fluid, quadratic across a zeotrope's glide (the root that meets the linear one as the
+  // glide closes)
+  const Extended dP = Pd - Pb, dv = vg - vf;
+  const Extended a2 = -K_ * dP * dv, a1 = hfg - K_ * (Pb * dv + dP * vf);
+  const Extended a0 = MHEnthalpyOf(T, vg, Pd) - hfg - K_ * Pb * vf - u;
+  const Extended root = a1 * a1 - 4 * a2 * a0;
+  const Extended x = a2 != 0 && root >= 0 && a1 > 0 ? -2 * a0 / (a1 + std::sqrt(root)) : -a0 / a1;
+  SetTwoPhaseAtTemperature(T, SaturatedQuality(x), vg, vf, hfg, Pb, Pd);
   MHState.h = u + K_ * MHState.P * MHState.v;
 }
 
@@ -908,10 +947,15 @@ Extended ResTwoPhaseIntEnergyAtP(Extended P, Extended u, Extended x) {
 void StatePU(Extended P, Extended u) {
   MHState.P = P;
   MHState.u = u;
+  // No saturated liquid of the set has this energy (a vapour's energy lies above the liquid's at the
+  // set's saturation limit): the state is no liquid.
   StateUX(u, 0);
-  if (Failed()) return;
-  if (P > MHState.P) {
-    MHState.x = -100;
+  if (AbortRequested) return;
+  const bool liquidLine = !Failed();
+  // at the saturated liquid's own pressure (to round-off) the state is that liquid, above it compressed
+  const bool saturated = liquidLine && std::fabs(P - MHState.P) <= SaturatedEndTolerance * MHState.P;
+  if (saturated || (liquidLine && P > MHState.P)) {
+    MHState.x = saturated ? 0 : -100;
     MHState.P = P;
     MHState.u = u;
     MHState.h = u + K_ * P * MHState.v;
@@ -925,7 +969,7 @@ void StatePU(Extended P, Extended u) {
     if (Failed()) return;
     const Extended vg = MHVaporVolumeOf(Td, P);
     const Extended ug = MHEnthalpyOf(Td, vg, P) - K_ * P * vg;
-    if (u <= ug) {
+    if (u <= ug || OnSaturatedEnd(u, ug, SaturatedEndTolerance)) {
       MHState.T = Tb;
       MHState.s = Td;
       Extended x = 0.5L;
@@ -1055,6 +1099,24 @@ void StateHS(Extended hu, Extended s, bool uGiven) {
     } else {
       Pliquid = (hu - uf) / (K_ * vf);
       liquid = Pliquid > Psat;
+    }
+    // the saturated liquid itself: the two-phase search below meets quality 0 only to round-off
+    const bool saturated = uGiven ? std::fabs(hu - uf) <= SaturatedEndTolerance * (std::fabs(uf) + 1)
+                                  : std::fabs(Pliquid - Psat) <= SaturatedEndTolerance * Psat;
+    if (saturated) {
+      MHState.T = Tf;
+      MHState.P = Psat;
+      MHState.v = vf;
+      MHState.s = s;
+      MHState.x = 0;
+      if (uGiven) {
+        MHState.u = hu;
+        MHState.h = hu + K_ * Psat * vf;
+      } else {
+        MHState.h = hu;
+        MHState.u = MHIntEnergy();
+      }
+      return;
     }
     if (liquid && !uGiven) {
       MHState.T = Tf;
