@@ -754,9 +754,9 @@ std::string LatexVariableName(const std::string& name) {
 
 namespace {
 
-// The text of a subscript in math: the specials escaped as math takes them (a text accent such as "\^{}"
-// or a "$" piece of its own would stop pdflatex there).
-std::string MathSubscriptText(const std::string& text) {
+// Text with the specials escaped, for running text or, with math, as math takes them (inside a subscript
+// a text accent such as "\^{}" or a "$" piece of its own would stop pdflatex).
+std::string EscapedText(const std::string& text, bool math) {
   std::string out;
   for (char c : text) {
     switch (c) {
@@ -764,9 +764,19 @@ std::string MathSubscriptText(const std::string& text) {
         out += '\\';
         out += c;
         break;
-      case '\\': out += "\\backslash "; break;
-      case '^': out += "\\hat{}"; break;
-      case '~': out += "\\sim "; break;
+      case '\\': out += math ? "\\backslash " : "$\\backslash$"; break;
+      case '^': out += math ? "\\hat{}" : "\\^{}"; break;
+      case '~': out += math ? "\\sim " : "\\~{}"; break;
+      // (the text font has no "<", ">" and "|" of its own)
+      case '<': case '>': case '|':
+        if (math) {
+          out += c;
+        } else {
+          out += '$';
+          out += c;
+          out += '$';
+        }
+        break;
       default: out += c;
     }
   }
@@ -782,7 +792,7 @@ std::string LatexTitleText(const std::string& title) {
     if (c == '_') {
       std::size_t e = title.find(' ', i + 1);
       if (e == std::string::npos) e = title.size();
-      out += "{$_{" + MathSubscriptText(title.substr(i + 1, e - i - 1)) + "}$}";
+      out += "{$_{" + EscapedText(title.substr(i + 1, e - i - 1), true) + "}$}";
       i = e - 1;
       continue;
     }
@@ -791,25 +801,7 @@ std::string LatexTitleText(const std::string& title) {
   return out;
 }
 
-std::string LatexPlainText(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '$': case '%': case '#': case '&': case '{': case '}': case '_':
-        out += '\\';
-        out += c;
-        break;
-      case '\\': out += "$\\backslash$"; break;
-      case '^': out += "\\^{}"; break;
-      case '~': out += "\\~{}"; break;
-      case '<': out += "$<$"; break;
-      case '>': out += "$>$"; break;
-      case '|': out += "$|$"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string LatexPlainText(const std::string& text) { return EscapedText(text, false); }
 
 std::string LatexUnitsText(const std::string& units) {
   std::string u = LatexEscapeSpecials(LatexEscapeSpecials(units, true, false), false);
