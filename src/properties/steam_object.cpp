@@ -38,6 +38,8 @@ constexpr Extended HighestTemperature = 2500;      // K: the upper end of the fo
 // given with the pressure is that end: the saturation temperature meets the pressure only to its
 // rounding, so the single phase beside the end never reaches the end's value exactly.
 constexpr Extended SaturatedEndBand = 1E-8L;
+// Relative rounding of a saturated end's value as a printout with 17 digits gives it back.
+constexpr Extended EndRounding = 1E-13L;
 
 std::int64_t SolveCounter = 0;
 
@@ -405,6 +407,15 @@ void SolveTYByIsotherm(TSteamWork& w, int kind, Extended y) {
     branches.push_back(std::move(vapour));
     TIsothermBranch liquid = SampleBranch(T, kind, Psat, 0.001L / sat.vf, HighestPressure, 80, -100);
     liquid.points.front() = {Psat, 0.001L / sat.vf, yf};
+    // A saturated end's value given to its rounding is that end: the branches start from it exactly, so
+    // that the rounding between the line's values and the sampled ones counts no second state beside it.
+    if (std::fabs(y - yf) <= EndRounding * MaxReal(std::fabs(yf), 1)) {
+      liquid.points.front().y = y;
+      twoPhase = true;
+    } else if (std::fabs(y - yg) <= EndRounding * MaxReal(std::fabs(yg), 1)) {
+      branches.front().points.back().y = y;
+      twoPhase = true;
+    }
     branches.push_back(std::move(liquid));
   } else {
     if (T < HighestSaturationT) Psat = 1000 * SteamSatPressure(T);
@@ -431,6 +442,19 @@ void SolveTYByIsotherm(TSteamWork& w, int kind, Extended y) {
     ErrorNumber = msg::StateNotDeterminedCompressed;
     return;
   }
+  if (states == 0 && T <= CriticalT) {
+    // a saturated end's value given to its rounding (a printout of it) lies a rounding outside the line's
+    // values, where no single phase reaches it: that end
+    const Extended yf = SatValue(sat, kind, true), yg = SatValue(sat, kind, false);
+    const bool liquidEnd = std::fabs(y - yf) <= EndRounding * MaxReal(std::fabs(yf), 1);
+    if (liquidEnd || std::fabs(y - yg) <= EndRounding * MaxReal(std::fabs(yg), 1)) {
+      w.P = sat.P;
+      w.x = liquidEnd ? 0 : 1;
+      TwoPhase(w, sat, X_);
+      Field(w, kind) = y;
+      return;
+    }
+  }
   if (states == 0) {
     // none in the range: beyond the highest pressure when the isotherm runs towards y there
     const auto& top = branches.back().points;
@@ -442,7 +466,7 @@ void SolveTYByIsotherm(TSteamWork& w, int kind, Extended y) {
   if (twoPhase) {
     w.P = sat.P;
     const Extended yf = SatValue(sat, kind, true), yg = SatValue(sat, kind, false);
-    w.x = (y - yf) / (yg - yf);
+    w.x = std::clamp((y - yf) / (yg - yf), Extended(0), Extended(1));
     TwoPhase(w, sat, kind);
     return;
   }
@@ -542,6 +566,19 @@ void SolvePY(TSteamWork& w, int kind, Extended y) {
     return;
   }
   TemperatureIterationAtP(w, kind, y, y < yf ? 0.95L * Tsat : 1.1L * Tsat);
+  if (ErrorNumber == msg::ThermodynamicFunctionCallNot && kind == V_) {
+    // a saturated volume given to its rounding, where the temperature iteration finds no single phase
+    const bool liquidEnd = std::fabs(y - yf) <= EndRounding * yf;
+    if (liquidEnd || std::fabs(y - yg) <= EndRounding * yg) {
+      ErrorNumber = 0;
+      w = TSteamWork{};
+      w.P = sat.P;
+      w.T = Tsat;
+      w.x = liquidEnd ? 0 : 1;
+      TwoPhase(w, sat, X_);
+      w.v = y;
+    }
+  }
 }
 
 void SolvePX(TSteamWork& w) {

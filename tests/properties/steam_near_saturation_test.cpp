@@ -242,5 +242,32 @@ TEST_F(SteamPairsBesideTheLineTest, LiquidsJustAboveSaturationComeBack) {
   }
 }
 
+
+// A saturated end's value as a printout of it gives it back (a rounding outside the line's values, where
+// no single phase reaches it): (T, h) of the saturated liquid and (P, v) of either end were refused with
+// 217.
+TEST_F(SteamPairsBesideTheLineTest, SaturatedEndsGivenToTheirRoundingComeBack) {
+  for (const Extended temperature : {300.0L, 388.28L, 470.0L, 570.0L}) {
+    for (const Extended quality : {0.0L, 1.0L}) {
+      const State st = From(T, temperature, X, quality);
+      ASSERT_EQ(ErrorNumber, 0);
+      for (const Extended share : {1 - 2E-16L, 1.0L, 1 + 2E-16L}) {
+        const std::string name = std::to_string(static_cast<double>(temperature)) + " K, x = " +
+                                 std::to_string(static_cast<double>(quality)) + ", share - 1 = " +
+                                 std::to_string(static_cast<double>(share - 1));
+        const Extended fromV = Fresh(&TPropertyObject::Temperature, P, st.P, V, st.v * share);
+        ASSERT_EQ(ErrorNumber, 0) << "P, v at " << name;
+        EXPECT_NEAR(fromV, temperature, 1E-7L) << "P, v at " << name;
+        if (quality == 0 && temperature < 450) {
+          // (T, h) of the liquid end: at the higher temperatures a compressed liquid shares the value
+          const Extended fromH = Fresh(&TPropertyObject::Pressure, T, temperature, H, st.h * share);
+          ASSERT_EQ(ErrorNumber, 0) << "T, h at " << name;
+          EXPECT_NEAR(fromH / st.P, 1, 1E-9L) << "T, h at " << name;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::steamtest
