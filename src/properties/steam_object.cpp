@@ -38,6 +38,8 @@ constexpr Extended HighestTemperature = 2500;      // K: the upper end of the fo
 // given with the pressure is that end: the saturation temperature meets the pressure only to its
 // rounding, so the single phase beside the end never reaches the end's value exactly.
 constexpr Extended SaturatedEndBand = 1E-8L;
+// Relative rounding of a saturated end's value as a printout with 17 digits gives it back.
+constexpr Extended EndRounding = 1E-13L;
 
 std::int64_t SolveCounter = 0;
 
@@ -405,6 +407,15 @@ void SolveTYByIsotherm(TSteamWork& w, int kind, Extended y) {
     branches.push_back(std::move(vapour));
     TIsothermBranch liquid = SampleBranch(T, kind, Psat, 0.001L / sat.vf, HighestPressure, 80, -100);
     liquid.points.front() = {Psat, 0.001L / sat.vf, yf};
+    // A saturated end's value given to its rounding is that end: the branches start from it exactly, so
+    // that the rounding between the line's values and the sampled ones counts no second state beside it.
+    if (std::fabs(y - yf) <= EndRounding * MaxReal(std::fabs(yf), 1)) {
+      liquid.points.front().y = y;
+      twoPhase = true;
+    } else if (std::fabs(y - yg) <= EndRounding * MaxReal(std::fabs(yg), 1)) {
+      branches.front().points.back().y = y;
+      twoPhase = true;
+    }
     branches.push_back(std::move(liquid));
   } else {
     if (T < HighestSaturationT) Psat = 1000 * SteamSatPressure(T);
@@ -431,6 +442,19 @@ void SolveTYByIsotherm(TSteamWork& w, int kind, Extended y) {
     ErrorNumber = msg::StateNotDeterminedCompressed;
     return;
   }
+  if (states == 0 && T <= CriticalT) {
+    // a saturated end's value given to its rounding (a printout of it) lies a rounding outside the line's
+    // values, where no single phase reaches it: that end
+    const Extended yf = SatValue(sat, kind, true), yg = SatValue(sat, kind, false);
+    const bool liquidEnd = std::fabs(y - yf) <= EndRounding * MaxReal(std::fabs(yf), 1);
+    if (liquidEnd || std::fabs(y - yg) <= EndRounding * MaxReal(std::fabs(yg), 1)) {
+      w.P = sat.P;
+      w.x = liquidEnd ? 0 : 1;
+      TwoPhase(w, sat, X_);
+      Field(w, kind) = y;
+      return;
+    }
+  }
   if (states == 0) {
     // none in the range: beyond the highest pressure when the isotherm runs towards y there
     const auto& top = branches.back().points;
@@ -442,7 +466,7 @@ void SolveTYByIsotherm(TSteamWork& w, int kind, Extended y) {
   if (twoPhase) {
     w.P = sat.P;
     const Extended yf = SatValue(sat, kind, true), yg = SatValue(sat, kind, false);
-    w.x = (y - yf) / (yg - yf);
+    w.x = std::clamp((y - yf) / (yg - yf), Extended(0), Extended(1));
     TwoPhase(w, sat, kind);
     return;
   }
@@ -542,6 +566,19 @@ void SolvePY(TSteamWork& w, int kind, Extended y) {
     return;
   }
   TemperatureIterationAtP(w, kind, y, y < yf ? 0.95L * Tsat : 1.1L * Tsat);
+  if (ErrorNumber == msg::ThermodynamicFunctionCallNot && kind == V_) {
+    // a saturated volume given to its rounding, where the temperature iteration finds no single phase
+    const bool liquidEnd = std::fabs(y - yf) <= EndRounding * yf;
+    if (liquidEnd || std::fabs(y - yg) <= EndRounding * yg) {
+      ErrorNumber = 0;
+      w = TSteamWork{};
+      w.P = sat.P;
+      w.T = Tsat;
+      w.x = liquidEnd ? 0 : 1;
+      TwoPhase(w, sat, X_);
+      w.v = y;
+    }
+  }
 }
 
 void SolvePX(TSteamWork& w) {
@@ -894,6 +931,284 @@ void PolishSinglePhasePair(TSteamWork& w, int kind, Extended y, Extended s) {
   w.s = s;
 }
 
+// ---- pairs without T, P or x next to the saturation line ----
+//
+// The iterations on the pressure meet both values to their tolerance only: next to the saturation line a
+// mixture a billionth into the dome and a liquid a little above the saturation pressure meet them both,
+// and the single phase the iteration stops on can lie far off (at a fixed u the entropy of a cold liquid
+// hardly changes with the pressure). The state is settled where the formulation gives both values to
+// the rounding: the mixture of the line with both values, or the single phase beside it.
+
+// The mixture at T whose value of `primary` is yp (the quality from the lever rule, u = h - P v as the
+// (T, x) pair gives it); false where T has no saturation or the ends do not differ.
+bool LineMixtureAt(Extended T, int primary, Extended yp, TSteamWork& mix, TSteamSaturation& sat) {
+  const std::int32_t saved = ErrorNumber;
+  ErrorNumber = 0;
+  SteamSaturationAtT(T, sat);
+  const bool ok = NoError();
+  ErrorNumber = saved;
+  if (!ok) return false;
+  TSteamWork liquid, vapour;
+  liquid.P = vapour.P = sat.P;
+  liquid.x = 0;
+  vapour.x = 1;
+  TwoPhase(liquid, sat, X_);
+  TwoPhase(vapour, sat, X_);
+  const Extended yf = Field(liquid, primary), yg = Field(vapour, primary);
+  if (!(yg != yf) || !std::isfinite(yg - yf)) return false;
+  mix = TSteamWork{};
+  mix.T = T;
+  mix.P = sat.P;
+  mix.x = (yp - yf) / (yg - yf);
+  TwoPhase(mix, sat, X_);
+  return std::isfinite(mix.x);
+}
+
+// The rank of a kind as the one that gives the quality along the line: the volume, then s, h and u.
+int LineRank(int kind) { return kind == V_ ? 0 : kind == S_ ? 1 : kind == H_ ? 2 : 3; }
+
+// Every mixture of the water line with both values: the number found (0, 1, or 2 for two or more) and
+// the first in `line` with its misfit; Tstart (0 for none) is the temperature the iteration ended at.
+int MixturesWithPair(int kind1, Extended y1, int kind2, Extended y2, Extended Tstart, TSteamWork& line,
+                     Extended& misfit) {
+  int primary = kind1, secondary = kind2;
+  Extended yp = y1, ys = y2;
+  if (LineRank(kind2) < LineRank(kind1)) {
+    std::swap(primary, secondary);
+    std::swap(yp, ys);
+  }
+  const Extended scale = secondary == V_ ? std::fabs(ys) : secondary == S_ ? MaxReal(std::fabs(ys), 1)
+                                                                           : MaxReal(std::fabs(ys), 100);
+  const SaturatedResidual residual = [&](Extended T, Extended& r) {
+    TSteamWork mix;
+    TSteamSaturation sat;
+    if (!LineMixtureAt(T, primary, yp, mix, sat)) return false;
+    r = (Field(mix, secondary) - ys) / scale;
+    return std::isfinite(r);
+  };
+  const Extended top = CriticalT * (1 - 1E-9L);
+  std::vector<Extended> roots = SaturatedLineRoots(residual, IcePointT, top, 1E-9L);
+  if (Tstart > IcePointT && Tstart < top) {
+    // Next to a saturated end the mixtures with one value may reach the other only in a narrow bend of
+    // the line (the entropy and enthalpy of a mixture and of the liquid beside it both change as T ds),
+    // which the samples of the whole line step over: the line is searched outwards from the iteration's
+    // temperature on both sides.
+    Extended r0 = 0;
+    if (residual(Tstart, r0)) {
+      for (const int side : {-1, 1}) {
+        Extended previous = Tstart, rPrevious = r0;
+        for (Extended step = 1E-9L * Tstart; step <= 0.05L * Tstart; step *= 2) {
+          const Extended t = Tstart + side * step;
+          Extended r = 0;
+          if (t <= IcePointT || t >= top || !residual(t, r)) break;
+          if ((r > 0) != (rPrevious > 0) || r == 0) {
+            Extended rRoot = 0;
+            const Extended root = side < 0 ? NarrowSignChange(residual, t, r, previous, rPrevious, rRoot)
+                                           : NarrowSignChange(residual, previous, rPrevious, t, r, rRoot);
+            roots.push_back(root);
+            break;
+          }
+          previous = t, rPrevious = r;
+        }
+      }
+    }
+  }
+  std::sort(roots.begin(), roots.end());
+  int found = 0;
+  Extended last = -1;
+  for (const Extended T : roots) {
+    if (last > 0 && std::fabs(T - last) <= 1E-9L * T) continue;  // the same root found twice
+    last = T;
+    TSteamWork mix;
+    TSteamSaturation sat;
+    Extended r = 0;
+    // a mixture meets the second value to the rounding, with its quality inside the line's ends
+    if (!residual(T, r) || !(std::fabs(r) <= 1E-12L) || !LineMixtureAt(T, primary, yp, mix, sat)) continue;
+    if (!(mix.x >= -1E-12L && mix.x <= 1 + 1E-12L)) continue;
+    if (found == 0) {
+      mix.x = std::clamp(mix.x, Extended(0), Extended(1));
+      TwoPhase(mix, sat, X_);
+      line = mix;
+      const Extended primaryScale = primary == V_ ? std::fabs(yp) : primary == S_ ? MaxReal(std::fabs(yp), 1)
+                                                                                  : MaxReal(std::fabs(yp), 100);
+      misfit = MaxReal(std::fabs(Field(mix, primary) - yp) / primaryScale, std::fabs(Field(mix, secondary) - ys) / scale);
+    }
+    ++found;
+  }
+  if (found == 1) {
+    Field(line, kind1) = y1;
+    Field(line, kind2) = y2;
+    if (kind1 == U_ || kind2 == U_) line.h = line.u + line.P * line.v;
+    else line.u = line.h - line.P * line.v;
+  }
+  return MinReal(found, 2);
+}
+
+// Newton steps in T and the density on both values (slopes by central differences) from (T, rho): true
+// when the formulation gives both to the rounding there (misfit: the larger scaled residual).
+bool NewtonOnPair(int kind1, Extended y1, int kind2, Extended y2, Extended& T, Extended& rho, Extended& misfit) {
+  const auto scaleOf = [](int kind, Extended y) {
+    return kind == V_ ? std::fabs(y) : kind == S_ ? MaxReal(std::fabs(y), 1) : MaxReal(std::fabs(y), 100);
+  };
+  const Extended scale1 = scaleOf(kind1, y1), scale2 = scaleOf(kind2, y2);
+  auto residuals = [&](Extended t, Extended r, Extended& f1, Extended& f2) {
+    if (!(t > 0 && r > 0)) return false;
+    TSteamWork at;
+    FluidAtDensity(at, t, r);
+    f1 = (Field(at, kind1) - y1) / scale1;
+    f2 = (Field(at, kind2) - y2) / scale2;
+    return std::isfinite(f1) && std::isfinite(f2);
+  };
+  Extended f1 = 0, f2 = 0;
+  if (!residuals(T, rho, f1, f2)) return false;
+  misfit = MaxReal(std::fabs(f1), std::fabs(f2));
+  for (int step = 0; step < 30 && misfit > 0; ++step) {
+    const Extended hT = 1E-7L * T, hRho = 1E-7L * rho;
+    Extended a1, a2, b1, b2, c1, c2, d1, d2;
+    if (!residuals(T + hT, rho, a1, a2) || !residuals(T - hT, rho, b1, b2) || !residuals(T, rho + hRho, c1, c2) ||
+        !residuals(T, rho - hRho, d1, d2))
+      return false;
+    const Extended j11 = (a1 - b1) / (2 * hT), j21 = (a2 - b2) / (2 * hT);
+    const Extended j12 = (c1 - d1) / (2 * hRho), j22 = (c2 - d2) / (2 * hRho);
+    const Extended det = j11 * j22 - j12 * j21;
+    if (!(det != 0) || !std::isfinite(det)) return false;
+    Extended dT = (-f1 * j22 + j12 * f2) / det, dRho = (-j11 * f2 + j21 * f1) / det;
+    Extended lambda = 1;
+    if (std::fabs(dT) > 0.05L * T) lambda = MinReal(lambda, 0.05L * T / std::fabs(dT));
+    if (std::fabs(dRho) > 0.25L * rho) lambda = MinReal(lambda, 0.25L * rho / std::fabs(dRho));
+    bool fell = false;
+    for (int halving = 0; halving < 30; ++halving, lambda /= 2) {
+      Extended n1 = 0, n2 = 0;
+      if (residuals(T + lambda * dT, rho + lambda * dRho, n1, n2)) {
+        const Extended next = MaxReal(std::fabs(n1), std::fabs(n2));
+        if (next < misfit) {
+          T += lambda * dT, rho += lambda * dRho, f1 = n1, f2 = n2, misfit = next;
+          fell = true;
+          break;
+        }
+      }
+    }
+    if (!fell) break;
+  }
+  // the formulation's values carry a rounding of some 1E-15 of their own
+  return misfit <= 1E-13L;
+}
+
+// The single phase with both values on the liquid (marker -100) or vapour side from (T, rho): the state
+// must lie on its side of the saturation pressure at its own temperature.
+bool SinglePhaseWithPair(int kind1, Extended y1, int kind2, Extended y2, Extended T, Extended rho,
+                         Extended marker, TSteamWork& single, Extended& misfit) {
+  const std::int32_t saved = ErrorNumber;
+  ErrorNumber = 0;
+  bool ok = NewtonOnPair(kind1, y1, kind2, y2, T, rho, misfit) && T <= HighestTemperature;
+  Extended Psat = 0;
+  if (ok && T <= CriticalT) {
+    // beyond the saturated end of its side (to the rounding of the saturated volumes), where the
+    // equation's loop inside the dome also rises above the saturation pressure
+    TSteamSaturation sat;
+    SteamSaturationAtT(T, sat);
+    Psat = sat.P;
+    const Extended v = 0.001L / rho;
+    ok = NoError() && (marker < 0 ? v <= sat.vf * (1 + 1E-9L) : v >= sat.vg * (1 - 1E-9L));
+  } else if (ok && T < HighestSaturationT) {
+    Psat = 1000 * SteamSatPressure(T);
+    ok = NoError();
+  }
+  if (ok) {
+    InvalidateSteamCaches();
+    const Extended P = 1000 * SteamPressureAtDensity(T, rho);
+    ok = NoError() && P > 0 && std::isfinite(P) && (T > CriticalT || SideMarker(T, P, Psat) == marker);
+    if (ok) {
+      single = TSteamWork{};
+      single.T = T;
+      FluidAtDensity(single, T, rho);
+      single.P = P;
+      single.x = T > CriticalT ? SideMarker(T, P, Psat) : marker;
+      Field(single, kind1) = y1;
+      Field(single, kind2) = y2;
+    }
+  }
+  ErrorNumber = saved;
+  return ok;
+}
+
+// Settles a pair without T, P or x next to the saturation line (see above). The iteration's answer (or
+// its error) stands where the state lies clearly off the line.
+bool WorkFiniteState(const TSteamWork& w) {
+  for (Extended v : {w.T, w.P, w.h, w.u, w.s, w.v, w.x})
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+void SettleNearSaturation(TSteamWork& w, int kind1, Extended y1, int kind2, Extended y2) {
+  const bool solved = NoError() && WorkFiniteState(w);
+  const bool mixture = solved && w.x >= 0 && w.x <= 1;
+  if (solved && !mixture) {
+    // a single phase well away from the line is the iteration's own
+    if (!(w.T < CriticalT)) return;
+    TSteamSaturation sat;
+    const std::int32_t saved = ErrorNumber;
+    SteamSaturationAtT(w.T, sat);
+    const bool ok = NoError();
+    ErrorNumber = saved;
+    if (!ok) return;
+    const bool near = w.x < 0 ? w.v >= sat.vf * (1 - 1E-3L) : w.v <= sat.vg * 1.05L;
+    if (!near) return;
+  }
+  TSteamWork line;
+  Extended lineMisfit = 0, singleMisfit = 0;
+  const int mixtures = MixturesWithPair(kind1, y1, kind2, y2, solved ? w.T : 0, line, lineMisfit);
+  if (mixtures >= 2) {
+    ErrorNumber = msg::StateNotDeterminedCompressed;
+    return;
+  }
+  // the single phase beside the line: from the iteration's state, else from the saturated ends at the
+  // temperature of the mixture found (or of the iteration)
+  TSteamWork single;
+  bool singleOk = false;
+  if (solved && !mixture) singleOk = SinglePhaseWithPair(kind1, y1, kind2, y2, w.T, 0.001L / w.v, w.x, single, singleMisfit);
+  const Extended Tend = mixtures == 1 ? line.T : solved ? w.T : 0;
+  if (!singleOk && Tend > 0 && Tend < CriticalT) {
+    TSteamSaturation sat;
+    const std::int32_t saved = ErrorNumber;
+    ErrorNumber = 0;
+    SteamSaturationAtT(Tend, sat);
+    const bool ok = NoError();
+    ErrorNumber = saved;
+    if (ok) {
+      const bool liquidFirst = mixtures == 1 ? line.x < 0.5L : !(w.x > 0.5L);
+      for (const bool liquid : {liquidFirst, !liquidFirst}) {
+        const Extended rho = 0.001L / (liquid ? sat.vf : sat.vg) * (liquid ? 1 + 1E-12L : 1 - 1E-12L);
+        singleOk = SinglePhaseWithPair(kind1, y1, kind2, y2, Tend, rho, liquid ? -100 : 100, single, singleMisfit);
+        if (singleOk) break;
+      }
+    }
+  }
+  if (mixtures == 1 && singleOk) {
+    // both at a saturated end to the rounding are the same state; of a mixture a rounding from an end
+    // and the single phase beside it, the mixture where it meets the values to the rounding of the
+    // saturated ends, else the one that meets them the closer (at a low saturation pressure a liquid a
+    // little above it differs from the saturated liquid by less in u and s than the rounding of a
+    // quality); else two states hold the pair
+    const bool same = std::fabs(line.P / single.P - 1) <= 1E-9L && std::fabs(line.v / single.v - 1) <= 1E-9L;
+    if (same) {
+      w = line;
+    } else if (MinReal(line.x, 1 - line.x) < 1E-12L) {
+      w = lineMisfit <= 1E-13L || lineMisfit <= singleMisfit ? line : single;
+    } else {
+      ErrorNumber = msg::StateNotDeterminedCompressed;
+      return;
+    }
+  } else if (mixtures == 1) {
+    w = line;
+  } else if (singleOk) {
+    w = single;
+  } else {
+    return;
+  }
+  ErrorNumber = 0;
+}
+
 // Runs the routine of the ordered pair (kind1 < kind2) with internal values.
 void SolvePair(TSteamWork& w, int kind1, Extended value1, int kind2, Extended value2, std::uint8_t iceFlag) {
   Field(w, kind1) = value1;
@@ -919,9 +1234,12 @@ void SolvePair(TSteamWork& w, int kind1, Extended value1, int kind2, Extended va
     return;
   }
   if (kind2 == V_) {
-    if (SolveYVByDensity(w, kind1, value1, value2)) return;
-    w = TSteamWork{};
-    PressureIterationForPair(w, V_, value2, kind1, value1);  // (h, v), (u, v), (s, v)
+    if (!SolveYVByDensity(w, kind1, value1, value2)) {
+      w = TSteamWork{};
+      PressureIterationForPair(w, V_, value2, kind1, value1);  // (h, v), (u, v), (s, v)
+    }
+    if (iceFlag == 0 && (NoError() || ErrorNumber == msg::ThermodynamicFunctionCallNot))
+      SettleNearSaturation(w, kind1, value1, kind2, value2);
   } else {
     PressureIterationForPair(w, kind1, value1, S_, value2);  // (h, s), (u, s)
     if (ErrorNumber == msg::ThermodynamicFunctionCallNot && kind1 == U_ && IsentropeBisection(w, value1, value2))
@@ -938,6 +1256,8 @@ void SolvePair(TSteamWork& w, int kind1, Extended value1, int kind2, Extended va
       const bool beyond = NoError() && value2 < top.s;
       ErrorNumber = beyond ? msg::PressureOutRangeAllowable : msg::ThermodynamicFunctionCallNot;
     }
+    if (iceFlag == 0 && (NoError() || ErrorNumber == msg::ThermodynamicFunctionCallNot))
+      SettleNearSaturation(w, kind1, value1, kind2, value2);
   }
 }
 

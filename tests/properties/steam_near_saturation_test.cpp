@@ -162,3 +162,112 @@ TEST_F(SteamNearSaturationTest, PressuresAboveTheFormulationAreRefused) {
 
 }  // namespace
 }  // namespace qor::steamtest
+
+namespace qor::steamtest {
+namespace {
+
+class SteamPairsBesideTheLineTest : public SteamObjectFixture {
+ protected:
+  Extended Fresh(Operation op, int kind1, Extended value1, int kind2, Extended value2) {
+    SteamStateCache[SteamCacheValid] = 0;
+    ErrorNumber = 0;
+    return Call(op, kind1, value1, kind2, value2);
+  }
+  struct State {
+    Extended T = 0, P = 0, h = 0, u = 0, s = 0, v = 0;
+    Extended Of(int kind) const { return kind == H ? h : kind == U ? u : kind == S ? s : v; }
+  };
+  State From(int kind1, Extended value1, int kind2, Extended value2) {
+    State st;
+    st.h = Fresh(&TPropertyObject::Enthalpy, kind1, value1, kind2, value2);
+    st.T = SteamStateCache[T];
+    st.P = SteamStateCache[P];
+    st.u = SteamStateCache[U];
+    st.s = SteamStateCache[S];
+    st.v = SteamStateCache[V];
+    return st;
+  }
+};
+
+const char* Letter(int kind) { return kind == H ? "h" : kind == U ? "u" : kind == S ? "s" : "v"; }
+
+// Mixtures a billionth into the dome, the saturated ends and mixtures of any quality come back from every
+// pair without T, P or x as the state they are: the pressure iteration met the values only to its
+// tolerance, and (u, s) gave the compressed liquid beside a mixture (48.25 kPa for 3.5357 at 300 K).
+TEST_F(SteamPairsBesideTheLineTest, MixturesComeBackFromPairsWithoutTemperature) {
+  const std::pair<int, int> pairs[] = {{H, S}, {U, S}, {H, V}, {U, V}, {S, V}};
+  for (const Extended temperature : {300.0L, 355.92L, 388.28L, 470.0L, 560.0L, 630.0L}) {
+    for (const Extended quality : {0.0L, 1E-9L, 1E-5L, 0.02L, 0.5L, 1.0L}) {
+      const State st = From(T, temperature, X, quality);
+      ASSERT_EQ(ErrorNumber, 0);
+      for (const auto& [a, b] : pairs) {
+        const std::string name = std::string(Letter(a)) + "," + Letter(b) + " at " +
+                                 std::to_string(static_cast<double>(temperature)) + " K, x = " +
+                                 std::to_string(static_cast<double>(quality));
+        const Extended found = Fresh(&TPropertyObject::Pressure, a, st.Of(a), b, st.Of(b));
+        ASSERT_EQ(ErrorNumber, 0) << name;
+        EXPECT_NEAR(found / st.P, 1, 1E-9L) << name;
+        EXPECT_NEAR(SteamStateCache[T], temperature, 1E-9L * temperature) << name;
+        const Extended x = SteamStateCache[X];
+        // a saturated end may come back as the single phase of its side at the end itself
+        const bool endSide = (quality == 0 && x == -100) || (quality == 1 && x == 100);
+        if (!endSide) {
+          EXPECT_NEAR(x, quality, 1E-9L) << name;
+        }
+      }
+    }
+  }
+}
+
+// A liquid a little above the saturation pressure is the liquid, not the saturated state beside it, from
+// the pairs that resolve its pressure.
+TEST_F(SteamPairsBesideTheLineTest, LiquidsJustAboveSaturationComeBack) {
+  const std::pair<int, int> pairs[] = {{H, S}, {U, S}, {H, V}, {U, V}, {S, V}};
+  for (const Extended temperature : {388.28L, 470.0L, 560.0L, 630.0L}) {
+    const Extended Psat = Fresh(&TPropertyObject::Pressure, T, temperature, X, 0);
+    for (const Extended above : {1E-5L, 1E-4L}) {
+      const State st = From(T, temperature, P, Psat * (1 + above));
+      ASSERT_EQ(ErrorNumber, 0);
+      ASSERT_EQ(SteamStateCache[X], -100);
+      for (const auto& [a, b] : pairs) {
+        const std::string name = std::string(Letter(a)) + "," + Letter(b) + " at " +
+                                 std::to_string(static_cast<double>(temperature)) + " K, " +
+                                 std::to_string(static_cast<double>(above)) + " above";
+        const Extended found = Fresh(&TPropertyObject::Pressure, a, st.Of(a), b, st.Of(b));
+        ASSERT_EQ(ErrorNumber, 0) << name;
+        EXPECT_NEAR(found / st.P, 1, 2E-8L) << name;
+        EXPECT_EQ(SteamStateCache[X], -100) << name;
+      }
+    }
+  }
+}
+
+
+// A saturated end's value as a printout of it gives it back (a rounding outside the line's values, where
+// no single phase reaches it): (T, h) of the saturated liquid and (P, v) of either end were refused with
+// 217.
+TEST_F(SteamPairsBesideTheLineTest, SaturatedEndsGivenToTheirRoundingComeBack) {
+  for (const Extended temperature : {300.0L, 388.28L, 470.0L, 570.0L}) {
+    for (const Extended quality : {0.0L, 1.0L}) {
+      const State st = From(T, temperature, X, quality);
+      ASSERT_EQ(ErrorNumber, 0);
+      for (const Extended share : {1 - 2E-16L, 1.0L, 1 + 2E-16L}) {
+        const std::string name = std::to_string(static_cast<double>(temperature)) + " K, x = " +
+                                 std::to_string(static_cast<double>(quality)) + ", share - 1 = " +
+                                 std::to_string(static_cast<double>(share - 1));
+        const Extended fromV = Fresh(&TPropertyObject::Temperature, P, st.P, V, st.v * share);
+        ASSERT_EQ(ErrorNumber, 0) << "P, v at " << name;
+        EXPECT_NEAR(fromV, temperature, 1E-7L) << "P, v at " << name;
+        if (quality == 0 && temperature < 450) {
+          // (T, h) of the liquid end: at the higher temperatures a compressed liquid shares the value
+          const Extended fromH = Fresh(&TPropertyObject::Pressure, T, temperature, H, st.h * share);
+          ASSERT_EQ(ErrorNumber, 0) << "T, h at " << name;
+          EXPECT_NEAR(fromH / st.P, 1, 1E-9L) << "T, h at " << name;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor::steamtest
