@@ -543,5 +543,40 @@ TEST_F(MartinHouRoundTripTest, RangeMessagesShowTheGivenValueOutsideTheRange) {
   EXPECT_NE(text.find("provided to this function is 366.7004 K"), std::string::npos) << text;
 }
 
+// The saturated ends of every set and a mixture inside the dome come back from every pair without the
+// quality, with their temperature, pressure and quality 0 or 1 (a zeotrope's bubble liquid too): a liquid
+// or vapour found at its own bubble or dew pressure is that saturated end, the saturation temperature of a
+// pressure is solved to round-off, and the two-phase search sees an end as a root inside its range rather
+// than on its border. Where two states share the pair, the refusal says so (206).
+TEST_F(MartinHouRoundTripTest, SaturatedEndsComeBackFromEveryPairWithTheirQuality) {
+  const int pairs[][2] = {{P, H}, {P, S}, {P, U}, {P, V}, {T, H}, {T, S}, {T, U}, {T, V},
+                          {H, S}, {H, V}, {U, S}, {U, V}, {S, V}};
+  for (const TFluidMaker& maker : Fluids()) {
+    std::unique_ptr<TMartinHouFluid> f = maker.make();
+    for (const Extended t : {0.5L, 0.6L, 0.8L, 0.95L}) {
+      for (const Extended xq : {0.0L, 0.5L, 1.0L}) {
+        const Extended T0 = t * f->T_crit();
+        Extended state[8] = {0, T0};
+        for (int k = P; k <= V; ++k) state[k] = Get(*f, Of[k], T, T0, X, xq);
+        state[X] = xq;
+        if (ErrorNumber != 0) continue;  // beyond the set's saturation line
+        for (const auto& pair : pairs) {
+          const std::string at = std::string(maker.name) + " T=" + std::to_string(static_cast<double>(T0)) +
+                                 " x=" + std::to_string(static_cast<double>(xq)) + " from " +
+                                 std::to_string(pair[0]) + "," + std::to_string(pair[1]);
+          for (const int k : {T, P, X}) {
+            if (k == pair[0] || k == pair[1]) continue;
+            const Extended got = Get(*f, Of[k], pair[0], state[pair[0]], pair[1], state[pair[1]]);
+            if (ErrorNumber == msg::StateNotDeterminedCompressed) break;
+            ASSERT_EQ(ErrorNumber, 0) << at << ": " << MessageTextOf(ErrorNumber);
+            if (k == X) EXPECT_NEAR(got, xq, 1E-9L) << at;
+            else EXPECT_NEAR(got / state[k], 1, k == T ? 1E-9L : 1E-7L) << at << " property " << k;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::mhtest

@@ -303,6 +303,25 @@ void KeepLargestRoot(Extended T, Extended P, Extended& v, bool estimated) {
 
 }  // namespace
 
+namespace {
+// Newton steps on a vapour root down to the round-off of its pressure: the searches above stop at a
+// tolerance that tells the root from a start that found none, and a volume left 1e-9 to 1e-5 off puts the
+// pressure of (T, v) that far from P (a saturated vapour then reads as superheated or compressed).
+void PolishVaporVolume(Extended T, Extended P, Extended& v) {
+  if (HasError() || !(v > 0) || !(P > 0)) return;
+  Extended F = MHPressure(T, v) - P;
+  for (int k = 0; k < 6 && F != 0 && !AbortRequested; ++k) {
+    const Extended D = MHdPdv(T, v);
+    if (!(D < 0)) break;
+    const Extended vn = v - F / D;
+    const Extended Fn = MHPressure(T, vn) - P;
+    if (!(vn > 0) || !(std::fabs(Fn) < std::fabs(F))) break;
+    v = vn;
+    F = Fn;
+  }
+}
+}  // namespace
+
 void MHVaporVolume(Extended T, Extended P, Extended& v) {
   const Extended tc = Tc();
   const Extended vf = 1 / MHSatLiquidDensity(T);
@@ -314,11 +333,13 @@ void MHVaporVolume(Extended T, Extended P, Extended& v) {
   if (HasError()) return;
   if (count <= 50) {
     KeepLargestRoot(T, P, v, false);
+    PolishVaporVolume(T, P, v);
     return;
   }
   count = VaporVolumeNewton(T, P, 0.4L, v);
   if (count <= 50) {
     KeepLargestRoot(T, P, v, false);
+    PolishVaporVolume(T, P, v);
     return;
   }
   const Extended p = P <= 0 ? 1 : P;

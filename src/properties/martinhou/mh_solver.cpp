@@ -1774,11 +1774,13 @@ Extended TwoPhaseValue(int kind, Extended T, const TSatEnds& e, Extended x) {
 }
 
 // The quality in [0, 1] at which the two-phase state at T has value y of kind; false when none.
-bool QualityAt(Extended T, const TSatEnds& e, int kind, Extended y, Extended& x) {
-  Extended lo = 0, hi = 1;
+// margin: how far past 0 and 1 the quality is taken (the values are linear in it there), so that a search
+// over T sees the saturated ends inside its range; the state found is then held to 0 to 1.
+bool QualityAt(Extended T, const TSatEnds& e, int kind, Extended y, Extended& x, Extended margin = 0) {
+  Extended lo = -margin, hi = 1 + margin;
   Extended flo = TwoPhaseValue(kind, T, e, lo) - y, fhi = TwoPhaseValue(kind, T, e, hi) - y;
-  if (flo == 0) { x = 0; return true; }
-  if (fhi == 0) { x = 1; return true; }
+  if (flo == 0) { x = lo; return true; }
+  if (fhi == 0) { x = hi; return true; }
   if ((flo < 0) == (fhi < 0)) return false;
   for (int k = 0; k < 200 && hi - lo > 1.0E-18L; ++k) {
     const Extended m = (lo + hi) / 2;
@@ -1789,7 +1791,9 @@ bool QualityAt(Extended T, const TSatEnds& e, int kind, Extended y, Extended& x)
   return true;
 }
 
-// The two-phase state (T, x) of a pair without x; false when none.
+// The two-phase state (T, x) of a pair without x; false when none. The qualities are followed a little past
+// 0 and 1 so that a saturated end is a root inside the searched range, not on its border.
+constexpr Extended EndMargin = 1.0E-3L;
 bool TwoPhaseSearch(int k1, int k2, Extended a, Extended b) {
   const Extended tc = Tc(), top = SaturationTop();
   const Extended tLow = 0.3L * tc, tHigh = std::fmin(top, tc * (1 - 1.0E-9L));
@@ -1798,7 +1802,7 @@ bool TwoPhaseSearch(int k1, int k2, Extended a, Extended b) {
   if (k1 == T_) {
     TSatEnds e;
     T = a;
-    found = SatEndsAt(T, e) && QualityAt(T, e, k2, b, x);
+    found = SatEndsAt(T, e) && QualityAt(T, e, k2, b, x, EndMargin);
   } else if (k1 == P_) {
     const Extended P = a;
     // the quality the pressure gives at T (its glide), or for a pure fluid its saturation temperature
@@ -1809,8 +1813,8 @@ bool TwoPhaseSearch(int k1, int k2, Extended a, Extended b) {
         r = e.Pb - P;
         return TSide::Valid;
       }
-      if (P > e.Pb || P < e.Pd) return TSide::Invalid;
       const Extended xx = e.Pb > e.Pd ? (e.Pb - P) / (e.Pb - e.Pd) : 0;
+      if (xx < -EndMargin || xx > 1 + EndMargin) return TSide::Invalid;
       r = TwoPhaseValue(k2, Tt, e, xx) - b;
       return TSide::Valid;
     };
@@ -1822,8 +1826,8 @@ bool TwoPhaseSearch(int k1, int k2, Extended a, Extended b) {
       Extended Tb = 0, Td = 0;
       MHBubbleDewTemperature(P, true, Tb, Td);
       if (NoError() && Tb > 0 && Td > Tb) {
-        from = std::fmax(tLow, Tb * (1 - 1.0E-9L));
-        to = std::fmin(tHigh, Td * (1 + 1.0E-9L));
+        from = std::fmax(tLow, Tb * (1 - 1.0E-5L));
+        to = std::fmin(tHigh, Td * (1 + 1.0E-5L));
       }
       ErrorNumber = saved;
     }
@@ -1834,9 +1838,9 @@ bool TwoPhaseSearch(int k1, int k2, Extended a, Extended b) {
       if (SatEndsAt(T, e)) {
         if (Zeo) {
           x = e.Pb > e.Pd ? (e.Pb - P) / (e.Pb - e.Pd) : 0;
-          found = x >= 0 && x <= 1;
+          found = true;
         } else {
-          found = QualityAt(T, e, k2, b, x);
+          found = QualityAt(T, e, k2, b, x, EndMargin);
         }
       }
     }
@@ -1849,7 +1853,7 @@ bool TwoPhaseSearch(int k1, int k2, Extended a, Extended b) {
       TSatEnds e;
       if (!SatEndsAt(Tt, e)) return TSide::Invalid;
       Extended xx = 0;
-      if (!QualityAt(Tt, e, first, yFirst, xx)) return TSide::Invalid;
+      if (!QualityAt(Tt, e, first, yFirst, xx, EndMargin)) return TSide::Invalid;
       r = TwoPhaseValue(other, Tt, e, xx) - yOther;
       return TSide::Valid;
     };
@@ -1857,10 +1861,12 @@ bool TwoPhaseSearch(int k1, int k2, Extended a, Extended b) {
     if (scan.roots == 1) {
       T = scan.at;
       TSatEnds e;
-      found = SatEndsAt(T, e) && QualityAt(T, e, first, yFirst, x);
+      found = SatEndsAt(T, e) && QualityAt(T, e, first, yFirst, x, EndMargin);
     }
   }
-  if (!found) return false;
+  // a quality past 0 or 1 by more than round-off is a liquid or a gas, not a two-phase state
+  if (!found || x < -SaturatedEndTolerance || x > 1 + SaturatedEndTolerance) return false;
+  x = std::fmin(1, std::fmax(0, x));
   const std::int32_t saved = ErrorNumber;
   ErrorNumber = 0;
   TwoPhaseState(T, x, PressureAtTX(T, x));
@@ -2115,11 +2121,34 @@ void MHSecantSolve(Extended& x, MHResidual residual, Extended a, Extended b, Ext
   if (count > 50) ErrorNumber = msg::ThermodynamicFunctionCallNot;
 }
 
+namespace {
+// Secant steps on a saturation temperature the coarse solve left within about 1e-5 of the root, down to the
+// round-off of the pressure: a saturated end of a given pressure is then at its own temperature.
+void PolishSaturationTemperature(Extended& T, MHResidual residual, Extended P) {
+  if (HasError() || !(T > 0)) return;
+  const std::int32_t saved = ErrorNumber;
+  Extended T0 = T, F0 = residual(0, P, T0);
+  Extended T1 = T0 * (1 + 1.0E-7L), F1 = residual(0, P, T1);
+  for (int k = 0; k < 8 && NoError() && F1 != F0 && std::isfinite(F1); ++k) {
+    const Extended T2 = T1 - F1 * (T1 - T0) / (F1 - F0);
+    if (!(T2 > 0) || !std::isfinite(T2)) break;
+    T0 = T1, F0 = F1, T1 = T2, F1 = residual(0, P, T1);
+    if (std::fabs(T1 - T0) <= 1.0E-17L * T1) break;
+  }
+  if (NoError() && std::isfinite(F1) && std::fabs(F1) <= std::fabs(residual(0, P, T))) T = T1;
+  ErrorNumber = saved;
+}
+}  // namespace
+
 void MHBubbleDewTemperature(Extended P, bool zeotropic, Extended& Tb, Extended& Td) {
   Tb = 0.8L * Tc();
   MHSecantSolve(Tb, ResSatPressure, 0, P, RelStep);
+  PolishSaturationTemperature(Tb, ResSatPressure, P);
   Td = Tb;
-  if (zeotropic && NoError()) MHSecantSolve(Td, ResDewPressure, 0, P, RelStep);
+  if (zeotropic && NoError()) {
+    MHSecantSolve(Td, ResDewPressure, 0, P, RelStep);
+    PolishSaturationTemperature(Td, ResDewPressure, P);
+  }
 }
 
 std::int64_t MHSolveCount() { return SolveCounter; }
@@ -2358,6 +2387,41 @@ void MHSolveState(std::int32_t row, bool checkOnly, bool zeotropic, Extended mol
   // no answer lies above the set's highest temperature
   if (NoError() && !AbortRequested && kind2 != X_ && MHState.T > TemperatureTop() * (1 + 1.0E-9L))
     RefuseAboveTemperatureTop(kind1, user1, kind2, user2, molarMass, kind1 == T_ ? value1 : 0);
+  // a liquid or gas found at its own bubble or dew pressure to round-off is the saturated end: quality 0 or 1
+  if (NoError() && !AbortRequested && kind2 != X_ && !(kind1 == T_ && kind2 == P_) &&
+      (MHState.x == -100 || MHState.x == 100) && MHState.T > 0 && MHState.T < Tc() && MHState.T <= SaturationTop()) {
+    const std::int32_t saved = ErrorNumber;
+    Extended Pb = 0, Pd = 0;
+    BubbleDew(MHState.T, Pb, Pd);
+    const Extended end = MHState.x < 0 ? Pb : Pd;
+    if (NoError() && std::fabs(MHState.P - end) <= SaturatedEndTolerance * end) {
+      // a liquid only where it is the saturated liquid in every value (an estimated liquid of (T, h) below
+      // the saturated liquid's enthalpy is put at the saturation pressure with the enthalpy given)
+      bool same = true;
+      if (MHState.x < 0) {
+        const TMHState solved = MHState;
+        TwoPhaseState(solved.T, 0, Pb);
+        same = NoError() && Close(solved.h, MHState.h, 1.0E-9L) && Close(solved.u, MHState.u, 1.0E-9L) &&
+               Close(solved.s, MHState.s, 1.0E-9L) && Close(solved.v, MHState.v, 1.0E-9L);
+        MHState = solved;
+      }
+      if (same) MHState.x = MHState.x < 0 ? 0 : 1;
+    } else if (NoError() && std::fabs(MHState.P - end) <= 1.0E-6L * end && kind1 != P_) {
+      // a pair solver that stops short of the end leaves the pressure that far off: the saturated end that
+      // holds the pair is the state
+      const TMHState solved = MHState;
+      ErrorNumber = 0;
+      const Extended xEnd = solved.x < 0 ? 0 : 1;
+      bool wet = TwoPhaseSearch(kind1, kind2, value1, value2) && std::fabs(MHState.x - xEnd) <= SaturatedEndTolerance &&
+                 SameState(MHState, solved);
+      if (wet) {
+        TwoPhaseState(MHState.T, xEnd, PressureAtTX(MHState.T, xEnd));
+        wet = NoError() && Reproduces(kind1, kind2, value1, value2, 1.0E-10L);
+      }
+      if (!wet) MHState = solved;
+    }
+    ErrorNumber = saved;
+  }
   if (HasError()) {
     MHCacheSet = -99;
     return;
