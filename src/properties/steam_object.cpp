@@ -939,15 +939,26 @@ void PolishSinglePhasePair(TSteamWork& w, int kind, Extended y, Extended s) {
 // hardly changes with the pressure). The state is settled where the formulation gives both values to
 // the rounding: the mixture of the line with both values, or the single phase beside it.
 
-// The mixture at T whose value of `primary` is yp (the quality from the lever rule, u = h - P v as the
-// (T, x) pair gives it); false where T has no saturation or the ends do not differ.
-bool LineMixtureAt(Extended T, int primary, Extended yp, TSteamWork& mix, TSteamSaturation& sat) {
+// The size a difference of a value of this kind is measured against: the volume itself, an entropy of at
+// least 1, an energy of at least 100.
+Extended PairScale(int kind, Extended y) {
+  return kind == V_ ? std::fabs(y) : kind == S_ ? MaxReal(std::fabs(y), 1) : MaxReal(std::fabs(y), 100);
+}
+
+// The saturated states at T, the error state left as it was; false where T has none.
+bool SaturationKeepingError(Extended T, TSteamSaturation& sat) {
   const std::int32_t saved = ErrorNumber;
   ErrorNumber = 0;
   SteamSaturationAtT(T, sat);
   const bool ok = NoError();
   ErrorNumber = saved;
-  if (!ok) return false;
+  return ok;
+}
+
+// The mixture at T whose value of `primary` is yp (the quality from the lever rule, u = h - P v as the
+// (T, x) pair gives it); false where T has no saturation or the ends do not differ.
+bool LineMixtureAt(Extended T, int primary, Extended yp, TSteamWork& mix, TSteamSaturation& sat) {
+  if (!SaturationKeepingError(T, sat)) return false;
   TSteamWork liquid, vapour;
   liquid.P = vapour.P = sat.P;
   liquid.x = 0;
@@ -977,8 +988,7 @@ int MixturesWithPair(int kind1, Extended y1, int kind2, Extended y2, Extended Ts
     std::swap(primary, secondary);
     std::swap(yp, ys);
   }
-  const Extended scale = secondary == V_ ? std::fabs(ys) : secondary == S_ ? MaxReal(std::fabs(ys), 1)
-                                                                           : MaxReal(std::fabs(ys), 100);
+  const Extended scale = PairScale(secondary, ys);
   const SaturatedResidual residual = [&](Extended T, Extended& r) {
     TSteamWork mix;
     TSteamSaturation sat;
@@ -1029,9 +1039,7 @@ int MixturesWithPair(int kind1, Extended y1, int kind2, Extended y2, Extended Ts
       mix.x = std::clamp(mix.x, Extended(0), Extended(1));
       TwoPhase(mix, sat, X_);
       line = mix;
-      const Extended primaryScale = primary == V_ ? std::fabs(yp) : primary == S_ ? MaxReal(std::fabs(yp), 1)
-                                                                                  : MaxReal(std::fabs(yp), 100);
-      misfit = MaxReal(std::fabs(Field(mix, primary) - yp) / primaryScale, std::fabs(Field(mix, secondary) - ys) / scale);
+      misfit = MaxReal(std::fabs(Field(mix, primary) - yp) / PairScale(primary, yp), std::fabs(Field(mix, secondary) - ys) / scale);
     }
     ++found;
   }
@@ -1047,10 +1055,7 @@ int MixturesWithPair(int kind1, Extended y1, int kind2, Extended y2, Extended Ts
 // Newton steps in T and the density on both values (slopes by central differences) from (T, rho): true
 // when the formulation gives both to the rounding there (misfit: the larger scaled residual).
 bool NewtonOnPair(int kind1, Extended y1, int kind2, Extended y2, Extended& T, Extended& rho, Extended& misfit) {
-  const auto scaleOf = [](int kind, Extended y) {
-    return kind == V_ ? std::fabs(y) : kind == S_ ? MaxReal(std::fabs(y), 1) : MaxReal(std::fabs(y), 100);
-  };
-  const Extended scale1 = scaleOf(kind1, y1), scale2 = scaleOf(kind2, y2);
+  const Extended scale1 = PairScale(kind1, y1), scale2 = PairScale(kind2, y2);
   auto residuals = [&](Extended t, Extended r, Extended& f1, Extended& f2) {
     if (!(t > 0 && r > 0)) return false;
     TSteamWork at;
@@ -1170,12 +1175,7 @@ void SettleNearSaturation(TSteamWork& w, int kind1, Extended y1, int kind2, Exte
   const Extended Tend = mixtures == 1 ? line.T : solved ? w.T : 0;
   if (!singleOk && Tend > 0 && Tend < CriticalT) {
     TSteamSaturation sat;
-    const std::int32_t saved = ErrorNumber;
-    ErrorNumber = 0;
-    SteamSaturationAtT(Tend, sat);
-    const bool ok = NoError();
-    ErrorNumber = saved;
-    if (ok) {
+    if (SaturationKeepingError(Tend, sat)) {
       const bool liquidFirst = mixtures == 1 ? line.x < 0.5L : !(w.x > 0.5L);
       for (const bool liquid : {liquidFirst, !liquidFirst}) {
         const Extended rho = 0.001L / (liquid ? sat.vf : sat.vg) * (liquid ? 1 + 1E-12L : 1 - 1E-12L);
